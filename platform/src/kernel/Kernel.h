@@ -1,0 +1,70 @@
+#pragma once
+// Internal to the platform layer: the machinery behind kernel objects and waits, shared by
+// every area that has waitable state (threads, events, message queues, files, pipes).
+//
+// All waitable state is guarded by one lock and every change of it wakes all waiters, which
+// re-check their own conditions. A tray utility has few threads, so one lock costs little and
+// makes waits on several objects (and on a message queue) simple and atomic.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace win32::kernel {
+
+// The lock that guards every waitable object's state.
+std::mutex& lock();
+// Wakes every waiter so that it re-checks its condition; call after changing waitable state.
+void notifyAll();
+
+// A kernel object reachable through a HANDLE.
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    virtual ~Object() = default;
+    // The following are called with lock() held.
+    // Whether a wait by the given thread would be satisfied now.
+    virtual bool isSignaled(DWORD threadId) const { return false; }
+    // Consumes the signal for the given thread (an auto-reset event resets, a mutex is owned,
+    // a semaphore counts down). Returns true when the object was an abandoned mutex.
+    virtual bool acquire(DWORD threadId) { return false; }
+    // Whether the object can be waited on at all.
+    virtual bool isWaitable() const { return false; }
+};
+
+// Adds a handle to the process's handle table. Handle values stay below 2^31.
+HANDLE addHandle(std::shared_ptr<Object> object);
+// The object of a handle (GetCurrentThread's pseudo handle included), or null.
+std::shared_ptr<Object> objectFor(HANDLE handle);
+template <class T>
+std::shared_ptr<T> objectAs(HANDLE handle)
+{
+    return std::dynamic_pointer_cast<T>(objectFor(handle));
+}
+bool closeHandle(HANDLE handle);
+
+// Named objects of this process's session. A name is found again as long as one handle to the
+// object is open. "Local\" names are the session's own, as are names without a prefix.
+std::shared_ptr<Object> findNamed(const std::wstring& name);
+// Gives the object already named so, or names the candidate and gives it back.
+std::shared_ptr<Object> findOrAddNamed(const std::wstring& name, const std::shared_ptr<Object>& candidate);
+
+// The machine time (microseconds) at which a wait of the given milliseconds ends; INFINITE
+// gives a deadline that never comes.
+uint64_t deadlineAfter(DWORD milliseconds);
+constexpr uint64_t kNever = UINT64_MAX;
+
+// Blocks with `held` (a lock on lock()) until ready() holds or machine time reaches the
+// deadline; returns ready(). A thread that another thread terminated stops here for good.
+bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const std::function<bool()>& ready);
+
+// The calling thread's id; threads the platform did not create get one on first use.
+DWORD currentThreadId();
+
+// Called once for every thread of the process that ends: on that thread as it exits, or on the
+// terminating thread for a thread ended by TerminateThread. Registered once per area at start.
+void onThreadExit(std::function<void(DWORD threadId)> listener);
+
+} // namespace win32::kernel

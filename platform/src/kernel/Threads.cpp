@@ -1,0 +1,293 @@
+#include "Threads.h"
+
+#include "Mutex.h"
+
+#include <process.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace win32::kernel {
+namespace {
+
+// Unwinds a thread that ends itself (ExitThread) back to its start routine.
+struct ThreadExit {
+    DWORD code;
+};
+
+std::atomic<DWORD> g_nextThreadId{0x104};
+
+std::mutex& exitListenersMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<std::function<void(DWORD)>>& exitListeners()
+{
+    static auto* listeners = new std::vector<std::function<void(DWORD)>>;
+    return *listeners;
+}
+
+void runExitListeners(DWORD threadId)
+{
+    std::vector<std::function<void(DWORD)>> listeners;
+    {
+        std::lock_guard guard(exitListenersMutex());
+        listeners = exitListeners();
+    }
+    for (auto& listener : listeners)
+        listener(threadId);
+}
+
+// With lock() held: the thread has ended, by its own return or by termination.
+void finishLocked(ThreadObject& thread, DWORD exitCode)
+{
+    if (thread.finished)
+        return;
+    thread.finished = true;
+    thread.exitCode = exitCode;
+    for (auto& weak : thread.ownedMutexes) {
+        if (auto mutex = weak.lock())
+            mutex->abandonBy(thread.id());
+    }
+    thread.ownedMutexes.clear();
+    notifyAll();
+}
+
+// Ends the calling thread's record when the host thread exits, however it was started.
+struct CurrentThread {
+    std::shared_ptr<ThreadObject> object;
+
+    ~CurrentThread()
+    {
+        if (!object)
+            return;
+        bool ranListeners;
+        {
+            std::lock_guard guard(lock());
+            ranListeners = object->terminated; // the terminating thread already told everyone
+            finishLocked(*object, object->exitCode == STILL_ACTIVE ? 0 : object->exitCode);
+        }
+        if (!ranListeners)
+            runExitListeners(object->id());
+    }
+};
+
+thread_local CurrentThread t_current;
+
+struct StartArguments {
+    std::shared_ptr<ThreadObject> object;
+    LPTHREAD_START_ROUTINE start;
+    LPVOID parameter;
+};
+
+void threadMain(StartArguments arguments)
+{
+    t_current.object = arguments.object;
+    {
+        std::unique_lock held(lock());
+        waitUntil(held, kNever, [&] { return arguments.object->resumed; });
+    }
+    DWORD exitCode;
+    try {
+        exitCode = arguments.start(arguments.parameter);
+    } catch (const ThreadExit& exit) {
+        exitCode = exit.code;
+    }
+    std::lock_guard guard(lock());
+    if (!arguments.object->terminated)
+        arguments.object->exitCode = exitCode;
+}
+
+} // namespace
+
+std::shared_ptr<ThreadObject> currentThreadObject()
+{
+    if (!t_current.object)
+        t_current.object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
+    return t_current.object;
+}
+
+DWORD currentThreadId()
+{
+    return currentThreadObject()->id();
+}
+
+bool currentThreadIsTerminated()
+{
+    return t_current.object && t_current.object->terminated;
+}
+
+void parkTerminatedThread(std::unique_lock<std::mutex>& held)
+{
+    held.unlock();
+    // Never destroyed: a condition variable cannot be destroyed while threads wait on it.
+    static auto* parkMutex = new std::mutex;
+    static auto* never = new std::condition_variable;
+    std::unique_lock park(*parkMutex);
+    for (;;)
+        never->wait(park);
+}
+
+void onThreadExit(std::function<void(DWORD)> listener)
+{
+    std::lock_guard guard(exitListenersMutex());
+    exitListeners().push_back(std::move(listener));
+}
+
+} // namespace win32::kernel
+
+using namespace win32::kernel;
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                           DWORD flags, LPDWORD threadId)
+{
+    if (!start) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
+    object->resumed = (flags & CREATE_SUSPENDED) == 0;
+    try {
+        std::thread(threadMain, StartArguments{object, start, parameter}).detach();
+    } catch (const std::system_error&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (threadId)
+        *threadId = object->id();
+    return addHandle(object);
+}
+
+DWORD WINAPI ResumeThread(HANDLE thread)
+{
+    auto object = objectAs<ThreadObject>(thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return static_cast<DWORD>(-1);
+    }
+    std::lock_guard guard(lock());
+    const DWORD previous = object->resumed ? 0 : 1;
+    object->resumed = true;
+    notifyAll();
+    return previous;
+}
+
+void WINAPI ExitThread(DWORD exitCode)
+{
+    throw ThreadExit{exitCode};
+}
+
+BOOL WINAPI TerminateThread(HANDLE thread, DWORD exitCode)
+{
+    auto object = objectAs<ThreadObject>(thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (object == currentThreadObject())
+        ExitThread(exitCode);
+    {
+        std::lock_guard guard(lock());
+        if (object->finished)
+            return TRUE;
+        object->terminated = true;
+        finishLocked(*object, exitCode);
+    }
+    std::fprintf(stderr, "platform: thread %u was terminated; it stops at its next wait\n", object->id());
+    runExitListeners(object->id());
+    return TRUE;
+}
+
+BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
+{
+    auto object = objectAs<ThreadObject>(thread);
+    if (!object || !exitCode) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard guard(lock());
+    *exitCode = object->finished ? object->exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+DWORD WINAPI GetCurrentThreadId()
+{
+    return currentThreadId();
+}
+
+HANDLE WINAPI GetCurrentThread()
+{
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
+}
+
+DWORD WINAPI GetThreadId(HANDLE thread)
+{
+    auto object = objectAs<ThreadObject>(thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return object->id();
+}
+
+BOOL WINAPI SetThreadPriority(HANDLE thread, int priority)
+{
+    auto object = objectAs<ThreadObject>(thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // Recorded only: the host schedules every thread alike.
+    std::lock_guard guard(lock());
+    object->priority = priority;
+    return TRUE;
+}
+
+int WINAPI GetThreadPriority(HANDLE thread)
+{
+    auto object = objectAs<ThreadObject>(thread);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return THREAD_PRIORITY_ERROR_RETURN;
+    }
+    std::lock_guard guard(lock());
+    return object->priority;
+}
+
+DWORD WINAPI GetCurrentProcessId()
+{
+    return static_cast<DWORD>(getpid());
+}
+
+HANDLE WINAPI GetCurrentProcess()
+{
+    return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+}
+
+BOOL WINAPI SwitchToThread()
+{
+    std::this_thread::yield();
+    return TRUE;
+}
+
+uintptr_t _beginthreadex(void* security, unsigned stackSize, _beginthreadex_proc_type start, void* parameter,
+                         unsigned flags, unsigned* threadId)
+{
+    // The C runtime's routine has the same shape as a thread start routine.
+    DWORD id = 0;
+    HANDLE handle = CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(security), stackSize,
+                                 reinterpret_cast<LPTHREAD_START_ROUTINE>(start), parameter, flags, &id);
+    if (threadId)
+        *threadId = id;
+    return reinterpret_cast<uintptr_t>(handle);
+}
+
+void _endthreadex(unsigned exitCode)
+{
+    ExitThread(exitCode);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Internal: thread objects and what the rest of the kernel needs to know of them.
+#include "Kernel.h"
+
+#include <vector>
+
+namespace win32::kernel {
+
+class MutexObject;
+
+class ThreadObject : public Object {
+public:
+    explicit ThreadObject(DWORD id) : id_(id) {}
+
+    DWORD id() const noexcept { return id_; }
+
+    // Guarded by lock().
+    bool isSignaled(DWORD) const override { return finished; }
+    bool isWaitable() const override { return true; }
+    bool finished = false;
+    bool terminated = false;
+    bool resumed = true;
+    DWORD exitCode = STILL_ACTIVE;
+    int priority = THREAD_PRIORITY_NORMAL;
+    // Mutexes this thread owns, abandoned when it ends.
+    std::vector<std::weak_ptr<MutexObject>> ownedMutexes;
+
+private:
+    DWORD id_;
+};
+
+// The calling thread's object, created on first use for threads the platform did not start.
+std::shared_ptr<ThreadObject> currentThreadObject();
+
+// With lock() held: whether another thread terminated the calling one.
+bool currentThreadIsTerminated();
+// With lock() held (as `held`): stops a terminated thread for good. It never returns.
+[[noreturn]] void parkTerminatedThread(std::unique_lock<std::mutex>& held);
+
+} // namespace win32::kernel

@@ -1,0 +1,26 @@
+// The host entry point of a Windows GUI program: boots the machine, says which one, and calls
+// the program's wWinMain with its command line (without the program name, as Windows does).
+#include <windows.h>
+
+#include "CommandLine.h"
+
+#include <sim/Machine.h>
+#include <sim/Text.h>
+
+#include <cstdio>
+#include <exception>
+
+
+int main(int argc, char** argv)
+{
+    try {
+        const sim::Machine& machine = sim::Machine::current();
+        std::fprintf(stderr, "Running on simulated machine \"%s\" (%s), state in %s\n", machine.name().c_str(),
+                     machine.source().c_str(), machine.root().c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cannot start the simulated machine: %s\n", error.what());
+        return 1;
+    }
+    std::wstring commandLine = win32::joinCommandLine(argc, argv, 1);
+    return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+}

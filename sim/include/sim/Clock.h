@@ -1,0 +1,62 @@
+#pragma once
+// The machine's one clock. Every Sleep, tick count, wait time-out, timer and monitor delay
+// runs on it. It runs at real speed unless a test speeds it up; machine time stays
+// continuous across a change of speed, and waits in progress are woken so that they
+// re-measure what is left of them at the new speed.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace sim {
+
+// A calendar date and time, as the machine's wall clock shows it.
+struct CalendarTime {
+    int year, month, day, hour, minute, second, millisecond, dayOfWeek;
+};
+
+class Clock {
+public:
+    // uptimeMs: the machine time at which the clock starts (Windows tick counts start at boot).
+    // bootUnixMs: the wall-clock date of machine time 0, in milliseconds since 1970 (UTC).
+    Clock(double speed, uint64_t uptimeMs, int64_t bootUnixMs, int utcOffsetMinutes);
+
+    // Machine time since boot.
+    uint64_t nowUs() const;
+    uint64_t nowMs() const { return nowUs() / 1000; }
+
+    double speed() const;
+    // Speeds the machine up (50 makes 5000 ms of machine time pass in 100 ms).
+    void setSpeed(double factor);
+
+    // Host wall time that a span of machine time takes at the current speed.
+    std::chrono::nanoseconds toWall(uint64_t machineUs) const;
+
+    // Called (without the clock's lock) after every change of speed; the kernel layer
+    // registers the condition variables its waits use.
+    void onSpeedChange(std::function<void()> listener);
+
+    // The machine's wall clock.
+    int64_t unixMs() const;
+    CalendarTime utcTime() const;
+    CalendarTime localTime() const;
+    int utcOffsetMinutes() const { return utcOffsetMinutes_; }
+
+private:
+    using Host = std::chrono::steady_clock;
+
+    mutable std::mutex mutex_;
+    double speed_;
+    Host::time_point hostBase_;
+    uint64_t machineBaseUs_;
+    int64_t bootUnixMs_;
+    int utcOffsetMinutes_;
+    std::vector<std::function<void()>> speedListeners_;
+};
+
+CalendarTime calendarFromUnixMs(int64_t unixMs);
+// The inverse: the calendar fields (day of week ignored) as milliseconds since 1970.
+int64_t unixMsFromCalendar(const CalendarTime& time);
+
+} // namespace sim

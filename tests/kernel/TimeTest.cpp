@@ -1,0 +1,91 @@
+// Time as the program reads it: all from the machine's clock.
+#include "support/MachineTest.h"
+
+#include <windows.h>
+
+#include <thread>
+
+namespace {
+
+constexpr const char* kFixedMachine = R"(<machine name="fixed">
+  <clock start="2026-03-01T23:59:58" uptime-ms="4294967000" utc-offset-minutes="60"/>
+</machine>)";
+
+class TimeTest : public test::MachineTest {
+protected:
+    TimeTest() : MachineTest(kFast, kFixedMachine) {}
+};
+
+TEST_F(TimeTest, TickCountsStartAtTheUptimeAndTheThirtyTwoBitOneWraps)
+{
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_GE(start, 4294967000u);
+    Sleep(1000);
+    const ULONGLONG later = GetTickCount64();
+    EXPECT_GE(later - start, 1000u);
+    EXPECT_GT(later, 0xFFFFFFFFull);
+    EXPECT_LT(GetTickCount(), 60000u); // wrapped past 2^32 ms
+}
+
+TEST_F(TimeTest, WallClockFollowsTheDescriptionAndRunsOn)
+{
+    SYSTEMTIME local{}, utc{};
+    GetLocalTime(&local);
+    GetSystemTime(&utc);
+    EXPECT_EQ(local.wYear, 2026);
+    EXPECT_EQ(local.wMonth, 3);
+    EXPECT_EQ(local.wDay, 1);
+    EXPECT_EQ(local.wHour, 23);
+    EXPECT_EQ(local.wDayOfWeek, 0); // a Sunday
+    EXPECT_EQ(utc.wHour, 22);
+
+    Sleep(3000);
+    GetLocalTime(&local);
+    EXPECT_EQ(local.wMonth, 3);
+    EXPECT_EQ(local.wDay, 2);
+    EXPECT_EQ(local.wHour, 0);
+
+    FILETIME fileTime{};
+    ASSERT_TRUE(SystemTimeToFileTime(&utc, &fileTime));
+    SYSTEMTIME back{};
+    ASSERT_TRUE(FileTimeToSystemTime(&fileTime, &back));
+    EXPECT_EQ(back.wYear, utc.wYear);
+    EXPECT_EQ(back.wMinute, utc.wMinute);
+    EXPECT_EQ(back.wSecond, utc.wSecond);
+}
+
+TEST_F(TimeTest, PerformanceCounterMeasuresMachineTime)
+{
+    LARGE_INTEGER frequency{}, before{}, after{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    QueryPerformanceCounter(&before);
+    Sleep(2000);
+    QueryPerformanceCounter(&after);
+    const double seconds = static_cast<double>(after.QuadPart - before.QuadPart) / frequency.QuadPart;
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_LT(seconds, 3.0);
+}
+
+TEST_F(TimeTest, ChangingTheSpeedWakesWaitsToReMeasure)
+{
+    clock().setSpeed(1.0);
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD result = 0;
+    uint64_t waited = 0;
+    std::thread waiter([&] {
+        const uint64_t before = clock().nowMs();
+        result = WaitForSingleObject(event, 10000);
+        waited = clock().nowMs() - before;
+    });
+    Sleep(50);
+    clock().setSpeed(200.0); // without re-measuring, the wait would take 10 s of wall time
+    waiter.join();
+    EXPECT_EQ(result, WAIT_TIMEOUT);
+    EXPECT_GE(waited, 10000u);
+    // A wait that kept measuring at the old speed would wake 10 wall seconds late, which at
+    // 200 times real speed is more than half an hour of machine time.
+    EXPECT_LT(waited, 12000u);
+    CloseHandle(event);
+}
+
+} // namespace
