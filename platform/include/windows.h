@@ -1,11 +1,18 @@
 #pragma once
 // The Win32 API as the product uses it, implemented by this platform layer over the
-// simulated machine. Each area has its own header under win32/.
+// simulated machine. Each area has its own header under win32/; the headers Windows keeps
+// apart from windows.h (shellapi.h, shlobj.h, process.h, dxva2's ...) stand beside this one.
 #include "win32/types.h"
 #include "win32/errors.h"
 #include "win32/kernel.h"
 #include "win32/strings.h"
 #include "win32/modules.h"
 #include "win32/user.h"
+#include "win32/registry.h"
+#include "win32/files.h"
+#include "win32/system.h"
+#include "win32/memory.h"
+#include "win32/display.h"
+#include "win32/gdi.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);

@@ -11,10 +11,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 namespace sim {
+
+// A part of the machine (its registry, its displays, its desktop ...). Each part is a class
+// derived from Component, constructed from the machine (reading its own section of the
+// description) the first time anything asks for it.
+class Component {
+public:
+    virtual ~Component() = default;
+};
 
 class Machine {
 public:
@@ -54,6 +65,18 @@ public:
     Clock& clock() noexcept { return *clock_; }
     DebugOutput& debugOutput() noexcept { return debugOutput_; }
 
+    // The machine's part of type T (T derives from Component and is constructible from
+    // Machine&), built on first request. A part may ask for other parts while it is built.
+    template <class T>
+    T& component()
+    {
+        std::lock_guard lock(componentsMutex_);
+        auto& slot = components_[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_unique<T>(*this);
+        return static_cast<T&>(*slot);
+    }
+
 private:
     static std::filesystem::path defaultRoot(const std::string& machineName);
 
@@ -64,6 +87,8 @@ private:
     std::filesystem::path root_;
     std::unique_ptr<Clock> clock_;
     DebugOutput debugOutput_;
+    std::recursive_mutex componentsMutex_;
+    std::unordered_map<std::type_index, std::unique_ptr<Component>> components_;
 };
 
 // The text of the embedded default machine.

@@ -1,0 +1,3 @@
+#pragma once
+// Shared memory (file mappings) and the global and local heaps.
+#include "win32/types.h"

@@ -1,0 +1,3 @@
+#pragma once
+// The registry.
+#include "win32/types.h"
