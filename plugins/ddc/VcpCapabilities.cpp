@@ -35,7 +35,7 @@ void parseVcpList(const std::wstring& text, size_t begin, std::map<int, CapEntry
 
     for (size_t i = begin; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        const auto token = [&] { return text.substr(tokenStart, i - tokenStart); };
+        const auto token = [&] { return std::wstring_view(text).substr(tokenStart, i - tokenStart); };
         if (c == L'(') {
             if (tokenPending)
                 currentCode = VcpCapabilities::hexValue(token());
@@ -76,7 +76,7 @@ void parseVcpList(const std::wstring& text, size_t begin, std::map<int, CapEntry
 
 } // namespace
 
-int VcpCapabilities::hexValue(const std::wstring& token) noexcept
+int VcpCapabilities::hexValue(std::wstring_view token) noexcept
 {
     // Unsigned arithmetic: an over-long token wraps instead of overflowing.
     uint32_t value = 0;

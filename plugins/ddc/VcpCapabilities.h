@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace VMK {
 
@@ -24,7 +25,7 @@ struct VcpCapabilities {
     // A token's hexadecimal value, read from its last character backwards; characters that are
     // not hexadecimal digits are skipped, so "0x1A" reads 0x1A and an empty token 0. Only the
     // last eight digits count.
-    static int hexValue(const std::wstring& token) noexcept;
+    static int hexValue(std::wstring_view token) noexcept;
 };
 
 } // namespace VMK
