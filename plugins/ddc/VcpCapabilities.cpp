@@ -49,7 +49,10 @@ void parseVcpList(const std::wstring& text, size_t begin, std::map<int, CapEntry
                     store(table, lastCode, {});
                 return;
             }
-            values.push_back(VcpCapabilities::hexValue(token()));
+            // A blank before ")" (as in "60(0f 11 12 )") ends the list; it is not a value 0
+            // the monitor offers.
+            if (tokenPending)
+                values.push_back(VcpCapabilities::hexValue(token()));
             if (currentCode != 0)
                 store(table, currentCode, values);
             values.clear();

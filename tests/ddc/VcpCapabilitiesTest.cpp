@@ -52,8 +52,8 @@ TEST(VcpCapabilities, ReadsCodesValueListsAndMalformedText)
         // A blank before "(": the code is listed first without, then with its values.
         {L"vcp(02 14 (05 06) DF)", {{0x02, {}}, {0x14, {5, 6}}, {0xDF, {}}}},
         {L"vcp(60( 11 12) DF)", {{0x60, {0x11, 0x12}}, {0xDF, {}}}},
-        // A blank before ")" reads as a last value 0.
-        {L"vcp(14(05 08 ) DF)", {{0x14, {5, 8, 0}}, {0xDF, {}}}},
+        // A blank before ")" ends the list without adding a value.
+        {L"vcp(14(05 08 ) DF)", {{0x14, {5, 8}}, {0xDF, {}}}},
         {L"vcp(df e0(0a 1b))", {{0xDF, {}}, {0xE0, {0x0A, 0x1B}}}},
         // A "(" inside a list starts the list of the code before it; its ")" closes the list,
         // and the next ")" closes "vcp(" early.
@@ -119,7 +119,7 @@ TEST(VcpCapabilities, ReadsRealMonitorsStrings)
          {{0xCC, {2, 3, 4, 5, 6, 9, 0x0A, 0x0D, 0x12, 0x14, 0x1E}}, {0x60, {1, 3, 0x11}}, {0x8D, {}}}},
         // Lower-case hexadecimal, and lists that end in a blank.
         {"12_s3219d.txt", L"s3219d", 31,
-         {{0x14, {5, 8, 0x0B, 0x0C}}, {0x60, {0x0F, 0x11, 0x12, 0}}, {0xF0, {0x0C, 0}}, {0xFD, {}}}},
+         {{0x14, {5, 8, 0x0B, 0x0C}}, {0x60, {0x0F, 0x11, 0x12}}, {0xF0, {0x0C}}, {0xFD, {}}}},
         // No "model(": the model name stands bare in the string.
         {"00_nomodel.txt", L"", 46, {{0x60, {0x11, 0x12, 0x0F, 0x10}}, {0xFE, {0, 1, 2}}, {0xFF, {}}}},
         {"24_T.txt", L"T", 27, {{0x04, {}}, {0xDB, {0, 4, 0xFE}}, {0xF6, {}}}},
