@@ -203,7 +203,8 @@ LONG changeSettings(LPCWSTR deviceName, const DEVMODEW& request, DWORD flags)
             }
             settings.mode = *mode;
             settings.orientation = orientation;
-            if (request.dmFields & DM_POSITION) {
+            // A new primary source goes to (0, 0) and the rest of the desktop moves with it.
+            if ((request.dmFields & DM_POSITION) && !(flags & CDS_SET_PRIMARY)) {
                 settings.x = request.dmPosition.x;
                 settings.y = request.dmPosition.y;
             } else {
