@@ -289,6 +289,20 @@ DisplayLayout DisplayState::clonedLayout() const
     return DisplayLayout{SourceLayout{*source, settings, group}};
 }
 
+DisplayLayout DisplayState::layoutWith(size_t monitor) const
+{
+    DisplayLayout result = layout();
+    const std::optional<size_t> source = freeSource(*this, result, monitors[monitor].adapter);
+    if (!source || monitors[monitor].modes.empty())
+        return result;
+    SourceSettings settings;
+    settings.attached = true;
+    settings.x = rightEdge(result);
+    settings.mode = monitors[monitor].modes.front();
+    result.push_back(SourceLayout{*source, settings, {monitor}});
+    return result;
+}
+
 DisplayLayout DisplayState::layoutWithout(size_t monitor) const
 {
     DisplayLayout result;

@@ -95,12 +95,7 @@ void Displays::plug(std::wstring_view monitorId)
         if (state.monitors[index].connected)
             return false;
         state.monitors[index].connected = true;
-        const DisplayLayout extended = state.extendedLayout();
-        // Clone groups the user made stay; only the new monitor is added.
-        DisplayLayout layout = state.layout();
-        for (const SourceLayout& entry : extended)
-            if (std::find(entry.monitors.begin(), entry.monitors.end(), index) != entry.monitors.end())
-                layout.push_back(entry);
+        const DisplayLayout layout = state.layoutWith(index);
         if (state.check(layout) == LayoutError::None)
             state.apply(layout, false);
         return true;

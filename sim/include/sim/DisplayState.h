@@ -54,6 +54,9 @@ struct DisplayState {
     // Every connected monitor of the primary source's adapter showing the primary source, in
     // the best mode they all accept.
     DisplayLayout clonedLayout() const;
+    // The layout with a monitor added on a free source of its adapter, right of the desktop,
+    // in its preferred mode (the layout as it is when the adapter has no free source).
+    DisplayLayout layoutWith(size_t monitor) const;
     // The layout with a monitor removed; when that leaves no source at (0, 0), the desktop
     // moves so that the first remaining source is there.
     DisplayLayout layoutWithout(size_t monitor) const;
