@@ -171,7 +171,6 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
             monitor.edid = edidOf(node);
             monitor.modes = modesOf(node, monitor.edid);
             monitor.connected = node.attribute("connected").as_bool(true);
-            monitor.ddcci = node.attribute("ddcci").as_bool(true);
             MonitorInstance& registry = monitor.registry;
             registry.model = text(node, "model", edid::modelName(monitor.edid).c_str());
             if (registry.model.empty())

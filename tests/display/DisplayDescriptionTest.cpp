@@ -56,14 +56,13 @@ TEST(DisplayDescriptionTest, AMonitorWithoutModesOffersItsPreferredTiming)
     EXPECT_EQ(state.monitors[0].registry.model, L"AOC2270");
 }
 
-TEST(DisplayDescriptionTest, DefaultMachineHasTwoRealMonitorsOneWithoutDdcCi)
+TEST(DisplayDescriptionTest, DefaultMachineHasTwoRealMonitors)
 {
     test::ScopedMachine scoped;
     const sim::DisplayState state = scoped.machine().component<sim::Displays>().state();
     ASSERT_EQ(state.monitors.size(), 2u);
     EXPECT_EQ(sim::edid::productName(state.monitors[0].edid), L"DELL S2817Q");
-    EXPECT_TRUE(state.monitors[0].ddcci);
-    EXPECT_FALSE(state.monitors[1].ddcci);
+    EXPECT_EQ(sim::edid::productName(state.monitors[1].edid), L"2270W");
     EXPECT_EQ(state.layout().size(), 2u);
     EXPECT_EQ(state.staleInstances.size(), 2u);
 }

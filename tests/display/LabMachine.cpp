@@ -36,7 +36,7 @@ std::string labMachineDescription()
       <edid>)" + edidHex("021_Dell_DEL40EE") + R"(</edid>
       <modes>3840x2160@60,30 2560x1440@60 1920x1080@60 1024x768@60</modes>
     </monitor>
-    <monitor id="aoc" output="hdmi" target="4353" active="false" ddcci="false">
+    <monitor id="aoc" output="hdmi" target="4353" active="false">
       <edid>)" + edidHex("055_AOC_AOC2270") + R"(</edid>
       <modes>1920x1080@60 1280x720@60 1024x768@60</modes>
     </monitor>

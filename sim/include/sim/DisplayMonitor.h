@@ -54,8 +54,6 @@ struct DisplayMonitor {
     std::optional<size_t> source;
     // Its device instance in the registry.
     MonitorInstance registry;
-    // Whether the monitor answers DDC/CI.
-    bool ddcci = true;
 
     bool supports(const DisplayMode& mode) const;
 };
