@@ -3,6 +3,8 @@
 #include <sim/Machine.h>
 #include <sim/Text.h>
 
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 namespace win32::display {
