@@ -174,6 +174,14 @@ Registry::Registry(Machine& machine) : machine_(machine)
 
     std::lock_guard guard(mutex_);
     FileLock lock(lockFile_, true);
+    // A process that died while saving leaves its temporary file; nobody else writes while we
+    // hold the lock, so every one of them is such a leftover.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("registry.dat.tmp-", 0) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
     if (std::filesystem::exists(file_)) {
         loadIfChanged();
         if (loaded_)
