@@ -7,10 +7,12 @@
 #include <sim/Registry.h>
 #include <sim/SystemProfile.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -350,6 +352,45 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
             EXPECT_EQ(value, DWORD(p * 1000 + i));
         }
     }
+}
+
+TEST_F(RegistryTest, AProcessKilledWhileWritingLeavesAWholeRegistry)
+{
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        const std::vector<BYTE> blob(4096, 0x5A);
+        for (DWORD i = 0;; ++i) {
+            const std::wstring name = L"blob" + std::to_wstring(i % 50);
+            RegSetValueExW(HKEY_CURRENT_USER, name.c_str(), 0, REG_BINARY, blob.data(), DWORD(blob.size()));
+            if (i == 20 && write(ready[1], "x", 1) != 1)
+                _exit(1);
+        }
+    }
+    close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL); // somewhere in the middle of a write
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    // Every value the child finished is there, whole; nothing was set aside as damaged.
+    BYTE blob[4096];
+    DWORD size = sizeof blob;
+    ASSERT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, L"blob0", nullptr, nullptr, blob, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, sizeof blob);
+    EXPECT_EQ(blob[4095], 0x5A);
+    EXPECT_FALSE(std::filesystem::exists(machine().root() / "registry" / "registry.dat.damaged"));
+    // The next boot clears what the killed writer left behind.
+    sim::Machine::restart();
+    size = sizeof blob;
+    ASSERT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, L"blob0", nullptr, nullptr, blob, &size), ERROR_SUCCESS);
+    for (const auto& entry : std::filesystem::directory_iterator(machine().root() / "registry"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 class DescribedRegistryTest : public test::MachineTest {
