@@ -285,20 +285,22 @@ TEST(DdcCiDescriptionTest, MalformedSectionsAreRefusedWithTheirReason)
 class DescribedMonitorsTest : public test::MachineTest {
 protected:
     DescribedMonitorsTest()
-        : MachineTest(1.0, R"(<machine name="t">
+        : MachineTest(1.0, R"(<machine name="t"><displays><adapter name="GPU" sources="2">
              <monitor id="left"><ddcci vcp-version="2.2"><vcp code="10" max="100" current="30"/></ddcci></monitor>
-             <monitor id="right"><ddcci supported="false"/></monitor>
-           </machine>)")
+             <monitor id="right"/>
+           </adapter>
+           <adapter name="GPU 2" sources="1"><monitor><ddcci/></monitor></adapter></displays></machine>)")
     {
     }
 };
 
-TEST_F(DescribedMonitorsTest, EachMonitorWithDdcCiAnswersOnItsOwnBus)
+TEST_F(DescribedMonitorsTest, EachMonitorWithADdcCiSectionAnswersOnItsOwnBus)
 {
     auto& monitors = machine().component<sim::DdcCiMonitors>();
     ASSERT_NE(monitors.responder("left"), nullptr);
     EXPECT_EQ(monitors.responder("left")->feature(0xDF)->current, 0x0202);
     EXPECT_EQ(monitors.responder("right"), nullptr);
+    EXPECT_NE(monitors.responder("monitor3"), nullptr); // named by the displays part
 
     test::TestHost left(monitors.bus("left")), right(monitors.bus("right"));
     EXPECT_EQ(left.request({0x01, 0x10}, 40, 11), test::displayFrame({0x02, 0x00, 0x10, 0x00, 0x00, 0x64, 0x00, 30}));

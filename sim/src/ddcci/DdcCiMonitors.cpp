@@ -1,20 +1,24 @@
 #include "sim/ddcci/DdcCiMonitors.h"
 
-#include <stdexcept>
+#include "sim/Displays.h"
+#include "sim/Text.h"
 
 namespace sim {
 
 DdcCiMonitors::DdcCiMonitors(Machine& machine) : machine_(machine)
 {
-    for (const pugi::xpath_node& found : machine.description().select_nodes(".//monitor[ddcci]")) {
-        const pugi::xml_node monitor = found.node();
-        const std::string id = monitor.attribute("id").value();
-        if (id.empty())
-            throw std::runtime_error("machine description: a <monitor> with <ddcci> has no id");
-        const pugi::xml_node ddcci = monitor.child("ddcci");
-        if (ddcci.attribute("supported").as_bool(true))
-            attach(id, DdcCiDescription::parse(ddcci));
-    }
+    // The displays part names the monitors (an id of their own, or one it gives them); its
+    // monitors are those of the description, in the order they appear there.
+    const DisplayState displays = machine.component<Displays>().state();
+    size_t index = 0;
+    for (pugi::xml_node adapter : machine.description().child("displays").children("adapter"))
+        for (pugi::xml_node monitor : adapter.children("monitor")) {
+            if (index >= displays.monitors.size())
+                return;
+            const std::string id = toUtf8(displays.monitors[index++].id);
+            if (const pugi::xml_node ddcci = monitor.child("ddcci"))
+                attach(id, DdcCiDescription::parse(ddcci));
+        }
 }
 
 DdcCiMonitors::Connection& DdcCiMonitors::connection(const std::string& monitorId)

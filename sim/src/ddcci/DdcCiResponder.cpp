@@ -243,8 +243,12 @@ std::optional<std::vector<uint8_t>> DdcCiResponder::transmit(size_t length)
 
 std::vector<uint8_t> DdcCiResponder::frame(std::vector<uint8_t> payload)
 {
-    std::vector<uint8_t> bytes{kDisplayAddress, static_cast<uint8_t>(kLengthFlag | payload.size())};
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> bytes;
+    bytes.reserve(payload.size() + 3);
+    bytes.push_back(kDisplayAddress);
+    bytes.push_back(static_cast<uint8_t>(kLengthFlag | payload.size()));
+    for (uint8_t byte : payload)
+        bytes.push_back(byte);
     uint8_t check = kReplyChecksumSeed;
     for (uint8_t byte : bytes)
         check ^= byte;
