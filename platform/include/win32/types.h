@@ -82,6 +82,7 @@ using LPTSTR = LPWSTR;
 using LPCTSTR = LPCWSTR;
 using PULONG_PTR = ULONG_PTR*;
 using PSIZE_T = SIZE_T*;
+using PDWORD_PTR = DWORD_PTR*;
 
 #define DECLARE_HANDLE(name) \
     struct name##__ {        \
@@ -190,6 +191,30 @@ struct SYSTEMTIME {
 };
 using LPSYSTEMTIME = SYSTEMTIME*;
 using PSYSTEMTIME = SYSTEMTIME*;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+using PPOINT = POINT*;
+using LPPOINT = POINT*;
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+using PSIZE = SIZE*;
+using LPSIZE = SIZE*;
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+using PRECT = RECT*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
 
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
