@@ -64,7 +64,9 @@ WindowTest::WindowTest(double clockSpeed, std::string description) : MachineTest
     windowClass.lpfnWndProc = recordingProcedure;
     windowClass.cbWndExtra = 16;
     windowClass.lpszClassName = kClass;
-    EXPECT_NE(RegisterClassExW(&windowClass), 0);
+    // Registered once per process (CTest runs each test in a process of its own).
+    if (!RegisterClassExW(&windowClass))
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 }
 
 HWND WindowTest::createWindow(Recorder& recorder, DWORD style, HWND parent, const wchar_t* title)

@@ -271,3 +271,50 @@ TEST_F(WindowsTest, TerminatedThreadsWindowsAreGone)
 }
 
 } // namespace
+
+namespace {
+
+class DescribedDesktopTest : public test::WindowTest {
+protected:
+    DescribedDesktopTest()
+        : WindowTest(1.0, R"(<machine name="described">
+  <desktop width="2560" height="1440">
+    <process image="C:\Windows\explorer.exe">
+      <window class="Shell_TrayWnd" left="0" top="1400" right="2560" bottom="1440" style="0x96000000"/>
+    </process>
+    <process image="C:\Editor\editor.exe" hung="true">
+      <window class="EditorFrame" title="notes" left="100" top="100" right="900" bottom="700" state="maximized">
+        <window class="EditorView" left="100" top="130" right="900" bottom="700" style="0x50000000"/>
+      </window>
+    </process>
+  </desktop>
+</machine>)")
+    {
+    }
+};
+
+TEST_F(DescribedDesktopTest, ProgramsOfTheDescriptionAreRunning)
+{
+    std::vector<HWND> enumerated;
+    EnumWindows([](HWND w, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&enumerated));
+    ASSERT_EQ(enumerated.size(), 2u);
+    wchar_t name[32];
+    GetClassNameW(enumerated[0], name, 32);
+    EXPECT_STREQ(name, L"EditorFrame"); // the last described is on top
+    EXPECT_TRUE(IsZoomed(enumerated[0]));
+    RECT rect;
+    GetWindowRect(enumerated[0], &rect);
+    EXPECT_EQ(rect.right, 2560); // maximised on the described screen
+    EXPECT_TRUE(IsHungAppWindow(enumerated[0]));
+    DWORD_PTR result;
+    EXPECT_EQ(SendMessageTimeoutW(enumerated[0], WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result), 0);
+    HWND view = FindWindowExW(enumerated[0], nullptr, L"EditorView", nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetParent(view), enumerated[0]);
+    EXPECT_EQ(FindWindowW(L"EditorView", nullptr), nullptr); // children are not top-level
+}
+
+} // namespace

@@ -84,7 +84,11 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         return nullptr;
     }
 
-    const uint32_t handle = screen.newWindowHandle();
+    // A handle this process still knows (the counter wrapped, or a test booted a new machine in
+    // the same process) is passed over.
+    uint32_t handle = screen.newWindowHandle();
+    while (local(toHwnd(handle)))
+        handle = screen.newWindowHandle();
     const HWND window = toHwnd(handle);
     auto created = std::make_shared<LocalWindow>();
     created->handle = window;

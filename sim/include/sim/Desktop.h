@@ -70,7 +70,8 @@ public:
     void destroyWindow(uint32_t handle);
     // Also answers for the desktop window, which belongs to the session's window-manager process.
     std::optional<DesktopWindow> window(uint32_t handle) const;
-    // Every window, in z-order (topmost first, children after their parent).
+    // Every window in z-order: topmost windows first, each window above the windows created
+    // before it unless moved since; siblings keep their order relative to each other.
     std::vector<DesktopWindow> windows() const;
     // Top-level windows (not message-only) in z-order.
     std::vector<uint32_t> topLevelWindows() const;
