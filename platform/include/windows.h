@@ -8,6 +8,7 @@
 #include "win32/strings.h"
 #include "win32/modules.h"
 #include "win32/user.h"
+#include "win32/menu.h"
 #include "win32/registry.h"
 #include "win32/files.h"
 #include "win32/system.h"
