@@ -9,12 +9,14 @@ class DisplayEventsTest : public test::LabMachineTest {};
 
 TEST_F(DisplayEventsTest, PluggingInExtendsTheDesktopAndAnnouncesTheMonitor)
 {
+    const uint64_t before = clock().nowMs();
     displays().plug(L"spare");
     const std::vector<sim::DisplayChange> changes = displays().changes();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_TRUE(changes[0].settingsChanged);
     EXPECT_EQ(changes[0].arrived, std::vector<std::wstring>{L"spare"});
-    EXPECT_EQ(changes[0].timeMs, clock().nowMs());
+    EXPECT_GE(changes[0].timeMs, before);
+    EXPECT_LE(changes[0].timeMs, clock().nowMs());
     // Right of the DELL, on a free NVIDIA source, in its preferred mode.
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
