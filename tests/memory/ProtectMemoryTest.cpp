@@ -41,6 +41,15 @@ std::vector<BYTE> plainBytes()
     return bytes;
 }
 
+using ProtectFunction = BOOL(WINAPI*)(LPVOID, DWORD, DWORD);
+
+// The program takes the functions by name from Crypt32.dll, loaded when it needs them.
+ProtectFunction fromCrypt32(const char* name)
+{
+    HMODULE crypt32 = LoadLibraryW(L"Crypt32.dll");
+    return crypt32 ? reinterpret_cast<ProtectFunction>(GetProcAddress(crypt32, name)) : nullptr;
+}
+
 class ProtectMemoryTest : public test::MachineTest {};
 
 TEST_F(ProtectMemoryTest, CrossProcessBytesAreReadBackOnlyOnTheSameMachine)
@@ -50,14 +59,18 @@ TEST_F(ProtectMemoryTest, CrossProcessBytesAreReadBackOnlyOnTheSameMachine)
         SecondProcess::joinMachine(arguments.at(0) == "other-machine");
         const DWORD flags = static_cast<DWORD>(std::stoul(arguments.at(1)));
         std::vector<BYTE> bytes = unhex(arguments.at(2));
-        ASSERT_TRUE(CryptUnprotectMemory(bytes.data(), static_cast<DWORD>(bytes.size()), flags));
+        const ProtectFunction unprotect = fromCrypt32("CryptUnprotectMemory");
+        ASSERT_NE(unprotect, nullptr);
+        ASSERT_TRUE(unprotect(bytes.data(), static_cast<DWORD>(bytes.size()), flags));
         SecondProcess::report(hex(bytes));
         return;
     }
 
+    const ProtectFunction protect = fromCrypt32("CryptProtectMemory");
+    ASSERT_NE(protect, nullptr);
     const std::vector<BYTE> plain = plainBytes();
     std::vector<BYTE> crossProcess = plain;
-    ASSERT_TRUE(CryptProtectMemory(crossProcess.data(), 64, CRYPTPROTECTMEMORY_CROSS_PROCESS));
+    ASSERT_TRUE(protect(crossProcess.data(), 64, CRYPTPROTECTMEMORY_CROSS_PROCESS));
     EXPECT_NE(crossProcess, plain);
     // Equal plain blocks do not show as equal protected blocks.
     EXPECT_FALSE(std::equal(crossProcess.begin(), crossProcess.begin() + 16, crossProcess.begin() + 16));

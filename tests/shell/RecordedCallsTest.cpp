@@ -101,9 +101,15 @@ TEST_F(RecordedCallsTest, ProcessDeclarationsAreRecorded)
     EXPECT_EQ(CoInternetSetFeatureEnabled(FEATURE_DISABLE_NAVIGATION_SOUNDS, SET_FEATURE_ON_PROCESS, TRUE), S_OK);
     EXPECT_EQ(settings().browserFeature(FEATURE_DISABLE_NAVIGATION_SOUNDS), true);
 
-    // Awareness is declared once; the older call then changes nothing.
+    // Awareness is declared once, through Shcore.dll as the program finds it; the older call
+    // then changes nothing.
     EXPECT_FALSE(IsProcessDPIAware());
-    EXPECT_EQ(SetProcessDpiAwareness(PROCESS_PER_MONITOR_DPI_AWARE), S_OK);
+    HMODULE shcore = LoadLibraryW(L"Shcore.dll");
+    ASSERT_NE(shcore, nullptr);
+    using SetAwareness = HRESULT(WINAPI*)(PROCESS_DPI_AWARENESS);
+    const auto setAwareness = reinterpret_cast<SetAwareness>(GetProcAddress(shcore, "SetProcessDpiAwareness"));
+    ASSERT_NE(setAwareness, nullptr);
+    EXPECT_EQ(setAwareness(PROCESS_PER_MONITOR_DPI_AWARE), S_OK);
     EXPECT_EQ(SetProcessDpiAwareness(PROCESS_SYSTEM_DPI_AWARE), E_ACCESSDENIED);
     EXPECT_TRUE(SetProcessDPIAware());
     EXPECT_EQ(settings().dpiAwareness(), PROCESS_PER_MONITOR_DPI_AWARE);
