@@ -2,6 +2,8 @@
 // COM initialisation of a thread.
 #include <windows.h>
 
+#include "combaseapi.h"
+
 enum COINIT {
     COINIT_MULTITHREADED = 0x0,
     COINIT_APARTMENTTHREADED = 0x2,

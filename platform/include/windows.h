@@ -9,6 +9,7 @@
 #include "win32/modules.h"
 #include "win32/user.h"
 #include "win32/menu.h"
+#include "win32/cursor.h"
 #include "win32/messagebox.h"
 #include "win32/dpi.h"
 #include "win32/recovery.h"

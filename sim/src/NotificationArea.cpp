@@ -2,6 +2,8 @@
 
 #include "ShellEcho.h"
 
+#include "sim/MousePointer.h"
+
 #include <algorithm>
 
 namespace sim {
@@ -146,6 +148,8 @@ bool NotificationArea::deliver(uint64_t window, uint32_t id, std::initializer_li
 
 bool NotificationArea::click(uint64_t window, uint32_t id, Click click)
 {
+    if (const auto point = anchor(window, id))
+        machine_.component<MousePointer>().moveTo(point->first, point->second);
     switch (click) {
     case Click::Left:
         return deliver(window, id, {IconEvent::LeftDown, IconEvent::LeftUp});

@@ -1,6 +1,8 @@
 // Shell_NotifyIconW over the machine's notification area.
 #include <shellapi.h>
 
+#include "NotifyIconEvents.h"
+
 #include <sim/NotificationArea.h>
 
 #include <cstddef>
@@ -77,6 +79,7 @@ BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    win32::shell::connectNotifyIconEvents(area());
     const uint64_t window = windowValue(data->hWnd);
     switch (message) {
     case NIM_ADD: {
