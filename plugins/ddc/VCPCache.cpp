@@ -1,0 +1,135 @@
+#include "VCPCache.h"
+
+#include <cstdint>
+
+namespace VMK {
+
+namespace {
+
+class SectionLock {
+public:
+    explicit SectionLock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
+    ~SectionLock() { LeaveCriticalSection(&section_); }
+    SectionLock(const SectionLock&) = delete;
+    SectionLock& operator=(const SectionLock&) = delete;
+
+private:
+    CRITICAL_SECTION& section_;
+};
+
+constexpr int64_t kWrapAroundDistance = 0x1FFFFFFF;
+
+} // namespace
+
+VCPCache::VCPCache()
+{
+    InitializeCriticalSection(&lock_);
+}
+
+VCPCache::~VCPCache()
+{
+    DeleteCriticalSection(&lock_);
+}
+
+bool VCPCache::isNewer(int candidate, int held) noexcept
+{
+    // The difference is taken modulo 2^32, as the counter itself wraps.
+    const auto difference =
+        static_cast<int32_t>(static_cast<uint32_t>(candidate) - static_cast<uint32_t>(held));
+    const int64_t distance = difference < 0 ? -static_cast<int64_t>(difference) : difference;
+    return difference > 0 || distance > kWrapAroundDistance;
+}
+
+void VCPCache::mapPseudoCode(int& code, int& value) noexcept
+{
+    if (code != kUserPresetPseudoCode)
+        return;
+    code = kColorPresetCode;
+    // User presets 1 to 3 are the colour presets 0x0B to 0x0D.
+    if (value >= 1 && value <= 3)
+        value += 0x0A;
+}
+
+bool VCPCache::write(int display, int code, int value, int sequence)
+{
+    if (!enabled_)
+        return false;
+    mapPseudoCode(code, value);
+
+    SectionLock lock(lock_);
+    auto& codes = displays_[display];
+    const auto found = codes.find(code);
+    if (found == codes.end()) {
+        VCPInfo entry;
+        entry.current = value;
+        entry.sequence = sequence;
+        codes.emplace(code, entry);
+        return true;
+    }
+    VCPInfo& entry = found->second;
+    if (!isNewer(sequence, entry.sequence))
+        return false;
+    entry.sequence = sequence;
+    if (entry.current == value)
+        return false;
+    entry.current = value;
+    return true;
+}
+
+int VCPCache::update(int display, int code, int type, int maximum, int current, int sequence)
+{
+    if (!enabled_)
+        return kUnchanged;
+    mapPseudoCode(code, current);
+
+    SectionLock lock(lock_);
+    auto& codes = displays_[display];
+    const auto found = codes.find(code);
+    if (found == codes.end()) {
+        codes.emplace(code, VCPInfo{VCPInfo::kReadFromMonitor, type, maximum, current, sequence});
+        return kNewEntry;
+    }
+    VCPInfo& entry = found->second;
+    if (!isNewer(sequence, entry.sequence))
+        return kUnchanged;
+
+    const bool typeChanged = entry.type != type;
+    const bool maximumChanged = entry.maximum != maximum;
+    const bool currentChanged = entry.current != current;
+    entry.type = type;
+    entry.maximum = maximum;
+    entry.current = current;
+    entry.sequence = sequence;
+    entry.flags |= VCPInfo::kReadFromMonitor;
+    if (currentChanged)
+        return kCurrentChanged;
+    if (maximumChanged)
+        return kMaximumChanged;
+    if (typeChanged)
+        return kTypeChanged;
+    return kUnchanged;
+}
+
+bool VCPCache::lookup(int display, int code, int& type, int& maximum, int& current) const
+{
+    SectionLock lock(lock_);
+    const auto codes = displays_.find(display);
+    if (codes == displays_.end())
+        return false;
+    const auto found = codes->second.find(code);
+    if (found == codes->second.end())
+        return false;
+    const VCPInfo& entry = found->second;
+    type = entry.type;
+    maximum = entry.maximum;
+    current = entry.current;
+    return (entry.flags & VCPInfo::kReadFromMonitor) != 0;
+}
+
+void VCPCache::clear()
+{
+    SectionLock lock(lock_);
+    displays_.clear();
+}
+
+} // namespace VMK
