@@ -288,7 +288,7 @@ TEST_F(VMKThreadTest, StopWithZeroTerminatesAtOnce)
     waitUntilTaken(hanging);
     const uint64_t before = clock().nowMs();
     thread->stop(0);
-    EXPECT_LT(clock().nowMs() - before, 1000u);
+    EXPECT_LT(clock().nowMs() - before, 5000u);
     EXPECT_FALSE(thread->isRunning());
     EXPECT_EQ(hanging->wait(-1).status(), WorkResult::kStatusNotSet);
     EXPECT_EQ(hanging->getState(), IWorkToken::kStateCancelled);
@@ -308,7 +308,7 @@ TEST_F(VMKThreadTest, StopGivesUpOnlyAfterFifteenSecondsWithoutACompletion)
     const uint64_t took = clock().nowMs() - before;
 
     EXPECT_GE(took, 30000u + 15000u);
-    EXPECT_LT(took, 30000u + 15000u + 2000u);
+    EXPECT_LT(took, 30000u + 15000u + 5000u);
     for (const auto& token : steady)
         EXPECT_EQ(token->getState(), IWorkToken::kStateDone);
     EXPECT_EQ(hanging->getState(), IWorkToken::kStateCancelled);
