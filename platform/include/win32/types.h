@@ -41,6 +41,14 @@ using FLOAT = float;
 using LONGLONG = int64_t;
 using ULONGLONG = uint64_t;
 using DWORD64 = uint64_t;
+using UINT8 = uint8_t;
+using UINT16 = uint16_t;
+using UINT32 = uint32_t;
+using UINT64 = uint64_t;
+using INT8 = int8_t;
+using INT16 = int16_t;
+using INT32 = int32_t;
+using INT64 = int64_t;
 using DWORDLONG = uint64_t;
 using INT_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
@@ -191,6 +199,41 @@ struct SYSTEMTIME {
 using LPSYSTEMTIME = SYSTEMTIME*;
 using PSYSTEMTIME = SYSTEMTIME*;
 
+// Geometry: points, sizes and rectangles in pixels (right and bottom are exclusive).
+struct POINT {
+    LONG x;
+    LONG y;
+};
+using PPOINT = POINT*;
+using LPPOINT = POINT*;
+using POINTL = POINT;
+using PPOINTL = POINT*;
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+using PSIZE = SIZE*;
+using LPSIZE = SIZE*;
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+using PRECT = RECT*;
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
+using RECTL = RECT;
+using PRECTL = RECT*;
+using LPCRECTL = const RECT*;
+
+// A locally unique identifier (adapters of the display configuration, privileges).
+struct LUID {
+    DWORD LowPart;
+    LONG HighPart;
+};
+using PLUID = LUID*;
+
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
     LPVOID lpSecurityDescriptor;
@@ -238,3 +281,4 @@ inline bool operator!=(const GUID& a, const GUID& b)
 static_assert(sizeof(LONG) == 4 && sizeof(DWORD) == 4 && sizeof(WORD) == 2, "Windows integer sizes");
 static_assert(sizeof(WPARAM) == sizeof(void*) && sizeof(LPARAM) == sizeof(void*), "message parameters are pointer-sized");
 static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(FILETIME) == 8 && sizeof(GUID) == 16, "record layouts");
+static_assert(sizeof(POINT) == 8 && sizeof(RECT) == 16 && sizeof(LUID) == 8, "record layouts");

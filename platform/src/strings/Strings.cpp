@@ -85,49 +85,34 @@ size_t lengthOf(const Char* text)
     return length;
 }
 
-int formatWide(wchar_t* buffer, size_t size, size_t count, const wchar_t* format, va_list args)
+int hostFormat(wchar_t* buffer, size_t limit, const wchar_t* format, va_list args)
 {
-    if (!buffer || size == 0 || !format)
-        return -1;
-    useMachineCodePage();
-    const std::wstring hostFormat = hostWideFormat(format);
-    const size_t limit = count == _TRUNCATE || count >= size ? size : count + 1;
-    va_list copy;
-    va_copy(copy, args);
-    const int written = std::vswprintf(buffer, limit, hostFormat.c_str(), copy);
-    va_end(copy);
-    if (written < 0 || static_cast<size_t>(written) >= limit) {
-        // Microsoft's secure forms either truncate (when asked) or empty the buffer.
-        if (count == _TRUNCATE || count < size) {
-            buffer[limit - 1] = 0;
-            return -1;
-        }
-        buffer[0] = 0;
-        return -1;
-    }
-    return written;
+    return std::vswprintf(buffer, limit, hostWideFormat(format).c_str(), args);
 }
 
-int formatNarrow(char* buffer, size_t size, size_t count, const char* format, va_list args)
+int hostFormat(char* buffer, size_t limit, const char* format, va_list args)
+{
+    return std::vsnprintf(buffer, limit, hostNarrowFormat(format).c_str(), args);
+}
+
+// Microsoft's secure formatting: writes at most `count` characters (all when kWhole, as many as
+// fit when _TRUNCATE); what does not fit is truncated when a count was given and emptied when not.
+template <class Char>
+int formatSecure(Char* buffer, size_t size, size_t count, const Char* format, va_list args)
 {
     if (!buffer || size == 0 || !format)
         return -1;
     useMachineCodePage();
-    const std::string hostFormat = hostNarrowFormat(format);
     const size_t limit = count == _TRUNCATE || count >= size ? size : count + 1;
     va_list copy;
     va_copy(copy, args);
-    const int written = std::vsnprintf(buffer, limit, hostFormat.c_str(), copy);
+    const int written = hostFormat(buffer, limit, format, copy);
     va_end(copy);
-    if (written < 0 || static_cast<size_t>(written) >= limit) {
-        if (count == _TRUNCATE || count < size) {
-            buffer[limit - 1] = 0;
-            return -1;
-        }
-        buffer[0] = 0;
-        return -1;
-    }
-    return written;
+    if (written >= 0 && static_cast<size_t>(written) < limit)
+        return written;
+    const bool truncates = count == _TRUNCATE || count < size;
+    buffer[truncates ? limit - 1 : 0] = 0;
+    return -1;
 }
 
 } // namespace
@@ -213,7 +198,7 @@ int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b)
 int WINAPI wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args)
 {
     // wsprintf writes at most 1024 characters.
-    return formatWide(buffer, 1025, _TRUNCATE, format, args);
+    return formatSecure(buffer, 1025, _TRUNCATE, format, args);
 }
 
 int WINAPIV wsprintfW(LPWSTR buffer, LPCWSTR format, ...)
@@ -229,7 +214,7 @@ int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int written = formatNarrow(buffer, 1025, _TRUNCATE, format, args);
+    const int written = formatSecure(buffer, 1025, _TRUNCATE, format, args);
     va_end(args);
     return written;
 }
@@ -345,7 +330,7 @@ errno_t memcpy_s(void* target, size_t size, const void* source, size_t count)
 
 int vswprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, va_list args)
 {
-    return formatWide(buffer, size, kWhole, format, args);
+    return formatSecure(buffer, size, kWhole, format, args);
 }
 
 int swprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, ...)
@@ -359,7 +344,7 @@ int swprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, ...)
 
 int _vsnwprintf_s(wchar_t* buffer, size_t size, size_t count, const wchar_t* format, va_list args)
 {
-    return formatWide(buffer, size, count, format, args);
+    return formatSecure(buffer, size, count, format, args);
 }
 
 int _snwprintf_s(wchar_t* buffer, size_t size, size_t count, const wchar_t* format, ...)
@@ -391,7 +376,7 @@ int _vscwprintf(const wchar_t* format, va_list args)
 
 int vsprintf_s(char* buffer, size_t size, const char* format, va_list args)
 {
-    return formatNarrow(buffer, size, kWhole, format, args);
+    return formatSecure(buffer, size, kWhole, format, args);
 }
 
 int sprintf_s(char* buffer, size_t size, const char* format, ...)
@@ -405,7 +390,7 @@ int sprintf_s(char* buffer, size_t size, const char* format, ...)
 
 int _vsnprintf_s(char* buffer, size_t size, size_t count, const char* format, va_list args)
 {
-    return formatNarrow(buffer, size, count, format, args);
+    return formatSecure(buffer, size, count, format, args);
 }
 
 int _snprintf_s(char* buffer, size_t size, size_t count, const char* format, ...)

@@ -1,0 +1,63 @@
+// GetSystemMetrics: the screen's sizes and the fixed sizes of a 96-dpi desktop.
+#include "DisplayModel.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace win32::display;
+
+RECT virtualScreen(const sim::DisplayState& state)
+{
+    bool any = false;
+    RECT bounds{0, 0, 0, 0};
+    for (const sim::DisplaySource& source : state.sources) {
+        if (!source.current.attached)
+            continue;
+        const RECT rect = desktopRect(source.current);
+        bounds = any ? RECT{std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
+                            std::max(bounds.right, rect.right), std::max(bounds.bottom, rect.bottom)}
+                     : rect;
+        any = true;
+    }
+    return bounds;
+}
+
+} // namespace
+
+int WINAPI GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    default: break;
+    }
+    const sim::DisplayState state = displays().state();
+    const std::optional<size_t> primary = state.primarySource();
+    const RECT screen = virtualScreen(state);
+    switch (index) {
+    case SM_CXSCREEN: return primary ? int(state.sources[*primary].current.desktopWidth()) : 0;
+    case SM_CYSCREEN: return primary ? int(state.sources[*primary].current.desktopHeight()) : 0;
+    case SM_XVIRTUALSCREEN: return screen.left;
+    case SM_YVIRTUALSCREEN: return screen.top;
+    case SM_CXVIRTUALSCREEN: return screen.right - screen.left;
+    case SM_CYVIRTUALSCREEN: return screen.bottom - screen.top;
+    case SM_CMONITORS:
+        return int(std::count_if(state.sources.begin(), state.sources.end(),
+                                 [](const sim::DisplaySource& s) { return s.current.attached; }));
+    case SM_SAMEDISPLAYFORMAT: {
+        std::optional<uint32_t> depth;
+        for (const sim::DisplaySource& source : state.sources) {
+            if (!source.current.attached)
+                continue;
+            if (depth && *depth != source.current.mode.bitsPerPixel)
+                return 0;
+            depth = source.current.mode.bitsPerPixel;
+        }
+        return 1;
+    }
+    default: return 0;
+    }
+}

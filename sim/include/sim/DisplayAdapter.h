@@ -1,0 +1,32 @@
+#pragma once
+// A graphics adapter of the machine: one PCI device with a number of display sources (the
+// "\\.\DISPLAYn" devices Windows enumerates), whose outputs the monitors are connected to.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+struct DisplayAdapter {
+    // The adapter's name as Windows shows it ("NVIDIA GeForce RTX 3060").
+    std::wstring description;
+    // PCI vendor and device ids, and the PnP id Windows builds from them.
+    uint16_t vendorId = 0;
+    uint16_t deviceId = 0;
+    std::wstring pnpId;
+    // Names the adapter's key below HKLM\SYSTEM\CurrentControlSet\Control\Video ("{GUID}").
+    std::wstring videoKeyGuid;
+    // The locally unique id the display-configuration API names the adapter by.
+    uint32_t luidLow = 0;
+    int32_t luidHigh = 0;
+    // How many display sources it drives at most.
+    uint32_t sourceCount = 1;
+    // A mirroring driver (no monitors of its own) and a remote-session adapter.
+    bool mirroring = false;
+    bool remote = false;
+    // The values of its driver key ("DriverDesc", "ProviderName", "DriverVersion" ...).
+    std::vector<std::pair<std::wstring, std::wstring>> driverValues;
+};
+
+} // namespace sim

@@ -1,0 +1,89 @@
+// What changes of the displays raise: plugging, unplugging, new modes, rotation and clone.
+#include "LabMachine.h"
+
+#include <windows.h>
+
+namespace {
+
+class DisplayEventsTest : public test::LabMachineTest {};
+
+TEST_F(DisplayEventsTest, PluggingInExtendsTheDesktopAndAnnouncesTheMonitor)
+{
+    const uint64_t before = clock().nowMs();
+    displays().plug(L"spare");
+    const std::vector<sim::DisplayChange> changes = displays().changes();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].settingsChanged);
+    EXPECT_EQ(changes[0].arrived, std::vector<std::wstring>{L"spare"});
+    EXPECT_GE(changes[0].timeMs, before);
+    EXPECT_LE(changes[0].timeMs, clock().nowMs());
+    // Right of the DELL, on a free NVIDIA source, in its preferred mode.
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    ASSERT_TRUE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY5", ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_EQ(mode.dmPosition.x, 5760);
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 3);
+    // The idle AOC is now listed under the next free source.
+    DISPLAY_DEVICEW monitor{};
+    monitor.cb = sizeof(monitor);
+    ASSERT_TRUE(EnumDisplayDevicesW(L"\\\\.\\DISPLAY6", 0, &monitor, 0));
+    EXPECT_EQ(std::wstring(monitor.DeviceID).substr(0, 15), L"MONITOR\\AOC2270");
+}
+
+TEST_F(DisplayEventsTest, UnpluggingThePrimaryMovesTheDesktopToTheRest)
+{
+    displays().unplug(L"benq");
+    displays().unplug(L"panel");
+    const std::vector<sim::DisplayChange> changes = displays().changes();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].removed, std::vector<std::wstring>{L"benq"});
+    EXPECT_EQ(changes[1].removed, std::vector<std::wstring>{L"panel"});
+    EXPECT_EQ(changes[1].primaryWidth, 3840u);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), 0);
+    DISPLAY_DEVICEW adapter{};
+    adapter.cb = sizeof(adapter);
+    ASSERT_TRUE(EnumDisplayDevicesW(nullptr, 3, &adapter, 0));
+    EXPECT_EQ(adapter.StateFlags, DWORD(DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE));
+}
+
+TEST_F(DisplayEventsTest, ModeRotationAndCloneChangesFromTheMachine)
+{
+    EXPECT_EQ(displays().setMode(L"dell", sim::DisplayMode{1600, 900, 60, 32}), sim::LayoutError::UnsupportedMode);
+    EXPECT_TRUE(displays().changes().empty());
+    EXPECT_EQ(displays().setMode(L"aoc", sim::DisplayMode{1920, 1080, 60, 32}), sim::LayoutError::Empty)
+        << "not on the desktop";
+
+    ASSERT_EQ(displays().setOrientation(L"dell", sim::Orientation::Portrait), sim::LayoutError::None);
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    ASSERT_TRUE(EnumDisplaySettingsW(L"\\\\.\\DISPLAY4", ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_EQ(mode.dmDisplayOrientation, DWORD(DMDO_90));
+    EXPECT_EQ(mode.dmPelsHeight, 3840u);
+
+    ASSERT_EQ(displays().showExtended(), sim::LayoutError::None);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 4);
+    EXPECT_EQ(displays().changes().size(), 2u);
+    ASSERT_EQ(displays().showClone(), sim::LayoutError::None);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+    EXPECT_EQ(displays().changes().size(), 3u);
+}
+
+TEST_F(DisplayEventsTest, ListenersHearEveryChange)
+{
+    std::vector<sim::DisplayChange> heard;
+    displays().addChangeListener([&](const sim::DisplayChange& change) { heard.push_back(change); });
+    displays().unplug(L"dell");
+    displays().plug(L"dell");
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].removed, std::vector<std::wstring>{L"dell"});
+    EXPECT_EQ(heard[1].arrived, std::vector<std::wstring>{L"dell"});
+}
+
+TEST_F(DisplayEventsTest, UnknownMonitorsAreAnError)
+{
+    EXPECT_THROW(displays().plug(L"nobody"), std::invalid_argument);
+}
+
+} // namespace
