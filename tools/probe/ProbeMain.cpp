@@ -1,9 +1,13 @@
 // monovue-probe: prints, one JSON object per line, what Windows reports about the displays:
 // adapters (display sources) with their modes, their monitors, the desktop's monitors and
-// metrics, and the display-configuration paths.
+// metrics, the display-configuration paths, and what each monitor answers over DDC/CI
+// ("--vcp 10 12 60" reads those VCP codes, in hexadecimal, as well).
 #include <windows.h>
 
+#include "DdcCiProbe.h"
 #include "JsonLine.h"
+
+#include <cwchar>
 
 #include <string>
 #include <vector>
@@ -175,10 +179,23 @@ void printPaths()
 
 int wmain(int argc, wchar_t** argv)
 {
+    std::vector<BYTE> codes;
+    for (int i = 1; i < argc; ++i) {
+        if (std::wcscmp(argv[i], L"--vcp") == 0)
+            continue;
+        wchar_t* end = nullptr;
+        const unsigned long code = std::wcstoul(argv[i], &end, 16);
+        if (*end != L'\0' || code > 0xFF) {
+            std::fprintf(stderr, "monovue-probe: \"%ls\" is not a VCP code (hexadecimal, 00 to FF)\n", argv[i]);
+            return 2;
+        }
+        codes.push_back(static_cast<BYTE>(code));
+    }
     printAdapters();
     if (!EnumDisplayMonitors(nullptr, nullptr, printScreen, 0))
         JsonLine().text("kind", L"error").text("call", L"EnumDisplayMonitors").number("error", GetLastError()).print();
     printMetrics();
     printPaths();
+    printDdcCi(codes);
     return 0;
 }

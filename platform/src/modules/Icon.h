@@ -1,0 +1,27 @@
+#pragma once
+// Icons and cursors: the image behind an HICON/HCURSOR, for the parts that show them (the
+// notification area, window classes).
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace win32::modules {
+
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    int hotspotX = 0; // cursors
+    int hotspotY = 0;
+    bool cursor = false;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, rows from the top
+    // Where it came from: "C:\...\resource-de.dll#101", or "system#32512" for the system's own.
+    std::wstring source;
+};
+
+// The image of an icon or cursor handle; null for any other handle.
+std::shared_ptr<const IconImage> iconImage(HICON icon);
+
+} // namespace win32::modules

@@ -1,0 +1,54 @@
+#include "SystemLibraries.h"
+
+#include <windows.h>
+#include <lm.h>
+#include <shlobj.h>
+
+#include <sim/Modules.h>
+
+#include <mutex>
+
+namespace win32::modules {
+namespace {
+
+using sim::entryPoint;
+
+void always(const wchar_t* name, sim::EntryPoints entries)
+{
+    sim::Modules::provide(name, [entries](sim::Machine&) { return std::optional<sim::EntryPoints>(entries); });
+}
+
+} // namespace
+
+void provideSystemLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        always(L"ntdll.dll", {{"RtlGetVersion", entryPoint(&RtlGetVersion)}});
+        always(L"kernel32.dll",
+               {{"IsWow64Process", entryPoint(&IsWow64Process)},
+                {"GetVersionExW", entryPoint(&GetVersionExW)},
+                {"VerifyVersionInfoW", entryPoint(&VerifyVersionInfoW)},
+                {"VerSetConditionMask", entryPoint(&VerSetConditionMask)},
+                {"GetUserDefaultUILanguage", entryPoint(&GetUserDefaultUILanguage)},
+                {"LoadLibraryW", entryPoint(&LoadLibraryW)},
+                {"LoadLibraryExW", entryPoint(&LoadLibraryExW)},
+                {"GetProcAddress", entryPoint(&GetProcAddress)},
+                {"FreeLibrary", entryPoint(&FreeLibrary)},
+                {"GetModuleHandleW", entryPoint(&GetModuleHandleW)}});
+        always(L"version.dll", {{"GetFileVersionInfoSizeW", entryPoint(&GetFileVersionInfoSizeW)},
+                                {"GetFileVersionInfoW", entryPoint(&GetFileVersionInfoW)},
+                                {"VerQueryValueW", entryPoint(&VerQueryValueW)}});
+        always(L"netapi32.dll", {{"NetWkstaGetInfo", entryPoint(&NetWkstaGetInfo)},
+                                 {"NetApiBufferFree", entryPoint(&NetApiBufferFree)}});
+        always(L"shell32.dll", {{"SHGetFolderPathW", entryPoint(&SHGetFolderPathW)},
+                                {"SHGetSpecialFolderPathW", entryPoint(&SHGetSpecialFolderPathW)},
+                                {"SHGetKnownFolderPath", entryPoint(&SHGetKnownFolderPath)}});
+        always(L"advapi32.dll", {{"RegOpenKeyExW", entryPoint(&RegOpenKeyExW)},
+                                 {"RegQueryValueExW", entryPoint(&RegQueryValueExW)},
+                                 {"RegCloseKey", entryPoint(&RegCloseKey)},
+                                 {"RegGetValueW", entryPoint(&RegGetValueW)}});
+    });
+}
+
+} // namespace win32::modules

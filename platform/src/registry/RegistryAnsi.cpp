@@ -1,0 +1,77 @@
+// The registry's ANSI entry points (the machine's ANSI code page is UTF-8).
+#include "RegistryOperations.h"
+#include "ValueData.h"
+
+#include <sim/Text.h>
+
+using namespace win32::registry;
+
+namespace {
+
+std::wstring wide(LPCSTR value)
+{
+    return value ? sim::fromUtf8(value) : std::wstring();
+}
+
+} // namespace
+
+LSTATUS WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
+                               const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition)
+{
+    return createKey(key, wide(subKey), access, result, disposition);
+}
+
+LSTATUS WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
+{
+    return openKey(key, wide(subKey), access, result);
+}
+
+LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (reserved || (!data && size))
+        return ERROR_INVALID_PARAMETER;
+    return setValue(key, wide(valueName), type, toStored(type, data, size, TextForm::Ansi));
+}
+
+LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (reserved || (data && !size))
+        return ERROR_INVALID_PARAMETER;
+    DWORD storedType = REG_NONE;
+    std::vector<uint8_t> stored;
+    if (LONG status = queryValue(key, wide(valueName), storedType, stored); status != ERROR_SUCCESS)
+        return status;
+    if (type)
+        *type = storedType;
+    return copyData(toCaller(storedType, stored, TextForm::Ansi), data, size);
+}
+
+LSTATUS WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPSTR keyClass,
+                             LPDWORD classLength, PFILETIME lastWriteTime)
+{
+    std::wstring found;
+    FILETIME time{};
+    if (LONG status = enumKey(key, index, found, time); status != ERROR_SUCCESS)
+        return status;
+    if (LONG status = copyName(sim::toUtf8(found), name, nameLength); status != ERROR_SUCCESS)
+        return status;
+    if (keyClass && classLength && *classLength > 0) {
+        keyClass[0] = 0;
+        *classLength = 0;
+    }
+    if (lastWriteTime)
+        *lastWriteTime = time;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
+{
+    return deleteValue(key, wide(valueName));
+}
+
+LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
+{
+    if (!subKey)
+        return ERROR_INVALID_PARAMETER;
+    return deleteKey(key, wide(subKey));
+}

@@ -1,0 +1,67 @@
+// The computer's name and the workstation information of the network API.
+#include "Profile.h"
+
+#include <windows.h>
+#include <lm.h>
+
+#include <sim/Text.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using win32::system::profile;
+
+BOOL WINAPI GetComputerNameW(LPWSTR buffer, LPDWORD size)
+{
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::wstring& name = profile().computerName();
+    if (!buffer || *size < name.size() + 1) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    std::copy(name.begin(), name.end(), buffer);
+    buffer[name.size()] = 0;
+    *size = static_cast<DWORD>(name.size());
+    return TRUE;
+}
+
+NET_API_STATUS WINAPI NetWkstaGetInfo(LMSTR serverName, DWORD level, LPBYTE* buffer)
+{
+    if (!buffer)
+        return ERROR_INVALID_PARAMETER;
+    *buffer = nullptr;
+    const sim::SystemProfile& system = profile();
+    if (serverName && *serverName && !sim::equalsNoCase(serverName, system.computerName()) &&
+        !sim::equalsNoCase(serverName, L"\\\\" + system.computerName()))
+        return ERROR_BAD_NETPATH; // other computers are not reachable from this machine
+    if (level != 100)
+        return ERROR_INVALID_LEVEL;
+    // One block: the record, then its two texts, freed at once by NetApiBufferFree.
+    const std::wstring& computer = system.computerName();
+    const std::wstring& group = system.workgroup();
+    const size_t size = sizeof(WKSTA_INFO_100) + (computer.size() + 1 + group.size() + 1) * sizeof(wchar_t);
+    auto* block = static_cast<LPBYTE>(std::malloc(size));
+    if (!block)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    auto* info = reinterpret_cast<WKSTA_INFO_100*>(block);
+    auto* texts = reinterpret_cast<wchar_t*>(block + sizeof(WKSTA_INFO_100));
+    info->wki100_platform_id = PLATFORM_ID_NT;
+    info->wki100_computername = texts;
+    std::memcpy(texts, computer.c_str(), (computer.size() + 1) * sizeof(wchar_t));
+    info->wki100_langroup = texts + computer.size() + 1;
+    std::memcpy(info->wki100_langroup, group.c_str(), (group.size() + 1) * sizeof(wchar_t));
+    info->wki100_ver_major = system.windows().major;
+    info->wki100_ver_minor = system.windows().minor;
+    *buffer = block;
+    return NERR_Success;
+}
+
+NET_API_STATUS WINAPI NetApiBufferFree(LPVOID buffer)
+{
+    std::free(buffer);
+    return NERR_Success;
+}

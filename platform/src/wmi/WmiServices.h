@@ -1,0 +1,110 @@
+#pragma once
+// The services of the root\WMI namespace: WQL queries of the form
+// "SELECT <properties> FROM <class>" over the classes this machine provides.
+#include "com/ComObject.h"
+
+#include <wbemidl.h>
+
+#include <string>
+
+namespace win32::wmi {
+
+class WmiServices final : public com::ComObject<IWbemServices> {
+public:
+    WmiServices() : ComObject(IID_IWbemServices) {}
+
+    // Namespace paths are compared without case; "\\.\root\wmi" and "root/wmi" name root\WMI.
+    static bool isRootWmi(const std::wstring& path);
+
+    HRESULT STDMETHODCALLTYPE ExecQuery(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
+                                        IWbemContext* pCtx, IEnumWbemClassObject** ppEnum) override;
+
+    HRESULT STDMETHODCALLTYPE OpenNamespace(const BSTR, LONG, IWbemContext*, IWbemServices**, IWbemCallResult**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CancelAsyncCall(IWbemObjectSink*) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE QueryObjectSink(LONG, IWbemObjectSink**) override { return WBEM_E_NOT_SUPPORTED; }
+    HRESULT STDMETHODCALLTYPE GetObject(const BSTR, LONG, IWbemContext*, IWbemClassObject**, IWbemCallResult**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE GetObjectAsync(const BSTR, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutClass(IWbemClassObject*, LONG, IWbemContext*, IWbemCallResult**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutClassAsync(IWbemClassObject*, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteClass(const BSTR, LONG, IWbemContext*, IWbemCallResult**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteClassAsync(const BSTR, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateClassEnum(const BSTR, LONG, IWbemContext*, IEnumWbemClassObject**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateClassEnumAsync(const BSTR, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutInstance(IWbemClassObject*, LONG, IWbemContext*, IWbemCallResult**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE PutInstanceAsync(IWbemClassObject*, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteInstance(const BSTR, LONG, IWbemContext*, IWbemCallResult**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DeleteInstanceAsync(const BSTR, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstanceEnum(const BSTR, LONG, IWbemContext*, IEnumWbemClassObject**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstanceEnumAsync(const BSTR, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecQueryAsync(const BSTR, const BSTR, LONG, IWbemContext*, IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecNotificationQuery(const BSTR, const BSTR, LONG, IWbemContext*,
+                                                    IEnumWbemClassObject**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecNotificationQueryAsync(const BSTR, const BSTR, LONG, IWbemContext*,
+                                                         IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecMethod(const BSTR, const BSTR, LONG, IWbemContext*, IWbemClassObject*,
+                                         IWbemClassObject**, IWbemCallResult**) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE ExecMethodAsync(const BSTR, const BSTR, LONG, IWbemContext*, IWbemClassObject*,
+                                              IWbemObjectSink*) override
+    {
+        return WBEM_E_NOT_SUPPORTED;
+    }
+};
+
+} // namespace win32::wmi

@@ -1,0 +1,44 @@
+#pragma once
+// What a simulated monitor's DDC/CI side is made of: its VCP table, capabilities string, the
+// delays it needs and how it behaves where monitors differ. Read from the <ddcci> element of a
+// monitor in the machine description (docs/machine-description.md).
+#include "sim/ddcci/VcpFeature.h"
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace sim {
+
+// The minimum time the monitor needs after each request before it answers (reads) or takes
+// the next request (writes). The defaults are the standard's.
+struct DdcCiTiming {
+    uint32_t getVcpMs = 40;
+    uint32_t setVcpMs = 50;
+    uint32_t saveSettingsMs = 200;
+    uint32_t capabilitiesMs = 50;
+    uint32_t tableReadMs = 50;
+};
+
+struct DdcCiDescription {
+    // What a host that reads before the reply is ready gets.
+    enum class EarlyRead { NoReply, NullMessage };
+    // How the monitor answers Get VCP for a code it does not have.
+    enum class UnsupportedCode { ResultCode, NullMessage };
+
+    std::map<uint8_t, VcpFeature> features;
+    // Sent byte for byte as the Capabilities Reply, so real monitors' strings can be used.
+    std::string capabilities;
+    DdcCiTiming timing;
+    EarlyRead earlyRead = EarlyRead::NoReply;
+    UnsupportedCode unsupportedCode = UnsupportedCode::ResultCode;
+    // The code the monitor's colour-mode button steps through.
+    uint8_t colourModeCode = 0x14;
+
+    // Reads a <ddcci> element. Throws std::runtime_error naming what is malformed.
+    static DdcCiDescription parse(pugi::xml_node ddcci);
+};
+
+} // namespace sim

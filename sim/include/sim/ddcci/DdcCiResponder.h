@@ -1,0 +1,81 @@
+#pragma once
+// The DDC/CI side of a simulated monitor, answering byte by byte on its I2C bus at 0x37 (0x6E
+// to write, 0x6F to read). It frames and checks messages as the VESA DDC/CI standard sets out,
+// keeps the MCCS VCP table, paces itself with the standard's minimum delays on the machine
+// clock, and can play the user at the monitor's buttons.
+#include "sim/Clock.h"
+#include "sim/I2cBus.h"
+#include "sim/ddcci/DdcCiDescription.h"
+#include "sim/ddcci/DdcCiFaults.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+class DdcCiResponder : public I2cDevice {
+public:
+    // The 7-bit bus address of DDC/CI.
+    static constexpr uint8_t kAddress = 0x37;
+
+    DdcCiResponder(Clock& clock, DdcCiDescription description);
+
+    bool receive(const std::vector<uint8_t>& bytes) override;
+    std::optional<std::vector<uint8_t>> transmit(size_t length) override;
+
+    // The monitor's current view of a feature; nothing for a code it does not have.
+    std::optional<VcpFeature> feature(uint8_t code) const;
+    // The values the last Save Current Settings stored, and how many saves there were.
+    std::map<uint8_t, uint16_t> savedValues() const;
+    int saveCount() const;
+    const std::string& capabilities() const noexcept { return description_.capabilities; }
+
+    void setFaults(const DdcCiFaults& faults);
+    DdcCiFaults faults() const;
+
+    // The user at the monitor's buttons. A change sets "new control value" (0x02) when the
+    // monitor has it and queues the code for "active control" (0x52), as MCCS asks.
+    // Returns false when the monitor has no such code.
+    bool userSetValue(uint8_t code, uint16_t value);
+    // Turns the monitor; orientation (0xAA) takes 1, 2, 3, 4 for 0, 90, 180, 270 degrees.
+    bool userTurn(int degrees);
+    bool userSwitchColourMode(uint16_t value);
+
+private:
+    struct Reply {
+        std::vector<uint8_t> payload;  // opcode and data; empty for the null message
+        uint64_t readyAtUs;
+    };
+
+    // All called with mutex_ held.
+    void handle(const std::vector<uint8_t>& payload, uint64_t nowUs);
+    void getVcp(uint8_t code, uint64_t nowUs);
+    void setVcp(uint8_t code, uint16_t value, uint64_t nowUs);
+    void capabilitiesSegment(uint16_t offset, uint64_t nowUs);
+    void tableRead(uint8_t code, uint16_t offset, uint64_t nowUs);
+    void noteUserChange(uint8_t code);
+    // Counts a fault down; true when it applies to this reply.
+    static bool take(int& fault);
+    std::vector<uint8_t> frame(std::vector<uint8_t> payload);
+
+    Clock& clock_;
+    const DdcCiDescription description_;
+    mutable std::mutex mutex_;
+    std::map<uint8_t, VcpFeature> features_;
+    std::map<uint8_t, uint16_t> saved_;
+    int saveCount_ = 0;
+    DdcCiFaults faults_;
+    std::optional<Reply> reply_;
+    // Until then the monitor is still working on the last request and takes no other.
+    uint64_t workingUntilUs_ = 0;
+    // Until then the monitor answers nothing at all (after a reset or an input switch).
+    uint64_t busyUntilUs_ = 0;
+    // Codes the user changed that the host has not read through 0x52 yet.
+    std::deque<uint8_t> changedCodes_;
+};
+
+} // namespace sim

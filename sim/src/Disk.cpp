@@ -1,0 +1,245 @@
+#include "sim/Disk.h"
+
+#include "HostFile.h"
+#include "sim/ResourceFile.h"
+#include "sim/SystemProfile.h"
+#include "sim/Text.h"
+
+#include <dirent.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cwctype>
+#include <stdexcept>
+
+namespace sim {
+namespace {
+
+// The parts of a normalised Windows path: the drive letter (lower case) and the names.
+struct WindowsPath {
+    char drive;
+    std::vector<std::wstring> names;
+};
+
+std::optional<WindowsPath> splitPath(std::wstring_view path)
+{
+    if (path.size() < 2 || path[1] != L':' || !std::iswalpha(static_cast<wint_t>(path[0])) || path[0] > 0x7F)
+        return std::nullopt;
+    WindowsPath result{static_cast<char>(std::tolower(static_cast<int>(path[0]))), {}};
+    size_t start = 2;
+    while (start < path.size()) {
+        if (path[start] != L'\\')
+            return std::nullopt;
+        size_t end = path.find(L'\\', start + 1);
+        if (end == std::wstring_view::npos)
+            end = path.size();
+        const std::wstring_view name = path.substr(start + 1, end - start - 1);
+        if (name.empty() && end == path.size())
+            break; // a trailing backslash
+        if (name.empty() || name == L"." || name == L".." || name.find(L'/') != std::wstring_view::npos)
+            return std::nullopt;
+        result.names.emplace_back(name);
+        start = end;
+    }
+    return result;
+}
+
+// The entry of a host folder whose name equals `name` without regard to case.
+std::optional<std::string> findNoCase(const std::filesystem::path& folder, const std::wstring& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return std::nullopt;
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string candidate = entry->d_name;
+        if (candidate != "." && candidate != ".." && equalsNoCase(fromUtf8(candidate), name)) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+uint32_t parseColour(const std::string& text)
+{
+    if (text.size() != 7 || text[0] != '#')
+        throw std::runtime_error("machine description: colour \"" + text + "\" is not #RRGGBB");
+    char* end = nullptr;
+    const unsigned long rgb = std::strtoul(text.c_str() + 1, &end, 16);
+    if (*end)
+        throw std::runtime_error("machine description: colour \"" + text + "\" is not #RRGGBB");
+    return 0xFF000000u | static_cast<uint32_t>(rgb);
+}
+
+ResourceFile::Image describedImage(const pugi::xml_node& node)
+{
+    const unsigned size = node.attribute("size").as_uint(16);
+    if (size == 0 || size > 256)
+        throw std::runtime_error("machine description: icon size must be 1 to 256");
+    ResourceFile::Image image =
+        ResourceFile::solidImage(static_cast<uint16_t>(size), parseColour(node.attribute("color").as_string("#000000")));
+    image.hotspotX = static_cast<uint16_t>(node.attribute("hotspot-x").as_uint(0));
+    image.hotspotY = static_cast<uint16_t>(node.attribute("hotspot-y").as_uint(0));
+    return image;
+}
+
+VersionInfo describedVersion(const pugi::xml_node& node, bool library)
+{
+    VersionInfo version;
+    version.fileType = library ? 2 : 1;
+    const auto file = VersionInfo::parseVersion(node.attribute("file").as_string("0.0.0.0"));
+    const auto product = VersionInfo::parseVersion(node.attribute("product").as_string(node.attribute("file").as_string("0.0.0.0")));
+    if (!file || !product)
+        throw std::runtime_error("machine description: a version must read like 1.2.3.4");
+    version.fileVersion = *file;
+    version.productVersion = *product;
+    for (const pugi::xml_node& translation : node.children("translation")) {
+        VersionInfo::StringTable table;
+        table.language = static_cast<uint16_t>(std::strtoul(translation.attribute("language").as_string("0x0409"), nullptr, 0));
+        table.codePage = static_cast<uint16_t>(std::strtoul(translation.attribute("code-page").as_string("1200"), nullptr, 0));
+        for (const pugi::xml_node& text : translation.children("text"))
+            table.strings.emplace_back(fromUtf8(text.attribute("name").value()), fromUtf8(text.child_value()));
+        version.tables.push_back(std::move(table));
+    }
+    return version;
+}
+
+bool hasResources(const pugi::xml_node& file)
+{
+    return file.child("string") || file.child("icon") || file.child("cursor") || file.child("version");
+}
+
+std::vector<uint8_t> describedFile(const pugi::xml_node& file, const std::wstring& path)
+{
+    if (!hasResources(file)) {
+        const std::string text = file.child_value();
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+    ResourceFile resources;
+    for (const pugi::xml_node& text : file.children("string"))
+        resources.addString(text.attribute("id").as_uint(), fromUtf8(text.child_value()));
+    for (const pugi::xml_node& icon : file.children("icon"))
+        resources.addIcon(icon.attribute("id").as_uint(), describedImage(icon));
+    for (const pugi::xml_node& cursor : file.children("cursor"))
+        resources.addCursor(cursor.attribute("id").as_uint(), describedImage(cursor));
+    if (const pugi::xml_node version = file.child("version"))
+        resources.setVersion(describedVersion(version, !equalsNoCase(path.substr(path.size() > 4 ? path.size() - 4 : 0), L".exe")));
+    return resources.bytes();
+}
+
+} // namespace
+
+Disk::Disk(Machine& machine) : disk_(machine.root() / "disk")
+{
+    // The marker is written last, so that a first boot cut short is done again in full.
+    const std::filesystem::path marker = disk_ / "seeded";
+    if (!std::filesystem::exists(marker)) {
+        std::filesystem::create_directories(disk_ / "c");
+        seed(machine);
+        if (!writeFileAtomically(marker, {}))
+            throw std::runtime_error("cannot write " + marker.string());
+    }
+}
+
+std::optional<std::filesystem::path> Disk::hostPath(std::wstring_view windowsPath) const
+{
+    const auto parts = splitPath(windowsPath);
+    if (!parts)
+        return std::nullopt;
+    std::filesystem::path host = disk_ / std::string(1, parts->drive);
+    if (!std::filesystem::is_directory(host))
+        return std::nullopt;
+    bool existing = true; // below a missing folder nothing can exist
+    for (const std::wstring& name : parts->names) {
+        const std::string spelled = toUtf8(name);
+        if (existing) {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(host / spelled, error))) {
+                host /= spelled;
+                continue;
+            }
+            if (const auto found = findNoCase(host, name)) {
+                host /= *found;
+                continue;
+            }
+            existing = false;
+        }
+        host /= spelled;
+    }
+    return host;
+}
+
+bool Disk::writeFile(std::wstring_view windowsPath, const std::vector<uint8_t>& bytes) const
+{
+    const auto slash = windowsPath.rfind(L'\\');
+    if (slash == std::wstring_view::npos || !createFolders(windowsPath.substr(0, slash)))
+        return false;
+    const auto host = hostPath(windowsPath);
+    return host && writeFileAtomically(*host, bytes);
+}
+
+std::optional<std::vector<uint8_t>> Disk::readFile(std::wstring_view windowsPath) const
+{
+    const auto host = hostPath(windowsPath);
+    if (!host || !std::filesystem::is_regular_file(*host))
+        return std::nullopt;
+    return readWholeFile(*host);
+}
+
+bool Disk::createFolders(std::wstring_view windowsPath) const
+{
+    const auto parts = splitPath(windowsPath);
+    if (!parts)
+        return false;
+    // One level at a time, so that every level finds an existing folder of another spelling.
+    std::wstring path(windowsPath.substr(0, 2));
+    for (const std::wstring& name : parts->names) {
+        path += L"\\" + name;
+        const auto host = hostPath(path);
+        std::error_code error;
+        if (!host || (!std::filesystem::is_directory(*host) && !std::filesystem::create_directory(*host, error)))
+            return false;
+    }
+    return true;
+}
+
+bool Disk::exists(std::wstring_view windowsPath) const
+{
+    const auto host = hostPath(windowsPath);
+    return host && std::filesystem::exists(*host);
+}
+
+void Disk::seed(Machine& machine) const
+{
+    const SystemProfile& profile = machine.component<SystemProfile>();
+    static constexpr KnownFolder kStandardFolders[] = {
+        KnownFolder::Windows,       KnownFolder::System,         KnownFolder::ProgramFilesNative,
+        KnownFolder::ProgramFiles,  KnownFolder::CommonAppData,  KnownFolder::RoamingAppData,
+        KnownFolder::LocalAppData,  KnownFolder::Desktop,        KnownFolder::Documents,
+        KnownFolder::Startup,       KnownFolder::Temp};
+    for (KnownFolder folder : kStandardFolders) {
+        if (!createFolders(profile.folder(folder)))
+            throw std::runtime_error("cannot create the machine's folder " + toUtf8(profile.folder(folder)));
+    }
+
+    const pugi::xml_node disk = machine.description().child("disk");
+    for (const pugi::xml_node& folder : disk.children("folder")) {
+        const std::wstring path = fromUtf8(folder.attribute("path").value());
+        if (!createFolders(path))
+            throw std::runtime_error("machine description: cannot create the folder \"" + toUtf8(path) + "\"");
+    }
+    bool programDescribed = false;
+    for (const pugi::xml_node& file : disk.children("file")) {
+        const std::wstring path = fromUtf8(file.attribute("path").value());
+        if (!writeFile(path, describedFile(file, path)))
+            throw std::runtime_error("machine description: cannot write the file \"" + toUtf8(path) + "\"");
+        programDescribed = programDescribed || equalsNoCase(path, profile.programPath());
+    }
+    // The program's own file exists on every machine, even when the description says nothing of it.
+    if (!programDescribed && !writeFile(profile.programPath(), ResourceFile().bytes()))
+        throw std::runtime_error("cannot write the program's file " + toUtf8(profile.programPath()));
+}
+
+} // namespace sim

@@ -1,0 +1,152 @@
+#include "sim/ddcci/DdcCiDescription.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+namespace sim {
+namespace {
+
+[[noreturn]] void malformed(const std::string& what)
+{
+    throw std::runtime_error("machine description: <ddcci>: " + what);
+}
+
+// A number of at most `limit`: decimal, or hexadecimal with "0x".
+uint32_t parseNumber(const std::string& text, uint32_t limit, const std::string& what)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    char* end = nullptr;
+    const unsigned long value = digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+    if (digits.empty() || *end != '\0' || value > limit)
+        malformed(what + " \"" + text + "\" is not a number up to " + std::to_string(limit));
+    return static_cast<uint32_t>(value);
+}
+
+// A hexadecimal byte or word as MCCS writes them ("10", "DF", "0x60").
+uint32_t parseHex(std::string text, uint32_t limit, const std::string& what)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text = text.substr(2);
+    char* end = nullptr;
+    const unsigned long value = text.empty() ? 0 : std::strtoul(text.c_str(), &end, 16);
+    if (text.empty() || *end != '\0' || value > limit)
+        malformed(what + " \"" + text + "\" is not hexadecimal up to " + std::to_string(limit));
+    return static_cast<uint32_t>(value);
+}
+
+template <class T>
+std::vector<T> parseHexList(const char* text, uint32_t limit, const std::string& what)
+{
+    std::vector<T> values;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        values.push_back(static_cast<T>(parseHex(word, limit, what)));
+    return values;
+}
+
+bool parseFlag(pugi::xml_attribute attribute, const std::string& what)
+{
+    const std::string text = attribute.value();
+    if (text.empty() || text == "false")
+        return false;
+    if (text == "true")
+        return true;
+    malformed(what + " must be \"true\" or \"false\"");
+}
+
+VcpFeature parseFeature(pugi::xml_node vcp)
+{
+    VcpFeature feature;
+    feature.code = static_cast<uint8_t>(parseHex(vcp.attribute("code").value(), 0xFF, "vcp code"));
+    const std::string where = "vcp " + std::string(vcp.attribute("code").value());
+    const std::string kind = vcp.attribute("kind").as_string("continuous");
+    if (kind == "continuous")
+        feature.kind = VcpFeature::Kind::Continuous;
+    else if (kind == "non-continuous")
+        feature.kind = VcpFeature::Kind::NonContinuous;
+    else if (kind == "table")
+        feature.kind = VcpFeature::Kind::Table;
+    else
+        malformed(where + ": kind \"" + kind + "\" is not continuous, non-continuous or table");
+    if (const char* text = vcp.attribute("max").value(); *text)
+        feature.maximum = static_cast<uint16_t>(parseNumber(text, 0xFFFF, where + " max"));
+    if (const char* text = vcp.attribute("current").value(); *text)
+        feature.current = static_cast<uint16_t>(parseNumber(text, 0xFFFF, where + " current"));
+    feature.allowed = parseHexList<uint16_t>(vcp.attribute("values").value(), 0xFFFF, where + " value");
+    feature.readOnly = parseFlag(vcp.attribute("read-only"), where + " read-only");
+    feature.momentary = parseFlag(vcp.attribute("momentary"), where + " momentary");
+    if (const char* text = vcp.attribute("busy-ms").value(); *text)
+        feature.busyMs = parseNumber(text, 600000, where + " busy-ms");
+    feature.table = parseHexList<uint8_t>(vcp.attribute("bytes").value(), 0xFF, where + " byte");
+    if (feature.kind != VcpFeature::Kind::Table && feature.current > feature.maximum && !feature.momentary)
+        malformed(where + ": current is above max");
+    return feature;
+}
+
+uint32_t timingAttribute(pugi::xml_node timing, const char* name, uint32_t standard)
+{
+    const char* text = timing.attribute(name).value();
+    return *text ? parseNumber(text, 60000, std::string("timing ") + name) : standard;
+}
+
+} // namespace
+
+DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
+{
+    DdcCiDescription description;
+    for (pugi::xml_node vcp : ddcci.children("vcp")) {
+        VcpFeature feature = parseFeature(vcp);
+        const uint8_t code = feature.code;
+        if (!description.features.emplace(code, std::move(feature)).second)
+            malformed("vcp " + std::string(vcp.attribute("code").value()) + " is listed twice");
+    }
+
+    // The VCP version is a read-only feature of its own (0xDF): major version in the high byte.
+    if (const std::string version = ddcci.attribute("vcp-version").value(); !version.empty()) {
+        unsigned major = 0, minor = 0;
+        char tail = 0;
+        if (std::sscanf(version.c_str(), "%u.%u%c", &major, &minor, &tail) != 2 || major > 255 || minor > 255)
+            malformed("vcp-version \"" + version + "\" is not MAJOR.MINOR");
+        VcpFeature feature;
+        feature.code = 0xDF;
+        feature.kind = VcpFeature::Kind::NonContinuous;
+        feature.maximum = 0xFFFF;
+        feature.current = static_cast<uint16_t>(major << 8 | minor);
+        feature.readOnly = true;
+        description.features.emplace(feature.code, feature);
+    }
+
+    description.capabilities = ddcci.child("capabilities").text().get();
+
+    const pugi::xml_node timing = ddcci.child("timing");
+    description.timing.getVcpMs = timingAttribute(timing, "get-vcp-ms", description.timing.getVcpMs);
+    description.timing.setVcpMs = timingAttribute(timing, "set-vcp-ms", description.timing.setVcpMs);
+    description.timing.saveSettingsMs = timingAttribute(timing, "save-settings-ms", description.timing.saveSettingsMs);
+    description.timing.capabilitiesMs = timingAttribute(timing, "capabilities-ms", description.timing.capabilitiesMs);
+    description.timing.tableReadMs = timingAttribute(timing, "table-read-ms", description.timing.tableReadMs);
+
+    const std::string earlyRead = ddcci.attribute("early-read").as_string("no-reply");
+    if (earlyRead == "no-reply")
+        description.earlyRead = EarlyRead::NoReply;
+    else if (earlyRead == "null-message")
+        description.earlyRead = EarlyRead::NullMessage;
+    else
+        malformed("early-read \"" + earlyRead + "\" is not no-reply or null-message");
+
+    const std::string unsupported = ddcci.attribute("unsupported-code").as_string("result-code");
+    if (unsupported == "result-code")
+        description.unsupportedCode = UnsupportedCode::ResultCode;
+    else if (unsupported == "null-message")
+        description.unsupportedCode = UnsupportedCode::NullMessage;
+    else
+        malformed("unsupported-code \"" + unsupported + "\" is not result-code or null-message");
+
+    if (const char* text = ddcci.attribute("colour-mode-code").value(); *text)
+        description.colourModeCode = static_cast<uint8_t>(parseHex(text, 0xFF, "colour-mode-code"));
+    return description;
+}
+
+} // namespace sim

@@ -1,0 +1,334 @@
+#include "sim/ddcci/DdcCiResponder.h"
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+// Bytes of the DDC/CI framing.
+constexpr uint8_t kHostSource = 0x51;        // the host's source address in its messages
+constexpr uint8_t kDisplayAddress = 0x6E;    // the display's write address, its source byte in replies
+constexpr uint8_t kReplyChecksumSeed = 0x50; // replies are checked as if sent to the host's address 0x50
+constexpr uint8_t kLengthFlag = 0x80;
+
+// Opcodes.
+constexpr uint8_t kGetVcp = 0x01;
+constexpr uint8_t kGetVcpReply = 0x02;
+constexpr uint8_t kSetVcp = 0x03;
+constexpr uint8_t kSaveSettings = 0x0C;
+constexpr uint8_t kCapabilitiesRequest = 0xF3;
+constexpr uint8_t kCapabilitiesReply = 0xE3;
+constexpr uint8_t kTableRead = 0xE2;
+constexpr uint8_t kTableReadReply = 0xE4;
+
+// Get VCP reply fields.
+constexpr uint8_t kNoError = 0x00;
+constexpr uint8_t kUnsupportedCode = 0x01;
+constexpr uint8_t kSetParameter = 0x00;
+constexpr uint8_t kMomentary = 0x01;
+
+// MCCS codes with a meaning of their own here.
+constexpr uint8_t kNewControlValue = 0x02;
+constexpr uint8_t kRestoreFactoryDefaults = 0x04;
+constexpr uint8_t kRestoreLuminanceContrast = 0x05;
+constexpr uint8_t kRestoreColourDefaults = 0x08;
+constexpr uint8_t kActiveControl = 0x52;
+constexpr uint8_t kOrientation = 0xAA;
+constexpr uint16_t kNoNewValues = 0x01;
+constexpr uint16_t kNewValuesPresent = 0x02;
+
+// A segment of capabilities or table data carries at most this many bytes.
+constexpr size_t kSegmentBytes = 32;
+
+std::vector<uint8_t> padded(std::vector<uint8_t> bytes, size_t length)
+{
+    bytes.resize(length, 0x00);
+    return bytes;
+}
+
+bool restores(uint8_t resetCode, uint8_t code)
+{
+    switch (resetCode) {
+    case kRestoreFactoryDefaults:
+        return true;
+    case kRestoreLuminanceContrast:
+        return code == 0x10 || code == 0x12;
+    case kRestoreColourDefaults:
+        return code == 0x14 || code == 0x16 || code == 0x18 || code == 0x1A || code == 0x6C || code == 0x6E ||
+               code == 0x70;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DdcCiResponder::DdcCiResponder(Clock& clock, DdcCiDescription description)
+    : clock_(clock), description_(std::move(description)), features_(description_.features)
+{
+}
+
+bool DdcCiResponder::receive(const std::vector<uint8_t>& bytes)
+{
+    const uint64_t now = clock_.nowUs();
+    std::lock_guard lock(mutex_);
+    if (now < busyUntilUs_ || now < workingUntilUs_)
+        return false;
+    // A message that is not well framed is ignored; the host then reads a null message.
+    reply_.reset();
+    if (bytes.size() < 3 || bytes[0] != kHostSource || !(bytes[1] & kLengthFlag))
+        return true;
+    const size_t length = bytes[1] & ~kLengthFlag;
+    if (bytes.size() != length + 3)
+        return true;
+    uint8_t check = kDisplayAddress;
+    for (uint8_t byte : bytes)
+        check ^= byte;
+    if (check != 0)
+        return true;
+    handle({bytes.begin() + 2, bytes.begin() + 2 + static_cast<ptrdiff_t>(length)}, now);
+    return true;
+}
+
+void DdcCiResponder::handle(const std::vector<uint8_t>& payload, uint64_t nowUs)
+{
+    if (payload.empty())
+        return; // the host's null message asks for nothing
+    const size_t size = payload.size();
+    switch (payload[0]) {
+    case kGetVcp:
+        if (size == 2)
+            getVcp(payload[1], nowUs);
+        break;
+    case kSetVcp:
+        if (size == 4)
+            setVcp(payload[1], static_cast<uint16_t>(payload[2] << 8 | payload[3]), nowUs);
+        break;
+    case kSaveSettings:
+        if (size == 1) {
+            for (const auto& [code, feature] : features_)
+                if (!feature.readOnly && !feature.momentary && feature.kind != VcpFeature::Kind::Table)
+                    saved_[code] = feature.current;
+            ++saveCount_;
+            workingUntilUs_ = nowUs + description_.timing.saveSettingsMs * 1000ull;
+        }
+        break;
+    case kCapabilitiesRequest:
+        if (size == 3)
+            capabilitiesSegment(static_cast<uint16_t>(payload[1] << 8 | payload[2]), nowUs);
+        break;
+    case kTableRead:
+        if (size == 4)
+            tableRead(payload[1], static_cast<uint16_t>(payload[2] << 8 | payload[3]), nowUs);
+        break;
+    default:
+        break; // commands this monitor does not know are ignored
+    }
+}
+
+void DdcCiResponder::getVcp(uint8_t code, uint64_t nowUs)
+{
+    const uint64_t readyAt = nowUs + description_.timing.getVcpMs * 1000ull;
+    workingUntilUs_ = readyAt;
+    const auto found = features_.find(code);
+    if (found == features_.end() || found->second.kind == VcpFeature::Kind::Table) {
+        if (description_.unsupportedCode == DdcCiDescription::UnsupportedCode::NullMessage)
+            reply_ = Reply{{}, readyAt};
+        else
+            reply_ = Reply{{kGetVcpReply, kUnsupportedCode, code, 0, 0, 0, 0, 0}, readyAt};
+        return;
+    }
+    VcpFeature& feature = found->second;
+    uint16_t current = feature.current;
+    if (code == kActiveControl) {
+        // The changed codes come out one per read, oldest first, then 0: none left.
+        current = 0;
+        if (!changedCodes_.empty()) {
+            current = changedCodes_.front();
+            changedCodes_.pop_front();
+        }
+    }
+    reply_ = Reply{{kGetVcpReply, kNoError, code, feature.momentary ? kMomentary : kSetParameter,
+                    static_cast<uint8_t>(feature.maximum >> 8), static_cast<uint8_t>(feature.maximum),
+                    static_cast<uint8_t>(current >> 8), static_cast<uint8_t>(current)},
+                   readyAt};
+}
+
+void DdcCiResponder::setVcp(uint8_t code, uint16_t value, uint64_t nowUs)
+{
+    workingUntilUs_ = nowUs + description_.timing.setVcpMs * 1000ull;
+    const auto found = features_.find(code);
+    if (found == features_.end() || !found->second.accepts(value))
+        return; // monitors ignore writes they cannot take
+    VcpFeature& feature = found->second;
+    if (feature.momentary) {
+        if (value != 0)
+            for (auto& [other, entry] : features_)
+                if (restores(code, other) && !entry.readOnly && !entry.momentary)
+                    entry.current = description_.features.at(other).current;
+    } else {
+        feature.current = value;
+        if (code == kNewControlValue && value == kNoNewValues)
+            changedCodes_.clear(); // the host has read the changes
+    }
+    if (feature.busyMs)
+        busyUntilUs_ = nowUs + feature.busyMs * 1000ull;
+}
+
+void DdcCiResponder::capabilitiesSegment(uint16_t offset, uint64_t nowUs)
+{
+    const std::string& text = description_.capabilities;
+    const size_t length = std::min(text.size(), faults_.capabilitiesTruncatedAt.value_or(text.size()));
+    std::vector<uint8_t> payload{kCapabilitiesReply, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)};
+    if (faults_.endlessCapabilities && length > 0) {
+        for (size_t i = 0; i < kSegmentBytes; ++i)
+            payload.push_back(static_cast<uint8_t>(text[(offset + i) % length]));
+    } else {
+        for (size_t i = offset; i < length && i < offset + kSegmentBytes; ++i)
+            payload.push_back(static_cast<uint8_t>(text[i]));
+    }
+    const uint64_t readyAt = nowUs + description_.timing.capabilitiesMs * 1000ull;
+    workingUntilUs_ = readyAt;
+    reply_ = Reply{std::move(payload), readyAt};
+}
+
+void DdcCiResponder::tableRead(uint8_t code, uint16_t offset, uint64_t nowUs)
+{
+    const uint64_t readyAt = nowUs + description_.timing.tableReadMs * 1000ull;
+    workingUntilUs_ = readyAt;
+    const auto found = features_.find(code);
+    if (found == features_.end() || found->second.kind != VcpFeature::Kind::Table) {
+        reply_ = Reply{{}, readyAt};
+        return;
+    }
+    const std::vector<uint8_t>& table = found->second.table;
+    std::vector<uint8_t> payload{kTableReadReply, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)};
+    for (size_t i = offset; i < table.size() && i < offset + kSegmentBytes; ++i)
+        payload.push_back(table[i]);
+    reply_ = Reply{std::move(payload), readyAt};
+}
+
+std::optional<std::vector<uint8_t>> DdcCiResponder::transmit(size_t length)
+{
+    const uint64_t now = clock_.nowUs();
+    std::lock_guard lock(mutex_);
+    if (now < busyUntilUs_ || take(faults_.noReply))
+        return std::nullopt;
+    if (reply_ && now < reply_->readyAtUs) {
+        // Not ready yet: the reply stays for a later read.
+        if (description_.earlyRead == DdcCiDescription::EarlyRead::NoReply)
+            return std::nullopt;
+        return padded(frame({}), length);
+    }
+    std::vector<uint8_t> payload;
+    if (reply_)
+        payload = std::move(reply_->payload);
+    reply_.reset();
+    if (payload.empty() || take(faults_.nullReplies))
+        return padded(frame({}), length);
+
+    if (take(faults_.wrongEcho))
+        payload[2] ^= 0x01; // the echoed VCP code, or the low byte of the echoed offset
+    std::vector<uint8_t> bytes = frame(payload);
+    if (take(faults_.oversizedLength)) {
+        bytes[1] = kLengthFlag | 0x7F;
+        bytes.back() = kReplyChecksumSeed;
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            bytes.back() ^= bytes[i];
+    }
+    if (take(faults_.badChecksum))
+        bytes.back() ^= 0xFF;
+    return padded(std::move(bytes), length);
+}
+
+std::vector<uint8_t> DdcCiResponder::frame(std::vector<uint8_t> payload)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(payload.size() + 3);
+    bytes.push_back(kDisplayAddress);
+    bytes.push_back(static_cast<uint8_t>(kLengthFlag | payload.size()));
+    for (uint8_t byte : payload)
+        bytes.push_back(byte);
+    uint8_t check = kReplyChecksumSeed;
+    for (uint8_t byte : bytes)
+        check ^= byte;
+    bytes.push_back(check);
+    return bytes;
+}
+
+bool DdcCiResponder::take(int& fault)
+{
+    if (fault == DdcCiFaults::kAlways)
+        return true;
+    if (fault <= 0)
+        return false;
+    --fault;
+    return true;
+}
+
+std::optional<VcpFeature> DdcCiResponder::feature(uint8_t code) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = features_.find(code);
+    if (found == features_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::map<uint8_t, uint16_t> DdcCiResponder::savedValues() const
+{
+    std::lock_guard lock(mutex_);
+    return saved_;
+}
+
+int DdcCiResponder::saveCount() const
+{
+    std::lock_guard lock(mutex_);
+    return saveCount_;
+}
+
+void DdcCiResponder::setFaults(const DdcCiFaults& faults)
+{
+    std::lock_guard lock(mutex_);
+    faults_ = faults;
+}
+
+DdcCiFaults DdcCiResponder::faults() const
+{
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+bool DdcCiResponder::userSetValue(uint8_t code, uint16_t value)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = features_.find(code);
+    if (found == features_.end() || found->second.kind == VcpFeature::Kind::Table)
+        return false;
+    found->second.current = value;
+    noteUserChange(code);
+    return true;
+}
+
+void DdcCiResponder::noteUserChange(uint8_t code)
+{
+    if (features_.count(kActiveControl) &&
+        std::find(changedCodes_.begin(), changedCodes_.end(), code) == changedCodes_.end())
+        changedCodes_.push_back(code);
+    if (const auto found = features_.find(kNewControlValue); found != features_.end())
+        found->second.current = kNewValuesPresent;
+}
+
+bool DdcCiResponder::userTurn(int degrees)
+{
+    if (degrees % 90 != 0 || degrees < 0 || degrees > 270)
+        return false;
+    return userSetValue(kOrientation, static_cast<uint16_t>(degrees / 90 + 1));
+}
+
+bool DdcCiResponder::userSwitchColourMode(uint16_t value)
+{
+    return userSetValue(description_.colourModeCode, value);
+}
+
+} // namespace sim
