@@ -4,11 +4,14 @@
 #include "JobProbes.h"
 #include "support/MachineTest.h"
 
+#include <ActionJob_T.h>
 #include <DelayJob.h>
+#include <VMKThread.h>
 #include <VmkUiThread.h>
 #include <WindowThread.h>
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <memory>
@@ -278,6 +281,22 @@ TEST_F(WindowThreadsTest, UiThreadThatDoesNotQuitIsTerminatedAndItsQueueCancelle
     EXPECT_EQ(log.entries(), Strings{});
     EXPECT_FALSE(thread->isRunning());
     EXPECT_FALSE(IsWindow(window));
+}
+
+HRESULT joinMultithreadedApartment()
+{
+    return CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+}
+
+TEST_F(WindowThreadsTest, JobThreadsRunInASingleThreadedApartment)
+{
+    std::unique_ptr<VMKThread> worker(VMKThread::create());
+    uiThread.reset(VmkUiThread::create());
+    for (IVMKThread* thread : {static_cast<IVMKThread*>(worker.get()), static_cast<IVMKThread*>(uiThread.get())}) {
+        Delegate probe(std::make_shared<ActionJob_T<HRESULT>>(0, joinMultithreadedApartment));
+        EXPECT_EQ(thread->invoke(&probe).parse<HRESULT>(), RPC_E_CHANGED_MODE);
+    }
+    worker->stop(-1);
 }
 
 } // namespace
