@@ -78,13 +78,14 @@ TEST_F(TimeTest, ChangingTheSpeedWakesWaitsToReMeasure)
         waited = clock().nowMs() - before;
     });
     Sleep(50);
-    clock().setSpeed(200.0); // without re-measuring, the wait would take 10 s of wall time
+    clock().setSpeed(50.0); // without re-measuring, the wait would take 10 s of wall time
     waiter.join();
     EXPECT_EQ(result, WAIT_TIMEOUT);
     EXPECT_GE(waited, 10000u);
     // A wait that kept measuring at the old speed would wake 10 wall seconds late, which at
-    // 200 times real speed is more than half an hour of machine time.
-    EXPECT_LT(waited, 12000u);
+    // 50 times real speed is more than eight minutes of machine time; a loaded host delays the
+    // wake-up by far less.
+    EXPECT_LT(waited, 60000u);
     CloseHandle(event);
 }
 

@@ -90,6 +90,7 @@ using LPTSTR = LPWSTR;
 using LPCTSTR = LPCWSTR;
 using PULONG_PTR = ULONG_PTR*;
 using PSIZE_T = SIZE_T*;
+using PDWORD_PTR = DWORD_PTR*;
 
 #define DECLARE_HANDLE(name) \
     struct name##__ {        \

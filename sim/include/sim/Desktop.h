@@ -1,0 +1,193 @@
+#pragma once
+// The simulated desktop: the windows of the running programs (the program's own and those of
+// simulated programs), their z-order and the foreground window, the processes of simulated
+// programs, hotkey registrations, plugged USB devices and the system broadcasts of the session.
+//
+// Every change raises exactly the WinEvents Windows raises for it and is reported to the
+// platform layer through its DesktopListener; a test drives the simulated programs through
+// this class as a user would (create, move, drag, bring to the front, press a hotkey, plug a
+// device, end the session).
+//
+// Other parts of the machine raise system broadcasts through broadcast(): the simulated
+// displays raise SystemBroadcast::displayChange after a mode change, device arrival and removal
+// go through plugUsbDevice()/deviceInterfaceArrived(). None of them needs the Win32 numbers.
+#include "sim/DesktopListener.h"
+#include "sim/DesktopWindow.h"
+#include "sim/Machine.h"
+#include "sim/SystemBroadcast.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sim {
+
+class Desktop : public Component {
+public:
+    // Hotkey modifiers, with the bit values of the Win32 API.
+    enum HotkeyModifier : uint32_t { kAlt = 1, kControl = 2, kShift = 4, kWin = 8 };
+
+    struct Process {
+        uint32_t id = 0;
+        // The thread that owns the process's windows unless a window names another.
+        uint32_t mainThreadId = 0;
+        std::wstring imagePath;
+        // A hung program stops handling messages: sends to its windows time out.
+        bool hung = false;
+    };
+
+    // Reads the <desktop> section of the machine description.
+    explicit Desktop(Machine& machine);
+
+    // The platform layer's listener; null detaches it.
+    void setListener(DesktopListener* listener);
+
+    // ---- Processes of simulated programs ----
+    uint32_t startProcess(std::wstring imagePath);
+    // Ends the process: its windows are destroyed and its hotkeys released.
+    void endProcess(uint32_t processId);
+    std::optional<Process> process(uint32_t processId) const;
+    std::vector<Process> processes() const;
+    void setHung(uint32_t processId, bool hung);
+    // Whether the process owning the window is a hung simulated program.
+    bool isHung(uint32_t window) const;
+
+    // ---- Windows ----
+    // A window handle no other window of the machine's session has (the session is shared by
+    // every real process running on the machine's root).
+    uint32_t newWindowHandle();
+    // A window of a simulated program (spec.processId names it); returns its handle.
+    uint32_t createWindow(WindowSpec spec);
+    // Enters the program's window under a handle from newWindowHandle().
+    void addWindow(uint32_t handle, WindowSpec spec);
+    // Destroys the window with its owned windows and children.
+    void destroyWindow(uint32_t handle);
+    // Also answers for the desktop window, which belongs to the session's window-manager process.
+    std::optional<DesktopWindow> window(uint32_t handle) const;
+    // Every window in z-order: topmost windows first, each window above the windows created
+    // before it unless moved since; siblings keep their order relative to each other.
+    std::vector<DesktopWindow> windows() const;
+    // Top-level windows (not message-only) in z-order.
+    std::vector<uint32_t> topLevelWindows() const;
+    std::vector<uint32_t> messageOnlyWindows() const;
+    // The direct children of a window in z-order.
+    std::vector<uint32_t> children(uint32_t parent) const;
+    // The desktop window: the screen, the parent of every top-level window.
+    uint32_t desktopWindow() const noexcept { return kDesktopWindow; }
+    // The system process that owns the desktop window (the session's window manager).
+    uint32_t systemProcessId() const noexcept { return systemProcess_; }
+
+    void moveWindow(uint32_t handle, Rect rect);
+    void setTitle(uint32_t handle, std::wstring title);
+    void setStyles(uint32_t handle, uint32_t style, uint32_t exStyle);
+    void setVisible(uint32_t handle, bool visible);
+    void minimize(uint32_t handle);
+    // Fills the screen (the primary monitor's area).
+    void maximize(uint32_t handle);
+    void restore(uint32_t handle);
+    void setTopmost(uint32_t handle, bool topmost);
+    // Moves the window to the top of its band (topmost or not) or to the bottom.
+    void bringToTop(uint32_t handle);
+    void sendToBottom(uint32_t handle);
+    // Makes the window the foreground window; a child makes its top-level window foreground.
+    void setForeground(uint32_t handle);
+    uint32_t foreground() const;
+    // A user's drag of a window by its title bar or border: the press makes the window the
+    // foreground window and starts the move/size loop; moveWindow() in between moves it.
+    void startMoveSize(uint32_t handle);
+    void endMoveSize(uint32_t handle);
+
+    // The program's message filter of a window (ChangeWindowMessageFilterEx).
+    void allowMessage(uint32_t handle, uint32_t message, bool allow);
+    void resetMessageFilter(uint32_t handle);
+
+    // Records a message the program sent or posted to a simulated program's window.
+    void deliver(uint32_t handle, ReceivedMessage message);
+    std::vector<ReceivedMessage> received(uint32_t handle) const;
+
+    // ---- Screen ----
+    // The primary monitor's rectangle; the simulated displays keep it current.
+    Rect screenRect() const;
+    void setScreenRect(Rect rect);
+    uint32_t dpi() const;
+    // Changes the DPI and sends WM_DPICHANGED to the top-level windows.
+    void changeDpi(uint32_t dpi);
+
+    // ---- Hotkeys ----
+    // Claims a key combination for a process; false when another registration holds it.
+    bool claimHotkey(uint32_t modifiers, uint32_t key, uint32_t processId, uint64_t token);
+    void releaseHotkey(uint64_t token);
+    // A user presses the combination; true when a registration took it.
+    bool pressHotkey(uint32_t modifiers, uint32_t key);
+
+    // ---- Devices ----
+    // Plugs a USB device by its instance id ("USB\VID_046D&PID_C52B\5&2A3B&0&1"): its
+    // device interface of class GUID_DEVINTERFACE_USB_DEVICE arrives. Returns that interface.
+    DeviceInterface plugUsbDevice(const std::wstring& instanceId);
+    void unplugUsbDevice(const std::wstring& instanceId);
+    // Any device interface arriving or leaving (for other parts of the machine).
+    void deviceInterfaceArrived(const DeviceInterface& device);
+    void deviceInterfaceRemoved(const DeviceInterface& device);
+
+    // ---- System broadcasts ----
+    // The entry point for every system broadcast; returns false when a window refused.
+    bool broadcast(const SystemBroadcast& broadcast);
+    // The user logs off or shuts down: WM_QUERYENDSESSION, then WM_ENDSESSION telling whether
+    // the session ends. Returns whether it ends (no window refused).
+    bool endSession(bool logoff);
+    void changeSetting(uint32_t action, std::wstring area);
+    void powerEvent(PowerEvent event);
+    void sessionEvent(SessionEvent event);
+    uint32_t sessionId() const noexcept { return 1; }
+
+private:
+    static constexpr uint32_t kDesktopWindow = 0x10010;
+
+    struct Hotkey {
+        uint32_t modifiers;
+        uint32_t key;
+        uint32_t processId;
+    };
+
+    // With mutex_ held.
+    DesktopWindow* find(uint32_t handle);
+    const DesktopWindow* find(uint32_t handle) const;
+    WinEventRecord eventFor(WinEvent event, const DesktopWindow& window) const;
+    void insertInOrder(uint32_t handle);
+    void removeLocked(uint32_t handle, std::vector<WinEventRecord>& events);
+    void setShowStateLocked(DesktopWindow& window, ShowState state, std::vector<WinEventRecord>& events);
+    void setForegroundLocked(uint32_t handle, std::vector<WinEventRecord>& events);
+    void addLocked(uint32_t handle, WindowSpec spec, std::vector<WinEventRecord>& events);
+    void readDescription(const pugi::xml_node& section);
+    void readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent);
+
+    // Raises the collected events; called without mutex_.
+    void raise(const std::vector<WinEventRecord>& events);
+    DesktopListener* listener() const;
+
+    Machine& machine_;
+    std::filesystem::path handleCounter_;
+    mutable std::mutex mutex_;
+    DesktopListener* listener_ = nullptr;
+    std::map<uint32_t, Process> processes_;
+    uint32_t nextProcessId_;
+    uint32_t nextThreadId_;
+    uint32_t systemProcess_ = 0;
+    std::unordered_map<uint32_t, DesktopWindow> windows_;
+    // Every window handle, topmost band first, then the rest, each from the top down.
+    std::vector<uint32_t> order_;
+    uint32_t foreground_ = 0;
+    std::unordered_map<uint32_t, std::vector<ReceivedMessage>> received_;
+    Rect screen_{0, 0, 1920, 1080};
+    uint32_t dpi_ = 96;
+    std::unordered_map<uint64_t, Hotkey> hotkeys_;
+    std::map<std::wstring, DeviceInterface> usbDevices_;
+};
+
+} // namespace sim

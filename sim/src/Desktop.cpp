@@ -1,0 +1,746 @@
+#include "sim/Desktop.h"
+
+#include "WindowHandleCounter.h"
+#include "sim/Text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace sim {
+namespace {
+
+// Ids of simulated processes and their threads lie above every id Linux gives a real process
+// (at most 2^22), so they never meet the program's own process id.
+constexpr uint32_t kFirstProcessId = 0x00800000;
+constexpr uint32_t kFirstThreadId = 0x00C00000;
+
+// Where Windows parks a minimised top-level window.
+constexpr Rect kMinimizedRect{-32000, -32000, -31840, -31972};
+
+const Guid kUsbDeviceInterface{0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+
+std::wstring guidText(const Guid& g)
+{
+    wchar_t text[40];
+    std::swprintf(text, 40, L"{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", g.data1, g.data2, g.data3,
+                  g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+    return text;
+}
+
+uint32_t numberAttribute(const pugi::xml_node& node, const char* name, uint32_t fallback)
+{
+    const char* text = node.attribute(name).value();
+    if (!*text)
+        return fallback;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 0);
+    if (*end)
+        throw std::runtime_error(std::string("machine description: <") + node.name() + "> " + name + "=\"" + text +
+                                 "\" is not a number");
+    return static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+Desktop::Desktop(Machine& machine)
+    : machine_(machine), nextProcessId_(kFirstProcessId), nextThreadId_(kFirstThreadId)
+{
+    const std::filesystem::path session = machine.root() / "session";
+    std::filesystem::create_directories(session);
+    // Other users of the host must not reach the program's windows through the session folder.
+    std::filesystem::permissions(session, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    handleCounter_ = session / "window-handles";
+    systemProcess_ = startProcess(L"C:\\Windows\\System32\\csrss.exe");
+    readDescription(machine.description().child("desktop"));
+}
+
+void Desktop::readDescription(const pugi::xml_node& section)
+{
+    if (!section)
+        return;
+    screen_ = Rect{0, 0, static_cast<int32_t>(numberAttribute(section, "width", 1920)),
+                   static_cast<int32_t>(numberAttribute(section, "height", 1080))};
+    dpi_ = numberAttribute(section, "dpi", 96);
+    for (const pugi::xml_node& processNode : section.children("process")) {
+        const std::wstring image = fromUtf8(processNode.attribute("image").value());
+        if (image.empty())
+            throw std::runtime_error("machine description: <process> needs an image path");
+        const uint32_t id = startProcess(image);
+        setHung(id, processNode.attribute("hung").as_bool(false));
+        readWindows(processNode, id, 0);
+    }
+}
+
+void Desktop::readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent)
+{
+    for (const pugi::xml_node& node : parentNode.children("window")) {
+        WindowSpec spec;
+        spec.processId = processId;
+        spec.parent = parent;
+        spec.className = fromUtf8(node.attribute("class").value());
+        spec.title = fromUtf8(node.attribute("title").value());
+        spec.style = numberAttribute(node, "style", 0);
+        spec.exStyle = numberAttribute(node, "ex-style", 0);
+        spec.rect = Rect{node.attribute("left").as_int(), node.attribute("top").as_int(),
+                         node.attribute("right").as_int(), node.attribute("bottom").as_int()};
+        spec.visible = node.attribute("visible").as_bool(true);
+        spec.topmost = node.attribute("topmost").as_bool(false);
+        const std::string state = node.attribute("state").value();
+        if (state == "minimized")
+            spec.showState = ShowState::Minimized;
+        else if (state == "maximized")
+            spec.showState = ShowState::Maximized;
+        else if (!state.empty() && state != "normal")
+            throw std::runtime_error("machine description: window state \"" + state + "\" is not normal, minimized or maximized");
+        const uint32_t handle = createWindow(spec);
+        readWindows(node, processId, handle);
+    }
+}
+
+void Desktop::setListener(DesktopListener* listener)
+{
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+}
+
+DesktopListener* Desktop::listener() const
+{
+    std::lock_guard lock(mutex_);
+    return listener_;
+}
+
+void Desktop::raise(const std::vector<WinEventRecord>& events)
+{
+    if (DesktopListener* target = listener()) {
+        for (const WinEventRecord& record : events)
+            target->winEvent(record);
+    }
+}
+
+// ---- Processes ----
+
+uint32_t Desktop::startProcess(std::wstring imagePath)
+{
+    std::lock_guard lock(mutex_);
+    Process process;
+    process.id = nextProcessId_;
+    nextProcessId_ += 4;
+    process.mainThreadId = nextThreadId_;
+    nextThreadId_ += 4;
+    process.imagePath = std::move(imagePath);
+    processes_.emplace(process.id, process);
+    return process.id;
+}
+
+void Desktop::endProcess(uint32_t processId)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<uint32_t> owned;
+        for (uint32_t handle : order_) {
+            if (windows_.at(handle).processId == processId)
+                owned.push_back(handle);
+        }
+        for (uint32_t handle : owned) {
+            if (find(handle))
+                removeLocked(handle, events);
+        }
+        std::erase_if(hotkeys_, [&](const auto& entry) { return entry.second.processId == processId; });
+        processes_.erase(processId);
+    }
+    raise(events);
+}
+
+std::optional<Desktop::Process> Desktop::process(uint32_t processId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = processes_.find(processId);
+    if (found == processes_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::vector<Desktop::Process> Desktop::processes() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Process> all;
+    for (const auto& [id, process] : processes_)
+        all.push_back(process);
+    return all;
+}
+
+void Desktop::setHung(uint32_t processId, bool hung)
+{
+    std::lock_guard lock(mutex_);
+    if (auto found = processes_.find(processId); found != processes_.end())
+        found->second.hung = hung;
+}
+
+bool Desktop::isHung(uint32_t window) const
+{
+    std::lock_guard lock(mutex_);
+    const DesktopWindow* w = find(window);
+    if (!w)
+        return false;
+    const auto found = processes_.find(w->processId);
+    return found != processes_.end() && found->second.hung;
+}
+
+// ---- Windows ----
+
+DesktopWindow* Desktop::find(uint32_t handle)
+{
+    const auto found = windows_.find(handle);
+    return found == windows_.end() ? nullptr : &found->second;
+}
+
+const DesktopWindow* Desktop::find(uint32_t handle) const
+{
+    const auto found = windows_.find(handle);
+    return found == windows_.end() ? nullptr : &found->second;
+}
+
+WinEventRecord Desktop::eventFor(WinEvent event, const DesktopWindow& window) const
+{
+    WinEventRecord record;
+    record.event = event;
+    record.window = window.handle;
+    record.processId = window.processId;
+    record.threadId = window.threadId;
+    record.timeMs = machine_.clock().nowMs();
+    return record;
+}
+
+uint32_t Desktop::newWindowHandle()
+{
+    return WindowHandleCounter(handleCounter_).next();
+}
+
+uint32_t Desktop::createWindow(WindowSpec spec)
+{
+    const uint32_t handle = newWindowHandle();
+    addWindow(handle, std::move(spec));
+    return handle;
+}
+
+void Desktop::addWindow(uint32_t handle, WindowSpec spec)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        addLocked(handle, std::move(spec), events);
+    }
+    raise(events);
+}
+
+void Desktop::addLocked(uint32_t handle, WindowSpec spec, std::vector<WinEventRecord>& events)
+{
+    if (spec.threadId == 0) {
+        const auto process = processes_.find(spec.processId);
+        if (process == processes_.end())
+            throw std::invalid_argument("sim::Desktop: a window of an unknown simulated process");
+        spec.threadId = process->second.mainThreadId;
+    }
+    if (spec.parent && !find(spec.parent))
+        throw std::invalid_argument("sim::Desktop: a child of a window that does not exist");
+    DesktopWindow window;
+    static_cast<WindowSpec&>(window) = std::move(spec);
+    window.handle = handle;
+    window.normalRect = window.rect;
+    const ShowState state = window.showState;
+    window.showState = ShowState::Normal;
+    auto& stored = windows_.emplace(handle, std::move(window)).first->second;
+    insertInOrder(handle);
+    events.push_back(eventFor(WinEvent::ObjectCreate, stored));
+    if (state != ShowState::Normal)
+        setShowStateLocked(stored, state, events);
+    if (stored.visible)
+        events.push_back(eventFor(WinEvent::ObjectShow, stored));
+}
+
+void Desktop::insertInOrder(uint32_t handle)
+{
+    std::erase(order_, handle);
+    const DesktopWindow& window = windows_.at(handle);
+    // Above every sibling of its band: topmost windows stay above the others.
+    auto position = order_.begin();
+    if (!window.topmost) {
+        position = std::find_if(order_.begin(), order_.end(), [&](uint32_t other) {
+            const DesktopWindow& w = windows_.at(other);
+            return !(w.topmost && w.parent == window.parent);
+        });
+    }
+    order_.insert(position, handle);
+}
+
+void Desktop::destroyWindow(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        if (!find(handle))
+            return;
+        removeLocked(handle, events);
+    }
+    raise(events);
+}
+
+void Desktop::removeLocked(uint32_t handle, std::vector<WinEventRecord>& events)
+{
+    // Owned windows go first, then the window with its children.
+    std::vector<uint32_t> related;
+    for (const auto& [other, window] : windows_) {
+        if (window.owner == handle || window.parent == handle)
+            related.push_back(other);
+    }
+    for (uint32_t other : related) {
+        if (find(other))
+            removeLocked(other, events);
+    }
+    const DesktopWindow& window = windows_.at(handle);
+    if (window.visible)
+        events.push_back(eventFor(WinEvent::ObjectHide, window));
+    events.push_back(eventFor(WinEvent::ObjectDestroy, window));
+    windows_.erase(handle);
+    received_.erase(handle);
+    std::erase(order_, handle);
+    if (foreground_ == handle) {
+        // Windows activates the next visible top-level window.
+        foreground_ = 0;
+        for (uint32_t next : order_) {
+            const DesktopWindow& candidate = windows_.at(next);
+            if (candidate.isTopLevel() && candidate.visible && candidate.showState != ShowState::Minimized) {
+                setForegroundLocked(next, events);
+                break;
+            }
+        }
+    }
+}
+
+std::optional<DesktopWindow> Desktop::window(uint32_t handle) const
+{
+    std::lock_guard lock(mutex_);
+    if (handle == kDesktopWindow) {
+        DesktopWindow screen;
+        screen.handle = kDesktopWindow;
+        screen.processId = systemProcess_;
+        if (const auto system = processes_.find(systemProcess_); system != processes_.end())
+            screen.threadId = system->second.mainThreadId;
+        screen.className = L"#32769";
+        screen.rect = screen.normalRect = screen_;
+        screen.visible = true;
+        return screen;
+    }
+    const DesktopWindow* w = find(handle);
+    if (!w)
+        return std::nullopt;
+    return *w;
+}
+
+std::vector<DesktopWindow> Desktop::windows() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<DesktopWindow> all;
+    for (uint32_t handle : order_)
+        all.push_back(windows_.at(handle));
+    return all;
+}
+
+std::vector<uint32_t> Desktop::topLevelWindows() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<uint32_t> handles;
+    for (uint32_t handle : order_) {
+        if (windows_.at(handle).isTopLevel())
+            handles.push_back(handle);
+    }
+    return handles;
+}
+
+std::vector<uint32_t> Desktop::messageOnlyWindows() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<uint32_t> handles;
+    for (uint32_t handle : order_) {
+        if (windows_.at(handle).messageOnly)
+            handles.push_back(handle);
+    }
+    return handles;
+}
+
+std::vector<uint32_t> Desktop::children(uint32_t parent) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<uint32_t> handles;
+    for (uint32_t handle : order_) {
+        if (windows_.at(handle).parent == parent)
+            handles.push_back(handle);
+    }
+    return handles;
+}
+
+void Desktop::moveWindow(uint32_t handle, Rect rect)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        DesktopWindow* window = find(handle);
+        if (!window || window->rect == rect)
+            return;
+        window->rect = rect;
+        if (window->showState == ShowState::Normal)
+            window->normalRect = rect;
+        events.push_back(eventFor(WinEvent::ObjectLocationChange, *window));
+    }
+    raise(events);
+}
+
+void Desktop::setTitle(uint32_t handle, std::wstring title)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        DesktopWindow* window = find(handle);
+        if (!window)
+            return;
+        window->title = std::move(title);
+        events.push_back(eventFor(WinEvent::ObjectNameChange, *window));
+    }
+    raise(events);
+}
+
+void Desktop::setStyles(uint32_t handle, uint32_t style, uint32_t exStyle)
+{
+    std::lock_guard lock(mutex_);
+    if (DesktopWindow* window = find(handle)) {
+        window->style = style;
+        window->exStyle = exStyle;
+    }
+}
+
+void Desktop::setVisible(uint32_t handle, bool visible)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        DesktopWindow* window = find(handle);
+        if (!window || window->visible == visible)
+            return;
+        window->visible = visible;
+        events.push_back(eventFor(visible ? WinEvent::ObjectShow : WinEvent::ObjectHide, *window));
+    }
+    raise(events);
+}
+
+void Desktop::setShowStateLocked(DesktopWindow& window, ShowState state, std::vector<WinEventRecord>& events)
+{
+    if (window.showState == state)
+        return;
+    const ShowState previous = window.showState;
+    if (previous == ShowState::Normal)
+        window.normalRect = window.rect;
+    window.showState = state;
+    if (state == ShowState::Minimized)
+        events.push_back(eventFor(WinEvent::SystemMinimizeStart, window));
+    if (previous == ShowState::Minimized)
+        events.push_back(eventFor(WinEvent::SystemMinimizeEnd, window));
+    const Rect rect = state == ShowState::Minimized ? kMinimizedRect
+                      : state == ShowState::Maximized ? screen_
+                                                      : window.normalRect;
+    if (rect != window.rect) {
+        window.rect = rect;
+        events.push_back(eventFor(WinEvent::ObjectLocationChange, window));
+    }
+}
+
+void Desktop::minimize(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        if (DesktopWindow* window = find(handle))
+            setShowStateLocked(*window, ShowState::Minimized, events);
+    }
+    raise(events);
+}
+
+void Desktop::maximize(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        if (DesktopWindow* window = find(handle))
+            setShowStateLocked(*window, ShowState::Maximized, events);
+    }
+    raise(events);
+}
+
+void Desktop::restore(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        if (DesktopWindow* window = find(handle))
+            setShowStateLocked(*window, ShowState::Normal, events);
+    }
+    raise(events);
+}
+
+void Desktop::setTopmost(uint32_t handle, bool topmost)
+{
+    std::lock_guard lock(mutex_);
+    if (DesktopWindow* window = find(handle)) {
+        window->topmost = topmost;
+        insertInOrder(handle);
+    }
+}
+
+void Desktop::bringToTop(uint32_t handle)
+{
+    std::lock_guard lock(mutex_);
+    if (find(handle))
+        insertInOrder(handle);
+}
+
+void Desktop::sendToBottom(uint32_t handle)
+{
+    std::lock_guard lock(mutex_);
+    DesktopWindow* window = find(handle);
+    if (!window)
+        return;
+    window->topmost = false;
+    std::erase(order_, handle);
+    order_.push_back(handle);
+}
+
+void Desktop::setForeground(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        setForegroundLocked(handle, events);
+    }
+    raise(events);
+}
+
+void Desktop::setForegroundLocked(uint32_t handle, std::vector<WinEventRecord>& events)
+{
+    const DesktopWindow* window = find(handle);
+    while (window && window->parent)
+        window = find(window->parent);
+    if (!window || window->messageOnly || window->handle == foreground_)
+        return;
+    foreground_ = window->handle;
+    insertInOrder(window->handle);
+    events.push_back(eventFor(WinEvent::SystemForeground, *window));
+}
+
+uint32_t Desktop::foreground() const
+{
+    std::lock_guard lock(mutex_);
+    return foreground_;
+}
+
+void Desktop::startMoveSize(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        if (!find(handle))
+            return;
+        setForegroundLocked(handle, events);
+        events.push_back(eventFor(WinEvent::SystemMoveSizeStart, *find(handle)));
+    }
+    raise(events);
+}
+
+void Desktop::endMoveSize(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        if (const DesktopWindow* window = find(handle))
+            events.push_back(eventFor(WinEvent::SystemMoveSizeEnd, *window));
+    }
+    raise(events);
+}
+
+void Desktop::allowMessage(uint32_t handle, uint32_t message, bool allow)
+{
+    std::lock_guard lock(mutex_);
+    if (DesktopWindow* window = find(handle)) {
+        if (allow)
+            window->allowedMessages.insert(message);
+        else
+            window->allowedMessages.erase(message);
+    }
+}
+
+void Desktop::resetMessageFilter(uint32_t handle)
+{
+    std::lock_guard lock(mutex_);
+    if (DesktopWindow* window = find(handle))
+        window->allowedMessages.clear();
+}
+
+void Desktop::deliver(uint32_t handle, ReceivedMessage message)
+{
+    std::lock_guard lock(mutex_);
+    if (find(handle))
+        received_[handle].push_back(message);
+}
+
+std::vector<ReceivedMessage> Desktop::received(uint32_t handle) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = received_.find(handle);
+    return found == received_.end() ? std::vector<ReceivedMessage>{} : found->second;
+}
+
+// ---- Screen ----
+
+Rect Desktop::screenRect() const
+{
+    std::lock_guard lock(mutex_);
+    return screen_;
+}
+
+void Desktop::setScreenRect(Rect rect)
+{
+    std::lock_guard lock(mutex_);
+    screen_ = rect;
+}
+
+uint32_t Desktop::dpi() const
+{
+    std::lock_guard lock(mutex_);
+    return dpi_;
+}
+
+void Desktop::changeDpi(uint32_t dpi)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (dpi_ == dpi)
+            return;
+        dpi_ = dpi;
+    }
+    broadcast(SystemBroadcast::dpiChange(dpi));
+}
+
+// ---- Hotkeys ----
+
+bool Desktop::claimHotkey(uint32_t modifiers, uint32_t key, uint32_t processId, uint64_t token)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [other, hotkey] : hotkeys_) {
+        if (hotkey.modifiers == modifiers && hotkey.key == key)
+            return false;
+    }
+    hotkeys_[token] = Hotkey{modifiers, key, processId};
+    return true;
+}
+
+void Desktop::releaseHotkey(uint64_t token)
+{
+    std::lock_guard lock(mutex_);
+    hotkeys_.erase(token);
+}
+
+bool Desktop::pressHotkey(uint32_t modifiers, uint32_t key)
+{
+    DesktopListener* target = nullptr;
+    uint64_t token = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find_if(hotkeys_.begin(), hotkeys_.end(), [&](const auto& entry) {
+            return entry.second.modifiers == modifiers && entry.second.key == key;
+        });
+        if (found == hotkeys_.end())
+            return false;
+        // A simulated program's hotkey is taken by that program, which runs no code.
+        if (processes_.count(found->second.processId) == 0) {
+            target = listener_;
+            token = found->first;
+        }
+    }
+    if (target)
+        target->hotkeyPressed(token);
+    return true;
+}
+
+// ---- Devices ----
+
+DeviceInterface Desktop::plugUsbDevice(const std::wstring& instanceId)
+{
+    std::wstring path = instanceId;
+    std::replace(path.begin(), path.end(), L'\\', L'#');
+    DeviceInterface device{kUsbDeviceInterface, L"\\\\?\\" + path + L"#" + guidText(kUsbDeviceInterface)};
+    {
+        std::lock_guard lock(mutex_);
+        if (!usbDevices_.emplace(foldCase(instanceId), device).second)
+            return device; // already plugged
+    }
+    deviceInterfaceArrived(device);
+    return device;
+}
+
+void Desktop::unplugUsbDevice(const std::wstring& instanceId)
+{
+    DeviceInterface device;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = usbDevices_.find(foldCase(instanceId));
+        if (found == usbDevices_.end())
+            return;
+        device = found->second;
+        usbDevices_.erase(found);
+    }
+    deviceInterfaceRemoved(device);
+}
+
+void Desktop::deviceInterfaceArrived(const DeviceInterface& device)
+{
+    broadcast(SystemBroadcast::deviceInterfaceArrival(device));
+    broadcast(SystemBroadcast::devicesChanged());
+}
+
+void Desktop::deviceInterfaceRemoved(const DeviceInterface& device)
+{
+    broadcast(SystemBroadcast::deviceInterfaceRemoval(device));
+    broadcast(SystemBroadcast::devicesChanged());
+}
+
+// ---- System broadcasts ----
+
+bool Desktop::broadcast(const SystemBroadcast& broadcast)
+{
+    DesktopListener* target = listener();
+    return target ? target->broadcast(broadcast) : true;
+}
+
+bool Desktop::endSession(bool logoff)
+{
+    const bool ending = broadcast(SystemBroadcast::queryEndSession(logoff));
+    broadcast(SystemBroadcast::endSession(ending, logoff));
+    return ending;
+}
+
+void Desktop::changeSetting(uint32_t action, std::wstring area)
+{
+    broadcast(SystemBroadcast::settingChange(action, std::move(area)));
+}
+
+void Desktop::powerEvent(PowerEvent event)
+{
+    broadcast(SystemBroadcast::powerChange(event));
+}
+
+void Desktop::sessionEvent(SessionEvent event)
+{
+    broadcast(SystemBroadcast::sessionChange(event, sessionId()));
+}
+
+} // namespace sim

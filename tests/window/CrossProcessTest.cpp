@@ -1,0 +1,86 @@
+// Two real processes of one machine: a second process finds the first one's top-level window
+// (never a message-only one) and posts to it; the messages arrive in the first one's queue.
+#include "WindowFixture.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+using test::Recorder;
+
+class CrossProcessTest : public test::WindowTest {
+protected:
+    // Runs the peer program on this test's machine and returns its exit code.
+    int runPeer(const std::string& windowClass, const std::string& command, const std::string& message)
+    {
+        std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machine().root().string()};
+        for (char** variable = environ; *variable; ++variable) {
+            if (std::string(*variable).rfind("MONOVUE_MACHINE", 0) != 0)
+                environment.emplace_back(*variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = MONOVUE_WINDOW_PEER;
+        std::vector<std::string> arguments{program, windowClass, command, message};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    // Pumps until the recorder saw the message or machine time runs out.
+    bool pumpUntil(Recorder& recorder, UINT message, DWORD milliseconds)
+    {
+        const uint64_t end = clock().nowMs() + milliseconds;
+        while (recorder.messages(message).empty() && clock().nowMs() < end) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            pump();
+        }
+        return !recorder.messages(message).empty();
+    }
+};
+
+TEST_F(CrossProcessTest, ASecondProcessFindsTheWindowAndPostsACommand)
+{
+    Recorder hidden;
+    createWindow(hidden, 0, HWND_MESSAGE);
+    EXPECT_EQ(runPeer("MonovueTestWindow", "3251", "TAVODisplayUninstall"), 2); // message-only: not found
+
+    Recorder recorder;
+    HWND window = createWindow(recorder, WS_POPUP, nullptr, L"TAVO Monovue");
+    const UINT uninstall = RegisterWindowMessageW(L"TAVODisplayUninstall");
+    ASSERT_EQ(runPeer("monovuetestwindow", "3251", "tavodisplayuninstall"), 0);
+
+    ASSERT_TRUE(pumpUntil(recorder, uninstall, 20000));
+    const auto commands = recorder.messages(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].window, window);
+    EXPECT_EQ(commands[0].wParam, 3251u);
+    EXPECT_EQ(commands[0].lParam, 0);
+    EXPECT_EQ(recorder.messages(uninstall)[0].wParam, 1u); // the same number in both processes
+    EXPECT_TRUE(hidden.messages(WM_COMMAND).empty());
+}
+
+TEST_F(CrossProcessTest, ADestroyedWindowIsNoLongerFound)
+{
+    Recorder recorder;
+    HWND window = createWindow(recorder, WS_POPUP, nullptr, L"gone soon");
+    DestroyWindow(window);
+    EXPECT_EQ(runPeer("MonovueTestWindow", "1", "Anything"), 2);
+}
+
+} // namespace
