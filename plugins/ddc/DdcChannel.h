@@ -1,0 +1,102 @@
+#pragma once
+// The base DDC channel. Consecutive transactions of one display are at least 100 ms apart,
+// counted from the end of the previous one; after a write that makes the monitor busy (factory
+// reset, colour reset, auto setup, input switch) the next transaction first waits until the
+// monitor answers its MCCS version again. Construction checks DDC/CI and loads the
+// capabilities, from the "capstring" kept in the product's storage or from the monitor.
+#include "DdcPacing.h"
+#include "IDdcChannel.h"
+#include "VcpCapabilities.h"
+
+#include <LockedMap.h>
+#include <MapLock.h>
+
+#include <atomic>
+
+namespace VMK {
+
+class DisplayInfo;
+class IProduct;
+class WmiBrightnessProbe;
+
+class DdcChannel : public IDdcChannel {
+public:
+    static constexpr int kVcpVersionCode = 0xDF;
+    // The usual pause between two transactions of one display.
+    static constexpr DWORD kTransactionGapMs = 100;
+    // How often waitForMonitor() asks at most.
+    static constexpr int kMonitorPolls = 100;
+    // Attempts at reading the capabilities from the monitor.
+    static constexpr int kCapabilitiesAttempts = 10;
+
+    // Runs on the thread that enumerates (the DDC thread): checks DDC/CI and loads the
+    // capabilities, which talks to the monitor. `product` may be null (no storage, no other
+    // plug-ins).
+    DdcChannel(IProduct* product, int display);
+    ~DdcChannel() override = default;
+    DdcChannel(const DdcChannel&) = delete;
+    DdcChannel& operator=(const DdcChannel&) = delete;
+
+    bool open() override;
+    bool close() override;
+    bool setVcp(int code, int value) override;
+    bool getVcp(int code, int& type, int& maximum, int& current) override;
+    bool sendRaw(const BYTE* bytes, int length) override;
+    bool receiveRaw(BYTE* buffer, int* length) override;
+    bool getVcpValues(int code, std::list<int>* values) override;
+    bool hasVcpValue(int code, int value) override;
+    void setDelay(int milliseconds) override;
+    void waitDelay() override;
+    int getDisplay() override;
+    std::wstring getCapabilityModel(std::wstring& model) override;
+
+    // Checks DDC/CI again (with this class's check) and reloads the capabilities.
+    virtual void reloadCapabilities();
+    // Whether the display answers DDC/CI. When it does not, an external display may make the
+    // plug-in switch every display to the display SDK's back end, and the check runs again.
+    virtual bool checkDdcSupport();
+    // The delay the next transaction waits after this one.
+    virtual DWORD delayAfter(int code, bool isWrite, int value);
+    // Polls the MCCS version until the monitor answers, at most kMonitorPolls times.
+    virtual void waitForMonitor(DWORD delay);
+
+    // Whether a VCP 0xDF answer is an MCCS version (1.0 to 3.x).
+    static bool isMccsVersion(int value) noexcept { return value >= 0x100 && value <= 0x3FF; }
+
+protected:
+    IProduct* product() const noexcept { return product_; }
+    bool isDdcSupported() const noexcept { return ddcSupported_; }
+    // Whether a record describes a built-in panel: by its output technology, or by WMI naming
+    // its PnP id among the monitors whose brightness Windows controls.
+    static bool isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& probe);
+
+private:
+    // The check's result becomes the DDC flag, then the capabilities are loaded.
+    void loadCapabilities(bool ddcSupported);
+    // "<identity>-<video input>", under which the display's capabilities are stored; false
+    // when the displays plug-in does not know the display.
+    bool storageSubKey(std::wstring& subKey) const;
+    // Reads the capabilities from the monitor; a string that lists no VCP code is not taken.
+    bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
+    void useCapabilities(const VcpCapabilities& capabilities);
+    bool tableIsEmpty() const;
+    // One Get VCP of the MCCS version through the channel; true when it names a version.
+    bool answersMccsVersion();
+
+    // The product that owns the plug-in, for storage and other plug-ins; not owned, may be null.
+    IProduct* product_;
+    // The display id, fixed.
+    const int display_;
+    // When the next transaction may start.
+    DdcPacing pacing_;
+    // Guards model_.
+    mutable MapLock modelLock_;
+    // The capabilities' model name; empty when they name none.
+    std::wstring model_;
+    // The display answers DDC/CI and its capabilities list at least one code.
+    std::atomic<bool> ddcSupported_{false};
+    // The codes the capabilities list, with their values.
+    LockedMap<int, CapEntry> table_;
+};
+
+} // namespace VMK

@@ -1,0 +1,230 @@
+#include "SDKVistaDrv.h"
+
+#include "CapabilitiesReply.h"
+
+#include <DebugPrint.h>
+#include <IDisplay.h>
+#include <IPlugin.h>
+#include <IProduct.h>
+#include <IStorage.h>
+
+#include <lowlevelmonitorconfigurationapi.h>
+
+#include <cstring>
+#include <list>
+
+namespace VMK {
+
+namespace {
+
+constexpr BYTE kVcpVersionCode = 0xDF;
+
+// VCP 0xDF answers the MCCS version as major << 8 | minor; versions 1.0 to 3.x are DDC/CI.
+bool isMccsVersion(int value)
+{
+    return value >= 0x100 && value <= 0x3FF;
+}
+
+} // namespace
+
+SDKVistaDrv::SDKVistaDrv(IProduct* product) : product_(product)
+{
+    enumerate();
+}
+
+SDKVistaDrv::~SDKVistaDrv()
+{
+    releaseMonitors();
+}
+
+bool SDKVistaDrv::open()
+{
+    return true;
+}
+
+bool SDKVistaDrv::close()
+{
+    return true;
+}
+
+bool SDKVistaDrv::setVcp(int display, int code, int value)
+{
+    const HANDLE monitor = monitorOf(display);
+    if (monitor == nullptr)
+        return false;
+    const bool written = SetVCPFeature(monitor, static_cast<BYTE>(code), static_cast<DWORD>(value)) != FALSE;
+    Sleep(kMonitorRestMs);
+    return written;
+}
+
+bool SDKVistaDrv::getVcp(int display, int code, int* type, int* maximum, int* current)
+{
+    for (int* output : {type, maximum, current})
+        if (output != nullptr)
+            *output = 0;
+    const HANDLE monitor = monitorOf(display);
+    if (monitor == nullptr)
+        return false;
+    DWORD currentValue = 0;
+    DWORD maximumValue = 0;
+    // The type is not asked for: the channels treat every code alike.
+    const bool read =
+        GetVCPFeatureAndVCPFeatureReply(monitor, static_cast<BYTE>(code), nullptr, &currentValue, &maximumValue) != FALSE;
+    if (read) {
+        if (current != nullptr)
+            *current = static_cast<int>(currentValue);
+        if (maximum != nullptr)
+            *maximum = static_cast<int>(maximumValue);
+    }
+    Sleep(kMonitorRestMs);
+    return read;
+}
+
+bool SDKVistaDrv::sendRaw(int, const BYTE*, int*)
+{
+    return false;
+}
+
+bool SDKVistaDrv::receiveRaw(int, BYTE*, int*)
+{
+    return false;
+}
+
+bool SDKVistaDrv::writeI2C(int, const BYTE*, int*)
+{
+    return false;
+}
+
+bool SDKVistaDrv::readI2C(int, BYTE*, int*)
+{
+    return false;
+}
+
+bool SDKVistaDrv::getCapabilityString(int display, std::wstring& text)
+{
+    const HANDLE monitor = monitorOf(display);
+    if (monitor == nullptr)
+        return false;
+    DWORD length = 0;
+    if (!GetCapabilitiesStringLength(monitor, &length) || length == 0)
+        return false;
+    std::vector<char> reply(length);
+    const bool read = CapabilitiesRequestAndCapabilitiesReply(monitor, reply.data(), length) != FALSE;
+    if (read) {
+        // The reply need not end in a zero within the reported length; nothing beyond it is read.
+        text = capabilitiesReplyText(reinterpret_cast<const BYTE*>(reply.data()), length);
+    }
+    Sleep(kMonitorRestMs);
+    return read;
+}
+
+bool SDKVistaDrv::loadCapabilities(int)
+{
+    return true;
+}
+
+bool SDKVistaDrv::getDriverInfo(int, sDriverInfo* info)
+{
+    if (info == nullptr)
+        return false;
+    static constexpr char kApiName[] = "Vista API";
+    static_assert(sizeof(kApiName) <= sizeof(info->apiName));
+    std::memcpy(info->apiName, kApiName, sizeof(kApiName));
+    info->ApiCode = kApiMonitorConfiguration;
+    info->DriverCaps = kDriverCaps;
+    return true;
+}
+
+bool SDKVistaDrv::reenumerate()
+{
+    enumerate();
+    return true;
+}
+
+bool SDKVistaDrv::isReady()
+{
+    return ready_;
+}
+
+void SDKVistaDrv::enumerate()
+{
+    releaseMonitors();
+
+    DISPLAY_DEVICEW adapter{};
+    adapter.cb = sizeof(adapter);
+    for (DWORD index = 0; EnumDisplayDevicesW(nullptr, index, &adapter, EDD_GET_DEVICE_INTERFACE_NAME); ++index) {
+        const int adapterNumber = static_cast<int>(index) + 1;
+        const bool onDesktop = (adapter.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) != 0;
+        DEVMODEW mode{};
+        mode.dmSize = sizeof(mode);
+        // The adapter's desktop monitor is the one that shows the point just inside its top
+        // left corner.
+        if (onDesktop && EnumDisplaySettingsW(adapter.DeviceName, ENUM_CURRENT_SETTINGS, &mode)) {
+            const POINT inside{mode.dmPosition.x + 1, mode.dmPosition.y + 1};
+            const HMONITOR desktopMonitor = MonitorFromPoint(inside, MONITOR_DEFAULTTONEAREST);
+            DWORD count = 0;
+            if (GetNumberOfPhysicalMonitorsFromHMONITOR(desktopMonitor, &count) && count > 0) {
+                std::vector<PHYSICAL_MONITOR> physical(count);
+                if (GetPhysicalMonitorsFromHMONITOR(desktopMonitor, count, physical.data()))
+                    monitors_[adapterNumber] = std::move(physical);
+                else
+                    DebugPrint(L"Failed to call [GetPhysicalMonitorsFromHMONITOR]. Error code = %d.\n",
+                               static_cast<int>(GetLastError()));
+            }
+        }
+        adapter = DISPLAY_DEVICEW{};
+        adapter.cb = sizeof(adapter);
+    }
+    if (!monitors_.empty())
+        ready_ = true;
+
+    recordDdcSupport();
+}
+
+void SDKVistaDrv::recordDdcSupport()
+{
+    if (product_ == nullptr)
+        return;
+    auto* displays = dynamic_cast<IDisplay*>(product_->getPlugin(kDisplaysPluginId));
+    if (displays == nullptr)
+        return;
+    auto* storage = dynamic_cast<IStorage*>(product_);
+    std::list<DisplayInfo> records;
+    displays->getActiveDisplayInfos(records);
+    for (const DisplayInfo& record : records) {
+        Sleep(kMonitorRestMs);
+        int type = 0, maximum = 0, version = 0;
+        getVcp(record.displayId, kVcpVersionCode, &type, &maximum, &version);
+        Sleep(kMonitorRestMs);
+        if (storage == nullptr)
+            continue;
+        std::wstring uid;
+        displays->getUid(record, uid);
+        storage->setDword(IStorage::kUserScope, L"ddc_support", isMccsVersion(version) ? 1 : 0, uid.c_str());
+    }
+}
+
+HANDLE SDKVistaDrv::monitorOf(int display) const
+{
+    const auto found = monitors_.find(display & 0xFFFF);
+    if (found == monitors_.end())
+        return nullptr;
+    const std::vector<PHYSICAL_MONITOR>& physical = found->second;
+    // One physical monitor serves every display of the adapter; of several, the display's
+    // monitor number picks one.
+    if (physical.size() == 1)
+        return physical.front().hPhysicalMonitor;
+    const unsigned monitorNumber = static_cast<unsigned>(display) >> 16;
+    if (monitorNumber >= 1 && monitorNumber <= physical.size())
+        return physical[monitorNumber - 1].hPhysicalMonitor;
+    return nullptr;
+}
+
+void SDKVistaDrv::releaseMonitors()
+{
+    for (auto& [adapterNumber, physical] : monitors_)
+        DestroyPhysicalMonitors(static_cast<DWORD>(physical.size()), physical.data());
+    monitors_.clear();
+}
+
+} // namespace VMK
