@@ -12,6 +12,7 @@
 #include <IStorage.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace VMK {
@@ -244,15 +245,12 @@ void DdcChannel::waitForMonitor(DWORD)
 
 bool DdcChannel::isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& probe)
 {
-    switch (static_cast<DWORD>(record.outputTechnology)) {
-    case DISPLAYCONFIG_OUTPUT_TECHNOLOGY_INTERNAL:
-    case DISPLAYCONFIG_OUTPUT_TECHNOLOGY_LVDS:
-    case DISPLAYCONFIG_OUTPUT_TECHNOLOGY_DISPLAYPORT_EMBEDDED:
-    case DISPLAYCONFIG_OUTPUT_TECHNOLOGY_UDI_EMBEDDED:
-        return true;
-    default:
-        break;
-    }
+    // The enumeration's values differ in type between SDKs; compared as the record keeps them.
+    for (const auto technology : {DISPLAYCONFIG_OUTPUT_TECHNOLOGY_INTERNAL, DISPLAYCONFIG_OUTPUT_TECHNOLOGY_LVDS,
+                                  DISPLAYCONFIG_OUTPUT_TECHNOLOGY_DISPLAYPORT_EMBEDDED,
+                                  DISPLAYCONFIG_OUTPUT_TECHNOLOGY_UDI_EMBEDDED})
+        if (record.outputTechnology == static_cast<std::int32_t>(technology))
+            return true;
     return probe.instanceName().find(L"\\" + record.pnpId + L"\\") != std::wstring::npos;
 }
 

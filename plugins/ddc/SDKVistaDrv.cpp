@@ -8,7 +8,7 @@
 #include <IProduct.h>
 #include <IStorage.h>
 
-#include <lowlevelmonitorconfigurationapi.h>
+#include "LowLevelMonitorConfiguration.h"
 
 #include <cstring>
 #include <list>
