@@ -1,7 +1,9 @@
 #include "SystemLibraries.h"
 
 #include <windows.h>
+#include <dpapi.h>
 #include <lm.h>
+#include <shellscalingapi.h>
 #include <shlobj.h>
 
 #include <sim/Modules.h>
@@ -48,6 +50,10 @@ void provideSystemLibraries()
                                  {"RegQueryValueExW", entryPoint(&RegQueryValueExW)},
                                  {"RegCloseKey", entryPoint(&RegCloseKey)},
                                  {"RegGetValueW", entryPoint(&RegGetValueW)}});
+        always(L"crypt32.dll", {{"CryptProtectMemory", entryPoint(&CryptProtectMemory)},
+                                {"CryptUnprotectMemory", entryPoint(&CryptUnprotectMemory)}});
+        always(L"shcore.dll", {{"SetProcessDpiAwareness", entryPoint(&SetProcessDpiAwareness)},
+                               {"GetProcessDpiAwareness", entryPoint(&GetProcessDpiAwareness)}});
     });
 }
 

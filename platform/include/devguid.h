@@ -1,0 +1,8 @@
+#pragma once
+// Device setup classes.
+#include <windows.h>
+
+// {4d36e968-e325-11ce-bfc1-08002be10318}: display adapters.
+inline const GUID GUID_DEVCLASS_DISPLAY = {0x4d36e968, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+// {4d36e96e-e325-11ce-bfc1-08002be10318}: monitors.
+inline const GUID GUID_DEVCLASS_MONITOR = {0x4d36e96e, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};

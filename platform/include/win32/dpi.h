@@ -1,0 +1,7 @@
+#pragma once
+// DPI awareness of the process (the older, system-wide form; the per-monitor form is in
+// shellscalingapi.h).
+#include "win32/types.h"
+
+BOOL WINAPI SetProcessDPIAware();
+BOOL WINAPI IsProcessDPIAware();

@@ -1,0 +1,27 @@
+#pragma once
+// Internal to the SetupAPI area: the device information sets SetupDiGetClassDevsW made, each a
+// snapshot of the machine's display adapters as they were then.
+#include <windows.h>
+
+#include <setupapi.h>
+
+#include <sim/DisplayAdapter.h>
+
+#include <optional>
+#include <vector>
+
+namespace win32::setupapi {
+
+struct DeviceInfo {
+    size_t adapterIndex;       // the adapter's place among the machine's adapters
+    sim::DisplayAdapter adapter;
+};
+
+// Makes a set of the given devices; answers its handle.
+HDEVINFO addList(std::vector<DeviceInfo> devices);
+bool removeList(HDEVINFO list);
+std::optional<std::vector<DeviceInfo>> devicesOf(HDEVINFO list);
+// The device a SP_DEVINFO_DATA of the list names (sets the error and answers nullopt otherwise).
+std::optional<DeviceInfo> deviceOf(HDEVINFO list, const SP_DEVINFO_DATA* device);
+
+} // namespace win32::setupapi
