@@ -16,8 +16,16 @@ Product::~Product()
 
 IPlugin* Product::getPlugin(int id)
 {
+    if (!locator()) {
+        return nullptr;
+    }
+    // A plug-in created once the shut-down began would never be stopped or deleted.
+    const int state = getState();
+    if (state == kProductStopping || state == kProductStopped) {
+        return locator()->findPlugin(id);
+    }
     IPlugin* plugin = nullptr;
-    if (!locator() || !locator()->getPlugin(id, &plugin)) {
+    if (!locator()->getPlugin(id, &plugin)) {
         return nullptr;
     }
     return plugin;

@@ -25,6 +25,7 @@ public:
     // Removes the hooks still set.
     ~Product() override;
 
+    // Created on first request while the product runs; once it stops, only the live ones.
     IPlugin* getPlugin(int id) override;
     // 0 the companion service, 1 its generic request pipe, 2 its desktop-partition pipe.
     std::wstring getServiceName(int which) override;

@@ -5,6 +5,7 @@
 #include <UiServices.h>
 #include <WmNotificationArgs.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -63,6 +64,12 @@ std::vector<std::string> Record::lines(const std::string& prefix) const
             matching.push_back(line);
     }
     return matching;
+}
+
+size_t Record::count(const std::string& line) const
+{
+    std::lock_guard guard(mutex_);
+    return static_cast<size_t>(std::count(lines_.begin(), lines_.end(), line));
 }
 
 int Record::indexOf(const std::string& line) const
@@ -198,6 +205,11 @@ void FakePlugin::onDataEvent(int id, VMK::DataEventArgs*)
     record_.add("data " + std::to_string(spec_.id) + ": " + std::to_string(id));
 }
 
+void FakePlugin::onDataEvent2(int id, VMK::DataEventArgs*)
+{
+    record_.add("data2 " + std::to_string(spec_.id) + ": " + std::to_string(id));
+}
+
 void FakePlugin::onSystemEvent(int id, VMK::SystemEventArgs*)
 {
     record_.add("system " + std::to_string(spec_.id) + ": " + std::to_string(id));
@@ -224,6 +236,11 @@ void FakePlugin::run()
         spec_.beforeRunning();
     record_.add("running " + std::to_string(spec_.id));
     enterState(VMK::kPluginRunning);
+}
+
+void FakePlugin::touch()
+{
+    record_.add("touched " + std::to_string(spec_.id));
 }
 
 void FakePlugin::startWhenReady()

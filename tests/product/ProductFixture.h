@@ -28,6 +28,8 @@ public:
     std::vector<std::string> lines() const;
     // The lines that start with `prefix`.
     std::vector<std::string> lines(const std::string& prefix) const;
+    // How often `line` was added.
+    size_t count(const std::string& line) const;
     // The position of `line`, or -1.
     int indexOf(const std::string& line) const;
     // The thread on which `line` was added, 0 when it was not.
@@ -103,6 +105,7 @@ public:
     void init() override;
     void onPluginEvent(int pluginId, int state) override;
     void onDataEvent(int id, VMK::DataEventArgs* args) override;
+    void onDataEvent2(int id, VMK::DataEventArgs* args) override;
     void onSystemEvent(int id, VMK::SystemEventArgs* args) override;
     void shutdown() override;
 
@@ -113,6 +116,8 @@ public:
     VMK::IProduct* owner() const { return product(); }
     // The work a started plug-in does; records "running <id>" and enters state 1.
     void run();
+    // A job's visit to the plug-in; records "touched <id>".
+    void touch();
 
 private:
     void startWhenReady();

@@ -145,7 +145,7 @@ TEST_F(ProductStartTest, PluginsAreCreatedInTheFixedOrderAndRunInDependencyOrder
     ASSERT_NE(utilities, nullptr);
     EXPECT_EQ(utilities->getState(), VMK::kPluginStarting);
     EXPECT_EQ(system.getPlugin(38), utilities);
-    EXPECT_EQ(record.lines("init 38").size(), 1u);
+    EXPECT_EQ(record.count("init 38"), 1u);
     EXPECT_EQ(system.getPlugin(7), nullptr);
 }
 
@@ -176,7 +176,7 @@ TEST_F(ProductStartTest, ConcurrentFirstRequestsCreateOnePlugin)
         EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
         CloseHandle(thread);
     }
-    EXPECT_EQ(record.lines("init 38").size(), 1u);
+    EXPECT_EQ(record.count("init 38"), 1u);
     for (VMK::IPlugin* plugin : seen) {
         EXPECT_NE(plugin, nullptr);
         EXPECT_EQ(plugin, seen[0]);
