@@ -205,7 +205,7 @@ bool DdcChannel::checkDdcSupport()
         if (displays == nullptr)
             return false;
         DisplayInfo record;
-        displays->getDisplayInfo(display_, record);
+        displays->getDisplayInfo(static_cast<DWORD>(display_), record);
         // A built-in panel without DDC/CI is normal; no other back end would reach it either.
         if (isInternalPanel(record, g_brightnessProbe))
             return false;
@@ -289,7 +289,7 @@ bool DdcChannel::storageSubKey(std::wstring& subKey) const
 {
     auto* displays = dynamic_cast<IDisplay*>(product_->getPlugin(kDisplaysPluginId));
     DisplayInfo record;
-    if (displays == nullptr || !displays->getDisplayInfo(display_, record))
+    if (displays == nullptr || !displays->getDisplayInfo(static_cast<DWORD>(display_), record))
         return false;
     std::wstring uid;
     displays->getUid(record, uid);

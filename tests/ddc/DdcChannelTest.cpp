@@ -1,0 +1,340 @@
+// The DDC channel over the monitor-configuration back end and simulated monitors: pacing and
+// waits read from the monitors' bus logs, the DDC/CI check, and where the capabilities come
+// from.
+#include "DdcMachine.h"
+
+#include <DdcChannel.h>
+#include <IStorage.h>
+#include <WmiBrightnessProbe.h>
+
+#include <sim/Displays.h>
+#include <sim/ddcci/DdcCiMonitors.h>
+
+#include <list>
+#include <thread>
+
+namespace {
+
+using test::Request;
+using VMK::DdcChannel;
+
+std::wstring kMccsCapabilitiesWide()
+{
+    const std::string text = test::kMccsCapabilities;
+    return std::wstring(text.begin(), text.end());
+}
+
+// Lets a test ask the panel test directly.
+class ProbingChannel : public DdcChannel {
+public:
+    using DdcChannel::isInternalPanel;
+};
+
+class ChannelTest : public test::DdcTest {
+protected:
+    // Fast enough for seconds of polling, slow enough that a loaded host cannot blur a 100 ms
+    // pause (one wall millisecond is ten machine milliseconds).
+    explicit ChannelTest(double speed = 10.0, std::string description = test::ddcDeskDescription())
+        : DdcTest(speed, std::move(description))
+    {
+        installVistaBackEnd();
+    }
+
+    // The time of the transaction that ended the last Get VCP before `index`: its reply's read.
+    uint64_t lastReadBefore(const std::string& monitor, uint64_t beforeMs)
+    {
+        uint64_t last = 0;
+        for (const sim::I2cTransaction& transaction : transactions(monitor))
+            if (transaction.direction == sim::I2cTransaction::Direction::Read && transaction.timeUs / 1000 < beforeMs)
+                last = transaction.timeUs / 1000;
+        return last;
+    }
+
+    sim::DdcCiResponder& responder(const std::string& monitor)
+    {
+        return *machine().component<sim::DdcCiMonitors>().responder(monitor);
+    }
+};
+
+TEST_F(ChannelTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastOne)
+{
+    DdcChannel channel(&product(), test::kMccs);
+    Sleep(300);
+    bus("mccs").clearLog();
+    int type = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(channel.getVcp(0x10, type, maximum, current));
+    EXPECT_EQ(current, 75);
+    ASSERT_TRUE(channel.getVcp(0x12, type, maximum, current));
+    EXPECT_EQ(current, 50);
+
+    const auto reads = requests("mccs");
+    ASSERT_EQ(reads.size(), 2u);
+    // The first read ends with the back end's 80 ms of rest after its reply; the second starts
+    // 100 ms after that end, so at least 180 ms after the reply. Counted from the start, the
+    // pause would already have passed.
+    const uint64_t firstReply = lastReadBefore("mccs", reads[1].timeMs);
+    EXPECT_GE(reads[1].timeMs - firstReply, 180u);
+    EXPECT_LT(reads[1].timeMs - firstReply, 260u);
+
+    // After 250 ms of quiet nothing more is owed.
+    Sleep(250);
+    const uint64_t asked = clock().nowMs();
+    ASSERT_TRUE(channel.getVcp(0x10, type, maximum, current));
+    const auto later = requests("mccs");
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_LT(later[2].timeMs - asked, 60u);
+}
+
+TEST_F(ChannelTest, OnlyTheLowSixteenBitsOfAValueTravel)
+{
+    DdcChannel channel(&product(), test::kMccs);
+    bus("mccs").clearLog();
+    channel.setVcp(0x10, 0x12345);
+    const auto writes = requests("mccs");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].opcode, 0x03);
+    EXPECT_EQ(writes[0].data, (std::vector<uint8_t>{0x10, 0x23, 0x45}));
+}
+
+TEST_F(ChannelTest, AfterAFactoryResetTheNextTransactionWaitsUntilTheMonitorAnswersItsVersion)
+{
+    DdcChannel channel(&product(), test::kMccs);
+    Sleep(200);
+    bus("mccs").clearLog();
+    const uint64_t before = clock().nowMs();
+    ASSERT_TRUE(channel.setVcp(0x04, 1));
+    const uint64_t written = clock().nowMs();
+    // The reset's wait falls on the next transaction, not on the write itself.
+    EXPECT_LT(written - before, 300u);
+
+    int type = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(channel.getVcp(0x10, type, maximum, current));
+
+    const auto all = requests("mccs");
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all.front().opcode, 0x03);
+    const auto polls = test::DdcTest::getVcpOf(all, 0xDF);
+    // The monitor takes 2000 ms after a reset; it is asked until it answers, every 100 ms
+    // plus the back end's rest.
+    ASSERT_GE(polls.size(), 2u);
+    EXPECT_LE(polls.size(), 100u);
+    for (size_t i = 0; i + 1 < polls.size(); ++i) {
+        EXPECT_FALSE(polls[i].acknowledged) << i;
+        EXPECT_GE(polls[i + 1].timeMs - polls[i].timeMs, 100u) << i;
+    }
+    EXPECT_TRUE(polls.back().acknowledged);
+    EXPECT_GE(polls.back().timeMs - all.front().timeMs, 2000u);
+    // The read it waited for is the next request after the answered poll.
+    EXPECT_EQ(all.back().opcode, 0x01);
+    EXPECT_EQ(all.back().data, std::vector<uint8_t>{0x10});
+    EXPECT_EQ(all.size(), polls.size() + 2);
+}
+
+class SilentMonitorTest : public ChannelTest {
+protected:
+    SilentMonitorTest() : ChannelTest(kFast) {}
+};
+
+TEST_F(SilentMonitorTest, AMonitorThatNeverComesBackIsAskedAHundredTimes)
+{
+    DdcChannel channel(&product(), test::kMccs);
+    ASSERT_TRUE(channel.setVcp(0x60, 0x03));
+    machine().component<sim::DdcCiMonitors>().detach("mccs");
+    bus("mccs").clearLog();
+
+    int type = 0, maximum = 0, current = 0;
+    EXPECT_FALSE(channel.getVcp(0x10, type, maximum, current));
+    const auto all = requests("mccs");
+    EXPECT_EQ(test::DdcTest::getVcpOf(all, 0xDF).size(), 100u);
+    EXPECT_EQ(test::DdcTest::getVcpOf(all, 0x10).size(), 1u);
+    EXPECT_EQ(all.size(), 101u);
+}
+
+TEST_F(ChannelTest, APauseAskedForDuringATransactionIsNotLost)
+{
+    DdcChannel channel(&product(), test::kMccs);
+    Sleep(200);
+    bus("mccs").clearLog();
+    int type = 0, maximum = 0, current = 0;
+    std::thread ddcThread([&] { channel.getVcp(0x10, type, maximum, current); });
+    // While the read is on its way (about 120 ms), another thread asks for a long pause.
+    Sleep(50);
+    const uint64_t asked = clock().nowMs();
+    channel.setDelay(1200);
+    ddcThread.join();
+
+    int again = 0;
+    ASSERT_TRUE(channel.getVcp(0x12, type, maximum, again));
+    const auto reads = test::DdcTest::getVcpOf(requests("mccs"), 0x12);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_GE(reads[0].timeMs - asked, 1200u);
+}
+
+TEST_F(ChannelTest, DdcCiIsAnMccsVersionFromOneToThree)
+{
+    test::NativeSwitch nativeSwitch;
+    product().ddcPlugin = &nativeSwitch;
+
+    DdcChannel mccs(&product(), test::kMccs);
+    EXPECT_TRUE(mccs.getVcpValues(0xDF, nullptr));
+    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mccs"), 0xDF).size(), 2u); // the back end's probe, the check
+    EXPECT_EQ(nativeSwitch.switches, 0);
+
+    // Version 4.0 is no MCCS this program knows: three tries, a restart of the back end, one
+    // more; then the external display makes the plug-in switch back ends and the check runs
+    // again, once. Each restart of the back end probes every display once more.
+    bus("future").clearLog();
+    DdcChannel future(&product(), test::kFuture);
+    EXPECT_FALSE(future.getVcpValues(0xDF, nullptr));
+    EXPECT_FALSE(future.getVcpValues(0x10, nullptr));
+    const auto futureRequests = requests("future");
+    EXPECT_EQ(test::DdcTest::getVcpOf(futureRequests, 0xDF).size(), 8u + 2u);
+    EXPECT_EQ(futureRequests.size(), 10u); // no capabilities are read
+    EXPECT_EQ(nativeSwitch.switches, 1);
+
+    // Once switched, a monitor without DDC/CI does not switch again.
+    bus("mute").clearLog();
+    DdcChannel mute(&product(), test::kMute);
+    EXPECT_FALSE(mute.getVcpValues(0xDF, nullptr));
+    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mute"), 0xDF).size(), 4u + 1u);
+    EXPECT_EQ(nativeSwitch.switches, 1);
+}
+
+TEST_F(ChannelTest, WithoutABackEndSwitchAFailedCheckIsTheAnswer)
+{
+    bus("mute").clearLog();
+    DdcChannel mute(&product(), test::kMute);
+    EXPECT_FALSE(mute.getVcpValues(0xDF, nullptr));
+    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mute"), 0xDF).size(), 4u + 1u);
+}
+
+class LaptopChannelTest : public ChannelTest {
+protected:
+    LaptopChannelTest() : ChannelTest(10.0, test::laptopDescription()) {}
+};
+
+TEST_F(LaptopChannelTest, ABuiltInPanelKnownToWmiKeepsTheBackEnd)
+{
+    test::NativeSwitch nativeSwitch;
+    product().ddcPlugin = &nativeSwitch;
+
+    DdcChannel panel(&product(), test::kPanel);
+    EXPECT_FALSE(panel.getVcpValues(0xDF, nullptr));
+    EXPECT_EQ(nativeSwitch.switches, 0);
+
+    DdcChannel external(&product(), test::kLaptopExternal);
+    EXPECT_FALSE(external.getVcpValues(0xDF, nullptr));
+    EXPECT_EQ(nativeSwitch.switches, 1);
+}
+
+TEST_F(LaptopChannelTest, APanelIsKnownByItsOutputOrByWmiNamingItsPnpId)
+{
+    struct Case {
+        std::int32_t outputTechnology;
+        const wchar_t* pnpId;
+        bool internal;
+    };
+    const Case cases[] = {
+        {-1, L"LGD0540", true},
+        {-1, L"AOC2270", false},
+        {-1, L"LGD", false},
+        {static_cast<std::int32_t>(DISPLAYCONFIG_OUTPUT_TECHNOLOGY_HDMI), L"LGD0540", true},
+        {static_cast<std::int32_t>(DISPLAYCONFIG_OUTPUT_TECHNOLOGY_INTERNAL), L"AOC2270", true},
+        {static_cast<std::int32_t>(DISPLAYCONFIG_OUTPUT_TECHNOLOGY_LVDS), L"AOC2270", true},
+        {static_cast<std::int32_t>(DISPLAYCONFIG_OUTPUT_TECHNOLOGY_DISPLAYPORT_EMBEDDED), L"", true},
+        {static_cast<std::int32_t>(DISPLAYCONFIG_OUTPUT_TECHNOLOGY_UDI_EMBEDDED), L"", true},
+        {static_cast<std::int32_t>(DISPLAYCONFIG_OUTPUT_TECHNOLOGY_DISPLAYPORT_EXTERNAL), L"AOC2270", false},
+    };
+    VMK::WmiBrightnessProbe probe;
+    for (const Case& c : cases) {
+        VMK::DisplayInfo record;
+        record.outputTechnology = c.outputTechnology;
+        record.pnpId = c.pnpId;
+        EXPECT_EQ(ProbingChannel::isInternalPanel(record, probe), c.internal) << c.outputTechnology << " " << c.pnpId;
+    }
+
+    // WMI is asked once: the panel's name stays known after the panel went.
+    const std::wstring first = probe.instanceName();
+    EXPECT_NE(first.find(L"\\LGD0540\\"), std::wstring::npos) << first;
+    machine().component<sim::Displays>().unplug(L"panel");
+    EXPECT_EQ(probe.instanceName(), first);
+    VMK::WmiBrightnessProbe fresh;
+    EXPECT_EQ(fresh.instanceName(), VMK::WmiBrightnessProbe::kUnknown);
+}
+
+TEST_F(ChannelTest, CapabilitiesReadFromTheMonitorAreStoredAndUsedNextTime)
+{
+    const auto capabilityRequests = [&] {
+        size_t count = 0;
+        for (const Request& request : requests("mccs"))
+            count += request.opcode == 0xF3;
+        return count;
+    };
+    {
+        DdcChannel channel(&product(), test::kMccs);
+        std::wstring model;
+        EXPECT_EQ(channel.getCapabilityModel(model), L"P2414H");
+        EXPECT_EQ(model, L"P2414H");
+        std::list<int> values{99};
+        EXPECT_TRUE(channel.getVcpValues(0x14, &values));
+        EXPECT_EQ(values, (std::list<int>{5, 8, 0x0B, 0x0C}));
+        EXPECT_TRUE(channel.getVcpValues(0x10, &values));
+        EXPECT_TRUE(values.empty());
+        values = {99};
+        EXPECT_FALSE(channel.getVcpValues(0x16, &values));
+        EXPECT_EQ(values, std::list<int>{99});
+        EXPECT_TRUE(channel.hasVcpValue(0x60, 0x03));
+        EXPECT_FALSE(channel.hasVcpValue(0x60, 0x11));
+        EXPECT_GT(capabilityRequests(), 0u);
+    }
+    EXPECT_EQ(storedCapabilities(test::kMccs), kMccsCapabilitiesWide());
+
+    // A stored string is used as it stands; the monitor is not asked.
+    ASSERT_TRUE(product().setString(VMK::IStorage::kUserScope, L"capstring", L"(model(CACHED)vcp(10 DF))",
+                                    capabilitiesKey(test::kMccs).c_str()));
+    bus("mccs").clearLog();
+    DdcChannel cached(&product(), test::kMccs);
+    std::wstring model;
+    EXPECT_EQ(cached.getCapabilityModel(model), L"CACHED");
+    EXPECT_TRUE(cached.getVcpValues(0x10, nullptr));
+    EXPECT_FALSE(cached.getVcpValues(0x14, nullptr));
+    EXPECT_EQ(capabilityRequests(), 0u);
+}
+
+TEST_F(ChannelTest, AStoredStringThatListsNothingIsReadAgainFromTheMonitor)
+{
+    for (const wchar_t* stored : {L"", L"(prot(monitor)type(LCD)model(X))"}) {
+        ASSERT_TRUE(product().setString(VMK::IStorage::kUserScope, L"capstring", stored,
+                                        capabilitiesKey(test::kMccs).c_str()));
+        DdcChannel channel(&product(), test::kMccs);
+        EXPECT_TRUE(channel.getVcpValues(0xDF, nullptr)) << stored;
+        std::wstring model;
+        EXPECT_EQ(channel.getCapabilityModel(model), L"P2414H") << stored;
+        EXPECT_EQ(storedCapabilities(test::kMccs), kMccsCapabilitiesWide()) << stored;
+    }
+}
+
+TEST_F(ChannelTest, AGarbledCapabilitiesReplyIsNotStored)
+{
+    sim::DdcCiFaults faults;
+    faults.capabilitiesTruncatedAt = 20; // "(prot(monitor)type(L"
+    responder("mccs").setFaults(faults);
+    {
+        DdcChannel garbled(&product(), test::kMccs);
+        EXPECT_FALSE(garbled.getVcpValues(0xDF, nullptr));
+        EXPECT_EQ(storedCapabilities(test::kMccs), L"<none>");
+        size_t attempts = 0;
+        for (const Request& request : requests("mccs"))
+            attempts += request.opcode == 0xF3 && request.data == std::vector<uint8_t>{0, 0};
+        // Each attempt reads the string twice: its length, then the string.
+        EXPECT_EQ(attempts, 2u * DdcChannel::kCapabilitiesAttempts);
+    }
+
+    // The monitor mended, the next channel reads, uses and stores its capabilities.
+    responder("mccs").setFaults({});
+    DdcChannel mended(&product(), test::kMccs);
+    EXPECT_TRUE(mended.getVcpValues(0xDF, nullptr));
+    EXPECT_EQ(storedCapabilities(test::kMccs), kMccsCapabilitiesWide());
+}
+
+} // namespace
