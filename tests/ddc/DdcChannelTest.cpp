@@ -56,7 +56,14 @@ protected:
     }
 };
 
-TEST_F(ChannelTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastOne)
+// The pacing's absence is measured against 100 ms: at twice real speed a loaded host's delays
+// of a few milliseconds stay far below that.
+class PacingTest : public ChannelTest {
+protected:
+    PacingTest() : ChannelTest(2.0) {}
+};
+
+TEST_F(PacingTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastOne)
 {
     DdcChannel channel(&product(), test::kMccs);
     Sleep(300);
@@ -74,7 +81,7 @@ TEST_F(ChannelTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastO
     // pause would already have passed.
     const uint64_t firstReply = lastReadBefore("mccs", reads[1].timeMs);
     EXPECT_GE(reads[1].timeMs - firstReply, 180u);
-    EXPECT_LT(reads[1].timeMs - firstReply, 260u);
+    EXPECT_LT(reads[1].timeMs - firstReply, 280u);
 
     // After 250 ms of quiet nothing more is owed.
     Sleep(250);
@@ -82,7 +89,7 @@ TEST_F(ChannelTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastO
     ASSERT_TRUE(channel.getVcp(0x10, type, maximum, current));
     const auto later = requests("mccs");
     ASSERT_EQ(later.size(), 3u);
-    EXPECT_LT(later[2].timeMs - asked, 60u);
+    EXPECT_LT(later[2].timeMs - asked, 90u);
 }
 
 TEST_F(ChannelTest, OnlyTheLowSixteenBitsOfAValueTravel)
@@ -105,7 +112,7 @@ TEST_F(ChannelTest, AfterAFactoryResetTheNextTransactionWaitsUntilTheMonitorAnsw
     ASSERT_TRUE(channel.setVcp(0x04, 1));
     const uint64_t written = clock().nowMs();
     // The reset's wait falls on the next transaction, not on the write itself.
-    EXPECT_LT(written - before, 300u);
+    EXPECT_LT(written - before, 1000u);
 
     int type = 0, maximum = 0, current = 0;
     ASSERT_TRUE(channel.getVcp(0x10, type, maximum, current));

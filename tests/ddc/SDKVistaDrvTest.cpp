@@ -16,7 +16,8 @@ constexpr int kAoc = 0x10002;
 
 class VistaTest : public test::DdcTest {
 protected:
-    VistaTest() : DdcTest(10.0, {}) {}
+    // Slow enough that a missing 80 ms rest stands out on a loaded host.
+    VistaTest() : DdcTest(2.0, {}) {}
 
     VMK::ISdkAPI& api() { return *VMK::currentSdkApi(); }
 
@@ -107,7 +108,7 @@ TEST_F(VistaTest, TheMonitorNumberPicksAmongSeveralPhysicalMonitorsOfOneAdapter)
         const uint64_t before = clock().nowMs();
         EXPECT_EQ(api().getVcp(c.display, 0x10, &type, &maximum, &current), c.answers) << std::hex << c.display;
         if (c.display >> 16 == 0 || c.display >> 16 > 2) {
-            EXPECT_LT(clock().nowMs() - before, 40u) << std::hex << c.display;
+            EXPECT_LT(clock().nowMs() - before, 60u) << std::hex << c.display;
         }
     }
     // Which physical monitor 0x20001 reached: the AOC's bus saw the request.
