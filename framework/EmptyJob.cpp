@@ -1,0 +1,10 @@
+#include "EmptyJob.h"
+
+namespace VMK {
+
+WorkResult EmptyJob::run(WorkOperation*)
+{
+    return WorkResult(WorkResult::kStatusDone);
+}
+
+} // namespace VMK

@@ -1,0 +1,11 @@
+#include "WorkResult.h"
+
+namespace VMK {
+
+void WorkResult::set(Object* payload)
+{
+    m_payload.reset(payload);
+    m_status = kStatusDone;
+}
+
+} // namespace VMK

@@ -1,0 +1,92 @@
+#pragma once
+// Jobs that let a test see what a job thread did: which jobs ran, in which order and on which
+// thread, and a gate that keeps a thread busy until the test opens it.
+#include <EmptyJob.h>
+#include <IVMKThread.h>
+#include <VMKJobBase.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// What the probe jobs of one test did, in order.
+class JobLog {
+public:
+    void add(const std::string& entry)
+    {
+        std::lock_guard guard(mutex_);
+        entries_.push_back(entry);
+    }
+    std::vector<std::string> entries() const
+    {
+        std::lock_guard guard(mutex_);
+        return entries_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> entries_;
+};
+
+// Logs its name when it runs and "cancel:" plus its name when its cancel hook runs; remembers
+// the thread it ran on.
+class NamedJob : public VMK::VMKJobBase {
+public:
+    NamedJob(int key, std::string name, JobLog& log) : VMKJobBase(key), name_(std::move(name)), log_(log) {}
+
+    VMK::WorkResult run(VMK::WorkOperation*) override
+    {
+        ranOn = GetCurrentThreadId();
+        log_.add(name_);
+        return VMK::WorkResult::of<std::string>(name_);
+    }
+    void cancel() override { log_.add("cancel:" + name_); }
+
+    DWORD ranOn = 0;
+
+private:
+    std::string name_;
+    JobLog& log_;
+};
+
+// Blocks the thread that runs it until open() is called.
+class GateJob : public VMK::VMKJobBase {
+public:
+    explicit GateJob(int key = 0) : VMKJobBase(key), opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+                                    entered_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~GateJob() override
+    {
+        CloseHandle(opened_);
+        CloseHandle(entered_);
+    }
+
+    VMK::WorkResult run(VMK::WorkOperation*) override
+    {
+        SetEvent(entered_);
+        WaitForSingleObject(opened_, INFINITE);
+        return VMK::WorkResult(VMK::WorkResult::kStatusDone);
+    }
+    // True once the job runs (waits up to 10 s of machine time).
+    bool waitEntered() { return WaitForSingleObject(entered_, 10000) == WAIT_OBJECT_0; }
+    void open() { SetEvent(opened_); }
+
+private:
+    HANDLE opened_;
+    HANDLE entered_;
+};
+
+// Posts `job` to `thread` and returns the token (null when nothing was posted).
+inline std::shared_ptr<VMK::WorkOperation> post(VMK::IVMKThread& thread, int mode, std::shared_ptr<VMK::IVMKJob> job)
+{
+    VMK::Delegate delegate(std::move(job));
+    std::shared_ptr<VMK::WorkOperation> token;
+    thread.post(mode, &delegate, &token);
+    return token;
+}
+
+} // namespace test
