@@ -1,0 +1,10 @@
+#include "ProductAssembly.h"
+
+namespace VMK {
+
+ProductFactory programProductFactory()
+{
+    return ProductFactory{};
+}
+
+} // namespace VMK
