@@ -60,6 +60,13 @@ bool ServiceLocator::getPlugin(int id, IPlugin** plugin)
     return true;
 }
 
+IPlugin* ServiceLocator::findPlugin(int id) const
+{
+    MapLock::Guard guard(m_lock);
+    auto live = m_plugins.find(id);
+    return live == m_plugins.end() ? nullptr : live->second;
+}
+
 std::map<int, IPlugin*> ServiceLocator::livePlugins() const
 {
     MapLock::Guard guard(m_lock);

@@ -27,6 +27,8 @@ public:
     // A request made while the plug-in initialises, from any thread, gets the same object.
     bool getPlugin(int id, IPlugin** plugin);
 
+    // The live plug-in of `id` without creating one; null when there is none.
+    IPlugin* findPlugin(int id) const;
     // A copy of the live plug-ins, in ascending id order.
     std::map<int, IPlugin*> livePlugins() const;
     // Forgets every live plug-in (after the product deleted them).

@@ -31,9 +31,14 @@ std::string utf8Of(std::wstring_view value)
 
 std::wstring EscapeQueryValue(std::wstring_view value)
 {
+    return EscapeQueryBytes(utf8Of(value));
+}
+
+std::wstring EscapeQueryBytes(std::string_view bytes)
+{
     static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring escaped;
-    for (const char character : utf8Of(value)) {
+    for (const char character : bytes) {
         const auto byte = static_cast<unsigned char>(character);
         if (isUnreserved(byte)) {
             escaped.push_back(static_cast<wchar_t>(byte));
@@ -50,6 +55,13 @@ bool UrlQuery::add(std::wstring_view key, std::wstring_view value)
 {
     std::wstring field(key);
     field += EscapeQueryValue(value);
+    return addVerbatim(field);
+}
+
+bool UrlQuery::addBytes(std::wstring_view key, std::string_view value)
+{
+    std::wstring field(key);
+    field += EscapeQueryBytes(value);
     return addVerbatim(field);
 }
 

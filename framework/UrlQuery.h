@@ -12,6 +12,8 @@ namespace VMK {
 
 // `value` percent-encoded, hexadecimal digits in upper case.
 std::wstring EscapeQueryValue(std::wstring_view value);
+// 8-bit text (a data file's, a driver's) percent-encoded byte for byte as it stands.
+std::wstring EscapeQueryBytes(std::string_view bytes);
 
 class UrlQuery {
 public:
@@ -24,6 +26,8 @@ public:
     // value. A field that does not fit is left out together with every later one, so that the
     // query is always whole fields and never a cut escape. True when the field was appended.
     bool add(std::wstring_view key, std::wstring_view value);
+    // The same with an 8-bit value.
+    bool addBytes(std::wstring_view key, std::string_view value);
     // Appends text that needs no escaping (a constant field, or a part built and escaped
     // already), under the same rule.
     bool addVerbatim(std::wstring_view text);

@@ -36,6 +36,8 @@ TEST_F(UrlQueryTest, EveryByteOutsideTheUnreservedSetIsEncoded)
     };
     for (const auto& c : cases)
         EXPECT_EQ(VMK::EscapeQueryValue(c.value), c.escaped) << sim::toUtf8(c.value);
+    // 8-bit text (the installation's data file) keeps its bytes as they are.
+    EXPECT_EQ(VMK::EscapeQueryBytes("KWZ-\xE9&#"), L"KWZ-%E9%26%23");
 }
 
 TEST_F(UrlQueryTest, FieldsKeepTheirKeysAndACappedQueryEndsAtAWholeField)
