@@ -1,5 +1,7 @@
 #include "SourceDataFile.h"
 
+#include "DebugPrint.h"
+
 #include "SettingsBuffer.h"
 
 #include <algorithm>
@@ -87,8 +89,7 @@ const wchar_t* SourceDataFile::damage(const std::vector<BYTE>& bytes, DWORD byte
 
 void SourceDataFile::logRefusal(const std::wstring& path, const wchar_t* reason)
 {
-    const std::wstring line = L"[SourceDataFile::load] " + path + L" " + reason + L"; data file refused\n";
-    OutputDebugStringW(line.c_str());
+    DebugPrint(L"[SourceDataFile::load] %s %s; data file refused\n", path.c_str(), reason);
 }
 
 } // namespace VMK

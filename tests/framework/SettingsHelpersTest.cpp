@@ -179,6 +179,8 @@ TEST_F(SettingsHelpersTest, AMissingDataFileIsNoError)
 
 TEST_F(SettingsHelpersTest, ADamagedDataFileIsRefusedWithALogLine)
 {
+    // The program's log reaches the debugger only while it is switched on.
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
     const struct {
         const char* name;
         std::vector<BYTE> bytes;
