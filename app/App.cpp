@@ -46,7 +46,9 @@ bool isDeviceInterface(LPARAM lParam)
 
 App::App(ProductFactory factory) : m_factory(std::move(factory))
 {
-    g_app = this;
+    m_tray.setShowUserInterface([this] { showUserInterface(); });
+    App* none = nullptr;
+    g_app.compare_exchange_strong(none, this);
 }
 
 App::~App()
@@ -199,12 +201,14 @@ void App::translateWinEvent(DWORD event, HWND window, LONG objectId, LONG childI
     case EVENT_OBJECT_LOCATIONCHANGE:
         fire(kWindowLocationChanged);
         return;
+    // Measured on the events' own times (tick counts of when they happened): callbacks arrive
+    // through the message loop, so the times of delivery can lie closer together or further apart.
     case EVENT_SYSTEM_MOVESIZESTART:
-        m_moveSizeStartTick = GetTickCount();
+        m_moveSizeStartTick = eventTime;
         fire(kMoveSizeStarted);
         return;
     case EVENT_SYSTEM_MOVESIZEEND:
-        if (GetTickCount() - m_moveSizeStartTick > kShortestMoveSizeMs)
+        if (eventTime - m_moveSizeStartTick > kShortestMoveSizeMs)
             fire(kMoveSizeEnded);
         return;
     default:

@@ -30,13 +30,14 @@ public:
     // dialog, in machine time.
     static constexpr DWORD kUserInterfaceWaitMs = 30000;
 
-    // The process's application object; one at a time.
+    // The first object made becomes the process's application object, which the window
+    // procedure and the WinEvent callback reach; later ones only serve a start that ends early.
     explicit App(ProductFactory factory);
     ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // The object made last and not yet destroyed, or null.
+    // The process's application object, or null.
     static App* instance();
 
     void destroyProduct() override;

@@ -7,6 +7,7 @@
 
 #include <DebugPrint.h>
 #include <ProgramWindows.h>
+#include <SupportLinks.h>
 #include <UiServices.h>
 
 #include <array>
@@ -127,6 +128,12 @@ void HiddenWindow::onCommand(App& app, HWND window, WPARAM wParam)
     case kCommandExit:
     case kCommandExitAlternative:
         PostQuitMessage(1);
+        return;
+    case kCommandSupport:
+        OpenSupportUrl(app.brandDisplays() ? app.brandDisplays()->activeDisplays() : std::list<DisplayInfo>{});
+        return;
+    case kCommandUpgrade:
+        OpenUpgradeUrl();
         return;
     case kCommandAbout:
         ShowAboutDialog(window);

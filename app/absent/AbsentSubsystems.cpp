@@ -19,6 +19,17 @@ void ShowAboutDialog(HWND)
     DebugPrint(L"[ShowAboutDialog] this program has no user interface\n");
 }
 
+// Without the user interface there are no cookies to load or save.
+bool LoadGlobalCookies()
+{
+    return false;
+}
+
+bool SaveGlobalCookies()
+{
+    return false;
+}
+
 HWND DPPluginWindow = nullptr;
 
 bool isPartitionEnabled()
