@@ -5,9 +5,10 @@
 #include "SingleInstance.h"
 #include "WinApplication.h"
 
-#include <gdiplus.h>
-
 #include <windows.h>
+// GDI+'s header needs the COM declarations that a lean windows.h leaves out.
+#include <objbase.h>
+#include <gdiplus.h>
 
 namespace VMK {
 
