@@ -10,7 +10,6 @@
 namespace win32::display {
 namespace {
 
-const wchar_t kMonitorInterfaceGuid[] = L"{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
 const wchar_t kAdapterInterfaceGuid[] = L"{5b45201d-f2f2-4f3b-85bb-30ff1f953599}";
 // Monitor handles are this base plus the source index; far from kernel handle values.
 constexpr uintptr_t kMonitorHandleBase = 0x00650001;
@@ -65,8 +64,7 @@ std::wstring monitorDeviceId(const sim::DisplayMonitor& monitor)
 
 std::wstring monitorInterfacePath(const sim::DisplayMonitor& monitor)
 {
-    return L"\\\\?\\DISPLAY#" + monitor.registry.model + L"#" + monitor.registry.instance + L"#" +
-           kMonitorInterfaceGuid;
+    return monitor.registry.interfacePath();
 }
 
 std::wstring monitorDeviceKey(const sim::DisplayMonitor& monitor)
@@ -81,15 +79,13 @@ std::wstring sourceDeviceKey(const sim::DisplayAdapter& adapter, const sim::Disp
     return L"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Video\\" + adapter.videoKeyGuid + L"\\" + index;
 }
 
-std::wstring adapterInterfacePath(const sim::DisplayAdapter& adapter, size_t adapterIndex)
+std::wstring adapterInterfacePath(const sim::DisplayAdapter& adapter)
 {
     std::wstring path = L"\\\\?\\" + adapter.pnpId;
     for (wchar_t& c : path)
         if (c == L'\\' && &c > path.data() + 3)
             c = L'#';
-    wchar_t instance[32];
-    std::swprintf(instance, 32, L"#4&%x&0&0019#", 0x1c6e21d5u + unsigned(adapterIndex));
-    return path + instance + kAdapterInterfaceGuid;
+    return path + L"#" + adapter.instance + L"#" + kAdapterInterfaceGuid;
 }
 
 RECT desktopRect(const sim::SourceSettings& settings)

@@ -6,6 +6,7 @@
 // Thread-safe: the state is kept under one lock; readers get copies.
 #include "sim/DisplayState.h"
 #include "sim/Machine.h"
+#include "sim/RegistryKey.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace sim {
+
+class Registry;
 
 // What one change of the displays raised, as Windows raises it.
 struct DisplayChange {
@@ -46,7 +49,9 @@ public:
     // A copy of the current state.
     DisplayState state() const;
     // Runs `change` on a copy of the state under the lock; when it returns true the copy
-    // becomes the state and the change's events are raised (after the lock is released).
+    // becomes the state and the change's events are raised (after the lock is released): an
+    // arriving monitor's registry entries are written, the desktop announces the monitors'
+    // device interfaces and the new primary screen, then the listeners hear of it.
     bool update(const std::function<bool(DisplayState&)>& change);
 
     // What a user does to the machine. Unknown ids throw std::invalid_argument.
@@ -78,8 +83,16 @@ public:
     // The monitor device instances the registry holds: of every monitor that was connected
     // since the machine started, and the stale ones.
     std::vector<MonitorInstance> registryInstances() const;
+    // Brings the registry's entries for the display devices (see DisplayRegistry) up to date in
+    // the tree under `root`; the registry calls it when it boots. Answers whether anything changed.
+    // A monitor that arrives later gets its entries before its arrival is announced.
+    bool writeRegistryEntries(RegistryKey& root, Registry& registry) const;
 
 private:
+    void publishRegistryEntries();
+    // Raises on the desktop what Windows raises for a change: the monitors' device interfaces
+    // arriving and leaving, then WM_DISPLAYCHANGE with the new primary screen.
+    void announce(const DisplayChange& change);
     size_t monitorIndex(const DisplayState& state, std::wstring_view id) const;
     LayoutError applyLayout(const std::function<DisplayLayout(const DisplayState&)>& build, bool save);
 
