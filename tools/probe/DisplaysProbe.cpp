@@ -5,21 +5,9 @@
 #include <DisplaysManager.h>
 #include <ProductBase.h>
 #include <ProductKey.h>
-#include <UiServices.h>
 
 #include <cstdio>
 #include <list>
-
-// The product's cookie store belongs to the user interface, which the probe does not have.
-bool VMK::LoadGlobalCookies()
-{
-    return true;
-}
-
-bool VMK::SaveGlobalCookies()
-{
-    return true;
-}
 
 namespace {
 
