@@ -1,0 +1,10 @@
+#include "ProductBuilders.h"
+
+namespace VMK {
+
+ProductBuilders productBuilders()
+{
+    return ProductBuilders{};
+}
+
+} // namespace VMK
