@@ -1,5 +1,9 @@
 #pragma once
 // A display's identity (UID): the text under which per-display settings and files are kept.
+// It is built from text the monitor sends (EDID model, serial); wherever it becomes a registry
+// key or file-name component, it goes through safePathComponent (PathComponent.h), which the
+// settings storage applies to every sub-key, so no monitor can make it reach outside its key or
+// folder. The identity itself stays as built here, so that stored choices still match it.
 #include <string>
 
 namespace VMK {
@@ -7,12 +11,5 @@ namespace VMK {
 // "<model id> (<serial>)", with "Plug & Play Display" for a missing model id and "00000000"
 // for a missing serial.
 std::wstring displayUid(const std::wstring& modelId, const std::wstring& serialNumber);
-
-// The identity as one registry-key or file-name component. The identity is built from text the
-// monitor sends (EDID name, serial, model), so separators, wildcards, quotes, control characters
-// and a component of dots become '_': the result can never reach outside the key or folder it is
-// appended to. Use it wherever an identity becomes part of a key or path; the identity itself
-// stays as displayUid() builds it.
-std::wstring identityKeyComponent(const std::wstring& identity);
 
 } // namespace VMK

@@ -110,6 +110,9 @@ DisplayAdapter readAdapter(pugi::xml_node node, size_t index)
     std::swprintf(pnp, 96, L"PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X", adapter.vendorId, adapter.deviceId,
                   subsystem, revision);
     adapter.pnpId = pnp;
+    wchar_t instance[32];
+    std::swprintf(instance, 32, L"4&%x&0&0019", 0x1c6e21d5u + unsigned(index));
+    adapter.instance = instance;
     wchar_t guid[48];
     std::swprintf(guid, 48, L"{%08X-5E3B-4C6A-9B1D-%012zX}", 0x7A1C0000u + unsigned(index), 0x3F00A5D1E200 + index);
     adapter.videoKeyGuid = text(node, "video-key", guid);

@@ -1,6 +1,8 @@
 #include "sim/Displays.h"
 
 #include "DisplayDescription.h"
+#include "sim/DisplayRegistry.h"
+#include "sim/Registry.h"
 #include "sim/Text.h"
 
 #include <algorithm>
@@ -75,6 +77,9 @@ bool Displays::update(const std::function<bool(DisplayState&)>& change)
         changes_.push_back(raised);
         listeners = listeners_;
     }
+    // Windows installs an arriving monitor's device instance before it announces the arrival.
+    if (!raised.arrived.empty())
+        publishRegistryEntries();
     for (const auto& listener : listeners)
         listener(raised);
     return true;
@@ -209,6 +214,18 @@ void Displays::addChangeListener(std::function<void(const DisplayChange&)> liste
 {
     std::lock_guard lock(mutex_);
     listeners_.push_back(std::move(listener));
+}
+
+bool Displays::writeRegistryEntries(RegistryKey& root, Registry& registry) const
+{
+    const DisplayState current = state();
+    return DisplayRegistry::write(current, registryInstances(), root, registry);
+}
+
+void Displays::publishRegistryEntries()
+{
+    Registry& registry = machine_.component<Registry>();
+    registry.modify([&](RegistryKey& root) { return writeRegistryEntries(root, registry); });
 }
 
 std::vector<MonitorInstance> Displays::registryInstances() const

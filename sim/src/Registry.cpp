@@ -2,6 +2,7 @@
 
 #include "HostFile.h"
 #include "RegistryFile.h"
+#include "sim/Displays.h"
 #include "sim/SystemProfile.h"
 #include "sim/Text.h"
 
@@ -182,10 +183,9 @@ Registry::Registry(Machine& machine) : machine_(machine)
             std::filesystem::remove(entry.path(), ignored);
         }
     }
-    if (std::filesystem::exists(file_)) {
+    if (std::filesystem::exists(file_))
         loadIfChanged();
-        if (loaded_)
-            return;
+    if (std::filesystem::exists(file_) && !loaded_) {
         // A damaged registry is kept aside for inspection and the machine starts from its description.
         std::filesystem::path aside = file_;
         aside += ".damaged";
@@ -194,8 +194,18 @@ Registry::Registry(Machine& machine) : machine_(machine)
         machine.debugOutput().write(L"registry: " + fromUtf8(file_.string()) +
                                     L" is damaged; kept as .damaged, seeded anew from the description\n");
     }
-    seed(machine);
-    if (!save())
+    const bool seeded = !loaded_;
+    if (seeded)
+        seed(machine);
+    // Like Windows' device manager at boot: the entries of the display devices as they are now.
+    // A malformed displays section is reported where the displays are used; the registry works on.
+    bool devicesChanged = false;
+    try {
+        devicesChanged = machine.component<Displays>().writeRegistryEntries(root_, *this);
+    } catch (const std::runtime_error& error) {
+        machine.debugOutput().write(L"registry: no display devices: " + fromUtf8(error.what()) + L"\n");
+    }
+    if ((seeded || devicesChanged) && !save())
         throw std::runtime_error("cannot write the machine's registry " + file_.string());
 }
 

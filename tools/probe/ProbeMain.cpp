@@ -1,14 +1,17 @@
 // monovue-probe: prints, one JSON object per line, what Windows reports about the displays:
-// adapters (display sources) with their modes, their monitors, the desktop's monitors and
-// metrics, the display-configuration paths, and what each monitor answers over DDC/CI
+// adapters (display sources) with their modes, their monitors (with the EDID the registry keeps
+// for each), the desktop's monitors and metrics, the display-configuration paths, and what each
+// monitor answers over DDC/CI
 // ("--vcp 10 12 60" reads those VCP codes, in hexadecimal, as well).
 #include <windows.h>
 
 #include "DdcCiProbe.h"
 #include "JsonLine.h"
+#include "RegistryEdid.h"
 
 #include <cwchar>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,7 @@ void printMonitors(const DISPLAY_DEVICEW& adapter)
         withInterface.cb = sizeof(withInterface);
         const bool haveInterface =
             EnumDisplayDevicesW(adapter.DeviceName, j, &withInterface, EDD_GET_DEVICE_INTERFACE_NAME);
+        const std::optional<RegistryEdid> registry = readRegistryEdid(monitor.DeviceID);
         JsonLine()
             .text("kind", L"monitor")
             .text("adapter", adapter.DeviceName)
@@ -71,6 +75,8 @@ void printMonitors(const DISPLAY_DEVICEW& adapter)
             .text("deviceId", monitor.DeviceID)
             .text("interface", haveInterface ? withInterface.DeviceID : L"")
             .text("deviceKey", monitor.DeviceKey)
+            .text("registryKey", registry ? registry->instanceKey : L"")
+            .raw("edid", registry && registry->edid ? JsonLine::quote(hexBytes(*registry->edid)) : "null")
             .print();
     }
 }

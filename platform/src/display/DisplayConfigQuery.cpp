@@ -75,7 +75,7 @@ LONG adapterName(DISPLAYCONFIG_ADAPTER_NAME* request)
     if (!adapter)
         return ERROR_INVALID_PARAMETER;
     copyText(request->adapterDevicePath, std::size(request->adapterDevicePath),
-             adapterInterfacePath(state.adapters[*adapter], *adapter));
+             adapterInterfacePath(state.adapters[*adapter]));
     return ERROR_SUCCESS;
 }
 

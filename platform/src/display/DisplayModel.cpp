@@ -81,15 +81,13 @@ std::wstring sourceDeviceKey(const sim::DisplayAdapter& adapter, const sim::Disp
     return L"\\Registry\\Machine\\System\\CurrentControlSet\\Control\\Video\\" + adapter.videoKeyGuid + L"\\" + index;
 }
 
-std::wstring adapterInterfacePath(const sim::DisplayAdapter& adapter, size_t adapterIndex)
+std::wstring adapterInterfacePath(const sim::DisplayAdapter& adapter)
 {
     std::wstring path = L"\\\\?\\" + adapter.pnpId;
     for (wchar_t& c : path)
         if (c == L'\\' && &c > path.data() + 3)
             c = L'#';
-    wchar_t instance[32];
-    std::swprintf(instance, 32, L"#4&%x&0&0019#", 0x1c6e21d5u + unsigned(adapterIndex));
-    return path + instance + kAdapterInterfaceGuid;
+    return path + L"#" + adapter.instance + L"#" + kAdapterInterfaceGuid;
 }
 
 RECT desktopRect(const sim::SourceSettings& settings)

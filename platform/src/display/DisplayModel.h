@@ -34,7 +34,7 @@ std::wstring monitorDeviceKey(const sim::DisplayMonitor& monitor);
 // "\Registry\Machine\System\CurrentControlSet\Control\Video\{GUID}\0000".
 std::wstring sourceDeviceKey(const sim::DisplayAdapter& adapter, const sim::DisplaySource& source);
 // "\\?\PCI#VEN_10DE&DEV_2504&SUBSYS_...#...#{5b45201d-...}": the adapter's device interface.
-std::wstring adapterInterfacePath(const sim::DisplayAdapter& adapter, size_t adapterIndex);
+std::wstring adapterInterfacePath(const sim::DisplayAdapter& adapter);
 
 // The desktop rectangle of a source.
 RECT desktopRect(const sim::SourceSettings& settings);

@@ -15,6 +15,8 @@ struct DisplayAdapter {
     uint16_t vendorId = 0;
     uint16_t deviceId = 0;
     std::wstring pnpId;
+    // Its device instance below HKLM\SYSTEM\CurrentControlSet\Enum\<pnp id> ("4&1c6e21d5&0&0019").
+    std::wstring instance;
     // Names the adapter's key below HKLM\SYSTEM\CurrentControlSet\Control\Video ("{GUID}").
     std::wstring videoKeyGuid;
     // The locally unique id the display-configuration API names the adapter by.

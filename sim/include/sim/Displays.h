@@ -6,6 +6,7 @@
 // Thread-safe: the state is kept under one lock; readers get copies.
 #include "sim/DisplayState.h"
 #include "sim/Machine.h"
+#include "sim/RegistryKey.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace sim {
+
+class Registry;
 
 // What one change of the displays raised, as Windows raises it.
 struct DisplayChange {
@@ -78,8 +81,13 @@ public:
     // The monitor device instances the registry holds: of every monitor that was connected
     // since the machine started, and the stale ones.
     std::vector<MonitorInstance> registryInstances() const;
+    // Brings the registry's entries for the display devices (see DisplayRegistry) up to date in
+    // the tree under `root`; the registry calls it when it boots. Answers whether anything changed.
+    // A monitor that arrives later gets its entries before its arrival is announced.
+    bool writeRegistryEntries(RegistryKey& root, Registry& registry) const;
 
 private:
+    void publishRegistryEntries();
     size_t monitorIndex(const DisplayState& state, std::wstring_view id) const;
     LayoutError applyLayout(const std::function<DisplayLayout(const DisplayState&)>& build, bool save);
 

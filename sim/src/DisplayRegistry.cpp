@@ -1,0 +1,189 @@
+#include "sim/DisplayRegistry.h"
+
+#include "sim/Registry.h"
+#include "sim/Text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegMultiSz = 7;
+
+const wchar_t kMachineSystem[] = L"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\";
+const wchar_t kMonitorClass[] = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
+const wchar_t kDisplayClass[] = L"{4d36e968-e325-11ce-bfc1-08002be10318}";
+
+std::vector<uint8_t> stringData(std::wstring_view text)
+{
+    std::vector<uint8_t> bytes = toUtf16le(text);
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
+std::vector<uint8_t> multiStringData(const std::vector<std::wstring>& strings)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::wstring& text : strings) {
+        const std::vector<uint8_t> one = stringData(text);
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    return bytes;
+}
+
+std::wstring fourDigits(size_t index)
+{
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%04zu", index);
+    return text;
+}
+
+std::wstring lowerCase(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+// Creates keys and sets values only where they differ, noting whether anything did.
+class TreeWriter {
+public:
+    TreeWriter(RegistryKey& root, Registry& registry) : root_(root), registry_(registry), time_(registry.now()) {}
+
+    RegistryKey& key(std::wstring_view path)
+    {
+        RegistryKey* key = &root_;
+        size_t start = 0;
+        while (start < path.size()) {
+            size_t end = path.find(L'\\', start);
+            if (end == std::wstring_view::npos)
+                end = path.size();
+            if (end > start) {
+                bool created = false;
+                key = &key->childOrNew(path.substr(start, end - start), registry_.newKeyId(), time_, &created);
+                changed_ |= created;
+            }
+            start = end + 1;
+        }
+        return *key;
+    }
+
+    void set(RegistryKey& key, std::wstring_view name, uint32_t type, std::vector<uint8_t> data)
+    {
+        const RegistryValue* existing = key.value(name);
+        if (existing && existing->type == type && existing->data == data)
+            return;
+        key.setValue(name, type, std::move(data));
+        key.lastWriteTime = time_;
+        changed_ = true;
+    }
+
+    void setText(RegistryKey& key, std::wstring_view name, std::wstring_view text)
+    {
+        set(key, name, kRegSz, stringData(text));
+    }
+
+    void remove(RegistryKey& key, std::wstring_view name)
+    {
+        if (key.removeValue(name)) {
+            key.lastWriteTime = time_;
+            changed_ = true;
+        }
+    }
+
+    bool changed() const { return changed_; }
+
+private:
+    RegistryKey& root_;
+    Registry& registry_;
+    uint64_t time_;
+    bool changed_ = false;
+};
+
+void writeMonitor(TreeWriter& writer, const MonitorInstance& monitor)
+{
+    RegistryKey& instance =
+        writer.key(std::wstring(kMachineSystem) + L"Enum\\DISPLAY\\" + monitor.model + L"\\" + monitor.instance);
+    writer.setText(instance, L"DeviceDesc", monitor.deviceDesc);
+    writer.set(instance, L"HardwareID", kRegMultiSz, multiStringData({L"MONITOR\\" + monitor.model}));
+    writer.setText(instance, L"Class", L"Monitor");
+    writer.setText(instance, L"ClassGUID", kMonitorClass);
+    writer.setText(instance, L"Driver", monitor.driver);
+    RegistryKey& parameters = writer.key(std::wstring(kMachineSystem) + L"Enum\\DISPLAY\\" + monitor.model + L"\\" +
+                                         monitor.instance + L"\\Device Parameters");
+    if (monitor.edid)
+        writer.set(parameters, L"EDID", kRegBinary, *monitor.edid);
+    else
+        writer.remove(parameters, L"EDID");
+    if (!monitor.driver.empty()) {
+        RegistryKey& driver = writer.key(std::wstring(kMachineSystem) + L"Control\\Class\\" + monitor.driver);
+        writer.setText(driver, L"DriverDesc", monitor.deviceDesc);
+    }
+}
+
+// The values of an adapter's driver key: what every display driver states, then what the
+// description gives (which wins for a name it repeats).
+std::vector<std::pair<std::wstring, std::wstring>> driverValues(const DisplayAdapter& adapter)
+{
+    wchar_t matching[48];
+    std::swprintf(matching, 48, L"pci\\ven_%04x&dev_%04x", unsigned(adapter.vendorId), unsigned(adapter.deviceId));
+    std::vector<std::pair<std::wstring, std::wstring>> values = {{L"DriverDesc", adapter.description},
+                                                                 {L"MatchingDeviceId", lowerCase(matching)}};
+    for (const auto& [name, text] : adapter.driverValues) {
+        const auto same = std::find_if(values.begin(), values.end(),
+                                       [&](const auto& value) { return equalsNoCase(value.first, name); });
+        if (same != values.end())
+            same->second = text;
+        else
+            values.emplace_back(name, text);
+    }
+    return values;
+}
+
+void writeAdapter(TreeWriter& writer, const DisplayAdapter& adapter, size_t index)
+{
+    const std::wstring driver = std::wstring(kDisplayClass) + L"\\" + fourDigits(index);
+    const std::vector<std::pair<std::wstring, std::wstring>> values = driverValues(adapter);
+    RegistryKey& classKey = writer.key(std::wstring(kMachineSystem) + L"Control\\Class\\" + driver);
+    for (const auto& [name, text] : values)
+        writer.setText(classKey, name, text);
+    // Each display source's key below Control\Video carries the driver's values as well.
+    for (uint32_t source = 0; source < adapter.sourceCount; ++source) {
+        RegistryKey& videoKey = writer.key(std::wstring(kMachineSystem) + L"Control\\Video\\" + adapter.videoKeyGuid +
+                                           L"\\" + fourDigits(source));
+        for (const auto& [name, text] : values)
+            writer.setText(videoKey, name, text);
+    }
+    RegistryKey& instance = writer.key(std::wstring(kMachineSystem) + L"Enum\\" + adapter.pnpId + L"\\" + adapter.instance);
+    writer.setText(instance, L"DeviceDesc", adapter.description);
+    const std::wstring withoutRevision = adapter.pnpId.substr(0, adapter.pnpId.rfind(L"&REV_"));
+    writer.set(instance, L"HardwareID", kRegMultiSz,
+               multiStringData(withoutRevision == adapter.pnpId ? std::vector<std::wstring>{adapter.pnpId}
+                                                                : std::vector<std::wstring>{adapter.pnpId, withoutRevision}));
+    writer.setText(instance, L"Class", L"Display");
+    writer.setText(instance, L"ClassGUID", kDisplayClass);
+    writer.setText(instance, L"Driver", driver);
+}
+
+} // namespace
+
+bool DisplayRegistry::write(const DisplayState& state, const std::vector<MonitorInstance>& instances,
+                            RegistryKey& root, Registry& registry)
+{
+    TreeWriter writer(root, registry);
+    for (size_t a = 0; a < state.adapters.size(); ++a)
+        writeAdapter(writer, state.adapters[a], a);
+    for (const MonitorInstance& instance : instances)
+        writeMonitor(writer, instance);
+    return writer.changed();
+}
+
+} // namespace sim
