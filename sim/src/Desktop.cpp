@@ -1,6 +1,7 @@
 #include "sim/Desktop.h"
 
 #include "WindowHandleCounter.h"
+#include "sim/Displays.h"
 #include "sim/Text.h"
 
 #include <algorithm>
@@ -41,6 +42,22 @@ uint32_t numberAttribute(const pugi::xml_node& node, const char* name, uint32_t 
     return static_cast<uint32_t>(value);
 }
 
+// The primary monitor's rectangle when the machine's displays show a desktop. A malformed
+// displays section is reported where the displays are used; the desktop keeps its own screen.
+std::optional<Rect> primaryDisplay(Machine& machine)
+{
+    try {
+        const DisplayState displays = machine.component<Displays>().state();
+        const std::optional<size_t> primary = displays.primarySource();
+        if (!primary)
+            return std::nullopt;
+        const SourceSettings& settings = displays.sources[*primary].current;
+        return Rect{0, 0, static_cast<int32_t>(settings.desktopWidth()), static_cast<int32_t>(settings.desktopHeight())};
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 Desktop::Desktop(Machine& machine)
@@ -52,6 +69,8 @@ Desktop::Desktop(Machine& machine)
     std::filesystem::permissions(session, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     handleCounter_ = session / "window-handles";
     systemProcess_ = startProcess(L"C:\\Windows\\System32\\csrss.exe");
+    if (const std::optional<Rect> display = primaryDisplay(machine))
+        screen_ = *display;
     readDescription(machine.description().child("desktop"));
 }
 
@@ -59,8 +78,9 @@ void Desktop::readDescription(const pugi::xml_node& section)
 {
     if (!section)
         return;
-    screen_ = Rect{0, 0, static_cast<int32_t>(numberAttribute(section, "width", 1920)),
-                   static_cast<int32_t>(numberAttribute(section, "height", 1080))};
+    const Rect described{0, 0, static_cast<int32_t>(numberAttribute(section, "width", 1920)),
+                         static_cast<int32_t>(numberAttribute(section, "height", 1080))};
+    screen_ = primaryDisplay(machine_).value_or(described);
     dpi_ = numberAttribute(section, "dpi", 96);
     for (const pugi::xml_node& processNode : section.children("process")) {
         const std::wstring image = fromUtf8(processNode.attribute("image").value());

@@ -16,11 +16,6 @@ GammaRamp identityGammaRamp()
     return ramp;
 }
 
-bool DisplayMonitor::supports(const DisplayMode& mode) const
-{
-    return std::find(modes.begin(), modes.end(), mode) != modes.end();
-}
-
 const char* describe(LayoutError error)
 {
     switch (error) {

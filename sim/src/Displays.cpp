@@ -1,6 +1,7 @@
 #include "sim/Displays.h"
 
 #include "DisplayDescription.h"
+#include "sim/Desktop.h"
 #include "sim/DisplayRegistry.h"
 #include "sim/Registry.h"
 #include "sim/Text.h"
@@ -11,6 +12,9 @@
 
 namespace sim {
 namespace {
+
+// GUID_DEVINTERFACE_MONITOR.
+const Guid kMonitorInterfaceClass{0xe6f07b5f, 0xee97, 0x4a90, {0xb0, 0x76, 0x33, 0xf5, 0x7b, 0xf4, 0xea, 0xa7}};
 
 bool sameLayout(const DisplayLayout& a, const DisplayLayout& b)
 {
@@ -80,9 +84,29 @@ bool Displays::update(const std::function<bool(DisplayState&)>& change)
     // Windows installs an arriving monitor's device instance before it announces the arrival.
     if (!raised.arrived.empty())
         publishRegistryEntries();
+    announce(raised);
     for (const auto& listener : listeners)
         listener(raised);
     return true;
+}
+
+void Displays::announce(const DisplayChange& change)
+{
+    Desktop& desktop = machine_.component<Desktop>();
+    const DisplayState current = state();
+    auto monitorInterface = [&](const std::wstring& id) {
+        return DeviceInterface{kMonitorInterfaceClass, current.monitors[*current.findMonitor(id)].registry.interfacePath()};
+    };
+    for (const std::wstring& id : change.arrived)
+        desktop.deviceInterfaceArrived(monitorInterface(id));
+    for (const std::wstring& id : change.removed)
+        desktop.deviceInterfaceRemoved(monitorInterface(id));
+    if (!change.settingsChanged)
+        return;
+    // Maximised windows and the desktop window fill the primary monitor, which lies at (0, 0).
+    if (change.primaryWidth && change.primaryHeight)
+        desktop.setScreenRect(Rect{0, 0, int32_t(change.primaryWidth), int32_t(change.primaryHeight)});
+    desktop.broadcast(SystemBroadcast::displayChange(change.bitsPerPixel, change.primaryWidth, change.primaryHeight));
 }
 
 size_t Displays::monitorIndex(const DisplayState& state, std::wstring_view id) const

@@ -227,7 +227,8 @@ TEST_F(WindowsTest, SimulatedProgramsWindowsAreSeen)
     EXPECT_EQ(GetForegroundWindow(), nullptr);
     RECT screen;
     ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &screen));
-    EXPECT_EQ(screen.right, 1920);
+    EXPECT_EQ(screen.right, GetSystemMetrics(SM_CXSCREEN)); // the primary monitor
+    EXPECT_EQ(screen.right, 3840);
 }
 
 TEST_F(WindowsTest, WindowsEndWithTheirThread)

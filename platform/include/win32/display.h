@@ -247,6 +247,7 @@ BOOL WINAPI GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR WINAPI MonitorFromRect(LPCRECT rect, DWORD flags);
+HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags);
 
 // ---- System metrics of the screen ----
 

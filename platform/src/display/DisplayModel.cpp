@@ -10,7 +10,6 @@
 namespace win32::display {
 namespace {
 
-const wchar_t kMonitorInterfaceGuid[] = L"{e6f07b5f-ee97-4a90-b076-33f57bf4eaa7}";
 const wchar_t kAdapterInterfaceGuid[] = L"{5b45201d-f2f2-4f3b-85bb-30ff1f953599}";
 // Monitor handles are this base plus the source index; far from kernel handle values.
 constexpr uintptr_t kMonitorHandleBase = 0x00650001;
@@ -65,8 +64,7 @@ std::wstring monitorDeviceId(const sim::DisplayMonitor& monitor)
 
 std::wstring monitorInterfacePath(const sim::DisplayMonitor& monitor)
 {
-    return L"\\\\?\\DISPLAY#" + monitor.registry.model + L"#" + monitor.registry.instance + L"#" +
-           kMonitorInterfaceGuid;
+    return monitor.registry.interfacePath();
 }
 
 std::wstring monitorDeviceKey(const sim::DisplayMonitor& monitor)

@@ -1,6 +1,10 @@
-// Monitors as the window manager sees them: one HMONITOR per source on the desktop.
+// Monitors as the window manager sees them: one HMONITOR per source on the desktop; the
+// monitor of a window follows from its rectangle on the simulated desktop.
 #include "DeviceContexts.h"
 #include "DisplayModel.h"
+
+#include <sim/Desktop.h>
+#include <sim/Machine.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -192,4 +196,20 @@ HMONITOR WINAPI MonitorFromRect(LPCRECT rect, DWORD flags)
         return nullptr;
     }
     return monitorFor(*rect, flags);
+}
+
+HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags)
+{
+    RECT rect;
+    // A minimised window counts where it will be restored to.
+    const auto described = sim::Machine::current().component<sim::Desktop>().window(
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)));
+    if (described) {
+        const sim::Rect& place =
+            described->showState == sim::ShowState::Minimized ? described->normalRect : described->rect;
+        rect = RECT{place.left, place.top, place.right, place.bottom};
+    } else if (!GetWindowRect(window, &rect)) {
+        return nullptr; // GetWindowRect has set the error
+    }
+    return monitorFor(rect, flags);
 }

@@ -34,6 +34,10 @@ struct MonitorInstance {
     std::wstring deviceDesc;
     // The "Device Parameters\EDID" value; absent for instances Windows kept without one.
     std::optional<std::vector<uint8_t>> edid;
+
+    // The symbolic name of its monitor device interface (class GUID_DEVINTERFACE_MONITOR):
+    // "\\?\DISPLAY#DEL40EE#5&2a8d8b8c&0&UID4352#{e6f07b5f-...}".
+    std::wstring interfacePath() const;
 };
 
 struct DisplayMonitor {

@@ -49,7 +49,9 @@ public:
     // A copy of the current state.
     DisplayState state() const;
     // Runs `change` on a copy of the state under the lock; when it returns true the copy
-    // becomes the state and the change's events are raised (after the lock is released).
+    // becomes the state and the change's events are raised (after the lock is released): an
+    // arriving monitor's registry entries are written, the desktop announces the monitors'
+    // device interfaces and the new primary screen, then the listeners hear of it.
     bool update(const std::function<bool(DisplayState&)>& change);
 
     // What a user does to the machine. Unknown ids throw std::invalid_argument.
@@ -88,6 +90,9 @@ public:
 
 private:
     void publishRegistryEntries();
+    // Raises on the desktop what Windows raises for a change: the monitors' device interfaces
+    // arriving and leaving, then WM_DISPLAYCHANGE with the new primary screen.
+    void announce(const DisplayChange& change);
     size_t monitorIndex(const DisplayState& state, std::wstring_view id) const;
     LayoutError applyLayout(const std::function<DisplayLayout(const DisplayState&)>& build, bool save);
 
