@@ -86,17 +86,16 @@ public:
         changed_ = true;
     }
 
-    void setText(RegistryKey& key, std::wstring_view name, std::wstring_view text)
+    // What installation wrote stays as later changes left it.
+    void install(RegistryKey& key, std::wstring_view name, uint32_t type, std::vector<uint8_t> data)
     {
-        set(key, name, kRegSz, stringData(text));
+        if (!key.value(name))
+            set(key, name, type, std::move(data));
     }
 
-    void remove(RegistryKey& key, std::wstring_view name)
+    void installText(RegistryKey& key, std::wstring_view name, std::wstring_view text)
     {
-        if (key.removeValue(name)) {
-            key.lastWriteTime = time_;
-            changed_ = true;
-        }
+        install(key, name, kRegSz, stringData(text));
     }
 
     bool changed() const { return changed_; }
@@ -110,23 +109,30 @@ private:
 
 void writeMonitor(TreeWriter& writer, const MonitorInstance& monitor)
 {
-    RegistryKey& instance =
-        writer.key(std::wstring(kMachineSystem) + L"Enum\\DISPLAY\\" + monitor.model + L"\\" + monitor.instance);
-    writer.setText(instance, L"DeviceDesc", monitor.deviceDesc);
-    writer.set(instance, L"HardwareID", kRegMultiSz, multiStringData({L"MONITOR\\" + monitor.model}));
-    writer.setText(instance, L"Class", L"Monitor");
-    writer.setText(instance, L"ClassGUID", kMonitorClass);
-    writer.setText(instance, L"Driver", monitor.driver);
-    RegistryKey& parameters = writer.key(std::wstring(kMachineSystem) + L"Enum\\DISPLAY\\" + monitor.model + L"\\" +
-                                         monitor.instance + L"\\Device Parameters");
+    const std::wstring path = std::wstring(kMachineSystem) + L"Enum\\DISPLAY\\" + monitor.model + L"\\" + monitor.instance;
+    RegistryKey& instance = writer.key(path);
+    writer.installText(instance, L"DeviceDesc", monitor.deviceDesc);
+    writer.install(instance, L"HardwareID", kRegMultiSz, multiStringData({L"MONITOR\\" + monitor.model}));
+    writer.installText(instance, L"Class", L"Monitor");
+    writer.installText(instance, L"ClassGUID", kMonitorClass);
+    writer.installText(instance, L"Driver", monitor.driver);
+    RegistryKey& parameters = writer.key(path + L"\\Device Parameters");
     if (monitor.edid)
-        writer.set(parameters, L"EDID", kRegBinary, *monitor.edid);
-    else
-        writer.remove(parameters, L"EDID");
+        writer.install(parameters, L"EDID", kRegBinary, *monitor.edid);
     if (!monitor.driver.empty()) {
         RegistryKey& driver = writer.key(std::wstring(kMachineSystem) + L"Control\\Class\\" + monitor.driver);
-        writer.setText(driver, L"DriverDesc", monitor.deviceDesc);
+        writer.installText(driver, L"DriverDesc", monitor.deviceDesc);
     }
+}
+
+// Windows reads a present monitor's EDID from the monitor whenever it enumerates it.
+void refreshEdid(TreeWriter& writer, const DisplayMonitor& monitor)
+{
+    if (!monitor.connected || !monitor.registry.edid)
+        return;
+    RegistryKey& parameters = writer.key(std::wstring(kMachineSystem) + L"Enum\\DISPLAY\\" + monitor.registry.model +
+                                         L"\\" + monitor.registry.instance + L"\\Device Parameters");
+    writer.set(parameters, L"EDID", kRegBinary, *monitor.registry.edid);
 }
 
 // The values of an adapter's driver key: what every display driver states, then what the
@@ -148,29 +154,52 @@ std::vector<std::pair<std::wstring, std::wstring>> driverValues(const DisplayAda
     return values;
 }
 
+// The hardware ids of a PCI display adapter, most specific first, as SetupAPI reports them.
+std::vector<std::wstring> hardwareIds(const DisplayAdapter& adapter)
+{
+    wchar_t device[32];
+    std::swprintf(device, 32, L"PCI\\VEN_%04X&DEV_%04X", unsigned(adapter.vendorId), unsigned(adapter.deviceId));
+    std::vector<std::wstring> ids{adapter.pnpId};
+    const size_t revision = adapter.pnpId.rfind(L"&REV_");
+    if (revision != std::wstring::npos)
+        ids.push_back(adapter.pnpId.substr(0, revision));
+    ids.push_back(std::wstring(device) + L"&CC_030000");
+    ids.push_back(std::wstring(device) + L"&CC_0300");
+    return ids;
+}
+
+// A driver value; a name "Settings\InstalledDisplayDrivers" is a value of the sub-key "Settings".
+void installDriverValue(TreeWriter& writer, const std::wstring& keyPath, const std::wstring& name,
+                        const std::wstring& text)
+{
+    const size_t slash = name.rfind(L'\\');
+    if (slash == std::wstring::npos)
+        writer.installText(writer.key(keyPath), name, text);
+    else
+        writer.installText(writer.key(keyPath + L"\\" + name.substr(0, slash)), name.substr(slash + 1), text);
+}
+
 void writeAdapter(TreeWriter& writer, const DisplayAdapter& adapter, size_t index)
 {
     const std::wstring driver = std::wstring(kDisplayClass) + L"\\" + fourDigits(index);
     const std::vector<std::pair<std::wstring, std::wstring>> values = driverValues(adapter);
-    RegistryKey& classKey = writer.key(std::wstring(kMachineSystem) + L"Control\\Class\\" + driver);
+    const std::wstring classKey = std::wstring(kMachineSystem) + L"Control\\Class\\" + driver;
     for (const auto& [name, text] : values)
-        writer.setText(classKey, name, text);
+        installDriverValue(writer, classKey, name, text);
     // Each display source's key below Control\Video carries the driver's values as well.
     for (uint32_t source = 0; source < adapter.sourceCount; ++source) {
-        RegistryKey& videoKey = writer.key(std::wstring(kMachineSystem) + L"Control\\Video\\" + adapter.videoKeyGuid +
-                                           L"\\" + fourDigits(source));
+        const std::wstring videoKey =
+            std::wstring(kMachineSystem) + L"Control\\Video\\" + adapter.videoKeyGuid + L"\\" + fourDigits(source);
         for (const auto& [name, text] : values)
-            writer.setText(videoKey, name, text);
+            installDriverValue(writer, videoKey, name, text);
     }
     RegistryKey& instance = writer.key(std::wstring(kMachineSystem) + L"Enum\\" + adapter.pnpId + L"\\" + adapter.instance);
-    writer.setText(instance, L"DeviceDesc", adapter.description);
-    const std::wstring withoutRevision = adapter.pnpId.substr(0, adapter.pnpId.rfind(L"&REV_"));
-    writer.set(instance, L"HardwareID", kRegMultiSz,
-               multiStringData(withoutRevision == adapter.pnpId ? std::vector<std::wstring>{adapter.pnpId}
-                                                                : std::vector<std::wstring>{adapter.pnpId, withoutRevision}));
-    writer.setText(instance, L"Class", L"Display");
-    writer.setText(instance, L"ClassGUID", kDisplayClass);
-    writer.setText(instance, L"Driver", driver);
+    writer.installText(instance, L"DeviceDesc", adapter.description);
+    writer.install(instance, L"HardwareID", kRegMultiSz, multiStringData(hardwareIds(adapter)));
+    writer.install(instance, L"CompatibleIDs", kRegMultiSz, multiStringData({L"PCI\\CC_030000", L"PCI\\CC_0300"}));
+    writer.installText(instance, L"Class", L"Display");
+    writer.installText(instance, L"ClassGUID", kDisplayClass);
+    writer.installText(instance, L"Driver", driver);
 }
 
 } // namespace
@@ -183,6 +212,8 @@ bool DisplayRegistry::write(const DisplayState& state, const std::vector<Monitor
         writeAdapter(writer, state.adapters[a], a);
     for (const MonitorInstance& instance : instances)
         writeMonitor(writer, instance);
+    for (const DisplayMonitor& monitor : state.monitors)
+        refreshEdid(writer, monitor);
     return writer.changed();
 }
 

@@ -7,6 +7,7 @@
 
 #include <sim/Registry.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <optional>
 #include <string>
@@ -198,6 +199,7 @@ TEST_F(DisplayRegistryTest, AdapterDeviceKeysAndDriverKeys)
     const std::wstring videoKey = machinePath(adapter.DeviceKey);
     EXPECT_EQ(readText(videoKey, L"DriverDesc"), adapter.DeviceString);
     EXPECT_EQ(readText(videoKey, L"DriverVersion"), L"31.0.15.3623");
+    EXPECT_EQ(readText(videoKey + L"\\Settings", L"InstalledDisplayDrivers"), L"nvldumd.dll");
 
     // The adapter's instance names its driver key below Control\Class, whose matching id is
     // part of the device id the display API reports.
@@ -210,30 +212,43 @@ TEST_F(DisplayRegistryTest, AdapterDeviceKeysAndDriverKeys)
     const std::wstring classKey = L"SYSTEM\\CurrentControlSet\\Control\\Class\\" + driver;
     EXPECT_EQ(readText(classKey, L"DriverVersion"), L"31.0.15.3623");
     EXPECT_EQ(readText(classKey, L"DriverDesc"), L"NVIDIA GeForce RTX 3060");
+    EXPECT_EQ(readText(classKey + L"\\Settings", L"InstalledDisplayDrivers"), L"nvldumd.dll");
     std::wstring matching = readText(classKey, L"MatchingDeviceId");
     for (wchar_t& c : matching)
         c = towupper(c);
     EXPECT_NE(deviceId.find(matching), std::wstring::npos) << matching;
 }
 
-TEST_F(DisplayRegistryTest, BootRestoresTheEntriesItOwnsAndLeavesOthersAlone)
+TEST_F(DisplayRegistryTest, BootRereadsConnectedMonitorsEdidsAndKeepsWhatWasChanged)
 {
     const std::wstring dell = std::wstring(kEnumDisplay) + L"DEL40EE\\5&2a8d8b8d&0&UID4352\\Device Parameters";
-    // Something else (an elevated program, a driver update) changed the key meanwhile.
-    ASSERT_TRUE(machine().component<sim::Registry>().modify([](sim::RegistryKey& root) {
-        sim::RegistryKey* key = &root;
-        for (const wchar_t* part : {L"HKEY_LOCAL_MACHINE", L"SYSTEM", L"CurrentControlSet", L"Enum", L"DISPLAY",
-                                    L"DEL40EE", L"5&2a8d8b8d&0&UID4352", L"Device Parameters"})
-            key = key->child(part);
-        key->setValue(L"EDID", REG_BINARY, {1, 2, 3});
-        key->setValue(L"Other", REG_DWORD, {7, 0, 0, 0});
+    const std::wstring stale = std::wstring(kEnumDisplay) + L"HWP2683\\5&1f3c2a77&0&UID4352\\Device Parameters";
+    const std::wstring nvidia = L"SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\0001";
+    // Something else (an elevated program, a driver update) changed the keys meanwhile.
+    auto keyAt = [](sim::RegistryKey& root, const std::wstring& path) {
+        sim::RegistryKey* key = root.child(L"HKEY_LOCAL_MACHINE");
+        for (size_t start = 0; key && start < path.size();) {
+            const size_t end = std::min(path.find(L'\\', start), path.size());
+            key = key->child(path.substr(start, end - start));
+            start = end + 1;
+        }
+        return key;
+    };
+    ASSERT_TRUE(machine().component<sim::Registry>().modify([&](sim::RegistryKey& root) {
+        for (const std::wstring& path : {dell, stale})
+            keyAt(root, path)->setValue(L"EDID", REG_BINARY, {1, 2, 3});
+        keyAt(root, dell)->setValue(L"Other", REG_DWORD, {7, 0, 0, 0});
+        keyAt(root, nvidia)->setValue(L"DriverVersion", REG_SZ, {'3', 0, '2', 0, 0, 0});
         return true;
     }));
     ASSERT_EQ(readValue(dell, L"EDID")->data, (std::vector<BYTE>{1, 2, 3}));
 
     sim::Machine::restart();
+    // The connected monitor's EDID is read from the monitor again; the rest stays as it was left.
     EXPECT_EQ(readValue(dell, L"EDID")->data, edidOf(L"dell"));
     EXPECT_TRUE(readValue(dell, L"Other"));
+    EXPECT_EQ(readValue(stale, L"EDID")->data, (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(readText(nvidia, L"DriverVersion"), L"32");
 }
 
 } // namespace

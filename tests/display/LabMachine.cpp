@@ -33,6 +33,7 @@ std::string labMachineDescription()
   </adapter>
   <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="4">
     <driver-value name="DriverVersion">31.0.15.3623</driver-value>
+    <driver-value name="Settings\InstalledDisplayDrivers">nvldumd.dll</driver-value>
     <monitor id="dell" output="displayport" target="4352" mode="3840x2160@60" x="1920">
       <edid>)" + edidHex("021_Dell_DEL40EE") + R"(</edid>
       <modes>3840x2160@60,30 2560x1440@60 1920x1080@60 1024x768@60</modes>

@@ -44,7 +44,7 @@ std::string deskMachineDescription()
     </monitor>
     <monitor id="plain" output="dvi" target="4353" mode="1280x1024@60" x="5760" registry-edid="false">
       <edid>)" + edidHex("020_HP_HWP2683") + R"(</edid>
-      <modes>1280x1024@60 1024x768@60</modes>
+      <modes>1280x1024@60 1024x768@75</modes>
     </monitor>
     <monitor id="aoc" output="hdmi" target="4354" active="false">
       <edid>)" + edidHex("055_AOC_AOC2270") + R"(</edid>

@@ -4,7 +4,7 @@
 //   Intel UHD Graphics 620   \\.\DISPLAY1 (primary, at 0,0): "panel" (internal, an EDID without
 //                            a name) and "benq" (HDMI) showing the same desktop: a clone group
 //   NVIDIA GeForce RTX 3060  \\.\DISPLAY4: "dell" (DisplayPort); \\.\DISPLAY5: "plain" (DVI,
-//                            Windows kept no EDID for it); "aoc" (HDMI) connected but off the
+//                            Windows kept no EDID for it; no 1024x768 at 60 Hz); "aoc" (HDMI) connected but off the
 //                            desktop; "spare" unplugged
 //   The registry also keeps a stale instance of the Dell's model with another driver key and
 //   another Dell's EDID.

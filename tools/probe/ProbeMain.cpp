@@ -3,9 +3,11 @@
 // for each), the desktop's monitors and metrics, the display-configuration paths, and what each
 // monitor answers over DDC/CI
 // ("--vcp 10 12 60" reads those VCP codes, in hexadecimal, as well).
+// "--displays" prints instead each display as the displays plug-in knows it.
 #include <windows.h>
 
 #include "DdcCiProbe.h"
+#include "DisplaysProbe.h"
 #include "JsonLine.h"
 #include "RegistryEdid.h"
 
@@ -185,6 +187,8 @@ void printPaths()
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 2 && std::wcscmp(argv[1], L"--displays") == 0)
+        return printDisplays();
     std::vector<BYTE> codes;
     for (int i = 1; i < argc; ++i) {
         if (std::wcscmp(argv[i], L"--vcp") == 0)

@@ -16,10 +16,12 @@ class Registry;
 
 class DisplayRegistry {
 public:
-    // Brings the entries of the adapters in `state` and of the monitor `instances` up to date in
-    // the registry tree under `root` (whose sub-keys are the hives); new keys take their ids and
-    // times from `registry`. Entries of devices that are gone stay, as on Windows, and values
-    // the entries do not own are left alone. Answers whether anything changed.
+    // Writes the entries of the adapters in `state` and of the monitor `instances` into the
+    // registry tree under `root` (whose sub-keys are the hives) where they are missing, as
+    // installing the devices left them; new keys take their ids and times from `registry`.
+    // Values already there stay as later changes left them, except the EDID of a connected
+    // monitor, which Windows reads from the monitor again. Entries of devices that are gone
+    // stay, as on Windows. Answers whether anything changed.
     static bool write(const DisplayState& state, const std::vector<MonitorInstance>& instances, RegistryKey& root,
                       Registry& registry);
 };

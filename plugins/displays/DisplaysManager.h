@@ -1,0 +1,125 @@
+#pragma once
+// The displays plug-in (id 3): the list of the monitors Windows reports, a record and an EDID
+// per monitor, display ids and identities, and the display and screen the user works on, which
+// it remembers across runs ("control_display_uid", "control_screen_uid" in the product's key).
+// Other plug-ins reach it through IDisplay and IDisplayEdid.
+#include "DisplaySnapshot.h"
+#include "DisplayTable.h"
+#include "EdidDecoder.h"
+#include "IDisplay.h"
+#include "IDisplayEdid.h"
+
+#include <MapLock.h>
+#include <PlugInBase.h>
+
+#include <atomic>
+
+namespace VMK {
+
+class IStorage;
+class VmkUiThread;
+
+class DisplaysManager : public PlugInBase, public IDisplay, public IDisplayEdid {
+public:
+    // The stored choices, as text in the product's key of the user hive.
+    static constexpr const wchar_t* kDisplaySetting = L"control_display_uid";
+    static constexpr const wchar_t* kScreenSetting = L"control_screen_uid";
+    // Keys of the data events (publisher 3) that report a new current display or screen.
+    static constexpr const wchar_t* kDisplayChangedKey = L"control_disp_changed";
+    static constexpr const wchar_t* kScreenChangedKey = L"control_screen_changed";
+
+    // Starts the plug-in's own job thread.
+    explicit DisplaysManager(IProduct* product);
+    ~DisplaysManager() override;
+
+    // "DisplaysManager".
+    bool getName(std::wstring& name) override;
+    // Subscribes display, hotkey and session changes, enumerates, starts the display-mode
+    // hotkeys and the identify overlays, and enters state 1.
+    void init() override;
+
+    // Lists the monitors anew and chooses the current display and screen from the stored
+    // choices. One enumeration at a time: records of one run are never paired with the EDIDs
+    // of another.
+    virtual void enumerate();
+    // Makes the lowest display id current and stores its identity; nothing when there is none.
+    virtual void selectFirstDisplay();
+    // Chooses the current screen: the stored one, else the current display's, else the first.
+    virtual void restoreCurrentScreen();
+    // While true, the current display and the current screen move together.
+    virtual bool screenFollowsDisplay();
+    // The screen id of a display: the first active display of its clone group, else its own id.
+    virtual DWORD screenOf(DWORD id);
+    // The display chosen when no stored choice applies: the lowest id, active or not; 0 for none.
+    virtual DWORD defaultDisplay();
+    virtual bool isValidDisplay(DWORD id);
+
+    int getDisplayIndex(DWORD display) override;
+    DWORD resolveDisplay(DWORD display) override;
+    int getScreenIndex(DWORD display) override;
+    DWORD getScreenId(int index) override;
+    DWORD findByUid(const std::wstring& uid, bool all) override;
+    DWORD findByModelSerial(const std::wstring& modelId, const std::wstring& serial, bool all) override;
+    void getUid(const DisplayInfo& record, std::wstring& uid) override;
+    DWORD getCurrentDisplay() override;
+    DWORD setCurrentDisplay(DWORD display) override;
+    bool getDisplayInfo(DWORD display, DisplayInfo& record) override;
+    bool getDisplayInfos(bool all, std::list<DisplayInfo>& records) override;
+    bool getActiveDisplayInfos(std::list<DisplayInfo>& records) override;
+    bool getEdid(DWORD display, BYTE* buffer, DWORD size) override;
+    DWORD findByEdid(const BYTE* edid, DWORD size) override;
+    DWORD setCurrentScreen(DWORD display) override;
+    DWORD getCurrentScreen() override;
+    bool getScreenInfo(int index, DisplayInfo& record) override;
+    bool getScreenInfos(std::list<DisplayInfo>& records) override;
+    bool setNativeResolution(DWORD display) override;
+    void identify() override;
+    bool post(std::shared_ptr<IVMKJob>* job, std::shared_ptr<WorkOperation>* token) override;
+    bool getAllDisplayInfos(std::list<DisplayInfo>& records) override;
+    bool setBackendKey(DWORD displayId, std::int32_t low, std::int32_t high) override;
+    bool getBackendKey(DWORD display, std::int32_t key[2]) override;
+
+    bool getSerial(const BYTE* edid, std::wstring& serial) const override;
+    bool getMonitorName(const BYTE* edid, std::wstring& name) const override;
+    bool getModelId(const BYTE* edid, std::wstring& modelId) const override;
+
+protected:
+    // A copy of the record map, taken under its lock.
+    DisplayTable table();
+    // The record of a display id (not an argument); false when there is none.
+    bool recordOf(DWORD id, DisplayInfo& record);
+    // The product's settings; null when the product keeps none.
+    IStorage* storage();
+    bool readSetting(const wchar_t* name, std::wstring& value);
+    void writeSetting(const wchar_t* name, const std::wstring& value);
+    // Stores the identity of display `id` under `name` when the display has a record.
+    void storeUidOf(const wchar_t* name, DWORD id);
+    void fireEvent(const wchar_t* key);
+
+private:
+    // Stand-ins until the display-mode hotkey manager and the identify overlays exist: the
+    // places in start-up, shut-down and identify() where they start, stop and show.
+    void startHotkeyManagerStandIn() {}
+    void startIdentifyOverlaysStandIn() {}
+    void stopIdentifyOverlaysStandIn() {}
+    void showIdentifyOverlaysStandIn() {}
+
+    // Held for a whole enumeration, so that two never interleave.
+    MapLock m_enumerationLock;
+    // Display id -> record, and its lock.
+    MapLock m_recordsLock;
+    DisplayRecordMap m_records;
+    // Display id -> EDID base block, and its lock.
+    MapLock m_edidsLock;
+    EdidMap m_edids;
+    // The current display and screen ids; 0 = none yet.
+    std::atomic<DWORD> m_currentDisplay{0};
+    std::atomic<DWORD> m_currentScreen{0};
+    // The plug-in's own job thread; null when it could not be started.
+    VmkUiThread* m_thread = nullptr;
+    // Whether the identify overlays were started (and so must be stopped).
+    bool m_overlaysStarted = false;
+    EdidDecoder m_decoder;
+};
+
+} // namespace VMK
