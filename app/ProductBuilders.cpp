@@ -1,10 +1,14 @@
 #include "ProductBuilders.h"
 
+#include <DisplaysManager.h>
+
 namespace VMK {
 
 ProductBuilders productBuilders()
 {
-    return ProductBuilders{};
+    ProductBuilders builders;
+    builders.baseDisplays = pluginBuilderOf<DisplaysManager>();
+    return builders;
 }
 
 } // namespace VMK

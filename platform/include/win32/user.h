@@ -188,9 +188,6 @@
 #define CS_GLOBALCLASS 0x4000
 #define CS_DROPSHADOW 0x00020000
 
-// System colour indexes; a class background may be given as an index plus one.
-#define COLOR_WINDOW 5
-
 #define CW_USEDEFAULT ((int)0x80000000)
 
 // System colour indexes (GetSysColor; a class background brush may be one of them plus 1).
