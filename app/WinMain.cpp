@@ -1,9 +1,16 @@
-// Entry point of the program. Start-up, the hidden window and the message loop come with the
-// application object; until then the program only announces itself and ends.
+// Entry point of the program: what exists before the application class runs (the application
+// object with its tray thread, the registered messages), then the application's run.
+#include "App.h"
+#include "CTintwellApp.h"
+#include "ProductAssembly.h"
+#include "RegisteredMessages.h"
+
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
 {
-    OutputDebugStringW(L"Monovue: started without an application object\n");
-    return 0;
+    VMK::App app(VMK::programProductFactory());
+    VMK::RegisteredMessages::get();
+    VMK::CTintwellApp application(app);
+    return application.run(instance, commandLine, showCommand);
 }

@@ -13,6 +13,8 @@ class WorkOperation;
 // Shows the main dialog modally with `parent` (after application sync runs), or brings an
 // existing one to the front. Returns when the dialog closes.
 void ShowTintwellGui(HWND parent);
+// Shows the about dialog modally with `parent`.
+void ShowAboutDialog(HWND parent);
 
 // Load and save the process-wide cookie store, "global_cookies.xml" in the roaming data folder.
 // The product runs both on its worker and ignores the answers.

@@ -1,8 +1,10 @@
 // The host entry point of a Windows GUI program: boots the machine, says which one, and calls
 // the program's wWinMain with its command line (without the program name, as Windows does).
+// SIGINT and SIGTERM reach the program as the end of the session (SessionEndSignals.h).
 #include <windows.h>
 
 #include "CommandLine.h"
+#include "SessionEndSignals.h"
 
 #include <sim/Machine.h>
 #include <sim/Text.h>
@@ -13,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    win32::endSessionOnSignals();
     try {
         const sim::Machine& machine = sim::Machine::current();
         std::fprintf(stderr, "Running on simulated machine \"%s\" (%s), state in %s\n", machine.name().c_str(),

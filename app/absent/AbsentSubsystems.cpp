@@ -1,0 +1,50 @@
+// The user interface and the desktop partition are not part of this program yet. What the
+// application core calls of them answers as their absence means: no dialog opens, no partition
+// window exists, no partition entries are added, no texts are found. A subsystem that joins the
+// program removes its part here.
+#include <DebugPrint.h>
+#include <PartitionServices.h>
+#include <UiServices.h>
+
+namespace VMK {
+
+void ShowTintwellGui(HWND)
+{
+    DebugPrint(L"ShowTintwellGui\n");
+    DebugPrint(L"[ShowTintwellGui] this program has no user interface\n");
+}
+
+void ShowAboutDialog(HWND)
+{
+    DebugPrint(L"[ShowAboutDialog] this program has no user interface\n");
+}
+
+// Without the user interface there are no cookies to load or save.
+bool LoadGlobalCookies()
+{
+    return false;
+}
+
+bool SaveGlobalCookies()
+{
+    return false;
+}
+
+HWND DPPluginWindow = nullptr;
+
+bool isPartitionEnabled()
+{
+    return false;
+}
+
+const wchar_t* LoadResText(UINT, std::wstring& text)
+{
+    text.clear();
+    return text.c_str();
+}
+
+void DPMenu::appendWindowList(HMENU, UINT, bool) {}
+
+void DPMenu::appendPartitionSubmenu(HMENU) {}
+
+} // namespace VMK

@@ -1,0 +1,141 @@
+#include "AppFixture.h"
+
+#include <CTintwellApp.h>
+#include <IEvent.h>
+#include <ProductAssembly.h>
+#include <ProductKey.h>
+#include <ProgramWindows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace test {
+
+uint32_t handleValue(HWND window)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+}
+
+RunningInstance::RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays)
+    : commandLine_(std::move(commandLine))
+{
+    thread_ = std::thread([this, displays] {
+        VMK::App app(VMK::programProductFactory(VMK::ProductBuilders{}));
+        app.setBrandDisplays(displays);
+        app_ = &app;
+        VMK::CTintwellApp application(app);
+        const int code = application.run(GetModuleHandleW(nullptr), commandLine_.c_str(), SW_SHOWDEFAULT);
+        app_ = nullptr;
+        exitCode_ = code;
+    });
+}
+
+RunningInstance::~RunningInstance()
+{
+    if (!ended()) {
+        if (HWND window = window_.load())
+            PostMessageW(window, WM_COMMAND, 3247, 0);
+    }
+    thread_.join();
+}
+
+bool RunningInstance::waitUntilRunning(DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (ended())
+            return false;
+        if (HWND hidden = VMK::g_hiddenWindow.load()) {
+            window_ = hidden;
+            DWORD stored = 0;
+            DWORD size = sizeof(stored);
+            const bool storedNow = RegGetValueW(HKEY_CURRENT_USER, VMK::kProductKey, L"HWND", RRF_RT_REG_DWORD, nullptr,
+                                                &stored, &size) == ERROR_SUCCESS &&
+                                   stored == handleValue(window_.load());
+            if (storedNow)
+                return true;
+        }
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(5);
+    }
+}
+
+std::optional<int> RunningInstance::waitForExit(DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!ended()) {
+        if (GetTickCount() - start > timeoutMs)
+            return std::nullopt;
+        Sleep(5);
+    }
+    return exitCode_.load();
+}
+
+void SystemEventRecorder::subscribeAll(VMK::IProduct* product)
+{
+    for (int id = 1; id <= 24; ++id)
+        product->addListener(VMK::kSystemEventKind, id, this);
+}
+
+void SystemEventRecorder::onSystemEvent(int id, VMK::SystemEventArgs*)
+{
+    std::lock_guard lock(mutex_);
+    ids_.push_back(id);
+}
+
+std::vector<int> SystemEventRecorder::ids() const
+{
+    std::lock_guard lock(mutex_);
+    return ids_;
+}
+
+void SystemEventRecorder::clear()
+{
+    std::lock_guard lock(mutex_);
+    ids_.clear();
+}
+
+bool SystemEventRecorder::waitFor(int id, DWORD timeoutMs) const
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (std::find(ids_.begin(), ids_.end(), id) != ids_.end())
+                return true;
+        }
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(5);
+    }
+}
+
+AppTest::AppTest(double clockSpeed, std::string description) : MachineTest(clockSpeed, std::move(description))
+{
+    FakeNeighbours::get().reset();
+}
+
+int AppTest::runStart(const std::wstring& commandLine)
+{
+    VMK::App app(VMK::programProductFactory(VMK::ProductBuilders{}));
+    VMK::CTintwellApp application(app);
+    return application.run(GetModuleHandleW(nullptr), commandLine.c_str(), SW_SHOWDEFAULT);
+}
+
+std::optional<DWORD> AppTest::storedWindow()
+{
+    DWORD stored = 0;
+    DWORD size = sizeof(stored);
+    if (RegGetValueW(HKEY_CURRENT_USER, VMK::kProductKey, L"HWND", RRF_RT_REG_DWORD, nullptr, &stored, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return stored;
+}
+
+bool AppTest::hasTrayIcon(HWND window)
+{
+    return tray().icon(handleValue(window), 128).has_value();
+}
+
+} // namespace test

@@ -1,0 +1,96 @@
+#pragma once
+// Shared set-up of the application tests: the program's start on a thread of its own (its main
+// thread) with the product as the program builds it, but without plug-ins; a start that ends
+// early on the test's thread; and a subscriber that records system events.
+#include "FakeNeighbours.h"
+#include "support/MachineTest.h"
+
+#include <App.h>
+#include <ISystemEvent.h>
+
+#include <windows.h>
+
+#include <sim/Desktop.h>
+#include <sim/NotificationArea.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+// The program's run on its own thread.
+class RunningInstance {
+public:
+    RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays = nullptr);
+    // Asks the instance to exit (WM_COMMAND 3247) when it still runs, then waits for it.
+    ~RunningInstance();
+
+    // Waits until the hidden window, "HWND" and the tray icon exist; false when the instance
+    // ended first or the machine time ran out.
+    bool waitUntilRunning(DWORD timeoutMs = 20000);
+    // Waits for the run to end; its exit code, or nothing when it does not end in time.
+    std::optional<int> waitForExit(DWORD timeoutMs = 20000);
+    bool ended() const { return exitCode_.load() != kRunning; }
+
+    VMK::App* app() const { return app_.load(); }
+    HWND window() const { return window_.load(); }
+
+private:
+    static constexpr int kRunning = -12345;
+
+    std::wstring commandLine_;
+    std::atomic<VMK::App*> app_{nullptr};
+    std::atomic<HWND> window_{nullptr};
+    std::atomic<int> exitCode_{kRunning};
+    std::thread thread_;
+};
+
+class SystemEventRecorder : public VMK::ISystemEvent {
+public:
+    // Subscribes to every system event number from 1 to 24.
+    void subscribeAll(VMK::IProduct* product);
+    void onSystemEvent(int id, VMK::SystemEventArgs* args) override;
+    std::vector<int> ids() const;
+    void clear();
+    // Waits until `id` was recorded.
+    bool waitFor(int id, DWORD timeoutMs = 10000) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> ids_;
+};
+
+class AppTest : public MachineTest {
+public:
+    sim::Desktop& desktop() { return machine().component<sim::Desktop>(); }
+
+protected:
+    explicit AppTest(double clockSpeed = kFast, std::string description = {});
+
+    sim::NotificationArea& tray() { return machine().component<sim::NotificationArea>(); }
+    // A start on the test's thread, which must end early; its exit code.
+    int runStart(const std::wstring& commandLine);
+    // The user's "HWND", when it exists.
+    std::optional<DWORD> storedWindow();
+    bool hasTrayIcon(HWND window);
+    // Sleeps in machine time while the condition is false; true once it holds.
+    template <typename Condition>
+    bool waitUntil(Condition condition, DWORD timeoutMs = 10000)
+    {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > timeoutMs)
+                return false;
+            Sleep(10);
+        }
+        return true;
+    }
+};
+
+uint32_t handleValue(HWND window);
+
+} // namespace test

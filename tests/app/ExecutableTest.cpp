@@ -1,0 +1,146 @@
+// The program itself as a real process on the test's machine: it starts, shows its tray icon,
+// writes its log, lets a second start hand over and ends cleanly on SIGTERM.
+#include "AppFixture.h"
+
+#include <ProductKey.h>
+
+#include <sim/Text.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kLogPath = "C:\\ProgramData\\monovue.log";
+
+class ExecutableTest : public test::AppTest {
+protected:
+    ~ExecutableTest() override
+    {
+        for (pid_t child : children_) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+
+    // Starts the program with `argument`; its standard error is read through `output`.
+    pid_t start(const std::string& argument, int& output)
+    {
+        std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machine().root().string(),
+                                             "MONOVUE_SHELL_OUTPUT=stderr", std::string("PRINTD=") + kLogPath};
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string entry(*variable);
+            if (entry.rfind("MONOVUE_", 0) != 0 && entry.rfind("PRINTD=", 0) != 0)
+                environment.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = MONOVUE_EXECUTABLE;
+        std::vector<std::string> arguments{program};
+        if (!argument.empty())
+            arguments.push_back(argument);
+        std::vector<char*> argv;
+        for (std::string& entry : arguments)
+            argv.push_back(entry.data());
+        argv.push_back(nullptr);
+
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        pid_t child = -1;
+        if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        output = pipeEnds[0];
+        if (child > 0)
+            children_.push_back(child);
+        return child;
+    }
+
+    // Reads the child's output until `line` appears (true) or 20 s of wall time pass.
+    bool readUntil(int output, const std::string& line, std::string& seen)
+    {
+        for (int waited = 0; waited < 200 && seen.find(line) == std::string::npos; ++waited) {
+            pollfd ready{output, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t count = read(output, buffer, sizeof(buffer));
+            if (count <= 0)
+                break;
+            seen.append(buffer, static_cast<size_t>(count));
+        }
+        return seen.find(line) != std::string::npos;
+    }
+
+    int exitCodeOf(pid_t child)
+    {
+        int status = 0;
+        if (waitpid(child, &status, 0) != child)
+            return -1;
+        std::erase(children_, child);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::wstring logText()
+    {
+        HANDLE file = CreateFileW(sim::fromUtf8(kLogPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return {};
+        std::vector<uint8_t> bytes(65536);
+        DWORD read = 0;
+        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+        CloseHandle(file);
+        bytes.resize(read);
+        return sim::fromUtf16le(bytes.data(), bytes.size());
+    }
+
+    std::vector<pid_t> children_;
+};
+
+TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOnSigterm)
+{
+    int output = -1;
+    const pid_t first = start("startup_folder", output);
+    ASSERT_GT(first, 0);
+    std::string seen;
+    ASSERT_TRUE(readUntil(output, "[shell] tray icon 128 added: \"TAVO Monovue\"", seen)) << seen;
+    EXPECT_NE(logText().find(L" - [InitInstance] command line: startup_folder\n"), std::wstring::npos);
+
+    // A second start finds the first one's window, asks it to show itself and ends.
+    int secondOutput = -1;
+    const pid_t second = start("", secondOutput);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(exitCodeOf(second), 0);
+    close(secondOutput);
+    for (int i = 0; i < 100 && logText().find(L"ShowTintwellGui\n") == std::wstring::npos; ++i)
+        usleep(50000);
+    EXPECT_NE(logText().find(L"ShowTintwellGui\n"), std::wstring::npos);
+
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(exitCodeOf(first), 0);
+    readUntil(output, "[shell] tray icon 128 removed", seen);
+    close(output);
+    EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
+    EXPECT_EQ(storedWindow(), 0u);
+}
+
+} // namespace
