@@ -1,6 +1,7 @@
 #include "DisplaysManager.h"
 
 #include "DisplayEnumerator.h"
+#include "DisplaySetDiff.h"
 
 #include <DataEventArgs.h>
 #include <IExecute.h>
@@ -26,7 +27,10 @@ std::wstring modelIdOfUid(const std::wstring& uid)
 
 } // namespace
 
-DisplaysManager::DisplaysManager(IProduct* product) : PlugInBase(product, kDisplaysPluginId)
+DisplaysManager::DisplaysManager(IProduct* product)
+    : PlugInBase(product, kDisplaysPluginId),
+      DisplayTopology(static_cast<IDisplay&>(*this)),
+      DisplaySettings(static_cast<IDisplay&>(*this))
 {
     m_thread = VmkUiThread::create();
     if (!m_thread)
@@ -74,6 +78,7 @@ void DisplaysManager::enumerate()
 {
     MapLock::Guard oneAtATime(m_enumerationLock);
     DisplaySnapshot snapshot = DisplayEnumerator::enumerate();
+    refreshModes(snapshot.records);
     {
         MapLock::Guard guard(m_recordsLock);
         m_records.swap(snapshot.records);
@@ -352,6 +357,42 @@ bool DisplaysManager::setNativeResolution(DWORD display)
 void DisplaysManager::identify()
 {
     showIdentifyOverlaysStandIn();
+}
+
+bool DisplaysManager::reEnumerate()
+{
+    const DisplayRecordMap before = table().records();
+    enumerate();
+    std::vector<DispConfigChangedEventArgs::IdPair> pairs;
+    const bool changed = diffDisplays(before, pairs);
+    DisplayChangeEvents::publish(product(), changed, std::move(pairs));
+    return true;
+}
+
+void DisplaysManager::reEnumerateLater()
+{
+    reEnumerateDelayed(table().records());
+}
+
+bool DisplaysManager::diffDisplays(const DisplayRecordMap& before,
+                                   std::vector<DispConfigChangedEventArgs::IdPair>& pairs)
+{
+    return diffDisplaySets(before, table().records(), pairs);
+}
+
+void DisplaysManager::scheduleReEnumeration(DWORD delayMs, const DisplayRecordMap& before)
+{
+    m_changeEvents.schedule(product(), m_thread, delayMs, before);
+}
+
+void DisplaysManager::reEnumerateDelayed(const DisplayRecordMap& before)
+{
+    scheduleReEnumeration(DisplayChangeEvents::kReEnumerationDelayMs, before);
+}
+
+void DisplaysManager::onSystemEvent(int id, SystemEventArgs* args)
+{
+    m_changeEvents.onSystemEvent(id, args, hotkeyManager());
 }
 
 bool DisplaysManager::post(std::shared_ptr<IVMKJob>* job, std::shared_ptr<WorkOperation>* token)

@@ -2,9 +2,12 @@
 // The displays plug-in (id 3): the list of the monitors Windows reports, a record and an EDID
 // per monitor, display ids and identities, and the display and screen the user works on, which
 // it remembers across runs ("control_display_uid", "control_screen_uid" in the product's key).
-// Other plug-ins reach it through IDisplay and IDisplayEdid.
+// Other plug-ins reach it through IDisplay, IDisplayTopology, IDisplaySettings and IDisplayEdid.
+#include "DisplayChangeEvents.h"
+#include "DisplaySettings.h"
 #include "DisplaySnapshot.h"
 #include "DisplayTable.h"
+#include "DisplayTopology.h"
 #include "EdidDecoder.h"
 #include "IDisplay.h"
 #include "IDisplayEdid.h"
@@ -19,7 +22,11 @@ namespace VMK {
 class IStorage;
 class VmkUiThread;
 
-class DisplaysManager : public PlugInBase, public IDisplay, public IDisplayEdid {
+class DisplaysManager : public PlugInBase,
+                        public IDisplay,
+                        public DisplayTopology,
+                        public DisplaySettings,
+                        public IDisplayEdid {
 public:
     // The stored choices, as text in the product's key of the user hive.
     static constexpr const wchar_t* kDisplaySetting = L"control_display_uid";
@@ -53,6 +60,15 @@ public:
     // The display chosen when no stored choice applies: the lowest id, active or not; 0 for none.
     virtual DWORD defaultDisplay();
     virtual bool isValidDisplay(DWORD id);
+    // Pairs the active displays of `before` with those of now; true when the set changed.
+    virtual bool diffDisplays(const DisplayRecordMap& before, std::vector<DispConfigChangedEventArgs::IdPair>& pairs);
+    // Queues a re-enumeration on the plug-in's own thread after `delayMs` (one per burst).
+    virtual void scheduleReEnumeration(DWORD delayMs, const DisplayRecordMap& before);
+    // scheduleReEnumeration() with the time a display change takes to settle.
+    virtual void reEnumerateDelayed(const DisplayRecordMap& before);
+
+    // Display changes, session changes and the display-mode hotkeys.
+    void onSystemEvent(int id, SystemEventArgs* args) override;
 
     int getDisplayIndex(DWORD display) override;
     DWORD resolveDisplay(DWORD display) override;
@@ -74,6 +90,8 @@ public:
     bool getScreenInfos(std::list<DisplayInfo>& records) override;
     bool setNativeResolution(DWORD display) override;
     void identify() override;
+    bool reEnumerate() override;
+    void reEnumerateLater() override;
     bool post(std::shared_ptr<IVMKJob>* job, std::shared_ptr<WorkOperation>* token) override;
     bool getAllDisplayInfos(std::list<DisplayInfo>& records) override;
     bool setBackendKey(DWORD displayId, std::int32_t low, std::int32_t high) override;
@@ -120,6 +138,8 @@ private:
     // Whether the identify overlays were started (and so must be stopped).
     bool m_overlaysStarted = false;
     EdidDecoder m_decoder;
+    // Follows display and session changes; declared last, so it goes first.
+    DisplayChangeEvents m_changeEvents{*this};
 };
 
 } // namespace VMK

@@ -69,6 +69,10 @@ public:
     virtual bool setNativeResolution(DWORD display) = 0;
     // Shows each display's number on it.
     virtual void identify() = 0;
+    // Enumerates now and tells the system what changed ("ConfigChanged" or "SettingChanged").
+    virtual bool reEnumerate() = 0;
+    // Enumerates on the plug-in's own thread once the displays have settled.
+    virtual void reEnumerateLater() = 0;
     // Runs the job on the plug-in's own job thread (at once when posted from that thread).
     virtual bool post(std::shared_ptr<IVMKJob>* job, std::shared_ptr<WorkOperation>* token) = 0;
     // Copies of every record, ascending id; true when there is any.

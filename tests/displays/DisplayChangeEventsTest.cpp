@@ -1,0 +1,342 @@
+// What follows a display change: the displays plug-in enumerates again on its own thread once
+// the changes settle (one re-enumeration for a burst), fires "SettingChanged" or "ConfigChanged"
+// with the monitors' old and new ids, and tells the hidden main window; session changes and
+// display changes arrive as the hidden window turns them into system events.
+#include "DeskMachine.h"
+
+#include <DispConfigChangedEventArgs.h>
+#include <DisplayChangeEvents.h>
+#include <DisplaysManager.h>
+#include <IApp.h>
+#include <ProductBase.h>
+#include <ProductKey.h>
+#include <SystemEventId.h>
+#include <WmNotificationArgs.h>
+
+#include <gtest/gtest.h>
+
+#include <wtsapi32.h>
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using test::kBenq;
+using test::kDell;
+using test::kPanel;
+using test::kPlain;
+using Pairs = std::vector<VMK::DispConfigChangedEventArgs::IdPair>;
+
+constexpr const wchar_t* kWindowClass = L"MonovueDisplaysHiddenWindow";
+
+// One data event of the displays plug-in.
+struct Published {
+    std::wstring key;
+    // Set for "ConfigChanged".
+    std::optional<Pairs> pairs;
+    ULONGLONG atMs;
+};
+
+// Something that reached the stand-in of the hidden main window.
+struct Received {
+    UINT message;
+    WPARAM wParam;
+    ULONGLONG atMs;
+};
+
+// The hidden main window as far as the displays plug-in meets it: it turns WM_DISPLAYCHANGE
+// into system event 1 and records what it receives. Runs on a thread of its own.
+class HiddenWindow {
+public:
+    HiddenWindow()
+    {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &HiddenWindow::threadMain, this, 0, nullptr);
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~HiddenWindow()
+    {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+    }
+
+    HWND window() const { return window_; }
+    // Once it returns, no event is being passed to the product set before.
+    void setProduct(VMK::IProduct* product)
+    {
+        std::lock_guard lock(deliveryMutex_);
+        product_ = product;
+    }
+    std::vector<Received> received()
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+private:
+    static DWORD WINAPI threadMain(void* parameter)
+    {
+        auto* self = static_cast<HiddenWindow*>(parameter);
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &HiddenWindow::windowProc;
+        windowClass.lpszClassName = kWindowClass;
+        RegisterClassW(&windowClass);
+        self->window_ = CreateWindowExW(0, kWindowClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                        nullptr);
+        SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetEvent(self->ready_);
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0)
+            DispatchMessageW(&message);
+        return 0;
+    }
+
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<HiddenWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && (message == WM_DISPLAYCHANGE || message == WM_COMMAND)) {
+            {
+                std::lock_guard lock(self->mutex_);
+                self->received_.push_back(Received{message, wParam, GetTickCount64()});
+            }
+            std::lock_guard delivery(self->deliveryMutex_);
+            if (message == WM_DISPLAYCHANGE && self->product_) {
+                VMK::WmNotificationArgs args(message, wParam, lParam);
+                self->product_->fireSystemEvent(VMK::kDisplayChanged, &args);
+            }
+            return 0;
+        }
+        if (message == WM_CLOSE) {
+            DestroyWindow(window);
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    HWND window_ = nullptr;
+    // Held while an event is passed on, so that the product can go safely.
+    std::mutex deliveryMutex_;
+    VMK::IProduct* product_ = nullptr;
+    std::mutex mutex_;
+    std::vector<Received> received_;
+};
+
+class StandInApp : public VMK::IApp {
+public:
+    explicit StandInApp(HWND window) : window_(window) {}
+    void destroyProduct() override {}
+    bool getValue(int which, INT_PTR* value) override
+    {
+        if (which != kHiddenWindow)
+            return false;
+        *value = reinterpret_cast<INT_PTR>(window_);
+        return true;
+    }
+    bool showBalloon(const wchar_t*, const wchar_t*, UINT) override { return false; }
+    void createProduct() override {}
+
+private:
+    HWND window_;
+};
+
+class EventsProduct : public VMK::ProductBase {
+public:
+    explicit EventsProduct(VMK::IApp* app) : ProductBase(app, VMK::pluginBuilderOf<VMK::DisplaysManager>()) {}
+    VMK::IPlugin* getPlugin(int id) override
+    {
+        VMK::IPlugin* plugin = nullptr;
+        return locator() && locator()->getPlugin(id, &plugin) ? plugin : nullptr;
+    }
+    bool start() override
+    {
+        initialize();
+        return true;
+    }
+    void stop() override { terminate(); }
+    std::wstring getRegistryPath() override { return VMK::kProductKey; }
+};
+
+class PublishedLog : public VMK::IDataEvent {
+public:
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        Published published{args->key, std::nullopt, GetTickCount64()};
+        if (const auto* config = dynamic_cast<VMK::DispConfigChangedEventArgs*>(args))
+            published.pairs = config->pairs;
+        std::lock_guard lock(mutex_);
+        published_.push_back(published);
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+
+    std::vector<Published> all()
+    {
+        std::lock_guard lock(mutex_);
+        return published_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Published> published_;
+};
+
+class DisplayChangeEventsTest : public test::DeskMachineTest {
+protected:
+    // Sped up, yet slow enough that ten messages posted at once arrive well within the delay
+    // of a re-enumeration on a busy machine.
+    static constexpr double kClockSpeed = 10.0;
+
+    DisplayChangeEventsTest() : DeskMachineTest(kClockSpeed), app(hidden.window()), product(&app)
+    {
+        product.start();
+        product.addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &log);
+        displaysPlugin = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));
+        hidden.setProduct(&product);
+    }
+    ~DisplayChangeEventsTest() override
+    {
+        hidden.setProduct(nullptr);
+        product.removeListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &log);
+        product.stop();
+    }
+
+    // Waits (machine time) until `count` data events were published; then a while longer, so
+    // that a further one would show.
+    std::vector<Published> published(size_t count)
+    {
+        const ULONGLONG until = GetTickCount64() + 10000;
+        while (log.all().size() < count && GetTickCount64() < until)
+            Sleep(20);
+        Sleep(1500);
+        return log.all();
+    }
+    std::vector<Received> commands()
+    {
+        std::vector<Received> found;
+        for (const Received& received : hidden.received())
+            if (received.message == WM_COMMAND)
+                found.push_back(received);
+        return found;
+    }
+    // The id of the active monitor of this model; 0 for none.
+    DWORD activeIdOf(const std::wstring& modelId)
+    {
+        std::list<VMK::DisplayInfo> records;
+        displaysPlugin->getActiveDisplayInfos(records);
+        for (const VMK::DisplayInfo& record : records)
+            if (record.modelId == modelId)
+                return static_cast<DWORD>(record.displayId);
+        return 0;
+    }
+    void fireSession(WPARAM change)
+    {
+        VMK::WmNotificationArgs args(WM_WTSSESSION_CHANGE, change, 0);
+        product.fireSystemEvent(VMK::kSessionChanged, &args);
+    }
+
+    HiddenWindow hidden;
+    StandInApp app;
+    EventsProduct product;
+    PublishedLog log;
+    VMK::IDisplay* displaysPlugin = nullptr;
+};
+
+TEST_F(DisplayChangeEventsTest, ANewResolutionIsASettingChangeAndTheHiddenWindowHearsOfIt)
+{
+    ASSERT_NE(displaysPlugin, nullptr);
+    const ULONGLONG changedAt = GetTickCount64();
+    ASSERT_EQ(displays().setMode(L"dell", sim::DisplayMode{2560, 1440, 60, 32}), sim::LayoutError::None);
+
+    const std::vector<Published> events = published(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, L"SettingChanged");
+    EXPECT_FALSE(events[0].pairs);
+    EXPECT_GE(events[0].atMs - changedAt, VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+
+    const std::vector<Received> told = commands();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].wParam, 3269u);
+    EXPECT_GE(told[0].atMs, events[0].atMs);
+}
+
+TEST_F(DisplayChangeEventsTest, APluggedMonitorIsAConfigurationChangeWithOldAndNewIds)
+{
+    ASSERT_NE(displaysPlugin, nullptr);
+    displays().plug(L"spare");
+
+    const std::vector<Published> events = published(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, L"ConfigChanged");
+    ASSERT_TRUE(events[0].pairs);
+    const DWORD spare = activeIdOf(L"DEL4012");
+    ASSERT_NE(spare, 0u);
+    Pairs expected{{kPanel, kPanel}, {kDell, kDell}, {kPlain, kPlain}, {0, spare}, {kBenq, kBenq}};
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(*events[0].pairs, expected);
+    EXPECT_EQ(commands().size(), 1u);
+
+    // The new monitor's modes are known at once.
+    std::list<VMK::DisplaySetting> modes;
+    dynamic_cast<VMK::IDisplaySettings*>(displaysPlugin)->getModes(spare, modes);
+    EXPECT_FALSE(modes.empty());
+}
+
+TEST_F(DisplayChangeEventsTest, ABurstOfDisplayChangesGivesOneReEnumeration)
+{
+    ASSERT_NE(displaysPlugin, nullptr);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(PostMessageW(hidden.window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080)));
+
+    const std::vector<Published> events = published(1);
+    std::vector<ULONGLONG> arrivals;
+    for (const Received& received : hidden.received())
+        if (received.message == WM_DISPLAYCHANGE)
+            arrivals.push_back(received.atMs);
+    ASSERT_EQ(arrivals.size(), 10u);
+    ASSERT_LT(arrivals.back() - arrivals.front(), VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, L"SettingChanged");
+    EXPECT_GE(events[0].atMs - arrivals.front(), VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    EXPECT_EQ(commands().size(), 1u);
+}
+
+TEST_F(DisplayChangeEventsTest, EveryDisplayGoneIsAConfigurationChange)
+{
+    ASSERT_NE(displaysPlugin, nullptr);
+    hidden.setProduct(nullptr); // only the direct re-enumeration below
+    for (const wchar_t* monitor : {L"panel", L"benq", L"dell", L"plain", L"aoc"})
+        displays().unplug(monitor);
+    ASSERT_TRUE(displaysPlugin->reEnumerate());
+
+    const std::vector<Published> events = log.all();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, L"ConfigChanged");
+    ASSERT_TRUE(events[0].pairs);
+    EXPECT_TRUE(events[0].pairs->empty());
+}
+
+TEST_F(DisplayChangeEventsTest, AConsoleConnectAfterARemoteSessionEnumeratesAgain)
+{
+    ASSERT_NE(displaysPlugin, nullptr);
+    fireSession(WTS_CONSOLE_CONNECT);
+    EXPECT_TRUE(published(0).empty());
+
+    fireSession(WTS_REMOTE_DISCONNECT);
+    fireSession(WTS_CONSOLE_CONNECT);
+    EXPECT_EQ(published(1).size(), 1u);
+
+    // A remote session connected again: the next console connect is an ordinary one.
+    fireSession(WTS_REMOTE_CONNECT);
+    fireSession(WTS_CONSOLE_CONNECT);
+    EXPECT_EQ(published(2).size(), 1u);
+}
+
+} // namespace
