@@ -33,7 +33,10 @@ constexpr size_t kMaxCapabilities = 4096;
 
 LONG DdcCiLink::send(const std::vector<uint8_t>& payload)
 {
-    std::vector<uint8_t> frame{kHostSource, static_cast<uint8_t>(kLengthFlag | payload.size())};
+    std::vector<uint8_t> frame;
+    frame.reserve(payload.size() + 3);
+    frame.push_back(kHostSource);
+    frame.push_back(static_cast<uint8_t>(kLengthFlag | payload.size()));
     frame.insert(frame.end(), payload.begin(), payload.end());
     uint8_t check = kDestination;
     for (uint8_t byte : frame)
