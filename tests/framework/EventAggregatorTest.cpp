@@ -1,4 +1,4 @@
-#include "BusProduct.h"
+#include "support/BusProduct.h"
 
 #include <DataEventArgs.h>
 #include <EventListener.h>

@@ -1,8 +1,8 @@
 // Dependency tracking and the plug-in registry, over a small product that offers a registry
 // and a bus: the ready answer comes once, an event that lands while a tracker subscribes is not
 // lost, and each id is created and initialised once, also when asked during its own start.
-#include <EventAggregator.h>
-#include <IProduct.h>
+#include "support/BusProduct.h"
+
 #include <PlugInBase.h>
 #include <PluginBuilder.h>
 #include <ServiceLocator.h>
@@ -14,41 +14,25 @@
 namespace {
 
 // A product of a registry and a bus; `beforeSubscribing` runs ahead of every subscription.
-class TrackProduct : public VMK::IProduct {
+class TrackProduct : public test::BusProduct {
 public:
     TrackProduct() : locator(nullptr, this) {}
 
     VMK::ServiceLocator locator;
-    VMK::EventAggregator bus;
     std::function<void(int kind, int id)> beforeSubscribing;
 
-    int getState() override { return 1; }
     VMK::IPlugin* getPlugin(int id) override
     {
         VMK::IPlugin* plugin = nullptr;
         locator.getPlugin(id, &plugin);
         return plugin;
     }
-    std::wstring getServiceName(int) override { return {}; }
-    bool start() override { return true; }
-    void stop() override {}
-    void fireSystemEvent(int id, VMK::SystemEventArgs* args) override { bus.onSystemEvent(id, args); }
-    void fireDataEvent(int id, VMK::DataEventArgs* args) override { bus.onDataEvent(id, args); }
-    void fireDataEvent2(int id, VMK::DataEventArgs* args) override { bus.onDataEvent2(id, args); }
-    void firePluginEvent(int id, int state) override { bus.onPluginEvent(id, state); }
-    void setPresenter(VMK::Object*) override {}
-    void clearPresenter() override {}
-    bool registerHotkey(int, UINT, UINT) override { return false; }
-    bool unregisterHotkey(int) override { return false; }
-    void log(const wchar_t*, ...) override {}
-    VMK::IApp* getApp() override { return nullptr; }
     void addListener(int kind, int id, VMK::IEvent* handler) override
     {
         if (beforeSubscribing)
             beforeSubscribing(kind, id);
-        bus.addListener(kind, id, handler);
+        BusProduct::addListener(kind, id, handler);
     }
-    void removeListener(int kind, int id, VMK::IEvent* handler) override { bus.removeListener(kind, id, handler); }
 };
 
 // A plug-in whose state the test moves; it counts its initialisations.
