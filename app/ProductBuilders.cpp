@@ -1,5 +1,6 @@
 #include "ProductBuilders.h"
 
+#include <DdcPlugin.h>
 #include <DisplaysManager.h>
 
 namespace VMK {
@@ -8,6 +9,8 @@ ProductBuilders productBuilders()
 {
     ProductBuilders builders;
     builders.baseDisplays = pluginBuilderOf<DisplaysManager>();
+    // The base DDC/CI plug-in, until the brand's variant joins.
+    builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin>();
     return builders;
 }
 

@@ -132,4 +132,40 @@ void VCPCache::clear()
     displays_.clear();
 }
 
+bool VCPCache::find(int display, int code, VCPInfo& entry) const
+{
+    int value = 0;
+    mapPseudoCode(code, value);
+    SectionLock lock(lock_);
+    const auto codes = displays_.find(display);
+    if (codes == displays_.end())
+        return false;
+    const auto found = codes->second.find(code);
+    if (found == codes->second.end())
+        return false;
+    entry = found->second;
+    return true;
+}
+
+bool VCPCache::restore(int display, int code, int sequence, const VCPInfo* truth)
+{
+    int value = 0;
+    mapPseudoCode(code, value);
+    SectionLock lock(lock_);
+    const auto codes = displays_.find(display);
+    if (codes == displays_.end())
+        return false;
+    const auto found = codes->second.find(code);
+    if (found == codes->second.end() || found->second.sequence != sequence)
+        return false;
+    const int written = found->second.current;
+    if (truth == nullptr) {
+        codes->second.erase(found);
+        return false;
+    }
+    found->second = *truth;
+    found->second.sequence = sequence;
+    return found->second.current != written;
+}
+
 } // namespace VMK

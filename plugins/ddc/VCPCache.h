@@ -39,6 +39,12 @@ public:
     bool lookup(int display, int code, int& type, int& maximum, int& current) const;
     // Forgets every value; the enabled flag stays as it is.
     void clear();
+    // Copies the entry of a code, read or only written; false when it has none.
+    bool find(int display, int code, VCPInfo& entry) const;
+    // Takes back a value written with `sequence` that the monitor refused: the entry takes
+    // `truth` (its sequence number stays the write's), or goes when `truth` is null. Nothing
+    // when a newer request has replaced the value since. True when the current value changed.
+    bool restore(int display, int code, int sequence, const VCPInfo* truth);
 
     // A disabled cache ignores write() and update(); lookup() still answers.
     void setEnabled(bool enabled) noexcept { enabled_ = enabled; }

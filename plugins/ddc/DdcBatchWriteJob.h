@@ -1,0 +1,35 @@
+#pragma once
+// One VCP code written to several displays in one job on the DDC thread. A batch queued right
+// behind for the same code and the same displays in the same order replaces it (the values
+// may differ).
+#include "DdcWriteRequest.h"
+
+#include <IVMKJob.h>
+
+#include <list>
+
+namespace VMK {
+
+class IMccs;
+
+class DdcBatchWriteJob : public IVMKJob {
+public:
+    // `refused` (may be empty) hears of each write the monitor did not take.
+    DdcBatchWriteJob(int code, std::list<DdcWriteRequest> writes, IMccs* mccs, DdcWriteRefused refused)
+        : m_code(code), m_writes(std::move(writes)), m_mccs(mccs), m_refused(std::move(refused))
+    {
+    }
+
+    // Writes in list order; a bool result: whether every monitor took its value.
+    WorkResult run(WorkOperation* operation) override;
+    void cancel() override {}
+    bool isSame(IVMKJob* next) override;
+
+private:
+    int m_code;                          // VCP code
+    std::list<DdcWriteRequest> m_writes; // one per display, in order
+    IMccs* m_mccs;                       // the plug-in's channel operations; not owned
+    DdcWriteRefused m_refused;           // may be empty
+};
+
+} // namespace VMK

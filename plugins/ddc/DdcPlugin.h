@@ -1,0 +1,192 @@
+#pragma once
+// The DDC/CI plug-in (id 2): a channel per active display, the VCP value cache, a job thread
+// of its own (the DDC thread) on which every monitor transaction runs, and the process's DDC
+// back end. Other subsystems reach it through IDdc (values), the DDC jobs through IMccs, the
+// enumeration job through IDdcEnum. It follows the displays plug-in (id 3): it enumerates
+// once that plug-in runs and again 5000 ms after every "ConfigChanged".
+#include "DdcEventGate.h"
+#include "DdcReadResult.h"
+#include "DdcWriteRequest.h"
+#include "IDdc.h"
+#include "IDdcChannel.h"
+#include "IDdcEnum.h"
+#include "IMccs.h"
+#include "VCPCache.h"
+
+#include <DisplayInfo.h>
+#include <LockedMap.h>
+#include <MapLock.h>
+#include <PlugInBase.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace VMK {
+
+class DdcEnumerateJob;
+class IDisplay;
+class VMKThread;
+
+class DdcPlugin : public PlugInBase, public IDdc, public IMccs, public IDdcEnum {
+public:
+    // The MCCS version, which every channel that speaks DDC/CI lists.
+    static constexpr int kVcpVersionCode = 0xDF;
+    static constexpr int kFirmwareLevelCode = 0xC9;
+    static constexpr int kRestoreFactoryDefaultsCode = 0x04;
+    // How long the displays settle after "ConfigChanged" before the channels are built anew.
+    static constexpr int kConfigChangedDelayMs = 5000;
+    static constexpr int kThreadStopMs = 2000;
+
+    explicit DdcPlugin(IProduct* product);
+    // Stops the DDC thread, deletes the channels and the back end.
+    ~DdcPlugin() override;
+    DdcPlugin(const DdcPlugin&) = delete;
+    DdcPlugin& operator=(const DdcPlugin&) = delete;
+
+    void onPluginEvent(int pluginId, int state) override;
+    // "DdcPlugin".
+    bool getName(std::wstring& name) override;
+    // Starts the DDC thread and the back end, follows the displays plug-in and enumerates once
+    // it runs. On the main thread, once.
+    void init() override;
+    // Stops the DDC thread: nothing reaches a monitor once the product shuts down.
+    void shutdown() override;
+    // Publisher 3: "ConfigChanged" drops the cached values and enumerates after 5000 ms; every
+    // event makes the shell context menu rebuild.
+    void onDataEvent(int id, DataEventArgs* args) override;
+
+    // "IDdc" or "IMccs" give that part; false for any other name.
+    virtual bool queryInterface(const std::wstring& name, void** part);
+    // Whether the display has a channel that speaks DDC/CI (its capabilities list VCP 0xDF).
+    virtual bool hasChannel(int display);
+    // The value that resets the code (1 for 0x04, 0x05 and 0x08); false for any other code.
+    virtual bool getResetValue(int display, int code, int& value);
+    // Called after each answer of a batch read, on the DDC thread.
+    virtual void onValueRead(int display, int code, int current);
+    // A new channel for the display; it checks DDC/CI and loads the capabilities.
+    virtual std::shared_ptr<IDdcChannel> createChannel(int display);
+    // Makes the process's back end when there is none.
+    virtual void createSdkApi();
+    virtual void deleteSdkApi();
+    // Empties and disables the cache, then deletes the channels.
+    virtual void clear();
+    // Builds the channels of the active displays and reads what the enumeration reads; on the
+    // DDC thread.
+    virtual void enumerateNow();
+
+    // IDdc
+    bool enumerate(std::shared_ptr<WorkOperation>* token, int delayMs) override;
+    bool reset(int display, std::list<int>& codes) override;
+    bool refresh(int display, std::list<int>& codes, int mode) override;
+    bool refresh(int display, std::list<int>& codes) override;
+    bool setVcpSync(int display, int code, int value) override;
+    bool setVcp(int display, int code, int value, std::shared_ptr<WorkOperation>* token) override;
+    bool getVcpSync(int display, int code, int& type, int& maximum, int& current) override;
+    bool getVcp(int display, int code, int& type, int& maximum, int& current, std::shared_ptr<WorkOperation>* token,
+                int mode) override;
+    bool getVcp(int display, int code, int& type, int& maximum, int& current,
+                std::shared_ptr<WorkOperation>* token) override;
+    bool getVcpValues(int display, int code, std::list<int>& values) override;
+    bool hasVcpValue(int display, int code, int value) override;
+    bool queryVcp(int display, int code, int& type, int& maximum, int& current) override;
+    void post(int display, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode) override;
+    void post(int display, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) override;
+    bool isDdcThread(int display) override;
+    bool reserved() override;
+    bool stepVcpScaled(int code, int reference, int delta, std::list<int>& displays) override;
+    bool stepVcp(int code, int delta, std::list<int>& displays) override;
+    bool setVcpAll(int code, int value, std::list<int>& displays) override;
+    bool getVcpAll(int code, std::list<int>& displays) override;
+    bool resetAll(int code, std::list<int>& displays) override;
+    void snapshotVcp(int code) override;
+    void clearSnapshot() override;
+    bool stepVcpScaled2(int code, int reference, int delta, std::list<int>& displays) override;
+    bool getDdcApiName(int display, std::wstring& name) override;
+    bool getCapabilityModel(int display, std::wstring& model) override;
+
+    // IMccs: on the DDC thread of a running plug-in only.
+    bool open(int display) override;
+    bool close(int display) override;
+    bool setVcp(int display, int code, int value) override;
+    bool getVcp(int display, int code, int& type, int& maximum, int& current) override;
+    bool sendRaw(int display, const BYTE* bytes, int length) override;
+    bool receiveRaw(int display, BYTE* buffer, int* length) override;
+    bool setDelay(int display, int milliseconds) override;
+
+    // IDdcEnum
+    bool enumerate(int unused) override;
+
+    // The display's channel; when it has none and `create`, a new one is made and kept.
+    std::shared_ptr<IDdcChannel> getChannel(int display, bool create);
+    // The display ids that have a channel, speaking DDC/CI or not.
+    std::list<int> channelDisplays();
+    // The cache's entry of a code (read or only written); false when it has none.
+    bool cachedVcp(int display, int code, VCPInfo& entry) const;
+    // The value snapshotVcp() kept for the display; false when it kept none.
+    bool snapshotOf(int display, int& value);
+    // The cache's answer to a read: takes the result when it is the newest and publishes
+    // "vcp<code>" when the value changed.
+    void updateAndPublish(int display, int code, int type, int maximum, int current, int sequence);
+    void publishVcp(int display, int code, int type, int maximum, int current);
+
+protected:
+    IDisplay* displays() const noexcept { return m_displays; }
+    VCPCache& cache() noexcept { return m_cache; }
+
+private:
+    // 0 becomes the current display.
+    int resolve(int display);
+    // The common entry test of the value operations: running, the display resolved, a channel
+    // that speaks DDC/CI.
+    bool admits(int& display);
+    // Replaces 0 by the current display in the caller's list.
+    void resolveAll(std::list<int>& displays);
+    // Whether the DDC thread takes jobs: checked before a write touches the cache.
+    bool ddcThreadRuns();
+    // Posts on the DDC thread through the product's dispatcher.
+    bool postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode);
+    // Writes the value to the cache under a new sequence number (`changed`: whether the cache
+    // changed) and returns the request a write job carries for the display.
+    DdcWriteRequest writeToCache(int display, int code, int value, bool& changed);
+    // The monitor refused a write: the cache and the listeners get the value read again, or the
+    // one the cache held before. On the DDC thread.
+    void onWriteRefused(int code, const DdcWriteRequest& request);
+    // Puts `truth` (null: nothing known) in place of the request's value unless a newer request
+    // replaced it, and publishes it when the value changed.
+    void takeBack(int code, const DdcWriteRequest& request, const VCPInfo* truth);
+    // Queries the code and answers true only for a value read from the monitor: a value that
+    // was never read has no range to step in.
+    bool knownValue(int display, int code, int& type, int& maximum, int& current);
+    // The read job's answer: taken by the cache when the monitor answered.
+    void onRead(int sequence, const WorkResult& result);
+    // The batch read's answers.
+    void onBatchRead(int sequence, const WorkResult& result);
+    // One step of stepVcp()/stepVcpScaled(): writes and publishes the new value and adds it to
+    // the batch when it differs.
+    void stepTo(int display, int code, int type, int maximum, int current, int wanted,
+                std::list<DdcWriteRequest>& batch);
+    // Posts a batch write of the code, even an empty one.
+    bool postBatchWrite(int code, std::list<DdcWriteRequest> batch);
+    // Whether an enumeration is queued or still waiting for its start; under m_enumerationLock.
+    bool enumerationPendingLocked();
+    void closeChannels();
+    void recreateChannels(const std::list<DisplayInfo>& records);
+    // The display's channel when the caller may use it: the DDC thread of a running plug-in,
+    // and a channel that speaks DDC/CI; else null.
+    std::shared_ptr<IDdcChannel> channelOnDdcThread(int display);
+
+    VCPCache m_cache;                     // the last known value of every code of every display
+    VMKThread* m_thread = nullptr;        // the DDC thread; owned, null until init()
+    LockedMap<int, std::shared_ptr<IDdcChannel>> m_channels; // display id -> its channel
+    LockedMap<int, std::wstring> m_apiNames; // display id -> name of the back end that serves it
+    IDisplay* m_displays = nullptr;       // the displays plug-in; not owned
+    LockedMap<int, int> m_snapshot;       // display id -> value kept by snapshotVcp()
+    std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for
+    MapLock m_enumerationLock;            // guards the two fields below
+    std::shared_ptr<DdcEnumerateJob> m_pendingEnumeration;   // the last enumeration posted
+    std::shared_ptr<WorkOperation> m_pendingEnumerationToken; // and its operation
+};
+
+} // namespace VMK

@@ -1,0 +1,180 @@
+// The DDC/CI plug-in's operations on one code of several displays (IDdc): steps, the same
+// value everywhere, reads and resets, each carried out by one batch job.
+#include "DdcPlugin.h"
+
+#include "DdcBatchReadJob.h"
+#include "DdcBatchWriteJob.h"
+#include "DdcResultParse.h"
+#include "VCPSequence.h"
+
+#include <VMKThread.h>
+
+#include <algorithm>
+
+namespace VMK {
+
+bool DdcPlugin::stepVcp(int code, int delta, std::list<int>& displays)
+{
+    if (getState() != kPluginRunning || !ddcThreadRuns())
+        return false;
+    std::list<DdcWriteRequest> batch;
+    for (int& display : displays) {
+        display = resolve(display);
+        int type = 0, maximum = 0, current = 0;
+        if (!hasChannel(display) || !knownValue(display, code, type, maximum, current))
+            continue;
+        stepTo(display, code, type, maximum, current, current + delta, batch);
+    }
+    if (!batch.empty())
+        postBatchWrite(code, std::move(batch));
+    return true;
+}
+
+bool DdcPlugin::stepVcpScaled(int code, int reference, int delta, std::list<int>& displays)
+{
+    if (getState() != kPluginRunning || !ddcThreadRuns())
+        return false;
+    int referenceType = 0, referenceMaximum = 0, referenceCurrent = 0;
+    if (!knownValue(reference, code, referenceType, referenceMaximum, referenceCurrent) ||
+        referenceMaximum - referenceType <= 0)
+        return stepVcp(code, delta, displays);
+    const double ratio = static_cast<double>(delta) / (referenceMaximum - referenceType);
+
+    std::list<DdcWriteRequest> batch;
+    for (int& display : displays) {
+        display = resolve(display);
+        int type = 0, maximum = 0, current = 0;
+        if (!hasChannel(display) || !knownValue(display, code, type, maximum, current))
+            continue;
+        const int step = static_cast<int>((maximum - type) * ratio);
+        stepTo(display, code, type, maximum, current, current + step, batch);
+    }
+    if (!batch.empty())
+        postBatchWrite(code, std::move(batch));
+    return true;
+}
+
+bool DdcPlugin::stepVcpScaled2(int code, int reference, int delta, std::list<int>& displays)
+{
+    return stepVcpScaled(code, reference, delta, displays);
+}
+
+bool DdcPlugin::setVcpAll(int code, int value, std::list<int>& displays)
+{
+    if (getState() != kPluginRunning || !ddcThreadRuns())
+        return false;
+    std::list<DdcWriteRequest> batch;
+    for (int& display : displays) {
+        display = resolve(display);
+        if (!hasChannel(display))
+            continue;
+        bool changed = false;
+        batch.push_back(writeToCache(display, code, value, changed));
+        if (changed) {
+            // The range as far as known; asking the monitor here would queue a read that
+            // answers the value before this write.
+            int type = 0, maximum = 0, current = 0;
+            m_cache.lookup(display, code, type, maximum, current);
+            publishVcp(display, code, type, maximum, value);
+        }
+    }
+    postBatchWrite(code, std::move(batch));
+    return true;
+}
+
+bool DdcPlugin::getVcpAll(int code, std::list<int>& displays)
+{
+    if (getState() != kPluginRunning)
+        return false;
+    std::list<int> served;
+    for (int& display : displays) {
+        display = resolve(display);
+        if (hasChannel(display))
+            served.push_back(display);
+    }
+    const int sequence = nextVcpSequence();
+    auto job = std::make_shared<DdcBatchReadJob>(
+        code, std::move(served), static_cast<IMccs*>(this),
+        [this](int read, const WorkResult& result) { onBatchRead(read, result); }, sequence);
+    std::shared_ptr<WorkOperation> token;
+    return postOnDdcThread(job, &token, IVMKThread::kPostPriority);
+}
+
+bool DdcPlugin::resetAll(int code, std::list<int>& displays)
+{
+    if (getState() != kPluginRunning || !ddcThreadRuns())
+        return false;
+    std::list<DdcWriteRequest> batch;
+    for (int& display : displays) {
+        std::list<int> versions;
+        if (!getVcpValues(display, kVcpVersionCode, versions))
+            continue;
+        display = resolve(display);
+        if (!hasChannel(display))
+            continue;
+        if (code == kRestoreFactoryDefaultsCode) {
+            // A momentary action: listeners hear of it, the cache has no value to keep.
+            publishVcp(display, code, 0, 1, 1);
+            DdcWriteRequest request;
+            request.display = display;
+            request.value = 1;
+            batch.push_back(request);
+            continue;
+        }
+        int value = 0;
+        if (!getResetValue(display, code, value))
+            continue;
+        bool changed = false;
+        batch.push_back(writeToCache(display, code, value, changed));
+        if (changed)
+            publishVcp(display, code, 0, 0, value);
+    }
+    postBatchWrite(code, std::move(batch));
+    return true;
+}
+
+bool DdcPlugin::knownValue(int display, int code, int& type, int& maximum, int& current)
+{
+    return queryVcp(display, code, type, maximum, current) &&
+           m_cache.lookup(resolve(display), code, type, maximum, current);
+}
+
+void DdcPlugin::stepTo(int display, int code, int type, int maximum, int current, int wanted,
+                       std::list<DdcWriteRequest>& batch)
+{
+    // The lower bound is the reported type (0 on the monitor-configuration back end).
+    const int value = std::min(std::max(wanted, type), maximum);
+    bool changed = false;
+    DdcWriteRequest request = writeToCache(display, code, value, changed);
+    if (changed)
+        publishVcp(display, code, type, maximum, value);
+    if (value != current)
+        batch.push_back(std::move(request));
+}
+
+bool DdcPlugin::postBatchWrite(int code, std::list<DdcWriteRequest> batch)
+{
+    auto job = std::make_shared<DdcBatchWriteJob>(code, batch, static_cast<IMccs*>(this),
+                                                  [this](int refusedCode, const DdcWriteRequest& refused) {
+                                                      onWriteRefused(refusedCode, refused);
+                                                  });
+    std::shared_ptr<WorkOperation> token;
+    if (postOnDdcThread(job, &token, IVMKThread::kPostPriority))
+        return true;
+    for (const DdcWriteRequest& request : batch)
+        takeBack(code, request, request.before ? &*request.before : nullptr);
+    return false;
+}
+
+void DdcPlugin::onBatchRead(int sequence, const WorkResult& result)
+{
+    std::list<DdcReadResult> reads;
+    if (!parseDdcResult(result, reads))
+        return;
+    for (const DdcReadResult& read : reads) {
+        updateAndPublish(read.display, read.code, read.type, read.maximum, read.current, sequence);
+        onValueRead(read.display, read.code, read.current);
+    }
+}
+
+} // namespace VMK

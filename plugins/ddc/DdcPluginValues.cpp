@@ -1,0 +1,294 @@
+// The DDC/CI plug-in's single-display value operations (IDdc).
+#include "DdcPlugin.h"
+
+#include "DdcReadJob.h"
+#include "DdcResultParse.h"
+#include "DdcSyncWaitJob.h"
+#include "DdcWriteJob.h"
+#include "VCPSequence.h"
+#include "VcpEventArgs.h"
+
+#include <IDisplay.h>
+#include <IExecute.h>
+#include <IProduct.h>
+#include <VMKThread.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace VMK {
+
+bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOperation>* token)
+{
+    if (!admits(display) || !ddcThreadRuns())
+        return false;
+    bool changed = false;
+    const DdcWriteRequest request = writeToCache(display, code, value, changed);
+    // Published before the job is posted: a write refused at once on the DDC thread then puts
+    // the truth back after, not before, the new value reached the listeners.
+    if (changed || code == kRestoreFactoryDefaultsCode) {
+        int type = 0, maximum = 0, current = value;
+        m_cache.lookup(display, code, type, maximum, current);
+        publishVcp(display, code, type, maximum, current);
+    }
+    auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request,
+                                             [this](int refusedCode, const DdcWriteRequest& refused) {
+                                                 onWriteRefused(refusedCode, refused);
+                                             });
+    if (postOnDdcThread(job, token, IVMKThread::kPostPriority))
+        return true;
+    takeBack(code, request, request.before ? &*request.before : nullptr);
+    return false;
+}
+
+bool DdcPlugin::setVcpSync(int display, int code, int value)
+{
+    std::shared_ptr<WorkOperation> token;
+    if (!setVcp(display, code, value, &token) || !token)
+        return false;
+    bool written = false;
+    return parseDdcResult(token->wait(-1), written) && written;
+}
+
+bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& current,
+                       std::shared_ptr<WorkOperation>* token, int mode)
+{
+    if (!admits(display))
+        return false;
+    const int sequence = nextVcpSequence();
+    auto job = std::make_shared<DdcReadJob>(
+        static_cast<IMccs*>(this), display, [this](int read, const WorkResult& result) { onRead(read, result); },
+        sequence, code);
+    if (!postOnDdcThread(job, token, mode))
+        return false;
+    type = maximum = current = 0;
+    m_cache.lookup(display, code, type, maximum, current);
+    return true;
+}
+
+bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& current,
+                       std::shared_ptr<WorkOperation>* token)
+{
+    return getVcp(display, code, type, maximum, current, token, IVMKThread::kPostPriority);
+}
+
+bool DdcPlugin::getVcpSync(int display, int code, int& type, int& maximum, int& current)
+{
+    if (!admits(display))
+        return false;
+    std::shared_ptr<WorkOperation> token;
+    int queuedType = 0, queuedMaximum = 0, queuedCurrent = 0;
+    // Without a DDC thread nothing is posted and there is nothing to wait for.
+    if (!getVcp(display, code, queuedType, queuedMaximum, queuedCurrent, &token, IVMKThread::kPostPriority) || !token)
+        return false;
+    DdcReadResult read;
+    if (!parseDdcResult(token->wait(-1), read) || !read.answered)
+        return false;
+    if (m_cache.isEnabled()) {
+        type = maximum = current = 0;
+        return m_cache.lookup(display, code, type, maximum, current);
+    }
+    type = read.type;
+    maximum = read.maximum;
+    current = read.current;
+    return false;
+}
+
+bool DdcPlugin::queryVcp(int display, int code, int& type, int& maximum, int& current)
+{
+    if (!admits(display))
+        return false;
+    if (m_cache.lookup(display, code, type, maximum, current))
+        return true;
+    std::list<int> values;
+    if (!getVcpValues(display, code, values))
+        return false;
+    std::shared_ptr<WorkOperation> token;
+    return getVcp(display, code, type, maximum, current, &token, IVMKThread::kPostPriority);
+}
+
+bool DdcPlugin::getVcpValues(int display, int code, std::list<int>& values)
+{
+    if (!admits(display))
+        return false;
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    return channel && channel->getVcpValues(code, &values);
+}
+
+bool DdcPlugin::hasVcpValue(int display, int code, int value)
+{
+    std::list<int> values;
+    return getVcpValues(display, code, values) && std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool DdcPlugin::refresh(int display, std::list<int>& codes, int mode)
+{
+    if (!admits(display))
+        return false;
+    std::vector<std::shared_ptr<WorkOperation>> tokens;
+    for (const int code : codes) {
+        std::shared_ptr<WorkOperation> token;
+        int type = 0, maximum = 0, current = 0;
+        if (getVcp(display, code, type, maximum, current, &token, mode) && token)
+            tokens.push_back(std::move(token));
+    }
+    if (tokens.empty())
+        return true;
+    // The waiting thread outlives nothing it uses but the gate.
+    std::shared_ptr<DdcEventGate> gate = m_gate;
+    std::shared_ptr<IVMKJob> wait =
+        std::make_shared<DdcSyncWaitJob>(std::move(tokens), [gate](int, const WorkResult& result) {
+            DdcReadResult read;
+            if (!parseDdcResult(result, read) || !read.answered)
+                return;
+            VcpEventArgs args(VcpEventArgs::kSyncKey, read.display, read.code, read.type, read.maximum, read.current);
+            gate->fireDataEvent(kDdcPluginId, &args);
+        });
+    auto* dispatcher = dynamic_cast<IExecute*>(product());
+    if (dispatcher == nullptr || !dispatcher->runDetached(&wait))
+        DebugPrint(L"DdcPlugin: the refresh of display 0x%x cannot report its values\n", display);
+    return true;
+}
+
+bool DdcPlugin::refresh(int display, std::list<int>& codes)
+{
+    return refresh(display, codes, IVMKThread::kPostPriority);
+}
+
+bool DdcPlugin::reset(int display, std::list<int>& codes)
+{
+    if (!admits(display))
+        return false;
+    if (codes.empty()) {
+        std::shared_ptr<WorkOperation> token;
+        setVcp(display, kRestoreFactoryDefaultsCode, 1, &token);
+        return true;
+    }
+    bool everyCode = true;
+    for (const int code : codes) {
+        int value = 0;
+        if (!getResetValue(display, code, value)) {
+            everyCode = false;
+            continue;
+        }
+        std::shared_ptr<WorkOperation> token;
+        setVcp(display, code, value, &token);
+    }
+    return everyCode;
+}
+
+void DdcPlugin::post(int, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode)
+{
+    if (getState() == kPluginRunning)
+        postOnDdcThread(std::move(job), token, mode);
+}
+
+void DdcPlugin::post(int display, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token)
+{
+    post(display, std::move(job), token, IVMKThread::kPostPriority);
+}
+
+bool DdcPlugin::isDdcThread(int)
+{
+    return getState() == kPluginRunning && m_thread != nullptr && m_thread->isCurrentThread();
+}
+
+bool DdcPlugin::reserved()
+{
+    return false;
+}
+
+void DdcPlugin::snapshotVcp(int code)
+{
+    m_snapshot.clear();
+    std::list<DisplayInfo> records;
+    if (m_displays == nullptr || !m_displays->getActiveDisplayInfos(records))
+        return;
+    for (const DisplayInfo& record : records) {
+        int type = 0, maximum = 0, current = 0;
+        if (queryVcp(record.displayId, code, type, maximum, current))
+            m_snapshot.set(record.displayId, current);
+    }
+}
+
+void DdcPlugin::clearSnapshot()
+{
+    m_snapshot.clear();
+}
+
+bool DdcPlugin::snapshotOf(int display, int& value)
+{
+    return m_snapshot.get(display, value);
+}
+
+bool DdcPlugin::getDdcApiName(int display, std::wstring& name)
+{
+    return m_apiNames.get(resolve(display), name);
+}
+
+bool DdcPlugin::getCapabilityModel(int display, std::wstring& model)
+{
+    if (!admits(display))
+        return false;
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    if (!channel)
+        return false;
+    channel->getCapabilityModel(model);
+    return true;
+}
+
+void DdcPlugin::updateAndPublish(int display, int code, int type, int maximum, int current, int sequence)
+{
+    if (m_cache.update(display, code, type, maximum, current, sequence) != VCPCache::kUnchanged)
+        publishVcp(display, code, type, maximum, current);
+}
+
+void DdcPlugin::publishVcp(int display, int code, int type, int maximum, int current)
+{
+    VcpEventArgs args(VcpEventArgs::keyOf(code), display, code, type, maximum, current);
+    m_gate->fireDataEvent(kDdcPluginId, &args);
+}
+
+DdcWriteRequest DdcPlugin::writeToCache(int display, int code, int value, bool& changed)
+{
+    DdcWriteRequest request;
+    request.display = display;
+    request.value = value;
+    VCPInfo before;
+    if (m_cache.find(display, code, before))
+        request.before = before;
+    request.sequence = nextVcpSequence();
+    changed = m_cache.write(display, code, value, request.sequence);
+    return request;
+}
+
+void DdcPlugin::onWriteRefused(int code, const DdcWriteRequest& request)
+{
+    DebugPrint(L"DdcPlugin: display 0x%x did not take VCP 0x%02X = %d\n", request.display, code, request.value);
+    if (request.sequence == 0)
+        return;
+    // The monitor knows best what it holds now; the value before the write is the fallback.
+    VCPInfo truth;
+    if (getVcp(request.display, code, truth.type, truth.maximum, truth.current)) {
+        truth.flags = VCPInfo::kReadFromMonitor;
+        takeBack(code, request, &truth);
+    } else {
+        takeBack(code, request, request.before ? &*request.before : nullptr);
+    }
+}
+
+void DdcPlugin::takeBack(int code, const DdcWriteRequest& request, const VCPInfo* truth)
+{
+    if (request.sequence != 0 && m_cache.restore(request.display, code, request.sequence, truth) && truth != nullptr)
+        publishVcp(request.display, code, truth->type, truth->maximum, truth->current);
+}
+
+void DdcPlugin::onRead(int sequence, const WorkResult& result)
+{
+    DdcReadResult read;
+    // A monitor that did not answer tells nothing about its value.
+    if (parseDdcResult(result, read) && read.answered)
+        updateAndPublish(read.display, read.code, read.type, read.maximum, read.current, sequence);
+}
+
+} // namespace VMK

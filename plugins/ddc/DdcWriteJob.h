@@ -1,0 +1,30 @@
+#pragma once
+// One VCP write on the DDC thread. Of several queued writes of one display and code only the
+// last is sent, so a dragged slider sends its latest value.
+#include "DdcJobBase.h"
+#include "DdcWriteRequest.h"
+
+namespace VMK {
+
+class DdcWriteJob : public DdcJobBase {
+public:
+    // `refused` (may be empty) hears of a write the monitor did not take.
+    DdcWriteJob(IMccs* mccs, int code, DdcWriteRequest request, DdcWriteRefused refused)
+        : DdcJobBase(mccs, request.display, nullptr, request.sequence, code), m_request(std::move(request)),
+          m_refused(std::move(refused))
+    {
+    }
+
+    // A bool result: whether the monitor took the value.
+    WorkResult run(WorkOperation* operation) override;
+    void cancel() override {}
+    bool isSame(IVMKJob* next) override;
+
+    int value() const noexcept { return m_request.value; }
+
+private:
+    DdcWriteRequest m_request; // display, value and what the cache held before
+    DdcWriteRefused m_refused; // may be empty
+};
+
+} // namespace VMK

@@ -1,0 +1,28 @@
+#pragma once
+// The data event by which a VCP value reaches the rest of the system: "vcp<code>" (code in
+// decimal) for a new value, "ddc_sync" for a value read again on request.
+#include <DataEventArgs.h>
+
+#include <string>
+
+namespace VMK {
+
+class VcpEventArgs : public DataEventArgs {
+public:
+    // The key of the event "a value of VCP `code` changed".
+    static std::wstring keyOf(int code) { return L"vcp" + std::to_wstring(code); }
+    static constexpr const wchar_t* kSyncKey = L"ddc_sync";
+
+    VcpEventArgs(std::wstring key, int display, int code, int type, int maximum, int current)
+        : DataEventArgs(std::move(key)), display(display), code(code), current(current), maximum(maximum), type(type)
+    {
+    }
+
+    int display;
+    int code;
+    int current;
+    int maximum;
+    int type;
+};
+
+} // namespace VMK

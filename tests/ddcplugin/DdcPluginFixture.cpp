@@ -1,0 +1,271 @@
+#include "DdcPluginFixture.h"
+
+#include <IExecute.h>
+#include <ProductBuilders.h>
+
+#include <sim/Edid.h>
+#include <sim/ddcci/DdcCiMonitors.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace test {
+
+namespace {
+
+constexpr uint8_t kDdcCiAddress = 0x37;
+
+std::string edidHex(const std::string& name)
+{
+    std::ifstream file(std::string(MONOVUE_TEST_DATA) + "/edid/" + name + ".bin", std::ios::binary);
+    if (!file)
+        throw std::runtime_error("missing test EDID " + name);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return sim::edid::toHex(bytes);
+}
+
+void CALLBACK ignoreWinEvents(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
+
+} // namespace
+
+std::string ddcPluginDeskDescription()
+{
+    return R"(<machine name="ddc-plugin-desk"><displays>
+  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="3">
+    <monitor id="left" output="displayport">
+      <edid>)" + edidHex("021_Dell_DEL40EE") + R"(</edid>
+      <ddcci vcp-version="2.1">
+        <capabilities>(prot(monitor)type(LCD)model(P2414H)vcp(02 04 05 08 10 12 14(05 08 0B 0C) 60(01 03 0F) C9 DF)mccs_ver(2.1))</capabilities>
+        <vcp code="04" momentary="true" busy-ms="500"/>
+        <vcp code="05" momentary="true"/>
+        <vcp code="08" momentary="true"/>
+        <vcp code="10" max="100" current="75"/>
+        <vcp code="12" max="100" current="50"/>
+        <vcp code="14" kind="non-continuous" max="0x0C" current="0x05" values="05 08 0B 0C"/>
+        <vcp code="16" max="100" current="90"/>
+        <vcp code="C9" max="0xFFFF" current="0x0102" read-only="true"/>
+      </ddcci>
+    </monitor>
+    <monitor id="right" output="hdmi">
+      <edid>)" + edidHex("030_AOC_AOC2701") + R"(</edid>
+      <ddcci vcp-version="2.2">
+        <capabilities>(prot(monitor)model(Q27)vcp(10 12 DF)mccs_ver(2.2))</capabilities>
+        <vcp code="10" max="50" current="20"/>
+        <vcp code="12" max="100" current="40"/>
+      </ddcci>
+    </monitor>
+    <monitor id="mute" output="hdmi">
+      <edid>)" + edidHex("055_AOC_AOC2270") + R"(</edid>
+    </monitor>
+  </adapter>
+</displays></machine>)";
+}
+
+void VcpEventLog::onDataEvent(int id, VMK::DataEventArgs* args)
+{
+    const auto* vcp = dynamic_cast<const VMK::VcpEventArgs*>(args);
+    if (id != VMK::kDdcPluginId || vcp == nullptr)
+        return;
+    std::lock_guard lock(mutex_);
+    events_.push_back(VcpEvent{vcp->key, vcp->display, vcp->code, vcp->type, vcp->maximum, vcp->current,
+                               sim::Machine::current().clock().nowMs()});
+}
+
+std::vector<VcpEvent> VcpEventLog::events() const
+{
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::vector<VcpEvent> VcpEventLog::events(const std::wstring& key) const
+{
+    std::vector<VcpEvent> found;
+    for (const VcpEvent& event : events())
+        if (event.key == key)
+            found.push_back(event);
+    return found;
+}
+
+void VcpEventLog::clear()
+{
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+void PluginStateLog::onPluginEvent(int pluginId, int state)
+{
+    if (pluginId != VMK::kDdcPluginId)
+        return;
+    std::lock_guard lock(mutex_);
+    states_.push_back(state);
+}
+
+std::vector<int> PluginStateLog::states() const
+{
+    std::lock_guard lock(mutex_);
+    return states_;
+}
+
+void PluginStateLog::clear()
+{
+    std::lock_guard lock(mutex_);
+    states_.clear();
+}
+
+ObservedProduct::ObservedProduct(std::function<void(VMK::IProduct&)> onBus)
+    : Product(nullptr, &ignoreWinEvents, VMK::productBuilders()), onBus_(std::move(onBus))
+{
+}
+
+void ObservedProduct::initialize()
+{
+    Product::initialize();
+    if (onBus_)
+        onBus_(*this);
+}
+
+HoldJob::HoldJob()
+    : held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), released_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+}
+
+HoldJob::~HoldJob()
+{
+    CloseHandle(held_);
+    CloseHandle(released_);
+}
+
+VMK::WorkResult HoldJob::run(VMK::WorkOperation*)
+{
+    SetEvent(held_);
+    WaitForSingleObject(released_, INFINITE);
+    return VMK::WorkResult(VMK::WorkResult::kStatusDone);
+}
+
+bool HoldJob::waitUntilHeld()
+{
+    return WaitForSingleObject(held_, 20000) == WAIT_OBJECT_0;
+}
+
+void HoldJob::release()
+{
+    SetEvent(released_);
+}
+
+DdcPluginTest::DdcPluginTest(std::string description, double speed) : MachineTest(speed, std::move(description)) {}
+
+DdcPluginTest::~DdcPluginTest()
+{
+    if (product_)
+        product_->stop();
+    product_.reset();
+}
+
+void DdcPluginTest::startProduct()
+{
+    product_ = std::make_unique<ObservedProduct>([this](VMK::IProduct& product) {
+        product.addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &vcpEvents);
+        product.addListener(VMK::kPluginEventKind, VMK::kDdcPluginId, &pluginStates);
+    });
+    product_->start();
+    plugin_ = dynamic_cast<VMK::DdcPlugin*>(product_->getPlugin(VMK::kDdcPluginId));
+    ASSERT_NE(plugin_, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return plugin_->getState() == VMK::kPluginRunning; }));
+}
+
+bool DdcPluginTest::waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+void DdcPluginTest::onDdcThread(std::function<void()> call)
+{
+    std::shared_ptr<VMK::WorkOperation> token;
+    ddc().post(0, std::make_shared<CallJob>(std::move(call)), &token, VMK::IVMKThread::kPostPriority);
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->wait(-1).status(), VMK::WorkResult::kStatusDone);
+}
+
+std::shared_ptr<HoldJob> DdcPluginTest::holdDdcThread()
+{
+    auto hold = std::make_shared<HoldJob>();
+    std::shared_ptr<VMK::WorkOperation> token;
+    ddc().post(0, hold, &token, VMK::IVMKThread::kPostPriority);
+    EXPECT_TRUE(token);
+    EXPECT_TRUE(hold->waitUntilHeld());
+    return hold;
+}
+
+void DdcPluginTest::drainDdcThread()
+{
+    // Behind everything queued, in both lanes.
+    std::shared_ptr<VMK::WorkOperation> token;
+    ddc().post(0, std::make_shared<CallJob>([] {}), &token, VMK::IVMKThread::kPostNormal);
+    ASSERT_TRUE(token);
+    token->wait(-1);
+}
+
+void DdcPluginTest::readIntoCache(int display, int code)
+{
+    int type = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(ddc().getVcpSync(display, code, type, maximum, current));
+}
+
+sim::DdcCiResponder& DdcPluginTest::monitor(const std::string& id)
+{
+    sim::DdcCiResponder* responder = machine().component<sim::DdcCiMonitors>().responder(id);
+    if (responder == nullptr)
+        throw std::runtime_error("no DDC/CI monitor " + id);
+    return *responder;
+}
+
+std::vector<Request> DdcPluginTest::requests(const std::string& id)
+{
+    std::vector<Request> found;
+    for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
+        // 0x51, 0x80 | length, opcode, data..., checksum
+        const std::vector<uint8_t>& bytes = transaction.bytes;
+        if (transaction.address != kDdcCiAddress || transaction.direction != sim::I2cTransaction::Direction::Write ||
+            bytes.size() < 4)
+            continue;
+        found.push_back(Request{transaction.timeUs / 1000, bytes[2], std::vector<uint8_t>(bytes.begin() + 3, bytes.end() - 1)});
+    }
+    return found;
+}
+
+std::vector<std::pair<int, int>> DdcPluginTest::setVcpOf(const std::string& id, int code)
+{
+    std::vector<std::pair<int, int>> found;
+    for (const Request& request : requests(id))
+        if (request.opcode == 0x03 && request.data.size() == 3 && request.data[0] == code)
+            found.emplace_back(code, request.data[1] << 8 | request.data[2]);
+    return found;
+}
+
+std::vector<Request> DdcPluginTest::getVcpOf(const std::string& id, int code)
+{
+    std::vector<Request> found;
+    for (const Request& request : requests(id))
+        if (request.opcode == 0x01 && !request.data.empty() && request.data[0] == code)
+            found.push_back(request);
+    return found;
+}
+
+void DdcPluginTest::clearBusLog(const std::string& id)
+{
+    machine().component<sim::DdcCiMonitors>().bus(id).clearLog();
+}
+
+void DdcPluginTest::silence(const std::string& id)
+{
+    machine().component<sim::DdcCiMonitors>().bus(id).detach(kDdcCiAddress);
+}
+
+} // namespace test

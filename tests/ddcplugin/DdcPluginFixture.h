@@ -1,0 +1,162 @@
+#pragma once
+// What the DDC/CI plug-in tests share: a desk with two DDC/CI monitors of different ranges and
+// one without DDC/CI, the program's own product (its builders, so plug-in 2 is the real
+// DDC/CI plug-in) with recorders on its bus from the first event on, a job that holds the DDC
+// thread, and the monitors' bus logs read as DDC/CI requests.
+#include "support/MachineTest.h"
+
+#include <DdcPlugin.h>
+#include <IDataEvent.h>
+#include <IPluginEvent.h>
+#include <Product.h>
+#include <VcpEventArgs.h>
+
+#include <sim/ddcci/DdcCiResponder.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// "left" (DisplayPort): MCCS 2.1, brightness 0..100 at 75, contrast 0..100 at 50.
+// "right" (HDMI): MCCS 2.2, brightness 0..50 at 20.
+// "mute" (HDMI): no DDC/CI.
+std::string ddcPluginDeskDescription();
+constexpr int kLeft = 0x10001;
+constexpr int kRight = 0x10002;
+constexpr int kMute = 0x10003;
+
+// A VCP data event as it arrived, with the machine time.
+struct VcpEvent {
+    std::wstring key;
+    int display;
+    int code;
+    int type;
+    int maximum;
+    int current;
+    uint64_t timeMs;
+};
+
+class VcpEventLog : public VMK::IDataEvent {
+public:
+    void onDataEvent(int id, VMK::DataEventArgs* args) override;
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    std::vector<VcpEvent> events() const;
+    // The events with this key.
+    std::vector<VcpEvent> events(const std::wstring& key) const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<VcpEvent> events_;
+};
+
+// The states plug-in 2 announced, in order.
+class PluginStateLog : public VMK::IPluginEvent {
+public:
+    void onPluginEvent(int pluginId, int state) override;
+    std::vector<int> states() const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> states_;
+};
+
+// The program's product; `onBus` runs as soon as its event bus exists.
+class ObservedProduct : public VMK::Product {
+public:
+    explicit ObservedProduct(std::function<void(VMK::IProduct&)> onBus);
+    void initialize() override;
+
+private:
+    std::function<void(VMK::IProduct&)> onBus_;
+};
+
+// Runs on the DDC thread until released, so that what is posted meanwhile queues.
+class HoldJob : public VMK::IVMKJob {
+public:
+    HoldJob();
+    ~HoldJob() override;
+    VMK::WorkResult run(VMK::WorkOperation*) override;
+    void cancel() override {}
+    bool isSame(VMK::IVMKJob*) override { return false; }
+    // Waits until the DDC thread runs the job.
+    bool waitUntilHeld();
+    void release();
+
+private:
+    HANDLE held_;
+    HANDLE released_;
+};
+
+// Runs a function on the thread that runs the job.
+class CallJob : public VMK::IVMKJob {
+public:
+    explicit CallJob(std::function<void()> call) : call_(std::move(call)) {}
+    VMK::WorkResult run(VMK::WorkOperation*) override
+    {
+        call_();
+        return VMK::WorkResult(VMK::WorkResult::kStatusDone);
+    }
+    void cancel() override {}
+    bool isSame(VMK::IVMKJob*) override { return false; }
+
+private:
+    std::function<void()> call_;
+};
+
+// A DDC/CI request the host wrote, as the monitor's bus saw it.
+struct Request {
+    uint64_t timeMs;
+    uint8_t opcode;            // 0x01 Get VCP, 0x03 Set VCP, 0xF3 capabilities
+    std::vector<uint8_t> data; // after the opcode
+};
+
+class DdcPluginTest : public MachineTest {
+protected:
+    explicit DdcPluginTest(std::string description = ddcPluginDeskDescription(), double speed = kFast);
+    ~DdcPluginTest() override;
+
+    // Starts the product and waits until the DDC/CI plug-in has enumerated.
+    void startProduct();
+    VMK::DdcPlugin& plugin() { return *plugin_; }
+    VMK::IDdc& ddc() { return *plugin_; }
+    VMK::IMccs& mccs() { return *plugin_; }
+    ObservedProduct& product() { return *product_; }
+
+    // Sleeps in machine time while the condition is false; true once it holds.
+    bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+    // Runs `call` on the DDC thread and waits for it.
+    void onDdcThread(std::function<void()> call);
+    // Holds the DDC thread until the returned job is released.
+    std::shared_ptr<HoldJob> holdDdcThread();
+    // Waits until every job posted on the DDC thread so far has run.
+    void drainDdcThread();
+    // A value read from the monitor into the cache (reads it when needed).
+    void readIntoCache(int display, int code);
+
+    sim::DdcCiResponder& monitor(const std::string& id);
+    std::vector<Request> requests(const std::string& id);
+    // Set VCP requests of one code, as (code, value) pairs.
+    std::vector<std::pair<int, int>> setVcpOf(const std::string& id, int code);
+    std::vector<Request> getVcpOf(const std::string& id, int code);
+    void clearBusLog(const std::string& id);
+    // Disconnects a monitor's DDC/CI: its transactions fail from now on.
+    void silence(const std::string& id);
+
+    VcpEventLog vcpEvents;
+    PluginStateLog pluginStates;
+
+private:
+    std::unique_ptr<ObservedProduct> product_;
+    VMK::DdcPlugin* plugin_ = nullptr;
+};
+
+} // namespace test
