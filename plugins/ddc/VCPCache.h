@@ -43,7 +43,8 @@ public:
     bool find(int display, int code, VCPInfo& entry) const;
     // Takes back a value written with `sequence` that the monitor refused: the entry takes
     // `truth` (its sequence number stays the write's), or goes when `truth` is null. Nothing
-    // when a newer request has replaced the value since. True when the current value changed.
+    // when a newer request has replaced the value since. True when the entry now holds another
+    // current value than the refused one.
     bool restore(int display, int code, int sequence, const VCPInfo* truth);
 
     // A disabled cache ignores write() and update(); lookup() still answers.

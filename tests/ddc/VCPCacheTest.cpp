@@ -224,6 +224,31 @@ TEST_F(VCPCacheTest, ClearForgetsEveryDisplayAndKeepsTheEnabledFlag)
     EXPECT_FALSE(cache.isEnabled());
 }
 
+TEST_F(VCPCacheTest, ARefusedWriteIsTakenBackOnlyWhileNoNewerRequestReplacedIt)
+{
+    VMK::VCPInfo before;
+    ASSERT_EQ(cache.update(kDisplay, kBrightness, 0, 100, 75, 1), VCPCache::kNewEntry);
+    ASSERT_TRUE(cache.find(kDisplay, kBrightness, before));
+    ASSERT_TRUE(cache.write(kDisplay, kBrightness, 30, 2));
+    EXPECT_TRUE(cache.restore(kDisplay, kBrightness, 2, &before));
+    Value value = lookup(kDisplay, kBrightness);
+    EXPECT_EQ(value.current, 75);
+    EXPECT_EQ(value.maximum, 100);
+    EXPECT_TRUE(value.read);
+
+    // A later write owns the entry now: the refusal of an earlier one changes nothing.
+    ASSERT_TRUE(cache.write(kDisplay, kBrightness, 30, 3));
+    ASSERT_TRUE(cache.write(kDisplay, kBrightness, 40, 4));
+    EXPECT_FALSE(cache.restore(kDisplay, kBrightness, 3, &before));
+    EXPECT_EQ(lookup(kDisplay, kBrightness).current, 40);
+
+    // With nothing known before, the refused value goes.
+    ASSERT_TRUE(cache.write(kOtherDisplay, kBrightness, 10, 5));
+    EXPECT_FALSE(cache.restore(kOtherDisplay, kBrightness, 5, nullptr));
+    EXPECT_FALSE(lookup(kOtherDisplay, kBrightness).found);
+    EXPECT_FALSE(cache.find(kOtherDisplay, kBrightness, before));
+}
+
 TEST(VCPSequenceCounter, NumbersFollowEachOtherAndAreNeverHandedOutTwice)
 {
     // Nothing else in this process takes numbers: the first request gets 1.

@@ -15,7 +15,10 @@ using test::kRight;
 
 class LifecycleTest : public test::DdcPluginTest {
 protected:
-    LifecycleTest() { startProduct(); }
+    explicit LifecycleTest(double speed = kFast) : DdcPluginTest(test::ddcPluginDeskDescription(), speed)
+    {
+        startProduct();
+    }
 
     void fireDisplayEvent(VMK::DataEventArgs& args) { product().fireDataEvent(VMK::kDisplaysPluginId, &args); }
 };
@@ -69,7 +72,14 @@ TEST_F(LifecycleTest, RunningIsAnnouncedTwiceWhenTheEnumerationStartedItAndOnceW
     EXPECT_EQ(pluginStates.states(), (std::vector<int>{0, 1, 1}));
 }
 
-TEST_F(LifecycleTest, ConfigChangedDropsTheValuesAndRefusesEverythingUntilOneEnumerationFiveSecondsLater)
+// Seconds of settling measured against each other: slow enough that a loaded host cannot
+// stretch the second change past the first one's delay.
+class ConfigChangedTest : public LifecycleTest {
+protected:
+    ConfigChangedTest() : LifecycleTest(10.0) {}
+};
+
+TEST_F(ConfigChangedTest, DropsTheValuesAndRefusesEverythingUntilOneEnumerationFiveSecondsLater)
 {
     readIntoCache(kLeft, 0x10);
     clearBusLog("left");
@@ -111,6 +121,8 @@ TEST_F(LifecycleTest, ConfigChangedDropsTheValuesAndRefusesEverythingUntilOneEnu
     EXPECT_FALSE(ddc().isDdcThread(kLeft));
 
     ASSERT_TRUE(waitUntil([this] { return plugin().getState() == VMK::kPluginRunning; }));
+    // Long enough for a second enumeration to have followed, had the second change queued one.
+    Sleep(6000);
     // One enumeration, begun once the first change had settled: it reads the firmware level once.
     const auto firmwareReads = getVcpOf("left", 0xC9);
     ASSERT_EQ(firmwareReads.size(), 1u);

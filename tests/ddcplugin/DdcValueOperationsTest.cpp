@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <list>
+#include <ostream>
 
 namespace {
 
@@ -135,6 +136,11 @@ struct StepCase {
     int expected;     // after the step
     bool writes;      // whether a Set VCP reaches the monitor
 };
+
+void PrintTo(const StepCase& step, std::ostream* out)
+{
+    *out << step.name;
+}
 
 class StepTest : public ValueTest, public ::testing::WithParamInterface<StepCase> {};
 
