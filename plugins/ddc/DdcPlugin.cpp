@@ -21,7 +21,6 @@ namespace VMK {
 DdcPlugin::DdcPlugin(IProduct* product)
     : PlugInBase(product, kDdcPluginId), m_gate(std::make_shared<DdcEventGate>(product))
 {
-    m_cache.setEnabled(true);
 }
 
 DdcPlugin::~DdcPlugin()
