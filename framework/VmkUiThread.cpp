@@ -56,10 +56,18 @@ VmkUiThread* VmkUiThread::create()
     return thread;
 }
 
+VmkUiThread::VmkUiThread() : m_windowSettled(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    if (!m_windowSettled)
+        OutputDebugStringW(L"VMK: a UI job thread could not create its start-up event\n");
+}
+
 VmkUiThread::~VmkUiThread()
 {
     if (HWND window = m_window.load())
         forget(window, this);
+    if (m_windowSettled)
+        CloseHandle(m_windowSettled);
 }
 
 void VmkUiThread::run()
@@ -91,12 +99,16 @@ void VmkUiThread::run()
         m_closed = true;
         LeaveCriticalSection(&m_queueLock);
         clearQueues();
+        if (m_windowSettled)
+            SetEvent(m_windowSettled);
         return;
     }
     EnterCriticalSection(&windows.lock);
     windows.threads[window] = this;
     LeaveCriticalSection(&windows.lock);
     m_window.store(window);
+    if (m_windowSettled)
+        SetEvent(m_windowSettled);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -152,15 +164,23 @@ void VmkUiThread::stop(int milliseconds)
     if (!thread)
         return;
     bool ended = false;
-    HWND window = m_window.load();
     if (milliseconds != 0) {
-        // 100 ms and then nine more checks 200 ms apart, returning as soon as the thread ended;
-        // a thread that never got its window has no loop to end.
+        // 100 ms and then nine more checks 200 ms apart, returning as soon as the thread ended.
         constexpr DWORD kPatienceMs = 100 + 9 * 200;
+        const DWORD stopStart = GetTickCount();
+        // A thread stopped right after it started may not have its window yet; its loop is
+        // about to begin, so the request to end it waits for the window (or for the thread's end).
+        if (m_windowSettled) {
+            const HANDLE settledOrEnded[] = {m_windowSettled, thread};
+            WaitForMultipleObjects(2, settledOrEnded, FALSE, kPatienceMs);
+        }
+        HWND window = m_window.load();
         if (window && !PostMessageW(window, WM_QUIT, 0, 0))
             OutputDebugStringW(L"VMK: a UI job thread could not be asked to quit\n");
-        ended = WaitForSingleObject(thread, window ? kPatienceMs : 0) == WAIT_OBJECT_0;
+        const DWORD waited = GetTickCount() - stopStart;
+        ended = WaitForSingleObject(thread, waited >= kPatienceMs ? 0 : kPatienceMs - waited) == WAIT_OBJECT_0;
     }
+    HWND window = m_window.load();
     finishStop(thread, ended);
     if (!ended && window)
         forget(window, this);

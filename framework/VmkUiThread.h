@@ -17,7 +17,7 @@ public:
     // A started thread, or null when no thread could be started. Owned by the caller.
     static VmkUiThread* create();
 
-    VmkUiThread() = default;
+    VmkUiThread();
     ~VmkUiThread() override;
 
     // Asks the window's message loop to end and waits up to 1.9 s for the thread to end (the
@@ -37,6 +37,9 @@ private:
     // Runs queued jobs until both queues are empty, the priority queue first after every job.
     void runQueues();
 
+    // Set once the thread has created its window or failed to: a stop that comes sooner waits
+    // for it, since a thread about to have a message loop cannot yet be asked to end it.
+    HANDLE m_windowSettled;
     std::atomic<HWND> m_window{nullptr}; // created and destroyed by the thread itself
 };
 

@@ -256,6 +256,21 @@ TEST_F(WindowThreadsTest, UiThreadStopLeavesItsWindowDestroyed)
     EXPECT_FALSE(post(*thread, 0, std::make_shared<EmptyJob>(0)));
 }
 
+TEST_F(WindowThreadsTest, UiThreadStoppedAtOnceStillEndsItsOwnLoop)
+{
+    // Stopped before its window may exist, the thread must still get to end its loop and destroy
+    // the window rather than be terminated half-way through starting.
+    // The platform reports every terminated thread on the error stream.
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 20; ++round) {
+        uiThread.reset(VmkUiThread::create());
+        ASSERT_TRUE(uiThread);
+        uiThread->stop(1000);
+        EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, VmkUiThread::kWindowClass, nullptr), nullptr) << round;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("terminated"), std::string::npos);
+}
+
 TEST_F(WindowThreadsTest, UiThreadThatDoesNotQuitIsTerminatedAndItsQueueCancelled)
 {
     uiThread.reset(VmkUiThread::create());
