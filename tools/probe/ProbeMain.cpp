@@ -3,10 +3,12 @@
 // for each), the desktop's monitors and metrics, the display-configuration paths, and what each
 // monitor answers over DDC/CI
 // ("--vcp 10 12 60" reads those VCP codes, in hexadecimal, as well).
-// "--displays" prints instead each display as the displays plug-in knows it.
+// "--displays" prints instead each display as the displays plug-in knows it, "--ddc" each
+// display as the DDC/CI plug-in found it.
 #include <windows.h>
 
 #include "DdcCiProbe.h"
+#include "DdcProbe.h"
 #include "DisplaysProbe.h"
 #include "JsonLine.h"
 #include "RegistryEdid.h"
@@ -189,6 +191,8 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc == 2 && std::wcscmp(argv[1], L"--displays") == 0)
         return printDisplays();
+    if (argc == 2 && std::wcscmp(argv[1], L"--ddc") == 0)
+        return printDdc();
     std::vector<BYTE> codes;
     for (int i = 1; i < argc; ++i) {
         if (std::wcscmp(argv[i], L"--vcp") == 0)

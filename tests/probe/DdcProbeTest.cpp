@@ -1,0 +1,65 @@
+// monovue-probe --ddc on the default machine, run as a user runs it: the DELL answers DDC/CI
+// with its capabilities' model and the firmware level read at enumeration; the AOC does not.
+#include <sim/Machine.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The default machine with its clock sped up, so that reading the capabilities takes little time.
+fs::path fastDefaultMachine(const fs::path& folder)
+{
+    std::string description = sim::defaultMachineDescription();
+    const std::string normal = "<clock speed=\"1\"";
+    const size_t at = description.find(normal);
+    if (at != std::string::npos)
+        description.replace(at, normal.size(), "<clock speed=\"20\"");
+    const fs::path file = folder / "machine.xml";
+    std::ofstream(file) << description;
+    return file;
+}
+
+std::vector<std::string> runProbe(const std::string& arguments, int& exitCode)
+{
+    const fs::path folder = fs::temp_directory_path() / ("monovue-probe-test-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string command = "MONOVUE_MACHINE='" + fastDefaultMachine(folder).string() +
+                                "' MONOVUE_MACHINE_ROOT='" + (folder / "root").string() + "' '" MONOVUE_PROBE "' " +
+                                arguments;
+    std::vector<std::string> lines;
+    FILE* output = ::popen(command.c_str(), "r");
+    if (output == nullptr) {
+        exitCode = -1;
+        return lines;
+    }
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, output) != nullptr)
+        lines.emplace_back(buffer);
+    exitCode = ::pclose(output);
+    fs::remove_all(folder);
+    return lines;
+}
+
+TEST(DdcProbeTest, PrintsEachActiveDisplayAsTheDdcPluginFoundIt)
+{
+    int exitCode = -1;
+    const std::vector<std::string> lines = runProbe("--ddc", exitCode);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "{\"id\":65537,\"name\":\"DELL S2817Q\",\"ddcci\":true,\"api\":\"Vista API\","
+                        "\"model\":\"P2414H\",\"vcp\":{\"C9\":{\"type\":0,\"maximum\":65535,\"current\":258}}}\n");
+    EXPECT_EQ(lines[1], "{\"id\":65538,\"name\":\"2270W\",\"ddcci\":false,\"api\":\"Vista API\",\"model\":null,"
+                        "\"vcp\":{}}\n");
+}
+
+} // namespace

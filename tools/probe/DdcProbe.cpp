@@ -1,0 +1,89 @@
+#include "DdcProbe.h"
+
+#include "JsonLine.h"
+
+#include <DdcPlugin.h>
+#include <IDisplay.h>
+#include <Product.h>
+
+#include <cstdio>
+#include <list>
+#include <string>
+
+namespace {
+
+// The probe watches no other program's windows.
+void CALLBACK ignoreWinEvents(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
+
+// Enumerating reads every monitor's capabilities, which takes the better part of a second each.
+constexpr DWORD kEnumerationPatienceMs = 60000;
+
+bool waitUntilRunning(VMK::DdcPlugin& plugin)
+{
+    const DWORD start = GetTickCount();
+    while (plugin.getState() != VMK::kPluginRunning) {
+        if (GetTickCount() - start > kEnumerationPatienceMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+std::string cachedValuesJson(VMK::DdcPlugin& plugin, int display)
+{
+    std::string json = "{";
+    for (int code = 0; code <= 0xFF; ++code) {
+        VMK::VCPInfo entry;
+        if (!plugin.cachedVcp(display, code, entry))
+            continue;
+        char key[8];
+        std::snprintf(key, sizeof key, "%02X", code);
+        json += std::string(json.size() > 1 ? "," : "") + "\"" + key + "\":{\"type\":" + std::to_string(entry.type) +
+                ",\"maximum\":" + std::to_string(entry.maximum) + ",\"current\":" + std::to_string(entry.current) +
+                "}";
+    }
+    return json + "}";
+}
+
+void printDisplay(VMK::DdcPlugin& plugin, const VMK::DisplayInfo& record)
+{
+    const int display = record.displayId;
+    const bool ddcci = plugin.hasChannel(display);
+    std::wstring api, model;
+    JsonLine line;
+    line.number("id", static_cast<DWORD>(display)).text("name", record.monitorName).boolean("ddcci", ddcci);
+    if (plugin.getDdcApiName(display, api))
+        line.text("api", api);
+    else
+        line.raw("api", "null");
+    if (plugin.getCapabilityModel(display, model))
+        line.text("model", model);
+    else
+        line.raw("model", "null");
+    line.raw("vcp", cachedValuesJson(plugin, display)).print();
+}
+
+} // namespace
+
+int printDdc()
+{
+    VMK::Product product(nullptr, &ignoreWinEvents);
+    product.start();
+    auto* plugin = dynamic_cast<VMK::DdcPlugin*>(product.getPlugin(VMK::kDdcPluginId));
+    auto* displays = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));
+    int exitCode = 0;
+    if (plugin == nullptr || displays == nullptr) {
+        std::fprintf(stderr, "monovue-probe: the DDC/CI plug-in could not be built\n");
+        exitCode = 1;
+    } else if (!waitUntilRunning(*plugin)) {
+        std::fprintf(stderr, "monovue-probe: the DDC/CI plug-in did not finish enumerating\n");
+        exitCode = 1;
+    } else {
+        std::list<VMK::DisplayInfo> records;
+        displays->getActiveDisplayInfos(records);
+        for (const VMK::DisplayInfo& record : records)
+            printDisplay(*plugin, record);
+    }
+    product.stop();
+    return exitCode;
+}
