@@ -10,7 +10,12 @@ WorkResult DdcBatchWriteJob::run(WorkOperation*)
 {
     bool everyWrite = true;
     for (const DdcWriteRequest& write : m_writes) {
-        if (m_mccs->setVcp(write.display, m_code, write.value))
+        if (m_pending && m_pending->overtaken(m_code, write))
+            continue;
+        const bool written = m_mccs->setVcp(write.display, m_code, write.value);
+        if (m_pending)
+            m_pending->settle(m_code, write);
+        if (written)
             continue;
         everyWrite = false;
         if (m_refused)

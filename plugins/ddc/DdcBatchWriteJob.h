@@ -1,12 +1,14 @@
 #pragma once
 // One VCP code written to several displays in one job on the DDC thread. A batch queued right
 // behind for the same code and the same displays in the same order replaces it (the values
-// may differ).
+// may differ), and a display whose value a newer queued write replaces is skipped.
+#include "DdcPendingWrites.h"
 #include "DdcWriteRequest.h"
 
 #include <IVMKJob.h>
 
 #include <list>
+#include <memory>
 
 namespace VMK {
 
@@ -14,13 +16,16 @@ class IMccs;
 
 class DdcBatchWriteJob : public IVMKJob {
 public:
-    // `refused` (may be empty) hears of each write the monitor did not take.
-    DdcBatchWriteJob(int code, std::list<DdcWriteRequest> writes, IMccs* mccs, DdcWriteRefused refused)
-        : m_code(code), m_writes(std::move(writes)), m_mccs(mccs), m_refused(std::move(refused))
+    // `refused` (may be empty) hears of each write the monitor did not take; `pending` (may be
+    // null) tells whether a newer write of a display and the code is queued.
+    DdcBatchWriteJob(int code, std::list<DdcWriteRequest> writes, IMccs* mccs, DdcWriteRefused refused,
+                     std::shared_ptr<DdcPendingWrites> pending = nullptr)
+        : m_code(code), m_writes(std::move(writes)), m_mccs(mccs), m_refused(std::move(refused)),
+          m_pending(std::move(pending))
     {
     }
 
-    // Writes in list order; a bool result: whether every monitor took its value.
+    // Writes in list order; a bool result: whether every monitor that was written took its value.
     WorkResult run(WorkOperation* operation) override;
     void cancel() override {}
     bool isSame(IVMKJob* next) override;
@@ -30,6 +35,7 @@ private:
     std::list<DdcWriteRequest> m_writes; // one per display, in order
     IMccs* m_mccs;                       // the plug-in's channel operations; not owned
     DdcWriteRefused m_refused;           // may be empty
+    std::shared_ptr<DdcPendingWrites> m_pending; // may be null
 };
 
 } // namespace VMK

@@ -5,6 +5,7 @@
 // enumeration job through IDdcEnum. It follows the displays plug-in (id 3): it enumerates
 // once that plug-in runs and again 5000 ms after every "ConfigChanged".
 #include "DdcEventGate.h"
+#include "DdcPendingWrites.h"
 #include "DdcReadResult.h"
 #include "DdcWriteRequest.h"
 #include "IDdc.h"
@@ -184,6 +185,8 @@ private:
     IDisplay* m_displays = nullptr;       // the displays plug-in; not owned
     LockedMap<int, int> m_snapshot;       // display id -> value kept by snapshotVcp()
     std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for
+    // The newest value of each display and code on its way to the monitor; shared with the jobs.
+    std::shared_ptr<DdcPendingWrites> m_pendingWrites = std::make_shared<DdcPendingWrites>();
     MapLock m_enumerationLock;            // guards the two fields below
     std::shared_ptr<DdcEnumerateJob> m_pendingEnumeration;   // the last enumeration posted
     std::shared_ptr<WorkOperation> m_pendingEnumerationToken; // and its operation

@@ -157,7 +157,10 @@ bool DdcPlugin::postBatchWrite(int code, std::list<DdcWriteRequest> batch)
     auto job = std::make_shared<DdcBatchWriteJob>(code, batch, static_cast<IMccs*>(this),
                                                   [this](int refusedCode, const DdcWriteRequest& refused) {
                                                       onWriteRefused(refusedCode, refused);
-                                                  });
+                                                  },
+                                                  m_pendingWrites);
+    for (const DdcWriteRequest& request : batch)
+        m_pendingWrites->carry(code, request);
     std::shared_ptr<WorkOperation> token;
     if (postOnDdcThread(job, &token, IVMKThread::kPostPriority))
         return true;

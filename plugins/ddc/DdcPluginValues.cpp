@@ -34,7 +34,9 @@ bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOpe
     auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request,
                                              [this](int refusedCode, const DdcWriteRequest& refused) {
                                                  onWriteRefused(refusedCode, refused);
-                                             });
+                                             },
+                                             m_pendingWrites);
+    m_pendingWrites->carry(code, request);
     if (postOnDdcThread(job, token, IVMKThread::kPostPriority))
         return true;
     takeBack(code, request, request.before ? &*request.before : nullptr);

@@ -6,7 +6,11 @@ namespace VMK {
 
 WorkResult DdcWriteJob::run(WorkOperation*)
 {
+    if (m_pending && m_pending->overtaken(code(), m_request))
+        return WorkResult(WorkResult::kStatusCancelled);
     const bool written = mccs()->setVcp(display(), code(), m_request.value);
+    if (m_pending)
+        m_pending->settle(code(), m_request);
     if (!written && m_refused)
         m_refused(code(), m_request);
     return WorkResult::of(written);

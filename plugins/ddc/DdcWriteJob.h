@@ -2,20 +2,26 @@
 // One VCP write on the DDC thread. Of several queued writes of one display and code only the
 // last is sent, so a dragged slider sends its latest value.
 #include "DdcJobBase.h"
+#include "DdcPendingWrites.h"
 #include "DdcWriteRequest.h"
+
+#include <memory>
 
 namespace VMK {
 
 class DdcWriteJob : public DdcJobBase {
 public:
-    // `refused` (may be empty) hears of a write the monitor did not take.
-    DdcWriteJob(IMccs* mccs, int code, DdcWriteRequest request, DdcWriteRefused refused)
+    // `refused` (may be empty) hears of a write the monitor did not take; `pending` (may be
+    // null) tells whether a newer write of the display and code is queued.
+    DdcWriteJob(IMccs* mccs, int code, DdcWriteRequest request, DdcWriteRefused refused,
+                std::shared_ptr<DdcPendingWrites> pending = nullptr)
         : DdcJobBase(mccs, request.display, nullptr, request.sequence, code), m_request(std::move(request)),
-          m_refused(std::move(refused))
+          m_refused(std::move(refused)), m_pending(std::move(pending))
     {
     }
 
-    // A bool result: whether the monitor took the value.
+    // A bool result: whether the monitor took the value; a cancelled result when a newer
+    // queued write replaced it and nothing was sent.
     WorkResult run(WorkOperation* operation) override;
     void cancel() override {}
     bool isSame(IVMKJob* next) override;
@@ -25,6 +31,7 @@ public:
 private:
     DdcWriteRequest m_request; // display, value and what the cache held before
     DdcWriteRefused m_refused; // may be empty
+    std::shared_ptr<DdcPendingWrites> m_pending; // may be null
 };
 
 } // namespace VMK

@@ -129,6 +129,39 @@ TEST_F(ValueTest, QueuedWritesOfOneDisplayAndCodeSendOnlyTheLast)
     EXPECT_EQ(monitor("right").feature(0x10)->current, 15);
 }
 
+TEST_F(ValueTest, AlternatingWritesToTwoMonitorsSendEachMonitorOnlyItsLastValue)
+{
+    // A slider that moves both monitors: single writes and batches of the two displays interleave.
+    readIntoCache(kLeft, 0x10);
+    readIntoCache(kRight, 0x10);
+    clearBusLog("left");
+    clearBusLog("right");
+    auto hold = holdDdcThread();
+    for (const int value : {10, 20, 30}) {
+        ASSERT_TRUE(ddc().setVcp(kLeft, 0x10, value, nullptr));
+        ASSERT_TRUE(ddc().setVcp(kRight, 0x10, value / 2, nullptr));
+    }
+    std::list<int> both{kLeft, kRight};
+    ASSERT_TRUE(ddc().stepVcp(0x10, 5, both));
+    ASSERT_TRUE(ddc().setVcp(kRight, 0x10, 40, nullptr));
+    std::shared_ptr<VMK::WorkOperation> overtaken, last;
+    ASSERT_TRUE(ddc().setVcp(kLeft, 0x12, 60, &overtaken));
+    ASSERT_TRUE(ddc().setVcp(kRight, 0x12, 61, nullptr));
+    ASSERT_TRUE(ddc().setVcp(kLeft, 0x12, 70, &last));
+    hold->release();
+    drainDdcThread();
+
+    EXPECT_EQ(setVcpOf("left", 0x10), (Writes{{0x10, 35}}));
+    EXPECT_EQ(setVcpOf("right", 0x10), (Writes{{0x10, 40}}));
+    EXPECT_EQ(setVcpOf("left", 0x12), (Writes{{0x12, 70}}));
+    EXPECT_EQ(setVcpOf("right", 0x12), (Writes{{0x12, 61}}));
+    EXPECT_EQ(monitor("left").feature(0x10)->current, 35);
+    EXPECT_EQ(monitor("right").feature(0x10)->current, 40);
+    // The replaced write says it sent nothing; the one that replaced it reports the monitor's answer.
+    EXPECT_EQ(overtaken->wait(-1).status(), VMK::WorkResult::kStatusCancelled);
+    EXPECT_TRUE(last->wait(-1).parse<bool>());
+}
+
 struct StepCase {
     const char* name;
     int start;        // the left monitor's brightness (0..100) before the step
