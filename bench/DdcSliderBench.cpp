@@ -6,16 +6,15 @@
 #include <DdcPlugin.h>
 #include <Product.h>
 
-#include <sim/Edid.h>
 #include <sim/Machine.h>
 #include <sim/ddcci/DdcCiMonitors.h>
+#include <support/TestEdids.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,21 +27,12 @@ constexpr int kMovements = 100;
 constexpr DWORD kMovementSpacingMs = 10; // 100 movements in one second
 constexpr uint8_t kDdcCiAddress = 0x37;
 
-std::string edidHex(const std::string& name)
-{
-    std::ifstream file(std::string(MONOVUE_TEST_DATA) + "/edid/" + name + ".bin", std::ios::binary);
-    if (!file)
-        throw std::runtime_error("missing EDID " + name);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return sim::edid::toHex(bytes);
-}
-
 std::string twoMonitorDesk()
 {
     return R"(<machine name="slider-desk"><displays>
   <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="2">
     <monitor id="left" output="displayport">
-      <edid>)" + edidHex("021_Dell_DEL40EE") + R"(</edid>
+      <edid>)" + test::edidHex("021_Dell_DEL40EE") + R"(</edid>
       <ddcci vcp-version="2.1">
         <capabilities>(prot(monitor)type(LCD)model(P2414H)vcp(02 04 10 12 DF)mccs_ver(2.1))</capabilities>
         <vcp code="10" max="100" current="50"/>
@@ -50,7 +40,7 @@ std::string twoMonitorDesk()
       </ddcci>
     </monitor>
     <monitor id="right" output="hdmi">
-      <edid>)" + edidHex("030_AOC_AOC2701") + R"(</edid>
+      <edid>)" + test::edidHex("030_AOC_AOC2701") + R"(</edid>
       <ddcci vcp-version="2.2">
         <capabilities>(prot(monitor)model(Q27)vcp(10 12 DF)mccs_ver(2.2))</capabilities>
         <vcp code="10" max="100" current="50"/>

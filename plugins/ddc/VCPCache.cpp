@@ -19,6 +19,20 @@ private:
 
 constexpr int64_t kWrapAroundDistance = 0x1FFFFFFF;
 
+// The entry of a display's code, or null; const or not as the map is. Under the cache's lock.
+template <class Displays>
+auto* entryIn(Displays& displays, int display, int code)
+{
+    const auto codes = displays.find(display);
+    decltype(&codes->second.begin()->second) entry = nullptr;
+    if (codes != displays.end()) {
+        const auto found = codes->second.find(code);
+        if (found != codes->second.end())
+            entry = &found->second;
+    }
+    return entry;
+}
+
 } // namespace
 
 VCPCache::VCPCache()
@@ -113,17 +127,13 @@ int VCPCache::update(int display, int code, int type, int maximum, int current, 
 bool VCPCache::lookup(int display, int code, int& type, int& maximum, int& current) const
 {
     SectionLock lock(lock_);
-    const auto codes = displays_.find(display);
-    if (codes == displays_.end())
+    const VCPInfo* entry = entryIn(displays_, display, code);
+    if (entry == nullptr)
         return false;
-    const auto found = codes->second.find(code);
-    if (found == codes->second.end())
-        return false;
-    const VCPInfo& entry = found->second;
-    type = entry.type;
-    maximum = entry.maximum;
-    current = entry.current;
-    return (entry.flags & VCPInfo::kReadFromMonitor) != 0;
+    type = entry->type;
+    maximum = entry->maximum;
+    current = entry->current;
+    return (entry->flags & VCPInfo::kReadFromMonitor) != 0;
 }
 
 void VCPCache::clear()
@@ -137,13 +147,10 @@ bool VCPCache::find(int display, int code, VCPInfo& entry) const
     int value = 0;
     mapPseudoCode(code, value);
     SectionLock lock(lock_);
-    const auto codes = displays_.find(display);
-    if (codes == displays_.end())
+    const VCPInfo* found = entryIn(displays_, display, code);
+    if (found == nullptr)
         return false;
-    const auto found = codes->second.find(code);
-    if (found == codes->second.end())
-        return false;
-    entry = found->second;
+    entry = *found;
     return true;
 }
 
@@ -152,20 +159,17 @@ bool VCPCache::restore(int display, int code, int sequence, const VCPInfo* truth
     int value = 0;
     mapPseudoCode(code, value);
     SectionLock lock(lock_);
-    const auto codes = displays_.find(display);
-    if (codes == displays_.end())
+    VCPInfo* found = entryIn(displays_, display, code);
+    if (found == nullptr || found->sequence != sequence)
         return false;
-    const auto found = codes->second.find(code);
-    if (found == codes->second.end() || found->second.sequence != sequence)
-        return false;
-    const int written = found->second.current;
+    const int written = found->current;
     if (truth == nullptr) {
-        codes->second.erase(found);
+        displays_[display].erase(code);
         return false;
     }
-    found->second = *truth;
-    found->second.sequence = sequence;
-    return found->second.current != written;
+    *found = *truth;
+    found->sequence = sequence;
+    return found->current != written;
 }
 
 } // namespace VMK

@@ -1,26 +1,16 @@
 #include "DdcMachine.h"
 
-#include <sim/Edid.h>
+#include "support/TestEdids.h"
+
 #include <sim/ddcci/DdcCiMonitors.h>
 
 #include <IStorage.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace test {
 
 namespace {
-
-std::string edidHex(const std::string& name)
-{
-    std::ifstream file(std::string(MONOVUE_TEST_DATA) + "/edid/" + name + ".bin", std::ios::binary);
-    if (!file)
-        throw std::runtime_error("missing test EDID " + name);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return sim::edid::toHex(bytes);
-}
 
 constexpr uint8_t kDdcCiAddress = 0x37;
 

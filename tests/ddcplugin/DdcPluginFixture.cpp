@@ -1,13 +1,12 @@
 #include "DdcPluginFixture.h"
 
+#include "support/TestEdids.h"
+
 #include <IExecute.h>
 #include <ProductBuilders.h>
 
-#include <sim/Edid.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace test {
@@ -15,15 +14,6 @@ namespace test {
 namespace {
 
 constexpr uint8_t kDdcCiAddress = 0x37;
-
-std::string edidHex(const std::string& name)
-{
-    std::ifstream file(std::string(MONOVUE_TEST_DATA) + "/edid/" + name + ".bin", std::ios::binary);
-    if (!file)
-        throw std::runtime_error("missing test EDID " + name);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return sim::edid::toHex(bytes);
-}
 
 void CALLBACK ignoreWinEvents(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
 

@@ -1,21 +1,8 @@
 #include "LabMachine.h"
 
-#include <fstream>
-#include <iterator>
-#include <sim/Edid.h>
-#include <stdexcept>
 #include <vector>
 
 namespace test {
-
-std::string edidHex(const std::string& name)
-{
-    std::ifstream file(std::string(MONOVUE_TEST_DATA) + "/edid/" + name + ".bin", std::ios::binary);
-    if (!file)
-        throw std::runtime_error("missing test EDID " + name);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return sim::edid::toHex(bytes);
-}
 
 std::string labMachineDescription()
 {

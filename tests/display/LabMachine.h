@@ -8,6 +8,7 @@
 //                            DISPLAY5 lists "aoc" (HDMI, connected but off the desktop);
 //                            "spare" (DVI) is unplugged; DISPLAY6, DISPLAY7 free
 #include "support/MachineTest.h"
+#include "support/TestEdids.h"
 
 #include <sim/Displays.h>
 
@@ -15,8 +16,6 @@
 
 namespace test {
 
-// The EDID of tests/data/edid/<name>.bin as hexadecimal.
-std::string edidHex(const std::string& name);
 std::string labMachineDescription();
 
 class LabMachineTest : public MachineTest {

@@ -9,6 +9,7 @@
 //   The registry also keeps a stale instance of the Dell's model with another driver key and
 //   another Dell's EDID.
 #include "support/MachineTest.h"
+#include "support/TestEdids.h"
 
 #include <sim/Displays.h>
 
@@ -17,9 +18,6 @@
 
 namespace test {
 
-// tests/data/edid/<name>.bin
-std::vector<unsigned char> edidBytes(const std::string& name);
-std::string edidHex(const std::string& name);
 
 std::string deskMachineDescription();
 
