@@ -19,6 +19,7 @@
 #include <MapLock.h>
 #include <PlugInBase.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -164,6 +165,10 @@ private:
     void onRead(int sequence, const WorkResult& result);
     // The batch read's answers.
     void onBatchRead(int sequence, const WorkResult& result);
+    // Steps each listed display (0 replaced in the list) that has a channel and a value read
+    // from the monitor to what `wanted` (type, maximum, current) gives, and posts one batch of
+    // the values that changed.
+    void stepEach(int code, std::list<int>& displays, const std::function<int(int, int, int)>& wanted);
     // One step of stepVcp()/stepVcpScaled(): writes and publishes the new value and adds it to
     // the batch when it differs.
     void stepTo(int display, int code, int type, int maximum, int current, int wanted,

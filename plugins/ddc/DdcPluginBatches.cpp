@@ -17,16 +17,7 @@ bool DdcPlugin::stepVcp(int code, int delta, std::list<int>& displays)
 {
     if (getState() != kPluginRunning || !ddcThreadRuns())
         return false;
-    std::list<DdcWriteRequest> batch;
-    for (int& display : displays) {
-        display = resolve(display);
-        int type = 0, maximum = 0, current = 0;
-        if (!hasChannel(display) || !knownValue(display, code, type, maximum, current))
-            continue;
-        stepTo(display, code, type, maximum, current, current + delta, batch);
-    }
-    if (!batch.empty())
-        postBatchWrite(code, std::move(batch));
+    stepEach(code, displays, [delta](int, int, int current) { return current + delta; });
     return true;
 }
 
@@ -39,19 +30,24 @@ bool DdcPlugin::stepVcpScaled(int code, int reference, int delta, std::list<int>
         referenceMaximum - referenceType <= 0)
         return stepVcp(code, delta, displays);
     const double ratio = static_cast<double>(delta) / (referenceMaximum - referenceType);
+    stepEach(code, displays, [ratio](int type, int maximum, int current) {
+        return current + static_cast<int>((maximum - type) * ratio);
+    });
+    return true;
+}
 
+void DdcPlugin::stepEach(int code, std::list<int>& displays, const std::function<int(int, int, int)>& wanted)
+{
     std::list<DdcWriteRequest> batch;
     for (int& display : displays) {
         display = resolve(display);
         int type = 0, maximum = 0, current = 0;
         if (!hasChannel(display) || !knownValue(display, code, type, maximum, current))
             continue;
-        const int step = static_cast<int>((maximum - type) * ratio);
-        stepTo(display, code, type, maximum, current, current + step, batch);
+        stepTo(display, code, type, maximum, current, wanted(type, maximum, current), batch);
     }
     if (!batch.empty())
         postBatchWrite(code, std::move(batch));
-    return true;
 }
 
 bool DdcPlugin::stepVcpScaled2(int code, int reference, int delta, std::list<int>& displays)

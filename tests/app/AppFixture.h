@@ -4,6 +4,7 @@
 // early on the test's thread; and a subscriber that records system events.
 #include "FakeNeighbours.h"
 #include "support/MachineTest.h"
+#include "support/WaitUntil.h"
 
 #include <App.h>
 #include <ISystemEvent.h>
@@ -78,16 +79,9 @@ protected:
     std::optional<DWORD> storedWindow();
     bool hasTrayIcon(HWND window);
     // Sleeps in machine time while the condition is false; true once it holds.
-    template <typename Condition>
-    bool waitUntil(Condition condition, DWORD timeoutMs = 10000)
+    static bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000)
     {
-        const DWORD start = GetTickCount();
-        while (!condition()) {
-            if (GetTickCount() - start > timeoutMs)
-                return false;
-            Sleep(10);
-        }
-        return true;
+        return test::waitUntil(condition, timeoutMs);
     }
 };
 

@@ -164,17 +164,6 @@ void DdcPluginTest::startProduct()
     ASSERT_TRUE(waitUntil([this] { return plugin_->getState() == VMK::kPluginRunning; }));
 }
 
-bool DdcPluginTest::waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 void DdcPluginTest::onDdcThread(std::function<void()> call)
 {
     std::shared_ptr<VMK::WorkOperation> token;

@@ -4,6 +4,7 @@
 // DDC/CI plug-in) with recorders on its bus from the first event on, a job that holds the DDC
 // thread, and the monitors' bus logs read as DDC/CI requests.
 #include "support/MachineTest.h"
+#include "support/WaitUntil.h"
 
 #include <DdcPlugin.h>
 #include <IDataEvent.h>
@@ -131,8 +132,8 @@ protected:
     VMK::IMccs& mccs() { return *plugin_; }
     ObservedProduct& product() { return *product_; }
 
-    // Sleeps in machine time while the condition is false; true once it holds.
-    bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+    static bool waitUntil(const std::function<bool()>& condition) { return test::waitUntil(condition); }
+
     // Runs `call` on the DDC thread and waits for it.
     void onDdcThread(std::function<void()> call);
     // Holds the DDC thread until the returned job is released.

@@ -302,17 +302,6 @@ std::vector<FakeSpec> systemPlugins()
     };
 }
 
-bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
-
 void CALLBACK ignoreWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
 
 VMK::Product& ProductTest::makeProduct(const std::vector<FakeSpec>& specs, WINEVENTPROC callback)

@@ -4,6 +4,7 @@
 // window, a thread-safe record of what fake plug-ins did, and fake plug-ins that start the way
 // the real ones do (at once, by a direct call, on the product's worker, on their own thread).
 #include "support/MachineTest.h"
+#include "support/WaitUntil.h"
 
 #include <Product.h>
 
@@ -132,9 +133,6 @@ VMK::ProductBuilders fakeBuilders(const std::vector<FakeSpec>& specs, Record& re
 
 // The plug-ins of this system as fakes: ids, dependencies and the way each reaches state 1.
 std::vector<FakeSpec> systemPlugins();
-
-// Waits on the machine clock until `done` holds or `timeoutMs` passed; true when it held.
-bool waitUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000);
 
 void CALLBACK ignoreWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD);
 
