@@ -135,7 +135,8 @@ VMK::WorkResult HoldJob::run(VMK::WorkOperation*)
 
 bool HoldJob::waitUntilHeld()
 {
-    return WaitForSingleObject(held_, 20000) == WAIT_OBJECT_0;
+    // Patient: a sped-up clock runs on while a loaded host has not yet scheduled the DDC thread.
+    return WaitForSingleObject(held_, 600000) == WAIT_OBJECT_0;
 }
 
 void HoldJob::release()

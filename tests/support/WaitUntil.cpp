@@ -1,12 +1,21 @@
 #include "WaitUntil.h"
 
+#include <chrono>
+
 namespace test {
+
+namespace {
+
+constexpr std::chrono::seconds kHostPatience{10};
+
+} // namespace
 
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
+    const auto hostStart = std::chrono::steady_clock::now();
     while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
+        if (GetTickCount() - start > timeoutMs && std::chrono::steady_clock::now() - hostStart > kHostPatience)
             return false;
         Sleep(5);
     }

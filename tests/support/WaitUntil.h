@@ -6,8 +6,10 @@
 
 namespace test {
 
-// Sleeps in machine time while the condition is false; true once it holds, false when it still
-// does not after `timeoutMs`.
+// Sleeps in machine time while the condition is false; true once it holds. It gives up once
+// `timeoutMs` of machine time and a few seconds of the host's own time have both passed: a sped-up
+// machine clock runs on while a loaded host starves the threads being waited for, and only a
+// thread that truly never gets there should fail a test.
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
 
 } // namespace test
