@@ -1,0 +1,126 @@
+// The program idling in the notification area of a PC with four DDC/CI monitors: its resident
+// memory once it has enumerated the displays and their DDC/CI and settled (the target is under
+// 15 MB). The program runs as its own process, as a user starts it; the simulated machine it
+// runs on lives in that process too, so the figure is an upper bound of the program's own.
+#include <support/TestEdids.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ddcMonitor(const std::string& id, const std::string& output, const std::string& edid)
+{
+    return R"(
+    <monitor id=")" + id + R"(" output=")" + output + R"(">
+      <edid>)" + test::edidHex(edid) + R"(</edid>
+      <ddcci vcp-version="2.1">
+        <capabilities>(prot(monitor)type(LCD)model(P2414H)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 08 10 12 14(05 08 0B 0C) 16 18 1A 60(01 03 0F) C9 DF)mccs_ver(2.1))</capabilities>
+        <vcp code="10" max="100" current="75"/>
+        <vcp code="12" max="100" current="75"/>
+        <vcp code="14" kind="non-continuous" max="0x0C" current="0x05" values="05 08 0B 0C"/>
+        <vcp code="60" kind="non-continuous" max="0x0F" current="0x0F" values="01 03 0F"/>
+        <vcp code="C9" max="0xFFFF" current="0x0102" read-only="true"/>
+      </ddcci>
+    </monitor>)";
+}
+
+// Four monitors on two graphics cards; the clock runs fast so that enumerating takes little time.
+std::string fourMonitorDesk()
+{
+    return R"(<machine name="four-monitor-desk"><clock speed="10"/><displays>
+  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="4">)" +
+           ddcMonitor("one", "displayport", "021_Dell_DEL40EE") + ddcMonitor("two", "hdmi", "030_AOC_AOC2701") + R"(
+  </adapter>
+  <adapter name="Intel(R) UHD Graphics 620" vendor-id="8086" device-id="5917" sources="3">)" +
+           ddcMonitor("three", "displayport", "025_BenQ_BNQ7F05") + ddcMonitor("four", "hdmi", "055_AOC_AOC2270") + R"(
+  </adapter>
+</displays></machine>)";
+}
+
+// A value in kB of /proc/<pid>/status ("VmRSS", "VmHWM"); 0 when it cannot be read.
+long statusKb(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            std::istringstream value(line.substr(field.size() + 1));
+            long kb = 0;
+            value >> kb;
+            return kb;
+        }
+    }
+    return 0;
+}
+
+// Polls the resident size until it has not changed for two seconds, after at least five (fifty
+// seconds of the machine's time: long enough for every start-up enumeration), at most a minute.
+long settledRssKb(pid_t pid)
+{
+    using namespace std::chrono_literals;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + 60s;
+    long last = -1;
+    auto unchangedSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+        const long now = statusKb(pid, "VmRSS");
+        if (now != last) {
+            last = now;
+            unchangedSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - unchangedSince > 2s &&
+                   std::chrono::steady_clock::now() - start > 5s) {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return last;
+}
+
+void idleWithFourMonitors(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("monovue-idle-bench-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path description = folder / "machine.xml";
+    std::ofstream(description) << fourMonitorDesk();
+    setenv("MONOVUE_MACHINE", description.c_str(), 1);
+    setenv("MONOVUE_MACHINE_ROOT", (folder / "root").c_str(), 1);
+
+    for (auto _ : state) {
+        char program[] = MONOVUE_EXECUTABLE;
+        char* arguments[] = {program, nullptr};
+        pid_t child = 0;
+        if (posix_spawn(&child, program, nullptr, nullptr, arguments, environ) != 0) {
+            state.SkipWithError("the program could not be started");
+            break;
+        }
+        const long rssKb = settledRssKb(child);
+        const long peakKb = statusKb(child, "VmHWM");
+        kill(child, SIGTERM);
+        int status = 0;
+        waitpid(child, &status, 0);
+        state.counters["idle_rss_mb"] = static_cast<double>(rssKb) / 1024.0;
+        state.counters["peak_rss_mb"] = static_cast<double>(peakKb) / 1024.0;
+        state.counters["clean_exit"] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(idleWithFourMonitors)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
