@@ -247,24 +247,29 @@ TEST_F(WindowsTest, WindowsEndWithTheirThread)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+struct WaitingThread {
+    Recorder recorder;
+    HANDLE waiting = CreateEventW(nullptr, TRUE, FALSE, nullptr); // set just before its endless wait
+    ~WaitingThread() { CloseHandle(waiting); }
+};
+
 DWORD WINAPI createAndWaitForever(LPVOID parameter)
 {
-    auto* recorder = static_cast<Recorder*>(parameter);
-    HWND window = CreateWindowExW(0, L"MonovueTestWindow", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, recorder);
-    PostMessageW(window, WM_USER, 0, 0); // ready
+    auto* self = static_cast<WaitingThread*>(parameter);
+    CreateWindowExW(0, L"MonovueTestWindow", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, &self->recorder);
+    SetEvent(self->waiting);
     Sleep(INFINITE);
     return 0;
 }
 
 TEST_F(WindowsTest, TerminatedThreadsWindowsAreGone)
 {
-    Recorder recorder;
-    HANDLE thread = CreateThread(nullptr, 0, createAndWaitForever, &recorder, 0, nullptr);
-    HWND window = nullptr;
-    for (int i = 0; i < 500 && !window; ++i) {
-        window = FindWindowW(kClass, nullptr);
-        Sleep(10);
-    }
+    // Terminated only once it waits: a thread stopped inside a call would run on to its next
+    // wait, using what the test has already let go.
+    WaitingThread waiting;
+    HANDLE thread = CreateThread(nullptr, 0, createAndWaitForever, &waiting, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(waiting.waiting, INFINITE), WAIT_OBJECT_0);
+    HWND window = FindWindowW(kClass, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TerminateThread(thread, 3));
     EXPECT_FALSE(IsWindow(window));
