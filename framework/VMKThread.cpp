@@ -173,11 +173,8 @@ void VMKThread::clearQueues()
 
 void VMKThread::cancelQueuedLocked()
 {
-    for (OperationQueue* queue : {&m_priority, &m_normal}) {
-        for (const auto& operation : *queue)
-            operation->cancel();
-        queue->clear();
-    }
+    cancelAllOperations(m_priority);
+    cancelAllOperations(m_normal);
 }
 
 bool VMKThread::enqueue(const std::shared_ptr<WorkOperation>& operation, OperationQueue& queue)
@@ -203,17 +200,9 @@ void VMKThread::wakeUp()
 std::shared_ptr<WorkOperation> VMKThread::dequeue(OperationQueue& queue)
 {
     EnterCriticalSection(&m_queueLock);
-    std::shared_ptr<WorkOperation> taken;
-    if (!queue.empty()) {
-        taken = queue.front();
-        queue.pop_front();
-        while (!queue.empty() && taken->isSameJob(queue.front())) {
-            taken->cancel();
-            taken = queue.front();
-            queue.pop_front();
-        }
+    std::shared_ptr<WorkOperation> taken = takeNextOperation(queue);
+    if (taken)
         m_current = taken;
-    }
     LeaveCriticalSection(&m_queueLock);
     return taken;
 }

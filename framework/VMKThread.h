@@ -3,19 +3,19 @@
 // after every job the priority queue is looked at first again.
 #include "CompletionClock.h"
 #include "IVMKThread.h"
+#include "OperationQueue.h"
 #include "SequenceCounter.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 
 namespace VMK {
 
 class VMKThread : public IVMKThread {
 public:
-    using OperationQueue = std::deque<std::shared_ptr<WorkOperation>>;
+    using OperationQueue = VMK::OperationQueue;
 
     // A started thread, or null when no thread could be started. Owned by the caller.
     static VMKThread* create();

@@ -66,9 +66,7 @@ WindowThread::~WindowThread()
     LeaveCriticalSection(&windows.lock);
 
     EnterCriticalSection(&m_queueLock);
-    for (const auto& operation : m_queue)
-        operation->cancel();
-    m_queue.clear();
+    cancelAllOperations(m_queue);
     LeaveCriticalSection(&m_queueLock);
     DeleteCriticalSection(&m_queueLock);
 }
@@ -153,16 +151,7 @@ void WindowThread::clearQueues() {}
 std::shared_ptr<WorkOperation> WindowThread::dequeue()
 {
     EnterCriticalSection(&m_queueLock);
-    std::shared_ptr<WorkOperation> taken;
-    if (!m_queue.empty()) {
-        taken = m_queue.front();
-        m_queue.pop_front();
-        while (!m_queue.empty() && taken->isSameJob(m_queue.front())) {
-            taken->cancel();
-            taken = m_queue.front();
-            m_queue.pop_front();
-        }
-    }
+    std::shared_ptr<WorkOperation> taken = takeNextOperation(m_queue);
     LeaveCriticalSection(&m_queueLock);
     return taken;
 }

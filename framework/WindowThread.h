@@ -2,12 +2,12 @@
 // Runs jobs on the thread of an existing window by subclassing it: no thread of its own, one
 // queue, one job per WM_APP + 3000 the window handles.
 #include "IVMKThread.h"
+#include "OperationQueue.h"
 #include "SequenceCounter.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 
 namespace VMK {
@@ -51,7 +51,7 @@ private:
     HWND m_window;                         // the window whose thread runs the jobs
     std::atomic<DWORD> m_threadId{0};      // the window's thread while attached, else 0
     SequenceCounter m_sequence;            // ids of this thread's operations
-    std::deque<std::shared_ptr<WorkOperation>> m_queue; // guarded by m_queueLock
+    OperationQueue m_queue;                // guarded by m_queueLock
     CRITICAL_SECTION m_queueLock;          // guards m_queue; never held across a job or a wait
 };
 
