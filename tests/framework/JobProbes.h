@@ -89,4 +89,32 @@ inline std::shared_ptr<VMK::WorkOperation> post(VMK::IVMKThread& thread, int mod
     return token;
 }
 
+// Posts a job from inside a job on the thread and reports what the inner token looked like
+// right after the post returned.
+class PostFromInside : public VMK::VMKJobBase {
+public:
+    PostFromInside(VMK::IVMKThread& thread, int mode, JobLog& log) : VMKJobBase(0), thread_(thread), mode_(mode), log_(log) {}
+
+    VMK::WorkResult run(VMK::WorkOperation*) override
+    {
+        inner = std::make_shared<NamedJob>(0, "inner", log_);
+        token = post(thread_, mode_, inner);
+        stateAfterPost = token ? token->getState() : 0;
+        log_.add("outer-end");
+        // The inner job cannot finish while this one occupies the thread: the wait comes back at once.
+        waited = token ? token->wait(-1) : VMK::WorkResult();
+        return VMK::WorkResult(VMK::WorkResult::kStatusDone);
+    }
+
+    std::shared_ptr<NamedJob> inner;
+    std::shared_ptr<VMK::WorkOperation> token;
+    int stateAfterPost = 0;
+    VMK::WorkResult waited;
+
+private:
+    VMK::IVMKThread& thread_;
+    int mode_;
+    JobLog& log_;
+};
+
 } // namespace test

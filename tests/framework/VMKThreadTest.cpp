@@ -21,6 +21,7 @@ using test::GateJob;
 using test::JobLog;
 using test::NamedJob;
 using test::post;
+using test::PostFromInside;
 using Strings = std::vector<std::string>;
 
 class VMKThreadTest : public test::MachineTest {
@@ -124,34 +125,6 @@ TEST_F(VMKThreadTest, CoalescingHappensOnlyWhenTheThreadTakesWork)
     EXPECT_EQ(log.entries(), Strings{"second"});
     EXPECT_EQ(second->getState(), IWorkToken::kStateDone);
 }
-
-// Posts a job from inside a job on the thread and reports what the inner token looked like
-// right after the post returned.
-class PostFromInside : public VMKJobBase {
-public:
-    PostFromInside(IVMKThread& thread, int mode, JobLog& log) : VMKJobBase(0), thread_(thread), mode_(mode), log_(log) {}
-
-    WorkResult run(WorkOperation*) override
-    {
-        inner = std::make_shared<NamedJob>(0, "inner", log_);
-        token = post(thread_, mode_, inner);
-        stateAfterPost = token ? token->getState() : 0;
-        log_.add("outer-end");
-        // The inner job cannot finish while this one occupies the thread: the wait comes back at once.
-        waited = token ? token->wait(-1) : WorkResult();
-        return WorkResult(WorkResult::kStatusDone);
-    }
-
-    std::shared_ptr<NamedJob> inner;
-    std::shared_ptr<WorkOperation> token;
-    int stateAfterPost = 0;
-    WorkResult waited;
-
-private:
-    IVMKThread& thread_;
-    int mode_;
-    JobLog& log_;
-};
 
 TEST_F(VMKThreadTest, ModeOneRunsInlineOnlyOnTheJobThread)
 {

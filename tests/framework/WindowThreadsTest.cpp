@@ -24,6 +24,7 @@ using test::GateJob;
 using test::JobLog;
 using test::NamedJob;
 using test::post;
+using test::PostFromInside;
 using Strings = std::vector<std::string>;
 
 // A top-level window on a thread of its own that pumps messages until the window is destroyed,
@@ -103,26 +104,6 @@ protected:
 
     std::unique_ptr<VmkUiThread> uiThread; // stopped before it is deleted
     JobLog log;
-};
-
-// Posts a job from a job and records the inner token's state right after the post.
-class PostFromInside : public VMKJobBase {
-public:
-    PostFromInside(IVMKThread& thread, int mode, JobLog& log) : VMKJobBase(0), thread_(thread), mode_(mode), log_(log) {}
-    WorkResult run(WorkOperation*) override
-    {
-        token = post(thread_, mode_, std::make_shared<NamedJob>(0, "inner", log_));
-        stateAfterPost = token->getState();
-        log_.add("outer-end");
-        return WorkResult(WorkResult::kStatusDone);
-    }
-    std::shared_ptr<WorkOperation> token;
-    int stateAfterPost = 0;
-
-private:
-    IVMKThread& thread_;
-    int mode_;
-    JobLog& log_;
 };
 
 TEST_F(WindowThreadsTest, WindowThreadRunsJobsOnTheWindowsThread)
