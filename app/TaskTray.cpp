@@ -23,16 +23,6 @@ void copyCut(wchar_t (&field)[N], const std::wstring& text, size_t limit)
     field[count] = 0;
 }
 
-// The user's "TaskTray" setting (default 1): 0 leaves only Exit in the menu.
-bool taskTrayMenuEnabled()
-{
-    DWORD value = 1;
-    DWORD size = sizeof(value);
-    const LSTATUS status =
-        RegGetValueW(HKEY_CURRENT_USER, kProductKey, L"TaskTray", RRF_RT_REG_DWORD, nullptr, &value, &size);
-    return status != ERROR_SUCCESS || value != 0;
-}
-
 } // namespace
 
 TaskTray::TaskTray() : m_thread(VMKThread::create()), m_menu(nullptr)
@@ -154,7 +144,8 @@ LRESULT TaskTray::onTrayIconMessage(HWND window, LPARAM mouseMessage)
 void TaskTray::showMenu(HWND window)
 {
     const TrayMenuFacts facts = m_brandDisplays ? m_brandDisplays->trayMenuFacts() : TrayMenuFacts{};
-    HMENU menu = m_menu.build(facts, taskTrayMenuEnabled());
+    // The user's "TaskTray" switch off leaves only Exit in the menu.
+    HMENU menu = m_menu.build(facts, ProductSwitchOn(L"TaskTray"));
     if (!menu)
         return;
     POINT cursor{};

@@ -16,20 +16,11 @@ constexpr UINT kTrayIconId = 128;
 constexpr UINT kTrayMessageMs = 5000;
 constexpr size_t kTextLimit = 255;
 
-bool messagingEnabled()
-{
-    DWORD value = 1;
-    DWORD size = sizeof(value);
-    const LSTATUS status =
-        RegGetValueW(HKEY_CURRENT_USER, kProductKey, L"Messaging", RRF_RT_REG_DWORD, nullptr, &value, &size);
-    return status != ERROR_SUCCESS || value != 0;
-}
-
 } // namespace
 
 BOOL ShowTrayMessage(const wchar_t* text)
 {
-    if (!text || !messagingEnabled())
+    if (!text || !ProductSwitchOn(L"Messaging"))
         return FALSE;
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
