@@ -31,11 +31,6 @@ constexpr WPARAM kLastPartitionCommand = 0x3720;
 // How often the wait for application sync looks again.
 constexpr DWORD kWaitSliceMs = 10;
 
-IContextMenu* contextMenuOf(IProduct* product)
-{
-    return product ? dynamic_cast<IContextMenu*>(product->getPlugin(kContextMenuPluginId)) : nullptr;
-}
-
 bool isDeviceInterface(LPARAM lParam)
 {
     const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
@@ -122,10 +117,15 @@ bool App::showBalloon(const wchar_t* title, const wchar_t* text, UINT timeoutMs)
     return m_tray.queueBalloon(title, text, timeoutMs);
 }
 
+IContextMenu* App::contextMenu() const
+{
+    return m_product ? dynamic_cast<IContextMenu*>(m_product->getPlugin(kContextMenuPluginId)) : nullptr;
+}
+
 void App::onDataEvent(int, DataEventArgs*)
 {
-    if (IContextMenu* contextMenu = contextMenuOf(m_product))
-        contextMenu->update();
+    if (IContextMenu* menu = contextMenu())
+        menu->update();
 }
 
 void App::onDataEvent2(int, DataEventArgs*) {}

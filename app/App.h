@@ -7,6 +7,7 @@
 
 #include <EventListener.h>
 #include <IApp.h>
+#include <IContextMenu.h>
 #include <IDataEvent.h>
 #include <IProduct.h>
 
@@ -52,6 +53,8 @@ public:
     void setHiddenWindow(HWND window);
     HWND hiddenWindow() const noexcept { return m_hiddenWindow; }
     IProduct* product() const noexcept { return m_product; }
+    // The product's shell context menu plug-in; null without a product or that plug-in.
+    IContextMenu* contextMenu() const;
     TaskTray& tray() noexcept { return m_tray; }
 
     // The monitors as the menus and commands see them; null: as without the plug-ins. Not owned.

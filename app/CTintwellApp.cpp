@@ -70,11 +70,6 @@ void makeDpiAware()
         DebugPrint(L"[CTintwellApp] not DPI-aware: %lu\n", GetLastError());
 }
 
-IContextMenu* contextMenuOf(IProduct* product)
-{
-    return product ? dynamic_cast<IContextMenu*>(product->getPlugin(kContextMenuPluginId)) : nullptr;
-}
-
 } // namespace
 
 CTintwellApp::CTintwellApp(App& app) : m_app(app)
@@ -195,7 +190,7 @@ void CTintwellApp::startProduct()
     m_app.tray().setWindow(window, TaskTray::kIconId);
     if (window)
         StoredWindowHandle::store(window);
-    if (IContextMenu* contextMenu = contextMenuOf(m_app.product())) {
+    if (IContextMenu* contextMenu = m_app.contextMenu()) {
         contextMenu->setWindow(window);
         contextMenu->update();
     }
