@@ -7,8 +7,8 @@
 
 #include <DebugPrint.h>
 #include <IContextMenu.h>
-#include <IPlugin.h>
 #include <LanguageCodes.h>
+#include <PathComponent.h>
 #include <ProductKey.h>
 #include <ProgramWindows.h>
 #include <RegistryKey.h>
@@ -44,17 +44,6 @@ bool runsAtStartup()
         return true;
     const std::wstring value = textOfValue(data);
     return value.empty() || value[0] != L'0';
-}
-
-std::wstring programFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (!length || length >= MAX_PATH)
-        return {};
-    std::wstring folder(path, length);
-    const size_t slash = folder.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
 }
 
 void makeDpiAware()
@@ -147,7 +136,8 @@ bool CTintwellApp::becomeSingleInstance()
 
 void CTintwellApp::loadLanguageResources()
 {
-    const std::wstring path = programFolder() + L"\\resource-" + GetUiLanguageCode() + L".dll";
+    // The user may name any language in the registry: it only picks a file of the program's folder.
+    const std::wstring path = programFolder() + L"\\resource-" + safePathComponent(GetUiLanguageCode()) + L".dll";
     m_languageLibrary = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (m_languageLibrary)
         m_hResources = m_languageLibrary;

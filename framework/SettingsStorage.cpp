@@ -56,6 +56,24 @@ std::wstring textOfValue(const std::vector<BYTE>& data)
     return text;
 }
 
+std::wstring programFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t lastSeparator = path.rfind(L'\\');
+    return lastSeparator == std::wstring::npos ? std::wstring() : path.substr(0, lastSeparator);
+}
+
 std::wstring SettingsStorage::plainKeyPath(const wchar_t* subKey)
 {
     std::wstring path = getRegistryPath();
@@ -175,24 +193,9 @@ std::wstring SettingsStorage::getRegistryPath()
 void SettingsStorage::getFolder(int kind, std::wstring& folder)
 {
     switch (kind) {
-    case kProgramFolder: {
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-            if (length == 0) {
-                folder.clear();
-                return;
-            }
-            if (length < path.size()) {
-                path.resize(length);
-                break;
-            }
-            path.resize(path.size() * 2);
-        }
-        const size_t lastSeparator = path.rfind(L'\\');
-        folder = lastSeparator == std::wstring::npos ? std::wstring() : path.substr(0, lastSeparator);
+    case kProgramFolder:
+        folder = programFolder();
         return;
-    }
     case kDesktopFolder:
         folder = specialFolder(CSIDL_DESKTOPDIRECTORY);
         return;
