@@ -87,7 +87,8 @@ void Product::getFolder(int kind, std::wstring& folder)
 
 void Product::installHooks()
 {
-    if (m_hooksInstalled) {
+    // Without a callback the product follows no other program's windows.
+    if (m_hooksInstalled || m_winEventCallback == nullptr) {
         return;
     }
     installHook(m_foregroundHook, EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND);

@@ -20,7 +20,8 @@ public:
     // inside the first initialisation that asks for them.
     static constexpr int kStartOrder[] = {14, 2, 1, 0, 5, 4, 10, 8};
 
-    // `winEventCallback` receives the window events of the other processes.
+    // `winEventCallback` receives the window events of the other processes; null sets no hooks
+    // (tools and tests that watch no other program).
     Product(IApp* app, WINEVENTPROC winEventCallback, ProductBuilders builders = productBuilders());
     // Removes the hooks still set.
     ~Product() override;

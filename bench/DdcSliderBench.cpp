@@ -9,6 +9,7 @@
 #include <sim/Machine.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <support/TestEdids.h>
+#include <support/WaitUntil.h>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,8 @@ constexpr int kBrightness = 0x10;
 constexpr int kMovements = 100;
 constexpr DWORD kMovementSpacingMs = 10; // 100 movements in one second
 constexpr uint8_t kDdcCiAddress = 0x37;
+// Far beyond what pacing needs: a slower result is reported, not cut short.
+constexpr DWORD kArrivalPatienceMs = 60000;
 
 std::string twoMonitorDesk()
 {
@@ -51,8 +54,6 @@ std::string twoMonitorDesk()
 </displays></machine>)";
 }
 
-void CALLBACK ignoreWinEvents(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
-
 // The program's product on the two-monitor desk, enumerated, with both brightness values read.
 class SliderDesk {
 public:
@@ -66,10 +67,11 @@ public:
         options.descriptionText = twoMonitorDesk();
         options.root = root_;
         sim::Machine::start(options);
-        product_ = std::make_unique<VMK::Product>(nullptr, &ignoreWinEvents);
+        product_ = std::make_unique<VMK::Product>(nullptr, nullptr);
         product_->start();
         plugin_ = dynamic_cast<VMK::DdcPlugin*>(product_->getPlugin(VMK::kDdcPluginId));
-        if (plugin_ == nullptr || !waitFor([this] { return plugin_->getState() == VMK::kPluginRunning; }))
+        if (plugin_ == nullptr ||
+            !test::waitUntil([this] { return plugin_->getState() == VMK::kPluginRunning; }, kArrivalPatienceMs))
             throw std::runtime_error("the DDC/CI plug-in did not start");
         for (int display : displays) {
             int type = 0, maximum = 0, current = 0;
@@ -88,16 +90,6 @@ public:
     VMK::IDdc& ddc() { return *plugin_; }
     sim::Machine& machine() { return sim::Machine::current(); }
 
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        const DWORD start = GetTickCount();
-        while (!condition()) {
-            if (GetTickCount() - start > 60000)
-                return false;
-            Sleep(2);
-        }
-        return true;
-    }
 
     int brightnessOf(size_t monitor)
     {
@@ -152,9 +144,8 @@ void dragBrightnessSlider(benchmark::State& state)
                 desk.ddc().setVcp(display, kBrightness, value, nullptr);
         }
         const uint64_t lastMovement = clock.nowMs();
-        const bool arrived = SliderDesk::waitFor([&] {
-            return desk.brightnessOf(0) == value && desk.brightnessOf(1) == value;
-        });
+        const bool arrived = test::waitUntil(
+            [&] { return desk.brightnessOf(0) == value && desk.brightnessOf(1) == value; }, kArrivalPatienceMs);
         if (!arrived) {
             state.SkipWithError("a monitor never got the slider's final value");
             return;

@@ -15,8 +15,6 @@ namespace {
 
 constexpr uint8_t kDdcCiAddress = 0x37;
 
-void CALLBACK ignoreWinEvents(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
-
 } // namespace
 
 std::string ddcPluginDeskDescription()
@@ -104,7 +102,7 @@ void PluginStateLog::clear()
 }
 
 ObservedProduct::ObservedProduct(std::function<void(VMK::IProduct&)> onBus)
-    : Product(nullptr, &ignoreWinEvents, VMK::productBuilders()), onBus_(std::move(onBus))
+    : Product(nullptr, nullptr, VMK::productBuilders()), onBus_(std::move(onBus))
 {
 }
 

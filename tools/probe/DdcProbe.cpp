@@ -12,9 +12,6 @@
 
 namespace {
 
-// The probe watches no other program's windows.
-void CALLBACK ignoreWinEvents(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
-
 // Enumerating reads every monitor's capabilities, which takes the better part of a second each.
 constexpr DWORD kEnumerationPatienceMs = 60000;
 
@@ -67,7 +64,7 @@ void printDisplay(VMK::DdcPlugin& plugin, const VMK::DisplayInfo& record)
 
 int printDdc()
 {
-    VMK::Product product(nullptr, &ignoreWinEvents);
+    VMK::Product product(nullptr, nullptr);
     product.start();
     auto* plugin = dynamic_cast<VMK::DdcPlugin*>(product.getPlugin(VMK::kDdcPluginId));
     auto* displays = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));
