@@ -1,11 +1,12 @@
 #include "sim/Desktop.h"
 
+#include "DescriptionNumber.h"
 #include "WindowHandleCounter.h"
 #include "sim/Displays.h"
 #include "sim/Text.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <stdexcept>
 
 namespace sim {
@@ -15,6 +16,11 @@ namespace {
 // (at most 2^22), so they never meet the program's own process id.
 constexpr uint32_t kFirstProcessId = 0x00800000;
 constexpr uint32_t kFirstThreadId = 0x00C00000;
+
+// What a described screen and its scaling may be: a zero DPI would divide by zero.
+constexpr uint32_t kMaxSide = 32767;
+constexpr uint32_t kMinDpi = 48;
+constexpr uint32_t kMaxDpi = 960;
 
 // Where Windows parks a minimised top-level window.
 constexpr Rect kMinimizedRect{-32000, -32000, -31840, -31972};
@@ -27,19 +33,6 @@ std::wstring guidText(const Guid& g)
     std::swprintf(text, 40, L"{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", g.data1, g.data2, g.data3,
                   g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
     return text;
-}
-
-uint32_t numberAttribute(const pugi::xml_node& node, const char* name, uint32_t fallback)
-{
-    const char* text = node.attribute(name).value();
-    if (!*text)
-        return fallback;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 0);
-    if (*end)
-        throw std::runtime_error(std::string("machine description: <") + node.name() + "> " + name + "=\"" + text +
-                                 "\" is not a number");
-    return static_cast<uint32_t>(value);
 }
 
 // The primary monitor's rectangle when the machine's displays show a desktop. A malformed
@@ -78,10 +71,10 @@ void Desktop::readDescription(const pugi::xml_node& section)
 {
     if (!section)
         return;
-    const Rect described{0, 0, static_cast<int32_t>(numberAttribute(section, "width", 1920)),
-                         static_cast<int32_t>(numberAttribute(section, "height", 1080))};
+    const Rect described{0, 0, static_cast<int32_t>(unsignedAttribute(section, "width", 1920, 1, kMaxSide)),
+                         static_cast<int32_t>(unsignedAttribute(section, "height", 1080, 1, kMaxSide))};
     screen_ = primaryDisplay(machine_).value_or(described);
-    dpi_ = numberAttribute(section, "dpi", 96);
+    dpi_ = unsignedAttribute(section, "dpi", 96, kMinDpi, kMaxDpi);
     for (const pugi::xml_node& processNode : section.children("process")) {
         const std::wstring image = fromUtf8(processNode.attribute("image").value());
         if (image.empty())
@@ -100,10 +93,12 @@ void Desktop::readWindows(const pugi::xml_node& parentNode, uint32_t processId, 
         spec.parent = parent;
         spec.className = fromUtf8(node.attribute("class").value());
         spec.title = fromUtf8(node.attribute("title").value());
-        spec.style = numberAttribute(node, "style", 0);
-        spec.exStyle = numberAttribute(node, "ex-style", 0);
-        spec.rect = Rect{node.attribute("left").as_int(), node.attribute("top").as_int(),
-                         node.attribute("right").as_int(), node.attribute("bottom").as_int()};
+        spec.style = unsignedAttribute(node, "style", 0, 0, UINT32_MAX);
+        spec.exStyle = unsignedAttribute(node, "ex-style", 0, 0, UINT32_MAX);
+        spec.rect = Rect{signedAttribute(node, "left", 0, INT32_MIN, INT32_MAX),
+                         signedAttribute(node, "top", 0, INT32_MIN, INT32_MAX),
+                         signedAttribute(node, "right", 0, INT32_MIN, INT32_MAX),
+                         signedAttribute(node, "bottom", 0, INT32_MIN, INT32_MAX)};
         spec.visible = node.attribute("visible").as_bool(true);
         spec.topmost = node.attribute("topmost").as_bool(false);
         const std::string state = node.attribute("state").value();

@@ -1,5 +1,7 @@
 #include "DisplayDescription.h"
 
+#include "DescriptionNumber.h"
+
 #include "sim/Edid.h"
 #include "sim/Text.h"
 
@@ -12,6 +14,8 @@ namespace sim {
 namespace {
 
 const wchar_t kMonitorClass[] = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
+// Desktop coordinates stay within what GDI's 16-bit heritage allows.
+constexpr int32_t kMaxCoordinate = 32767;
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -22,18 +26,6 @@ std::wstring text(pugi::xml_node node, const char* attribute, const wchar_t* fal
 {
     const pugi::xml_attribute value = node.attribute(attribute);
     return value ? fromUtf8(value.value()) : std::wstring(fallback);
-}
-
-uint32_t hexNumber(pugi::xml_node node, const char* attribute, uint32_t fallback)
-{
-    const pugi::xml_attribute value = node.attribute(attribute);
-    if (!value)
-        return fallback;
-    unsigned number = 0;
-    char rest = 0;
-    if (std::sscanf(value.value(), "%x%c", &number, &rest) != 1)
-        fail(std::string(node.name()) + " " + attribute + "=\"" + value.value() + "\" is not hexadecimal");
-    return number;
 }
 
 OutputTechnology outputTechnology(const std::string& name)
@@ -57,7 +49,7 @@ OutputTechnology outputTechnology(const std::string& name)
 
 Orientation orientation(pugi::xml_node monitor)
 {
-    const int degrees = monitor.attribute("orientation").as_int(0);
+    const uint32_t degrees = unsignedAttribute(monitor, "orientation", 0, 0, 270);
     switch (degrees) {
     case 0: return Orientation::Landscape;
     case 90: return Orientation::Portrait;
@@ -102,10 +94,10 @@ DisplayAdapter readAdapter(pugi::xml_node node, size_t index)
 {
     DisplayAdapter adapter;
     adapter.description = text(node, "name", L"Microsoft Basic Display Adapter");
-    adapter.vendorId = static_cast<uint16_t>(hexNumber(node, "vendor-id", 0x1414));
-    adapter.deviceId = static_cast<uint16_t>(hexNumber(node, "device-id", 0x008c));
-    const uint32_t subsystem = hexNumber(node, "subsys", 0);
-    const uint32_t revision = hexNumber(node, "rev", 0);
+    adapter.vendorId = static_cast<uint16_t>(hexAttribute(node, "vendor-id", 0x1414, 0xFFFF));
+    adapter.deviceId = static_cast<uint16_t>(hexAttribute(node, "device-id", 0x008c, 0xFFFF));
+    const uint32_t subsystem = hexAttribute(node, "subsys", 0, 0xFFFFFFFF);
+    const uint32_t revision = hexAttribute(node, "rev", 0, 0xFF);
     wchar_t pnp[96];
     std::swprintf(pnp, 96, L"PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X&REV_%02X", adapter.vendorId, adapter.deviceId,
                   subsystem, revision);
@@ -117,9 +109,7 @@ DisplayAdapter readAdapter(pugi::xml_node node, size_t index)
     std::swprintf(guid, 48, L"{%08X-5E3B-4C6A-9B1D-%012zX}", 0x7A1C0000u + unsigned(index), 0x3F00A5D1E200 + index);
     adapter.videoKeyGuid = text(node, "video-key", guid);
     adapter.luidLow = 0xC3E0 + static_cast<uint32_t>(index) * 0x140;
-    adapter.sourceCount = node.attribute("sources").as_uint(4);
-    if (adapter.sourceCount == 0 || adapter.sourceCount > 16)
-        fail("adapter sources must be 1 to 16");
+    adapter.sourceCount = unsignedAttribute(node, "sources", 4, 1, 16);
     adapter.mirroring = node.attribute("mirroring").as_bool(false);
     adapter.remote = node.attribute("remote").as_bool(false);
     for (pugi::xml_node value : node.children("driver-value"))
@@ -145,8 +135,8 @@ struct Placement {
 DisplayState DisplayDescription::read(pugi::xml_node displays)
 {
     DisplayState state;
-    state.taskbarHeight = displays.attribute("taskbar-height").as_uint(48);
-    state.gammaRange = displays.attribute("gamma-range").as_uint(128);
+    state.taskbarHeight = unsignedAttribute(displays, "taskbar-height", 48, 0, kMaxCoordinate);
+    state.gammaRange = unsignedAttribute(displays, "gamma-range", 128, 0, 0xFFFF);
     size_t driverIndex = 0;
     std::vector<Placement> placements;
     for (pugi::xml_node adapterNode : displays.children("adapter")) {
@@ -169,7 +159,7 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
             if (adapter.mirroring || adapter.remote)
                 fail("monitor \"" + toUtf8(monitor.id) + "\" on an adapter without outputs");
             monitor.adapter = adapterIndex;
-            monitor.targetId = node.attribute("target").as_uint(0x1100 + output++);
+            monitor.targetId = unsignedAttribute(node, "target", 0x1100 + output++, 0, 0xFFFFFFFF);
             monitor.outputTechnology = outputTechnology(node.attribute("output").as_string("hdmi"));
             monitor.edid = edidOf(node);
             monitor.modes = modesOf(node, monitor.edid);
@@ -248,8 +238,8 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
         } else if (!monitor.modes.empty()) {
             settings.mode = monitor.modes.front();
         }
-        settings.x = node.attribute("x") ? node.attribute("x").as_int() : right;
-        settings.y = node.attribute("y").as_int(0);
+        settings.x = signedAttribute(node, "x", right, -kMaxCoordinate, kMaxCoordinate);
+        settings.y = signedAttribute(node, "y", 0, -kMaxCoordinate, kMaxCoordinate);
         right = std::max<int32_t>(right, settings.x + int32_t(settings.desktopWidth()));
         layout.push_back(SourceLayout{source, settings, {placement.monitor}});
     }

@@ -5,6 +5,12 @@
 #include <stdexcept>
 
 namespace sim {
+namespace {
+
+// The largest side a mode may have; a desktop of such modes still fits GDI's coordinates.
+constexpr unsigned kMaxSide = 32767;
+
+} // namespace
 
 std::vector<DisplayMode> parseDisplayModes(const std::string& text)
 {
@@ -20,7 +26,8 @@ std::vector<DisplayMode> parseDisplayModes(const std::string& text)
         char rest = 0;
         const std::string size = word.substr(0, at);
         const int fields = std::sscanf(size.c_str(), "%ux%ux%u%c", &width, &height, &bits, &rest);
-        if ((fields != 2 && fields != 3) || width == 0 || height == 0 || (bits != 8 && bits != 16 && bits != 32))
+        if ((fields != 2 && fields != 3) || width == 0 || height == 0 ||
+            width > kMaxSide || height > kMaxSide || (bits != 8 && bits != 16 && bits != 32))
             throw std::runtime_error("display mode \"" + word + "\" is not WIDTHxHEIGHT[xBITS]@RATE");
         base.width = width;
         base.height = height;

@@ -87,6 +87,10 @@ Machine::Machine(const Options& options) : options_(options)
     if (std::string(machine.name()) != "machine" || !*machine.attribute("name").value())
         throw std::runtime_error("machine description " + source_ + ": the root must be <machine name=\"...\">");
     name_ = machine.attribute("name").value();
+    // The name becomes a folder below the machines' folder; it must not lead out of it.
+    if (name_ == "." || name_ == ".." || name_.find_first_of("/\\") != std::string::npos)
+        throw std::runtime_error("machine description " + source_ + ": the name \"" + name_ +
+                                 "\" is not a folder name");
     root_ = options.root.empty() ? defaultRoot(name_) : options.root;
     std::filesystem::create_directories(root_);
 

@@ -32,6 +32,23 @@ TEST(DisplayDescriptionTest, MalformedSectionsAreRefusedWithTheirReason)
          "cannot be shown"},
         {"a clone of nobody", "<adapter><monitor id=\"m\" clone-of=\"x\"/></adapter>", "clones"},
         {"an unknown output", "<adapter><monitor id=\"m\" output=\"scart\"/></adapter>", "unknown output"},
+        {"a vendor id wider than 16 bits", "<adapter vendor-id=\"10de5\"/>", "vendor-id=\"10de5\" is not hexadecimal"},
+        {"a negative device id", "<adapter device-id=\"-1\"/>", "device-id=\"-1\" is not hexadecimal"},
+        {"sources written as a word", "<adapter sources=\"four\"/>", "sources=\"four\" is not a number from 1 to 16"},
+        {"no sources", "<adapter sources=\"0\"/>", "sources=\"0\" is not a number"},
+        {"an orientation that is no number", "<adapter><monitor id=\"m\" orientation=\"ninety\"/></adapter>",
+         "orientation=\"ninety\""},
+        {"a position with trailing text", "<adapter><monitor id=\"m\" x=\"12px\"/></adapter>", "x=\"12px\""},
+        {"a position off the desktop", "<adapter><monitor id=\"m\" y=\"-40000\"/></adapter>", "y=\"-40000\""},
+        {"a negative target id", "<adapter><monitor id=\"m\" target=\"-1\"/></adapter>", "target=\"-1\""},
+        {"a mode of negative width", "<adapter><monitor id=\"m\"><modes>-1024x768@60</modes></monitor></adapter>",
+         "WIDTHxHEIGHT"},
+        {"a mode wider than any desktop", "<adapter><monitor id=\"m\"><modes>99999x768@60</modes></monitor></adapter>",
+         "WIDTHxHEIGHT"},
+        {"a negative refresh rate", "<adapter><monitor id=\"m\"><modes>1024x768@-60</modes></monitor></adapter>",
+         "bad refresh rate"},
+        {"EDID hex with a stray letter", "<adapter><monitor id=\"m\"><edid>" + dell.substr(0, 10) + "zz" +
+         dell.substr(12) + "</edid></monitor></adapter>", "unexpected character 'z'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,7 @@
 #include "sim/ddcci/DdcCiResponder.h"
 
+#include "sim/ddcci/DdcCiChecksum.h"
+
 #include <algorithm>
 
 namespace sim {
@@ -81,10 +83,7 @@ bool DdcCiResponder::receive(const std::vector<uint8_t>& bytes)
     const size_t length = bytes[1] & ~kLengthFlag;
     if (bytes.size() != length + 3)
         return true;
-    uint8_t check = kDisplayAddress;
-    for (uint8_t byte : bytes)
-        check ^= byte;
-    if (check != 0)
+    if (ddcCiChecksum(kDisplayAddress, bytes, bytes.size()) != 0)
         return true;
     handle({bytes.begin() + 2, bytes.begin() + 2 + static_cast<ptrdiff_t>(length)}, now);
     return true;
@@ -232,9 +231,7 @@ std::optional<std::vector<uint8_t>> DdcCiResponder::transmit(size_t length)
     std::vector<uint8_t> bytes = frame(payload);
     if (take(faults_.oversizedLength)) {
         bytes[1] = kLengthFlag | 0x7F;
-        bytes.back() = kReplyChecksumSeed;
-        for (size_t i = 0; i + 1 < bytes.size(); ++i)
-            bytes.back() ^= bytes[i];
+        bytes.back() = ddcCiChecksum(kReplyChecksumSeed, bytes, bytes.size() - 1);
     }
     if (take(faults_.badChecksum))
         bytes.back() ^= 0xFF;
@@ -249,10 +246,7 @@ std::vector<uint8_t> DdcCiResponder::frame(std::vector<uint8_t> payload)
     bytes.push_back(static_cast<uint8_t>(kLengthFlag | payload.size()));
     for (uint8_t byte : payload)
         bytes.push_back(byte);
-    uint8_t check = kReplyChecksumSeed;
-    for (uint8_t byte : bytes)
-        check ^= byte;
-    bytes.push_back(check);
+    bytes.push_back(ddcCiChecksum(kReplyChecksumSeed, bytes, bytes.size()));
     return bytes;
 }
 
