@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 
 namespace VMK {
 
@@ -258,31 +257,32 @@ void DdcChannel::loadCapabilities(bool ddcSupported)
 {
     ddcSupported_ = ddcSupported;
     table_.clear();
-    if (ddcSupported) {
-        auto* storage = product_ != nullptr ? dynamic_cast<IStorage*>(product_) : nullptr;
-        std::wstring subKey;
-        const bool keyed = storage != nullptr && storageSubKey(subKey);
+    if (!ddcSupported)
+        return;
 
-        std::wstring text;
-        bool loaded = false;
-        if (keyed && storage->getString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str())) {
-            const VcpCapabilities stored = VcpCapabilities::parse(text);
-            // A stored string that lists nothing is not trusted: it would make the display
-            // "no DDC/CI" for good. The monitor is asked again.
-            if (stored.isUsable()) {
-                useCapabilities(stored);
-                loaded = true;
-            }
-        }
-        VcpCapabilities read;
-        if (!loaded && readCapabilitiesFromMonitor(read, text)) {
-            useCapabilities(read);
-            if (keyed)
-                storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
+    auto* storage = product_ != nullptr ? dynamic_cast<IStorage*>(product_) : nullptr;
+    std::wstring subKey;
+    const bool keyed = storage != nullptr && storageSubKey(subKey);
+
+    std::wstring text;
+    if (keyed && storage->getString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str())) {
+        const VcpCapabilities stored = VcpCapabilities::parse(text);
+        // A stored string that lists nothing is not trusted: it would make the display
+        // "no DDC/CI" for good. The monitor is asked again.
+        if (stored.isUsable()) {
+            useCapabilities(stored);
+            return;
         }
     }
-    if (tableIsEmpty())
+    VcpCapabilities read;
+    if (!readCapabilitiesFromMonitor(read, text)) {
+        // Without a listed code the channel has nothing to work with.
         ddcSupported_ = false;
+        return;
+    }
+    useCapabilities(read);
+    if (keyed)
+        storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
 }
 
 bool DdcChannel::storageSubKey(std::wstring& subKey) const
@@ -330,13 +330,6 @@ void DdcChannel::useCapabilities(const VcpCapabilities& capabilities)
         table_.set(code, entry);
     MapLock::Guard guard(modelLock_);
     model_ = capabilities.model;
-}
-
-bool DdcChannel::tableIsEmpty() const
-{
-    std::map<int, CapEntry> copy;
-    table_.copyTo(copy);
-    return copy.empty();
 }
 
 bool DdcChannel::answersMccsVersion()

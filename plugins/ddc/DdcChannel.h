@@ -6,6 +6,7 @@
 // capabilities, from the "capstring" kept in the product's storage or from the monitor.
 #include "DdcPacing.h"
 #include "IDdcChannel.h"
+#include "MccsVersion.h"
 #include "VcpCapabilities.h"
 
 #include <LockedMap.h>
@@ -21,7 +22,6 @@ class WmiBrightnessProbe;
 
 class DdcChannel : public IDdcChannel {
 public:
-    static constexpr int kVcpVersionCode = 0xDF;
     // The usual pause between two transactions of one display.
     static constexpr DWORD kTransactionGapMs = 100;
     // How often waitForMonitor() asks at most.
@@ -60,9 +60,6 @@ public:
     // Polls the MCCS version until the monitor answers, at most kMonitorPolls times.
     virtual void waitForMonitor(DWORD delay);
 
-    // Whether a VCP 0xDF answer is an MCCS version (1.0 to 3.x).
-    static bool isMccsVersion(int value) noexcept { return value >= 0x100 && value <= 0x3FF; }
-
 protected:
     IProduct* product() const noexcept { return product_; }
     bool isDdcSupported() const noexcept { return ddcSupported_; }
@@ -79,7 +76,6 @@ private:
     // Reads the capabilities from the monitor; a string that lists no VCP code is not taken.
     bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
     void useCapabilities(const VcpCapabilities& capabilities);
-    bool tableIsEmpty() const;
     // One Get VCP of the MCCS version through the channel; true when it names a version.
     bool answersMccsVersion();
 

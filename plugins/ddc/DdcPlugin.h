@@ -12,6 +12,7 @@
 #include "IDdcChannel.h"
 #include "IDdcEnum.h"
 #include "IMccs.h"
+#include "MccsVersion.h"
 #include "VCPCache.h"
 
 #include <DisplayInfo.h>
@@ -33,8 +34,6 @@ class VMKThread;
 
 class DdcPlugin : public PlugInBase, public IDdc, public IMccs, public IDdcEnum {
 public:
-    // The MCCS version, which every channel that speaks DDC/CI lists.
-    static constexpr int kVcpVersionCode = 0xDF;
     static constexpr int kFirmwareLevelCode = 0xC9;
     static constexpr int kRestoreFactoryDefaultsCode = 0x04;
     // How long the displays settle after "ConfigChanged" before the channels are built anew.

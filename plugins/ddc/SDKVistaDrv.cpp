@@ -1,6 +1,7 @@
 #include "SDKVistaDrv.h"
 
 #include "CapabilitiesReply.h"
+#include "MccsVersion.h"
 
 #include <DebugPrint.h>
 #include <IDisplay.h>
@@ -14,18 +15,6 @@
 #include <list>
 
 namespace VMK {
-
-namespace {
-
-constexpr BYTE kVcpVersionCode = 0xDF;
-
-// VCP 0xDF answers the MCCS version as major << 8 | minor; versions 1.0 to 3.x are DDC/CI.
-bool isMccsVersion(int value)
-{
-    return value >= 0x100 && value <= 0x3FF;
-}
-
-} // namespace
 
 SDKVistaDrv::SDKVistaDrv(IProduct* product) : product_(product)
 {

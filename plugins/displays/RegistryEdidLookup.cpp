@@ -22,9 +22,10 @@ RegistryEdidLookup::DeviceKeys RegistryEdidLookup::parseDeviceId(const std::wstr
     const std::wstring rest = firstSeparator == std::wstring::npos ? deviceId : deviceId.substr(firstSeparator + 1);
 
     DeviceKeys keys;
-    const size_t ampersand = rest.find(L'&');
     const size_t separator = rest.find(L'\\');
-    keys.model = rest.substr(0, ampersand != std::wstring::npos ? ampersand : separator);
+    // The model ends at the first '&' or separator: an '&' further on (in the driver key) must
+    // not pull the driver key's path into the model's key name.
+    keys.model = rest.substr(0, rest.find_first_of(L"&\\"));
     if (separator != std::wstring::npos)
         keys.driverKey = rest.substr(separator + 1);
     return keys;

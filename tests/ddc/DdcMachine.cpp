@@ -68,8 +68,7 @@ VMK::IPlugin* DdcProduct::getPlugin(int id)
 {
     if (id == VMK::kDdcPluginId)
         return ddcPlugin;
-    VMK::IPlugin* plugin = nullptr;
-    return locator() && locator()->getPlugin(id, &plugin) ? plugin : nullptr;
+    return DisplaysOnlyProduct::getPlugin(id);
 }
 
 DdcTest::DdcTest(double speed, std::string description) : MachineTest(speed, std::move(description))

@@ -7,10 +7,9 @@
 
 #include <CurrentSdkApi.h>
 #include <DisplaysManager.h>
+#include <DisplaysOnlyProduct.h>
 #include <IDdc_Native.h>
 #include <IPlugin.h>
-#include <ProductBase.h>
-#include <ProductKey.h>
 #include <SDKVistaDrv.h>
 
 #include <sim/I2cBus.h>
@@ -59,18 +58,9 @@ public:
     bool native = false;
 };
 
-class DdcProduct : public VMK::ProductBase {
+class DdcProduct : public VMK::DisplaysOnlyProduct {
 public:
-    DdcProduct() : ProductBase(nullptr, VMK::pluginBuilderOf<VMK::DisplaysManager>()) {}
-
     VMK::IPlugin* getPlugin(int id) override;
-    bool start() override
-    {
-        initialize();
-        return true;
-    }
-    void stop() override { terminate(); }
-    std::wstring getRegistryPath() override { return VMK::kProductKey; }
 
     // Plug-in 2 as the channels find it; null: there is none.
     VMK::IPlugin* ddcPlugin = nullptr;

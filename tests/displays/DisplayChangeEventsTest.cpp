@@ -7,9 +7,8 @@
 #include <DispConfigChangedEventArgs.h>
 #include <DisplayChangeEvents.h>
 #include <DisplaysManager.h>
+#include <DisplaysOnlyProduct.h>
 #include <IApp.h>
-#include <ProductBase.h>
-#include <ProductKey.h>
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
 
@@ -148,23 +147,6 @@ private:
     HWND window_;
 };
 
-class EventsProduct : public VMK::ProductBase {
-public:
-    explicit EventsProduct(VMK::IApp* app) : ProductBase(app, VMK::pluginBuilderOf<VMK::DisplaysManager>()) {}
-    VMK::IPlugin* getPlugin(int id) override
-    {
-        VMK::IPlugin* plugin = nullptr;
-        return locator() && locator()->getPlugin(id, &plugin) ? plugin : nullptr;
-    }
-    bool start() override
-    {
-        initialize();
-        return true;
-    }
-    void stop() override { terminate(); }
-    std::wstring getRegistryPath() override { return VMK::kProductKey; }
-};
-
 class PublishedLog : public VMK::IDataEvent {
 public:
     void onDataEvent(int, VMK::DataEventArgs* args) override
@@ -244,7 +226,7 @@ protected:
 
     HiddenWindow hidden;
     StandInApp app;
-    EventsProduct product;
+    VMK::DisplaysOnlyProduct product;
     PublishedLog log;
     VMK::IDisplay* displaysPlugin = nullptr;
 };

@@ -168,6 +168,8 @@ TEST(RegistryEdidLookup, TakesTheModelAndDriverKeyFromTheDeviceId)
          L"{4d36e96e-e325-11ce-bfc1-08002be10318}\\0001"},
         {L"MONITOR\\ABC&1\\{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002", L"ABC",
          L"{4d36e96e-e325-11ce-bfc1-08002be10318}\\0002"},
+        // An '&' only after the model: the model is still just the model.
+        {L"MONITOR\\DEL40EE\\{4d36e96e}\\0001&x", L"DEL40EE", L"{4d36e96e}\\0001&x"},
         {L"PCI\\VEN_10DE&DEV_2504&SUBSYS_39763842&REV_A1", L"VEN_10DE", L""},
         {L"DEL40EE", L"DEL40EE", L""},
         {L"", L"", L""},

@@ -4,6 +4,7 @@
 #include "DisplaysProduct.h"
 
 #include <IPlugin.h>
+#include <ProductKey.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 #pragma once
-// A product that builds the displays plug-in and nothing else, over the desk machine, and a
-// subscriber that records the plug-in's data events.
+// The displays plug-in alone in a product, over the desk machine, and a subscriber that records
+// the plug-in's data events.
 #include "DeskMachine.h"
 
 #include <DataEventArgs.h>
 #include <DisplaysManager.h>
+#include <DisplaysOnlyProduct.h>
 #include <IDataEvent.h>
-#include <ProductBase.h>
-#include <ProductKey.h>
 
 #include <memory>
 #include <mutex>
@@ -15,24 +14,6 @@
 #include <vector>
 
 namespace test {
-
-class DisplaysProduct : public VMK::ProductBase {
-public:
-    DisplaysProduct() : ProductBase(nullptr, VMK::pluginBuilderOf<VMK::DisplaysManager>()) {}
-
-    VMK::IPlugin* getPlugin(int id) override
-    {
-        VMK::IPlugin* plugin = nullptr;
-        return locator() && locator()->getPlugin(id, &plugin) ? plugin : nullptr;
-    }
-    bool start() override
-    {
-        initialize();
-        return true;
-    }
-    void stop() override { terminate(); }
-    std::wstring getRegistryPath() override { return VMK::kProductKey; }
-};
 
 // The keys of the data events of publisher 3, in the order fired.
 class DataEventLog : public VMK::IDataEvent {
@@ -62,7 +43,7 @@ protected:
 
     void startProduct()
     {
-        product = std::make_unique<DisplaysProduct>();
+        product = std::make_unique<VMK::DisplaysOnlyProduct>();
         product->start();
         product->addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &events);
         plugin = product->getPlugin(VMK::kDisplaysPluginId);
@@ -88,7 +69,7 @@ protected:
         return value;
     }
 
-    std::unique_ptr<DisplaysProduct> product;
+    std::unique_ptr<VMK::DisplaysOnlyProduct> product;
     DataEventLog events;
     VMK::IPlugin* plugin = nullptr;
     VMK::IDisplay* displaysPlugin = nullptr;

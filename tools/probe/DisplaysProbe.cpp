@@ -3,32 +3,12 @@
 #include "JsonLine.h"
 
 #include <DisplaysManager.h>
-#include <ProductBase.h>
-#include <ProductKey.h>
+#include <DisplaysOnlyProduct.h>
 
 #include <cstdio>
 #include <list>
 
 namespace {
-
-// A product with the displays plug-in alone, keeping its settings in the program's key.
-class ProbeProduct : public VMK::ProductBase {
-public:
-    ProbeProduct() : ProductBase(nullptr, VMK::pluginBuilderOf<VMK::DisplaysManager>()) {}
-
-    VMK::IPlugin* getPlugin(int id) override
-    {
-        VMK::IPlugin* plugin = nullptr;
-        return locator() && locator()->getPlugin(id, &plugin) ? plugin : nullptr;
-    }
-    bool start() override
-    {
-        initialize();
-        return true;
-    }
-    void stop() override { terminate(); }
-    std::wstring getRegistryPath() override { return VMK::kProductKey; }
-};
 
 std::string nativeMode(const VMK::DisplayInfo& record)
 {
@@ -40,7 +20,7 @@ std::string nativeMode(const VMK::DisplayInfo& record)
 
 int printDisplays()
 {
-    ProbeProduct product;
+    VMK::DisplaysOnlyProduct product;
     product.start();
     auto* manager = dynamic_cast<VMK::DisplaysManager*>(product.getPlugin(VMK::kDisplaysPluginId));
     if (manager == nullptr) {
