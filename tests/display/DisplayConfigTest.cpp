@@ -332,4 +332,14 @@ TEST_F(NoModesMonitorTest, LeavingItsModeToTheSystemIsRefused)
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
 }
 
+TEST_F(NoModesMonitorTest, AttachingItsSourceIsRefused)
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_POSITION;
+    mode.dmPosition = POINTL{1920, 0};
+    EXPECT_EQ(ChangeDisplaySettingsExW(L"\\\\.\\DISPLAY2", &mode, nullptr, 0, nullptr), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+}
+
 } // namespace
