@@ -299,4 +299,47 @@ TEST_F(DisplayConfigTest, TopologiesCloneAndExtend)
     EXPECT_EQ(pathTo(const_cast<Config&>(external), 256), nullptr) << "the internal panel is off";
 }
 
+// A monitor whose description lists no mode it accepts.
+class NoModesMonitorTest : public test::MachineTest {
+protected:
+    NoModesMonitorTest()
+        : MachineTest(1.0, R"(<machine name="no-modes"><displays>
+  <adapter name="Basic" sources="2">
+    <monitor id="main" target="256" mode="1920x1080@60"><modes>1920x1080@60</modes></monitor>
+    <monitor id="blank" target="257" active="false"><modes></modes></monitor>
+  </adapter>
+</displays></machine>)")
+    {
+    }
+};
+
+TEST_F(NoModesMonitorTest, LeavingItsModeToTheSystemIsRefused)
+{
+    Config all = query(QDC_ALL_PATHS);
+    Config config = query(QDC_ONLY_ACTIVE_PATHS);
+    ASSERT_EQ(all.result, ERROR_SUCCESS);
+    ASSERT_EQ(config.paths.size(), 1u);
+    const auto free = std::find_if(all.paths.begin(), all.paths.end(), [&](const auto& p) {
+        return p.targetInfo.id == 257 && p.sourceInfo.id != config.paths[0].sourceInfo.id;
+    });
+    ASSERT_NE(free, all.paths.end());
+    DISPLAYCONFIG_PATH_INFO blank = *free;
+    blank.flags = DISPLAYCONFIG_PATH_ACTIVE;
+    blank.sourceInfo.modeInfoIdx = DISPLAYCONFIG_PATH_MODE_IDX_INVALID;
+    blank.targetInfo.modeInfoIdx = DISPLAYCONFIG_PATH_MODE_IDX_INVALID;
+    config.paths.push_back(blank);
+    EXPECT_EQ(apply(config, SDC_APPLY | SDC_USE_SUPPLIED_DISPLAY_CONFIG | SDC_ALLOW_CHANGES), ERROR_GEN_FAILURE);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+}
+
+TEST_F(NoModesMonitorTest, AttachingItsSourceIsRefused)
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_POSITION;
+    mode.dmPosition = POINTL{1920, 0};
+    EXPECT_EQ(ChangeDisplaySettingsExW(L"\\\\.\\DISPLAY2", &mode, nullptr, 0, nullptr), DISP_CHANGE_BADMODE);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+}
+
 } // namespace

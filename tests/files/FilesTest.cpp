@@ -212,6 +212,9 @@ TEST_F(FilesTest, ReadWriteSeekAndSize)
     EXPECT_EQ(SetFilePointer(file, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(GetLastError(), DWORD{ERROR_NEGATIVE_SEEK});
     LARGE_INTEGER to;
+    to.QuadPart = INT64_MAX; // past the end of any file, from any base
+    EXPECT_FALSE(SetFilePointerEx(file, to, nullptr, FILE_END));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
     to.QuadPart = 3;
     ASSERT_TRUE(SetFilePointerEx(file, to, nullptr, FILE_BEGIN));
     ASSERT_TRUE(SetEndOfFile(file));

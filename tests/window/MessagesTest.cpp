@@ -56,6 +56,36 @@ TEST_F(MessagesTest, PostingToAThreadNeedsItsQueue)
     EXPECT_EQ(message.wParam, 5u);
 }
 
+TEST_F(MessagesTest, MessagesThatCarryPointersAreSentOnly)
+{
+    Recorder recorder;
+    WindowThread owner(recorder);
+    wchar_t text[16] = L"stale";
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {
+        {WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)},
+        {WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text)},
+        {WM_COPYDATA, 0, reinterpret_cast<LPARAM>(text)},
+    };
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); // this thread's queue
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(PostMessageW(owner.window(), c.message, c.wParam, c.lParam)) << c.message;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY)) << c.message;
+        SetLastError(0);
+        EXPECT_FALSE(PostThreadMessageW(GetCurrentThreadId(), c.message, c.wParam, c.lParam)) << c.message;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY)) << c.message;
+    }
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
+    owner.quit();
+    for (const auto& c : cases)
+        EXPECT_TRUE(recorder.messages(c.message).empty()) << c.message;
+}
+
 TEST_F(MessagesTest, CrossThreadSendReturnsTheHandlersResult)
 {
     Recorder recorder;

@@ -181,8 +181,14 @@ LONG changeSettings(LPCWSTR deviceName, const DEVMODEW& request, DWORD flags)
                 }
                 sim::SourceSettings start = state.sources[*source].saved;
                 start.attached = true;
-                if (start.mode.width == 0)
-                    start.mode = state.monitors[monitors.front()].modes.front();
+                if (start.mode.width == 0) {
+                    const std::vector<DisplayMode>& offered = state.monitors[monitors.front()].modes;
+                    if (offered.empty()) {
+                        result = DISP_CHANGE_BADMODE; // a monitor that accepts no mode cannot be shown
+                        return false;
+                    }
+                    start.mode = offered.front();
+                }
                 layout.push_back(sim::SourceLayout{*source, start, monitors});
                 entry = layout.end() - 1;
             }

@@ -188,7 +188,10 @@ LONG suppliedLayout(const DisplayState& state, UINT32 pathCount, const DISPLAYCO
             // mode to the right of the desktop.
             sim::SourceSettings start = current;
             if (!current.attached) {
-                start.mode = state.monitors[supplied.monitors.front()].modes.front();
+                const std::vector<sim::DisplayMode>& offered = state.monitors[supplied.monitors.front()].modes;
+                if (offered.empty())
+                    return ERROR_GEN_FAILURE; // a monitor that accepts no mode cannot be shown
+                start.mode = offered.front();
                 start.orientation = settings.orientation;
                 start.x = right;
                 start.y = 0;

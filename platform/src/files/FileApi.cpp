@@ -189,14 +189,19 @@ BOOL WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER
     off_t base = 0;
     if (method == FILE_CURRENT) {
         base = ::lseek(object->fd(), 0, SEEK_CUR);
+        if (base < 0)
+            return failed(errorFromErrno(errno));
     } else if (method == FILE_END) {
         struct stat info{};
-        ::fstat(object->fd(), &info);
+        if (::fstat(object->fd(), &info) != 0)
+            return failed(errorFromErrno(errno));
         base = info.st_size;
     } else if (method != FILE_BEGIN) {
         return failed(ERROR_INVALID_PARAMETER);
     }
-    const LONGLONG target = static_cast<LONGLONG>(base) + distance.QuadPart;
+    LONGLONG target = 0;
+    if (__builtin_add_overflow(static_cast<LONGLONG>(base), distance.QuadPart, &target))
+        return failed(ERROR_INVALID_PARAMETER);
     if (target < 0)
         return failed(ERROR_NEGATIVE_SEEK);
     if (::lseek(object->fd(), static_cast<off_t>(target), SEEK_SET) < 0)

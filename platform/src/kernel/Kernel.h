@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace win32::kernel {
 
@@ -59,6 +60,19 @@ constexpr uint64_t kNever = UINT64_MAX;
 // Blocks with `held` (a lock on lock()) until ready() holds or machine time reaches the
 // deadline; returns ready(). A thread that another thread terminated stops here for good.
 bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const std::function<bool()>& ready);
+
+// The waitable objects behind `count` handles; false, with ERROR_INVALID_HANDLE as the last
+// error, when a handle is not one.
+bool waitableObjects(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<Object>>& objects);
+// The following are called with lock() held.
+// Whether a wait by the given thread for every object would be satisfied now.
+bool allSignaled(const std::vector<std::shared_ptr<Object>>& objects, DWORD threadId);
+// Takes every object at once, so that no other waiter sees a part of them taken: WAIT_OBJECT_0,
+// or WAIT_ABANDONED_0 plus the index of the first abandoned mutex.
+DWORD acquireAll(const std::vector<std::shared_ptr<Object>>& objects, DWORD threadId);
+// Takes the first signaled object: WAIT_OBJECT_0 or WAIT_ABANDONED_0 plus its index, or
+// WAIT_TIMEOUT when none is signaled.
+DWORD acquireFirst(const std::vector<std::shared_ptr<Object>>& objects, DWORD threadId);
 
 // The calling thread's id; threads the platform did not create get one on first use.
 DWORD currentThreadId();

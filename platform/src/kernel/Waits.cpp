@@ -5,6 +5,53 @@
 
 using namespace win32::kernel;
 
+namespace win32::kernel {
+
+bool waitableObjects(DWORD count, const HANDLE* handles, std::vector<std::shared_ptr<Object>>& objects)
+{
+    objects.clear();
+    objects.reserve(count);
+    for (DWORD i = 0; i < count; ++i) {
+        auto object = objectFor(handles[i]);
+        if (!object || !object->isWaitable()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        objects.push_back(std::move(object));
+    }
+    return true;
+}
+
+bool allSignaled(const std::vector<std::shared_ptr<Object>>& objects, DWORD threadId)
+{
+    for (const auto& object : objects) {
+        if (!object->isSignaled(threadId))
+            return false;
+    }
+    return true;
+}
+
+DWORD acquireAll(const std::vector<std::shared_ptr<Object>>& objects, DWORD threadId)
+{
+    DWORD result = WAIT_OBJECT_0;
+    for (DWORD i = 0; i < objects.size(); ++i) {
+        if (objects[i]->acquire(threadId) && result == WAIT_OBJECT_0)
+            result = WAIT_ABANDONED_0 + i;
+    }
+    return result;
+}
+
+DWORD acquireFirst(const std::vector<std::shared_ptr<Object>>& objects, DWORD threadId)
+{
+    for (DWORD i = 0; i < objects.size(); ++i) {
+        if (objects[i]->isSignaled(threadId))
+            return (objects[i]->acquire(threadId) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+    }
+    return WAIT_TIMEOUT;
+}
+
+} // namespace win32::kernel
+
 DWORD WINAPI WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, BOOL)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
@@ -12,40 +59,18 @@ DWORD WINAPI WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL w
         return WAIT_FAILED;
     }
     std::vector<std::shared_ptr<Object>> objects;
-    objects.reserve(count);
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = objectFor(handles[i]);
-        if (!object || !object->isWaitable()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(object));
-    }
+    if (!waitableObjects(count, handles, objects))
+        return WAIT_FAILED;
     const DWORD self = currentThreadId();
     const uint64_t deadline = deadlineAfter(milliseconds);
 
     DWORD result = WAIT_TIMEOUT;
     auto tryAcquire = [&] {
-        if (waitAll) {
-            for (const auto& object : objects) {
-                if (!object->isSignaled(self))
-                    return false;
-            }
-            // Every object is taken at once, so no other waiter sees a part of them taken.
-            result = WAIT_OBJECT_0;
-            for (DWORD i = 0; i < count; ++i) {
-                if (objects[i]->acquire(self) && result == WAIT_OBJECT_0)
-                    result = WAIT_ABANDONED_0 + i;
-            }
-            return true;
-        }
-        for (DWORD i = 0; i < count; ++i) {
-            if (objects[i]->isSignaled(self)) {
-                result = (objects[i]->acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
-                return true;
-            }
-        }
-        return false;
+        if (waitAll)
+            result = allSignaled(objects, self) ? acquireAll(objects, self) : WAIT_TIMEOUT;
+        else
+            result = acquireFirst(objects, self);
+        return result != WAIT_TIMEOUT;
     };
     std::unique_lock held(lock());
     waitUntil(held, deadline, tryAcquire);

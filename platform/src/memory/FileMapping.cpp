@@ -105,6 +105,30 @@ std::shared_ptr<SectionObject> nameSection(const std::wstring& name, std::shared
     return std::dynamic_pointer_cast<SectionObject>(kernel::findOrAddNamed(name, section));
 }
 
+// The section a name stands for: the one this process already has under that name, or the
+// segment `open` gives, named so. Null, with the last error set, when there is none.
+template <class Open>
+std::shared_ptr<SectionObject> sectionNamed(const std::wstring& name, Open open, bool& existed)
+{
+    if (auto named = kernel::findNamed(name)) {
+        auto section = std::dynamic_pointer_cast<SectionObject>(named);
+        if (!section)
+            SetLastError(ERROR_INVALID_HANDLE); // the name belongs to an object of another kind
+        existed = true;
+        return section;
+    }
+    SharedSegment::Result opened = open();
+    if (!opened.segment) {
+        SetLastError(opened.error);
+        return nullptr;
+    }
+    auto section = nameSection(name, std::make_shared<SectionObject>(opened.segment));
+    if (!section)
+        SetLastError(ERROR_INVALID_HANDLE);
+    existed = opened.existed;
+    return section;
+}
+
 std::wstring wideName(LPCSTR name)
 {
     return name ? sim::fromUtf8(name) : std::wstring();
@@ -142,28 +166,13 @@ HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD prote
         return handle;
     }
 
-    if (auto named = kernel::findNamed(name)) {
-        auto section = std::dynamic_pointer_cast<SectionObject>(named);
-        if (!section) {
-            SetLastError(ERROR_INVALID_HANDLE); // the name belongs to an object of another kind
-            return nullptr;
-        }
-        HANDLE handle = addSectionHandle(section, access);
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return handle;
-    }
-    SharedSegment::Result opened = SharedSegment::openOrCreate(name, size, pageProtection);
-    if (!opened.segment) {
-        SetLastError(opened.error);
+    bool existed = false;
+    const auto section = sectionNamed(
+        name, [&] { return SharedSegment::openOrCreate(name, size, pageProtection); }, existed);
+    if (!section)
         return nullptr;
-    }
-    auto section = nameSection(name, std::make_shared<SectionObject>(opened.segment));
-    if (!section) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
     HANDLE handle = addSectionHandle(section, access);
-    SetLastError(opened.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
 
@@ -181,25 +190,9 @@ HANDLE WINAPI OpenFileMappingW(DWORD access, BOOL, LPCWSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (auto named = kernel::findNamed(name)) {
-        auto section = std::dynamic_pointer_cast<SectionObject>(named);
-        if (!section) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return nullptr;
-        }
-        return addSectionHandle(section, access);
-    }
-    SharedSegment::Result opened = SharedSegment::open(name);
-    if (!opened.segment) {
-        SetLastError(opened.error);
-        return nullptr;
-    }
-    auto section = nameSection(name, std::make_shared<SectionObject>(opened.segment));
-    if (!section) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return addSectionHandle(section, access);
+    bool existed = false;
+    const auto section = sectionNamed(name, [&] { return SharedSegment::open(name); }, existed);
+    return section ? addSectionHandle(section, access) : nullptr;
 }
 
 HANDLE WINAPI OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name)

@@ -39,10 +39,15 @@ std::unordered_map<uintptr_t, Block>& blocks()
     return *table;
 }
 
+// The block of a handle; null, with ERROR_INVALID_HANDLE as the last error, for anything else.
 Block* findBlock(HGLOBAL memory)
 {
     auto found = blocks().find(reinterpret_cast<uintptr_t>(memory));
-    return found == blocks().end() ? nullptr : &found->second;
+    if (found == blocks().end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return &found->second;
 }
 
 char* allocateBytes(size_t bytes)
@@ -71,10 +76,8 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags)
 {
     std::lock_guard guard(heapMutex());
     Block* block = findBlock(memory);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return nullptr;
-    }
     if (flags & GMEM_MODIFY) {
         // Only the block's kind changes: a fixed block becomes moveable under a new handle.
         if (!(flags & GMEM_MOVEABLE) || block->moveable)
@@ -121,10 +124,8 @@ HGLOBAL WINAPI GlobalFree(HGLOBAL memory)
         return nullptr;
     std::lock_guard guard(heapMutex());
     Block* block = findBlock(memory);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return memory;
-    }
     std::free(block->data);
     if (block->moveable)
         delete reinterpret_cast<HandleCell*>(memory);
@@ -136,10 +137,8 @@ LPVOID WINAPI GlobalLock(HGLOBAL memory)
 {
     std::lock_guard guard(heapMutex());
     Block* block = findBlock(memory);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return nullptr;
-    }
     if (!block->moveable)
         return block->data;
     if (!block->data) {
@@ -155,10 +154,8 @@ BOOL WINAPI GlobalUnlock(HGLOBAL memory)
 {
     std::lock_guard guard(heapMutex());
     Block* block = findBlock(memory);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return FALSE;
-    }
     if (!block->moveable)
         return TRUE; // a fixed block is never locked or unlocked
     if (block->locks == 0) {
@@ -175,10 +172,8 @@ SIZE_T WINAPI GlobalSize(HGLOBAL memory)
 {
     std::lock_guard guard(heapMutex());
     Block* block = findBlock(memory);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return 0;
-    }
     return block->size;
 }
 
@@ -186,10 +181,8 @@ UINT WINAPI GlobalFlags(HGLOBAL memory)
 {
     std::lock_guard guard(heapMutex());
     Block* block = findBlock(memory);
-    if (!block) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!block)
         return GMEM_INVALID_HANDLE;
-    }
     return block->locks | (block->moveable && !block->data ? GMEM_DISCARDED : 0);
 }
 

@@ -56,18 +56,26 @@ LONG changeKey(HKEY key, REGSAM needed, Action action)
     return status;
 }
 
-} // namespace
-
-LONG createKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result, DWORD* disposition)
+// What opening and creating a key begin with: the result cleared, the sub key split into its
+// names and the key it starts from resolved.
+LONG startOpening(HKEY key, const std::wstring& subKey, HKEY* result, std::vector<std::wstring>& names,
+                  KeyRef& parent)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::vector<std::wstring> names;
     if (LONG status = splitSubKey(subKey, names); status != ERROR_SUCCESS)
         return status;
+    return resolve(key, parent);
+}
+
+} // namespace
+
+LONG createKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result, DWORD* disposition)
+{
+    std::vector<std::wstring> names;
     KeyRef parent;
-    if (LONG status = resolve(key, parent); status != ERROR_SUCCESS)
+    if (LONG status = startOpening(key, subKey, result, names, parent); status != ERROR_SUCCESS)
         return status;
     LONG status = ERROR_SUCCESS;
     KeyRef opened = parent;
@@ -117,14 +125,9 @@ LONG createKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result
 
 LONG openKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
     std::vector<std::wstring> names;
-    if (LONG status = splitSubKey(subKey, names); status != ERROR_SUCCESS)
-        return status;
     KeyRef parent;
-    if (LONG status = resolve(key, parent); status != ERROR_SUCCESS)
+    if (LONG status = startOpening(key, subKey, result, names, parent); status != ERROR_SUCCESS)
         return status;
     LONG status = ERROR_SUCCESS;
     KeyRef opened = parent;

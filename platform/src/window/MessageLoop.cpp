@@ -309,14 +309,8 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWO
         return WAIT_FAILED;
     }
     std::vector<std::shared_ptr<kernel::Object>> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = kernel::objectFor(handles[i]);
-        if (!object || !object->isWaitable()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(object));
-    }
+    if (!kernel::waitableObjects(count, handles, objects))
+        return WAIT_FAILED;
     const DWORD self = kernel::currentThreadId();
     const uint64_t deadline = kernel::deadlineAfter(milliseconds);
     const bool waitAll = flags & MWMO_WAITALL;
@@ -334,31 +328,16 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWO
     DWORD result = WAIT_TIMEOUT;
     auto ready = [&] {
         if (waitAll) {
-            for (const auto& object : objects) {
-                if (!object->isSignaled(self))
-                    return false;
-            }
             // Every object and an input besides.
-            if (!inputReady())
+            if (!kernel::allSignaled(objects, self) || !inputReady())
                 return false;
-            result = WAIT_OBJECT_0;
-            for (DWORD i = 0; i < count; ++i) {
-                if (objects[i]->acquire(self) && result == WAIT_OBJECT_0)
-                    result = WAIT_ABANDONED_0 + i;
-            }
+            result = kernel::acquireAll(objects, self);
             return true;
         }
-        for (DWORD i = 0; i < count; ++i) {
-            if (objects[i]->isSignaled(self)) {
-                result = (objects[i]->acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
-                return true;
-            }
-        }
-        if (inputReady()) {
+        result = kernel::acquireFirst(objects, self);
+        if (result == WAIT_TIMEOUT && inputReady())
             result = WAIT_OBJECT_0 + count;
-            return true;
-        }
-        return false;
+        return result != WAIT_TIMEOUT;
     };
     const bool wasWaiting = queue->waiting;
     queue->waiting = true;

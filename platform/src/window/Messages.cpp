@@ -90,6 +90,31 @@ SendOptions optionsFrom(UINT flags, DWORD timeoutMs)
     return options;
 }
 
+// System messages whose parameters point into the sender's memory: by the time a posted one is
+// handled the memory may be gone, and one that came from another process points nowhere, so
+// Windows sends them only.
+bool carriesPointer(UINT message)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETMINMAXINFO:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_COPYDATA:
+    case WM_NOTIFY:
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+    case WM_NCCREATE:
+    case WM_NCCALCSIZE:
+    case WM_DPICHANGED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool postToLocal(const std::shared_ptr<LocalWindow>& target, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard guard(kernel::lock());
@@ -174,6 +199,10 @@ namespace kernel = win32::kernel;
 
 BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (carriesPointer(message)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
     std::lock_guard guard(kernel::lock());
     auto queue = queueLocked(threadId, false);
     if (!queue) {
@@ -186,6 +215,11 @@ BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPAR
 
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Also what keeps another process's post from making a window write through a stray pointer.
+    if (carriesPointer(message)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
     if (!window) {
         const DWORD self = kernel::currentThreadId();
         {
