@@ -2,6 +2,7 @@
 // waits read from the monitors' bus logs, the DDC/CI check, and where the capabilities come
 // from.
 #include "DdcMachine.h"
+#include "support/WaitUntil.h"
 
 #include <DdcChannel.h>
 #include <IStorage.h>
@@ -164,11 +165,14 @@ TEST_F(ChannelTest, APauseAskedForDuringATransactionIsNotLost)
     bus("mccs").clearLog();
     int type = 0, maximum = 0, current = 0;
     std::thread ddcThread([&] { channel.getVcp(0x10, type, maximum, current); });
-    // While the read is on its way (about 120 ms), another thread asks for a long pause.
-    Sleep(50);
+    // While the read is on its way (about 120 ms), another thread asks for a long pause: once
+    // its request is on the bus, however slowly a loaded host started the thread.
+    const bool onItsWay =
+        test::waitUntil([&] { return !test::DdcTest::getVcpOf(requests("mccs"), 0x10).empty(); });
     const uint64_t asked = clock().nowMs();
     channel.setDelay(1200);
     ddcThread.join();
+    ASSERT_TRUE(onItsWay);
 
     int again = 0;
     ASSERT_TRUE(channel.getVcp(0x12, type, maximum, again));
