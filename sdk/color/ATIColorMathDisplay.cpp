@@ -32,7 +32,7 @@ bool ATIColorMathDisplay::GetVendorRecord(void* out, unsigned size)
     sColorMatrix m{};
     TransformColumns(&current, &native_.adapted[kWhiteD65], &m);
 
-    if (whiteY_ == 0.0f) {
+    if (whiteX_ == 0.0f && whiteY_ == 0.0f) {
         whiteX_ = float(kDefaultWhite.x);
         whiteY_ = float(kDefaultWhite.y);
         whitePoint_.X = 0.95019746f;

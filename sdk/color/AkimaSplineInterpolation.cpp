@@ -60,5 +60,5 @@ void AkimaSplineInterpolation::SetPoints(const std::vector<double>& x, const std
     slopes[1] = threePointSlope(x, y, 1, 0, 1, 2);
     slopes[n - 2] = threePointSlope(x, y, n - 2, n - 3, n - 2, n - 1);
     slopes[n - 1] = threePointSlope(x, y, n - 1, n - 3, n - 2, n - 1);
-    hermite_.SetPoints(x, y, slopes);
+    inner_.SetPoints(x, y, slopes);
 }

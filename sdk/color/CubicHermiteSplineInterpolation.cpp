@@ -27,5 +27,5 @@ void CubicHermiteSplineInterpolation::SetPoints(const std::vector<double>& x, co
         coefficients[4 * i + 2] = (3 * (y[i + 1] - y[i]) - 2 * d[0] * h - d[1] * h) / (h * h);
         coefficients[4 * i + 3] = (d[0] * h + 2 * (y[i] - y[i + 1]) + d[1] * h) / (h * h * h);
     }
-    spline_.SetCoefficients(x, coefficients);
+    inner_.SetCoefficients(x, coefficients);
 }

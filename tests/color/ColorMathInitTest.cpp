@@ -20,19 +20,11 @@ namespace {
 
 static_assert(std::has_virtual_destructor_v<ColorMathDisplay>, "engines are released through their base");
 
-bool finite(const sColorMatrix& m)
+template <typename Matrix>
+bool finite(const Matrix& m)
 {
     for (const auto& row : m.m)
         for (double v : row)
-            if (!std::isfinite(v))
-                return false;
-    return true;
-}
-
-bool finite(const sColorFloatMatrix& m)
-{
-    for (const auto& row : m.m)
-        for (float v : row)
             if (!std::isfinite(v))
                 return false;
     return true;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -55,16 +56,26 @@ protected:
     }
 
     sim::Displays& displays() { return machine().component<sim::Displays>(); }
+
+    // An initialised engine of a display on the given device (none: empty).
+    IntelColorMathDisplay& engineOn(const char* device)
+    {
+        display_.deviceName = device;
+        engine_ = std::make_unique<IntelColorMathDisplay>(&display_, "");
+        engine_->Init(0);
+        return *engine_;
+    }
+
+private:
+    test::FakeColorDisplay display_;
+    std::unique_ptr<IntelColorMathDisplay> engine_;
 };
 
 TEST_F(ColorMathRampTest, TheRampReachesTheDisplaysOwnDevice)
 {
     setDeviceRamp("\\\\.\\DISPLAY1", warm());
     setDeviceRamp("\\\\.\\DISPLAY2", warm());
-    test::FakeColorDisplay display;
-    display.deviceName = "\\\\.\\DISPLAY2";
-    IntelColorMathDisplay engine(&display, "");
-    engine.Init(0);
+    IntelColorMathDisplay& engine = engineOn("\\\\.\\DISPLAY2");
 
     EXPECT_EQ(engine.ApplyGammaRamp(), TRUE);
     EXPECT_EQ(asArray(engine.OutputRamp()), asArray(engine.BaseRamp()));
@@ -79,8 +90,7 @@ TEST_F(ColorMathRampTest, TheRampReachesTheDisplaysOwnDevice)
 TEST_F(ColorMathRampTest, WithoutADeviceNameTheFirstDisplayGetsTheRamp)
 {
     setDeviceRamp("\\\\.\\DISPLAY1", warm());
-    IntelColorMathDisplay engine(nullptr, "");
-    engine.Init(0);
+    IntelColorMathDisplay& engine = engineOn("");
     EXPECT_EQ(engine.ApplyGammaRamp(), TRUE);
     EXPECT_EQ(deviceRamp("\\\\.\\DISPLAY1"), asArray(engine.BaseRamp()));
     EXPECT_EQ(displays().gammaHistory().back().gdiName, L"\\\\.\\DISPLAY1");
@@ -88,10 +98,7 @@ TEST_F(ColorMathRampTest, WithoutADeviceNameTheFirstDisplayGetsTheRamp)
 
 TEST_F(ColorMathRampTest, ADeviceWithoutContextIsReportedAndLeftAlone)
 {
-    test::FakeColorDisplay display;
-    display.deviceName = "\\\\.\\DISPLAY9";
-    IntelColorMathDisplay engine(&display, "");
-    engine.Init(0);
+    IntelColorMathDisplay& engine = engineOn("\\\\.\\DISPLAY9");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(engine.ApplyGammaRamp(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Could Not Retrieve Device Context Of The Desktop Window\n");
@@ -101,10 +108,7 @@ TEST_F(ColorMathRampTest, ADeviceWithoutContextIsReportedAndLeftAlone)
 TEST_F(ColorMathRampTest, RestoringTheDefaultResetsMatrixWhiteAndRamp)
 {
     setDeviceRamp("\\\\.\\DISPLAY1", warm());
-    test::FakeColorDisplay display;
-    display.deviceName = "\\\\.\\DISPLAY1";
-    IntelColorMathDisplay engine(&display, "");
-    engine.Init(0);
+    IntelColorMathDisplay& engine = engineOn("\\\\.\\DISPLAY1");
     engine.SelectColorMatrix(2);
     engine.SetWhiteMode(4);
     engine.RestoreDefaultRamp();
@@ -117,10 +121,7 @@ TEST_F(ColorMathRampTest, RestoringTheDefaultResetsMatrixWhiteAndRamp)
 TEST_F(ColorMathRampTest, AnUnknownPresetLeavesTheDeviceAlone)
 {
     setDeviceRamp("\\\\.\\DISPLAY1", warm());
-    test::FakeColorDisplay display;
-    display.deviceName = "\\\\.\\DISPLAY1";
-    IntelColorMathDisplay engine(&display, "");
-    engine.Init(0);
+    IntelColorMathDisplay& engine = engineOn("\\\\.\\DISPLAY1");
     // Before any ramp was applied the output ramp is all zero: sending it would black the screen.
     EXPECT_EQ(engine.ApplyPresetRamp("Movie"), 0);
     EXPECT_EQ(deviceRamp("\\\\.\\DISPLAY1"), warm());
