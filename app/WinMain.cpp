@@ -5,7 +5,16 @@
 #include "ProductAssembly.h"
 #include "RegisteredMessages.h"
 
+#include <StartupTrace.h>
+
 #include <windows.h>
+
+namespace {
+
+// The desktop's monitors as the process found them when it started, in the log.
+const bool g_monitorsTraced = (TraceDesktopMonitors(), true);
+
+} // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
 {

@@ -312,6 +312,33 @@ TEST_F(RegistryTest, AnsiFormsConvertText)
     size = 4;
     EXPECT_EQ(RegQueryValueExA(sdk, "Greeting", nullptr, nullptr, reinterpret_cast<BYTE*>(narrow), &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, sizeof text);
+
+    // Names and sizes in the A forms count the ANSI text's bytes.
+    char name[16];
+    DWORD nameLength = sizeof name;
+    DWORD type = 0;
+    size = sizeof narrow;
+    ASSERT_EQ(RegEnumValueA(sdk, 0, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(narrow), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Greeting");
+    EXPECT_EQ(nameLength, 8u);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_STREQ(narrow, text);
+    nameLength = 8;
+    EXPECT_EQ(RegEnumValueA(sdk, 0, name, &nameLength, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    HKEY child = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(sdk, "\xC3\xBC" "ber", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(child);
+    DWORD subKeys = 0, maxSubKey = 0, values = 0, maxName = 0, maxData = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(sdk, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &values, &maxName,
+                               &maxData, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 1u);
+    EXPECT_EQ(maxSubKey, 5u); // "über" is five bytes of UTF-8
+    EXPECT_EQ(values, 1u);
+    EXPECT_EQ(maxName, 8u);
+    EXPECT_EQ(maxData, sizeof text);
     RegCloseKey(sdk);
 }
 

@@ -64,6 +64,32 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLeng
     return ERROR_SUCCESS;
 }
 
+LSTATUS WINAPI RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
+                             LPDWORD type, LPBYTE data, LPDWORD size)
+{
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    std::wstring name;
+    DWORD storedType = REG_NONE;
+    std::vector<uint8_t> stored;
+    if (LONG status = enumValue(key, index, name, storedType, stored); status != ERROR_SUCCESS)
+        return status;
+    if (LONG status = copyName(sim::toUtf8(name), valueName, valueNameLength); status != ERROR_SUCCESS)
+        return status;
+    if (type)
+        *type = storedType;
+    return copyData(toCaller(storedType, stored, TextForm::Ansi), data, size);
+}
+
+LSTATUS WINAPI RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                                LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                                LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                                PFILETIME lastWriteTime)
+{
+    return reportKeyInfo(key, TextForm::Ansi, keyClass, nullptr, classLength, subKeys, maxSubKeyLength, maxClassLength,
+                         values, maxValueNameLength, maxValueLength, securityDescriptorSize, lastWriteTime);
+}
+
 LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
     return deleteValue(key, wide(valueName));

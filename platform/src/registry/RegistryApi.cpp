@@ -213,35 +213,8 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, 
                                 LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
                                 PFILETIME lastWriteTime)
 {
-    KeyInfo info;
-    if (LONG status = queryInfo(key, info); status != ERROR_SUCCESS)
-        return status;
-    if (keyClass && classLength && *classLength > 0)
-        keyClass[0] = 0;
-    if (classLength)
-        *classLength = 0;
-    if (subKeys)
-        *subKeys = info.subKeys;
-    if (maxSubKeyLength)
-        *maxSubKeyLength = info.maxSubKeyLength;
-    if (maxClassLength)
-        *maxClassLength = 0;
-    if (values)
-        *values = info.values;
-    if (maxValueNameLength)
-        *maxValueNameLength = info.maxValueNameLength;
-    if (maxValueLength) {
-        // In the caller's form: a string's WCHARs take more bytes here than in the registry.
-        DWORD largest = 0;
-        for (const auto& [type, data] : info.valueData)
-            largest = std::max(largest, static_cast<DWORD>(toCaller(type, data, TextForm::Wide).size()));
-        *maxValueLength = largest;
-    }
-    if (securityDescriptorSize)
-        *securityDescriptorSize = 0;
-    if (lastWriteTime)
-        *lastWriteTime = info.lastWriteTime;
-    return ERROR_SUCCESS;
+    return reportKeyInfo(key, TextForm::Wide, nullptr, keyClass, classLength, subKeys, maxSubKeyLength, maxClassLength,
+                         values, maxValueNameLength, maxValueLength, securityDescriptorSize, lastWriteTime);
 }
 
 LSTATUS WINAPI RegDeleteValueW(HKEY key, LPCWSTR valueName)

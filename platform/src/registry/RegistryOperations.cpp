@@ -2,6 +2,8 @@
 
 #include "KeyHandle.h"
 
+#include <sim/Text.h>
+
 #include <cstring>
 
 namespace win32::registry {
@@ -250,17 +252,71 @@ LONG deleteTree(HKEY key, const std::wstring* subKey)
 LONG queryInfo(HKEY key, KeyInfo& info)
 {
     return withKey(key, KEY_QUERY_VALUE, [&](const sim::RegistryKey& found) {
-        info.subKeys = static_cast<DWORD>(found.subkeys.size());
         for (const auto& entry : found.subkeys)
-            info.maxSubKeyLength = std::max(info.maxSubKeyLength, static_cast<DWORD>(entry.second.name.size()));
-        info.values = static_cast<DWORD>(found.values.size());
+            info.subKeyNames.push_back(entry.second.name);
         for (const sim::RegistryValue& value : found.values) {
-            info.maxValueNameLength = std::max(info.maxValueNameLength, static_cast<DWORD>(value.name.size()));
+            info.valueNames.push_back(value.name);
             info.valueData.emplace_back(value.type, value.data);
         }
         info.lastWriteTime = fileTime(found.lastWriteTime);
         return LONG{ERROR_SUCCESS};
     });
+}
+
+namespace {
+
+DWORD nameLength(const std::wstring& name, TextForm form)
+{
+    return static_cast<DWORD>(form == TextForm::Ansi ? sim::toUtf8(name).size() : name.size());
+}
+
+DWORD longestName(const std::vector<std::wstring>& names, TextForm form)
+{
+    DWORD longest = 0;
+    for (const std::wstring& name : names)
+        longest = std::max(longest, nameLength(name, form));
+    return longest;
+}
+
+} // namespace
+
+LONG reportKeyInfo(HKEY key, TextForm form, LPSTR ansiClass, LPWSTR wideClass, LPDWORD classLength, LPDWORD subKeys,
+                   LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                   LPDWORD maxValueLength, LPDWORD securityDescriptorSize, PFILETIME lastWriteTime)
+{
+    KeyInfo info;
+    if (LONG status = queryInfo(key, info); status != ERROR_SUCCESS)
+        return status;
+    if (classLength && *classLength > 0) {
+        if (ansiClass)
+            ansiClass[0] = 0;
+        if (wideClass)
+            wideClass[0] = 0;
+    }
+    if (classLength)
+        *classLength = 0;
+    if (subKeys)
+        *subKeys = static_cast<DWORD>(info.subKeyNames.size());
+    if (maxSubKeyLength)
+        *maxSubKeyLength = longestName(info.subKeyNames, form);
+    if (maxClassLength)
+        *maxClassLength = 0;
+    if (values)
+        *values = static_cast<DWORD>(info.valueNames.size());
+    if (maxValueNameLength)
+        *maxValueNameLength = longestName(info.valueNames, form);
+    if (maxValueLength) {
+        // In the caller's form: a string's WCHARs take more bytes here than in the registry.
+        DWORD largest = 0;
+        for (const auto& [type, data] : info.valueData)
+            largest = std::max(largest, static_cast<DWORD>(toCaller(type, data, form).size()));
+        *maxValueLength = largest;
+    }
+    if (securityDescriptorSize)
+        *securityDescriptorSize = 0;
+    if (lastWriteTime)
+        *lastWriteTime = info.lastWriteTime;
+    return ERROR_SUCCESS;
 }
 
 LONG enumKey(HKEY key, DWORD index, std::wstring& name, FILETIME& lastWriteTime)

@@ -1,6 +1,8 @@
 #pragma once
 // The registry's operations on keys and values with texts as std::wstring and value data in
 // the registry's own layout; the W and A entry points convert around them.
+#include "ValueData.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -19,14 +21,17 @@ LONG deleteKey(HKEY key, const std::wstring& subKey);
 LONG deleteTree(HKEY key, const std::wstring* subKey);
 
 struct KeyInfo {
-    DWORD subKeys = 0;
-    DWORD maxSubKeyLength = 0;
-    DWORD values = 0;
-    DWORD maxValueNameLength = 0;
+    std::vector<std::wstring> subKeyNames;
+    std::vector<std::wstring> valueNames;
     std::vector<std::pair<DWORD, std::vector<uint8_t>>> valueData; // type and data of every value
     FILETIME lastWriteTime{};
 };
 LONG queryInfo(HKEY key, KeyInfo& info);
+// RegQueryInfoKey's outputs, with lengths in the caller's text form (characters of names, bytes
+// of data); the key class is always empty.
+LONG reportKeyInfo(HKEY key, TextForm form, LPSTR ansiClass, LPWSTR wideClass, LPDWORD classLength, LPDWORD subKeys,
+                   LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                   LPDWORD maxValueLength, LPDWORD securityDescriptorSize, PFILETIME lastWriteTime);
 LONG enumKey(HKEY key, DWORD index, std::wstring& name, FILETIME& lastWriteTime);
 LONG enumValue(HKEY key, DWORD index, std::wstring& name, DWORD& type, std::vector<uint8_t>& data);
 
