@@ -16,11 +16,12 @@ uint32_t handleValue(HWND window)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
 }
 
-RunningInstance::RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays)
+RunningInstance::RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays,
+                                 VMK::ProductBuilders builders)
     : commandLine_(std::move(commandLine))
 {
-    thread_ = std::thread([this, displays] {
-        VMK::App app(VMK::programProductFactory(VMK::ProductBuilders{}));
+    thread_ = std::thread([this, displays, builders = std::move(builders)] {
+        VMK::App app(VMK::programProductFactory(builders));
         app.setBrandDisplays(displays);
         app_ = &app;
         VMK::CTintwellApp application(app);

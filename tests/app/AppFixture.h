@@ -7,7 +7,9 @@
 #include "support/WaitUntil.h"
 
 #include <App.h>
+#include <ProductBuilders.h>
 #include <ISystemEvent.h>
+#include <VMKJobBase.h>
 
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 #include <sim/NotificationArea.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,7 +29,9 @@ namespace test {
 // The program's run on its own thread.
 class RunningInstance {
 public:
-    RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays = nullptr);
+    // Without builders the product has no plug-ins.
+    RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays = nullptr,
+                    VMK::ProductBuilders builders = {});
     // Asks the instance to exit (WM_COMMAND 3247) when it still runs, then waits for it.
     ~RunningInstance();
 
@@ -48,6 +53,20 @@ private:
     std::atomic<HWND> window_{nullptr};
     std::atomic<int> exitCode_{kRunning};
     std::thread thread_;
+};
+
+// Runs a function as a job on the thread it is posted to.
+class CallJob : public VMK::VMKJobBase {
+public:
+    explicit CallJob(std::function<void()> call) : VMKJobBase(0), call_(std::move(call)) {}
+    VMK::WorkResult run(VMK::WorkOperation*) override
+    {
+        call_();
+        return VMK::WorkResult();
+    }
+
+private:
+    std::function<void()> call_;
 };
 
 class SystemEventRecorder : public VMK::ISystemEvent {
