@@ -1,6 +1,7 @@
 // The program itself as a real process on the test's machine: it starts, shows its tray icon,
 // writes its log, lets a second start hand over and ends cleanly on SIGTERM.
 #include "AppFixture.h"
+#include "BrandDesk.h"
 
 #include <ProductKey.h>
 
@@ -33,11 +34,14 @@ protected:
         }
     }
 
-    // Starts the program with `argument`; its standard error is read through `output`.
-    pid_t start(const std::string& argument, int& output)
+    // Starts the program with `argument`; its standard error is read through `output`. The
+    // program boots the default machine, or the one in `machineFile`.
+    pid_t start(const std::string& argument, int& output, const std::string& machineFile = {})
     {
         std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machine().root().string(),
                                              "MONOVUE_SHELL_OUTPUT=stderr", std::string("PRINTD=") + kLogPath};
+        if (!machineFile.empty())
+            environment.push_back("MONOVUE_MACHINE=" + machineFile);
         for (char** variable = environ; *variable; ++variable) {
             const std::string entry(*variable);
             if (entry.rfind("MONOVUE_", 0) != 0 && entry.rfind("PRINTD=", 0) != 0)
@@ -90,13 +94,21 @@ protected:
         return seen.find(line) != std::string::npos;
     }
 
+    // The child's exit code once it ends; -1 when it still runs after 20 s of wall time.
     int exitCodeOf(pid_t child)
     {
         int status = 0;
-        if (waitpid(child, &status, 0) != child)
-            return -1;
-        std::erase(children_, child);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        for (int waited = 0; waited < 400; ++waited) {
+            const pid_t ended = waitpid(child, &status, WNOHANG);
+            if (ended == child) {
+                std::erase(children_, child);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (ended < 0)
+                return -1;
+            usleep(50000);
+        }
+        return -1;
     }
 
     std::wstring logText()
@@ -141,6 +153,52 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
     close(output);
     EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
     EXPECT_EQ(storedWindow(), 0u);
+}
+
+TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
+{
+    int output = -1;
+    const pid_t first = start("startup_folder", output);
+    ASSERT_GT(first, 0);
+    std::string seen;
+    ASSERT_TRUE(readUntil(output, "[shell] tray icon 128 added", seen)) << seen;
+
+    // What taskkill without /f and the restart manager do: WM_CLOSE to the top-level window.
+    HWND window = FindWindowW(L"TAVOMonovueClass", nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_EQ(exitCodeOf(first), 1);
+    readUntil(output, "[shell] tray icon 128 removed", seen);
+    close(output);
+    EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
+    EXPECT_EQ(storedWindow(), 0u);
+
+    int again = -1;
+    const pid_t second = start("startup_folder", again);
+    ASSERT_GT(second, 0);
+    std::string seenAgain;
+    EXPECT_TRUE(readUntil(again, "[shell] tray icon 128 added", seenAgain)) << seenAgain;
+    close(again);
+}
+
+TEST_F(ExecutableTest, TheSupportAddressNamesTheBrandMonitorAndCountsTheDisplays)
+{
+    const std::string machineFile = (machine().root() / "brand-desk.xml").string();
+    {
+        std::ofstream file(machineFile);
+        file << test::brandDesk();
+    }
+    int output = -1;
+    const pid_t program = start("startup_folder", output, machineFile);
+    ASSERT_GT(program, 0);
+    std::string seen;
+    ASSERT_TRUE(readUntil(output, "[shell] tray icon 128 added", seen)) << seen;
+    HWND window = FindWindowW(L"TAVOMonovueClass", nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PostMessageW(window, WM_COMMAND, 3248, 0));
+    EXPECT_TRUE(readUntil(output, "&COUNT=3", seen)) << seen;
+    EXPECT_NE(seen.find("&MFG0=KWZ&PNP0=KWZ2701&"), std::string::npos) << seen;
+    close(output);
 }
 
 } // namespace

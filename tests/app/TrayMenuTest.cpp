@@ -1,6 +1,7 @@
 // The tray menu as the machine recorded it when shown, for the monitors and settings of each
 // scenario, and what its choices do.
 #include "AppFixture.h"
+#include "FakeBrandDisplays.h"
 
 #include <PartitionServices.h>
 #include <ProductKey.h>
@@ -10,24 +11,10 @@
 namespace {
 
 using test::AppTest;
+using test::FakeBrandDisplays;
 using test::FakeNeighbours;
 using test::RunningInstance;
 using Kind = sim::MenuEntry::Kind;
-
-// The monitors as a test describes them.
-class FakeBrandDisplays : public VMK::IBrandDisplays {
-public:
-    VMK::TrayMenuFacts facts;
-    std::vector<std::pair<int, DWORD>> writes;
-
-    VMK::TrayMenuFacts trayMenuFacts() override { return facts; }
-    std::list<VMK::DisplayInfo> activeDisplays() override { return {}; }
-    bool setColourMode(int display, DWORD value) override
-    {
-        writes.emplace_back(display, value);
-        return true;
-    }
-};
 
 VMK::ColourModeDisplay gamingDisplay(int index, DWORD current)
 {
@@ -142,8 +129,8 @@ TEST_F(AppTrayMenuTest, TwoBrandDisplaysGetAPopupEachAndHdrLeavesOneOut)
     machine().component<sim::PopupMenus>().chooseText({L"Display 2", L"Theater"});
     ASSERT_TRUE(tray().click(test::handleValue(instance_->window()), 128, sim::Click::Right));
     SendMessageW(instance_->window(), WM_NULL, 0, 0);
-    EXPECT_TRUE(waitUntil([&] { return !displays_.writes.empty(); }));
-    EXPECT_EQ(displays_.writes, (std::vector<std::pair<int, DWORD>>{{2, 3}}));
+    EXPECT_TRUE(waitUntil([&] { return !displays_.writes().empty(); }));
+    EXPECT_EQ(displays_.writes(), (std::vector<std::pair<int, DWORD>>{{2, 3}}));
 }
 
 // The layouts of one monitor's popup as menu lines.
