@@ -97,6 +97,11 @@ protected:
     // The user's "HWND", when it exists.
     std::optional<DWORD> storedWindow();
     bool hasTrayIcon(HWND window);
+    // Right-clicks the window's tray icon and answers the menu shown, one line per entry: "-"
+    // for a separator, "text=command" with "*" when checked, popups with their entries indented.
+    std::vector<std::wstring> trayMenu(HWND window);
+    // A visible (or hidden) top-level window of another program, started for it.
+    uint32_t otherProgramWindow(bool visible = true);
     // Sleeps in machine time while the condition is false; true once it holds.
     static bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000)
     {

@@ -9,7 +9,6 @@
 #include <ProductKey.h>
 #include <ProductPlugins.h>
 
-#include <sim/PopupMenus.h>
 #include <sim/ShellLaunches.h>
 #include <sim/Text.h>
 #include <sim/ddcci/DdcCiMonitors.h>
@@ -18,20 +17,6 @@ namespace {
 
 using test::AppTest;
 using test::RunningInstance;
-
-void describe(const std::vector<sim::MenuEntry>& entries, const std::wstring& indent, std::vector<std::wstring>& lines)
-{
-    for (const sim::MenuEntry& entry : entries) {
-        if (entry.kind == sim::MenuEntry::Kind::Separator) {
-            lines.push_back(indent + L"-");
-        } else if (entry.kind == sim::MenuEntry::Kind::Popup) {
-            lines.push_back(indent + entry.text + L" >");
-            describe(entry.entries, indent + L"  ", lines);
-        } else {
-            lines.push_back(indent + entry.text + L"=" + std::to_wstring(entry.command) + (entry.checked ? L"*" : L""));
-        }
-    }
-}
 
 class BrandMonitorsTest : public AppTest {
 protected:
@@ -45,18 +30,7 @@ protected:
 
     void TearDown() override { instance_.reset(); }
 
-    std::vector<std::wstring> trayMenu()
-    {
-        auto& menus = machine().component<sim::PopupMenus>();
-        const size_t shown = menus.shown().size();
-        menus.dismissNext();
-        EXPECT_TRUE(tray().click(test::handleValue(instance_->window()), 128, sim::Click::Right));
-        EXPECT_TRUE(menus.waitForShown(shown + 1, 10000));
-        std::vector<std::wstring> lines;
-        if (menus.shown().size() > shown)
-            describe(menus.shown().back().entries, L"", lines);
-        return lines;
-    }
+    std::vector<std::wstring> trayMenu() { return AppTest::trayMenu(instance_->window()); }
 
     std::optional<uint16_t> colourMode(const std::string& monitor)
     {

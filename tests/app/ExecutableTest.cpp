@@ -78,6 +78,17 @@ protected:
         return child;
     }
 
+    // Starts the program hidden and waits for its tray icon; answers its window, null when it
+    // did not get that far. The program's output is read through `output` into `seen`.
+    HWND startHidden(int& output, std::string& seen, const std::string& machineFile = {})
+    {
+        output = -1;
+        if (start("startup_folder", output, machineFile) <= 0 ||
+            !readUntil(output, "[shell] tray icon 128 added", seen))
+            return nullptr;
+        return FindWindowW(L"TAVOMonovueClass", nullptr);
+    }
+
     // Reads the child's output until `line` appears (true) or 20 s of wall time pass.
     bool readUntil(int output, const std::string& line, std::string& seen)
     {
@@ -158,14 +169,12 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
 TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
 {
     int output = -1;
-    const pid_t first = start("startup_folder", output);
-    ASSERT_GT(first, 0);
     std::string seen;
-    ASSERT_TRUE(readUntil(output, "[shell] tray icon 128 added", seen)) << seen;
+    HWND window = startHidden(output, seen);
+    ASSERT_NE(window, nullptr) << seen;
+    const pid_t first = children_.back();
 
     // What taskkill without /f and the restart manager do: WM_CLOSE to the top-level window.
-    HWND window = FindWindowW(L"TAVOMonovueClass", nullptr);
-    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
     EXPECT_EQ(exitCodeOf(first), 1);
     readUntil(output, "[shell] tray icon 128 removed", seen);
@@ -173,12 +182,9 @@ TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
     EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
     EXPECT_EQ(storedWindow(), 0u);
 
-    int again = -1;
-    const pid_t second = start("startup_folder", again);
-    ASSERT_GT(second, 0);
     std::string seenAgain;
-    EXPECT_TRUE(readUntil(again, "[shell] tray icon 128 added", seenAgain)) << seenAgain;
-    close(again);
+    EXPECT_NE(startHidden(output, seenAgain), nullptr) << seenAgain;
+    close(output);
 }
 
 TEST_F(ExecutableTest, TheSupportAddressNamesTheBrandMonitorAndCountsTheDisplays)
@@ -189,12 +195,9 @@ TEST_F(ExecutableTest, TheSupportAddressNamesTheBrandMonitorAndCountsTheDisplays
         file << test::brandDesk();
     }
     int output = -1;
-    const pid_t program = start("startup_folder", output, machineFile);
-    ASSERT_GT(program, 0);
     std::string seen;
-    ASSERT_TRUE(readUntil(output, "[shell] tray icon 128 added", seen)) << seen;
-    HWND window = FindWindowW(L"TAVOMonovueClass", nullptr);
-    ASSERT_NE(window, nullptr);
+    HWND window = startHidden(output, seen, machineFile);
+    ASSERT_NE(window, nullptr) << seen;
     ASSERT_TRUE(PostMessageW(window, WM_COMMAND, 3248, 0));
     EXPECT_TRUE(readUntil(output, "&COUNT=3", seen)) << seen;
     EXPECT_NE(seen.find("&MFG0=KWZ&PNP0=KWZ2701&"), std::string::npos) << seen;

@@ -99,13 +99,7 @@ TEST_F(StartScenariosTest, ASecondStartBringsTheRunningWindowToTheFrontItself)
 {
     RunningInstance first(L"startup_folder");
     ASSERT_TRUE(first.waitUntilRunning());
-    sim::WindowDescription editor;
-    editor.processId = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-    editor.className = L"EditorFrame";
-    editor.style = WS_OVERLAPPEDWINDOW;
-    editor.rect = sim::Rect{0, 0, 640, 480};
-    editor.visible = true;
-    desktop().setForeground(desktop().createWindow(editor));
+    desktop().setForeground(otherProgramWindow());
 
     // The running instance is busy closing a dialog that answers only when this thread looks
     // at its queue, so the request to show itself waits: only the second start can bring the

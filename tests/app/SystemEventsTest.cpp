@@ -49,18 +49,6 @@ public:
         return ids;
     }
 
-    uint32_t otherProgramWindow(bool visible = true)
-    {
-        const uint32_t process = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        sim::WindowDescription description;
-        description.processId = process;
-        description.className = L"EditorFrame";
-        description.style = WS_OVERLAPPEDWINDOW;
-        description.rect = sim::Rect{0, 0, 640, 480};
-        description.visible = visible;
-        return desktop().createWindow(description);
-    }
-
     std::unique_ptr<RunningInstance> instance_;
     SystemEventRecorder recorder_;
 };

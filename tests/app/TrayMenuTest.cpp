@@ -14,7 +14,6 @@ using test::AppTest;
 using test::FakeBrandDisplays;
 using test::FakeNeighbours;
 using test::RunningInstance;
-using Kind = sim::MenuEntry::Kind;
 
 VMK::ColourModeDisplay gamingDisplay(int index, DWORD current)
 {
@@ -25,25 +24,9 @@ VMK::ColourModeDisplay gamingDisplay(int index, DWORD current)
     return display;
 }
 
-// One line per entry: "-" for a separator, "text=command" with "*" when checked, popups
-// with their entries indented.
-void describe(const std::vector<sim::MenuEntry>& entries, const std::wstring& indent, std::vector<std::wstring>& lines)
-{
-    for (const sim::MenuEntry& entry : entries) {
-        if (entry.kind == Kind::Separator) {
-            lines.push_back(indent + L"-");
-        } else if (entry.kind == Kind::Popup) {
-            lines.push_back(indent + entry.text + L" >");
-            describe(entry.entries, indent + L"  ", lines);
-        } else {
-            lines.push_back(indent + entry.text + L"=" + std::to_wstring(entry.command) + (entry.checked ? L"*" : L""));
-        }
-    }
-}
-
 class AppTrayMenuTest : public AppTest {
 protected:
-    // Right-clicks the icon of a running instance and answers the menu shown, line by line.
+    // The menu a right click on the icon of a running instance shows, line by line.
     std::vector<std::wstring> menuOf(const VMK::TrayMenuFacts& facts)
     {
         displays_.facts = facts;
@@ -51,14 +34,7 @@ protected:
             instance_ = std::make_unique<RunningInstance>(L"startup_folder", &displays_);
             EXPECT_TRUE(instance_->waitUntilRunning());
         }
-        auto& menus = machine().component<sim::PopupMenus>();
-        const size_t shown = menus.shown().size();
-        menus.dismissNext();
-        EXPECT_TRUE(tray().click(test::handleValue(instance_->window()), 128, sim::Click::Right));
-        EXPECT_TRUE(menus.waitForShown(shown + 1, 10000));
-        std::vector<std::wstring> lines;
-        describe(menus.shown().back().entries, L"", lines);
-        return lines;
+        return trayMenu(instance_->window());
     }
 
     void setTaskTray(DWORD value)

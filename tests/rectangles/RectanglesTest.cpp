@@ -26,6 +26,17 @@ struct PairCase {
     RECT result;
 };
 
+// Each case's answer and result rectangle, which starts out as garbage.
+template <size_t N>
+void expectEach(BOOL(WINAPI* operation)(LPRECT, const RECT*, const RECT*), const PairCase (&cases)[N])
+{
+    for (const PairCase& c : cases) {
+        RECT result = kGarbage;
+        EXPECT_EQ(operation(&result, &c.first, &c.second), c.answer) << c.what;
+        EXPECT_EQ(text(result), text(c.result)) << c.what;
+    }
+}
+
 TEST(RectanglesTest, IntersectionIsEmptyAndZeroedWhenNothingOverlaps)
 {
     const PairCase cases[] = {
@@ -37,11 +48,7 @@ TEST(RectanglesTest, IntersectionIsEmptyAndZeroedWhenNothingOverlaps)
         {"second upside down", {0, 0, 100, 100}, {10, 60, 50, 20}, FALSE, {0, 0, 0, 0}},
         {"both empty", {0, 0, 0, 0}, {0, 0, 0, 0}, FALSE, {0, 0, 0, 0}},
     };
-    for (const PairCase& c : cases) {
-        RECT result = kGarbage;
-        EXPECT_EQ(IntersectRect(&result, &c.first, &c.second), c.answer) << c.what;
-        EXPECT_EQ(text(result), text(c.result)) << c.what;
-    }
+    expectEach(IntersectRect, cases);
 }
 
 TEST(RectanglesTest, UnionIgnoresEmptyRectanglesWhereverTheyLie)
@@ -52,11 +59,7 @@ TEST(RectanglesTest, UnionIgnoresEmptyRectanglesWhereverTheyLie)
         {"second empty far away", {20, 30, 40, 50}, {900, 900, 100, 100}, TRUE, {20, 30, 40, 50}},
         {"both empty", {5, 5, 5, 9}, {0, 0, 0, 0}, FALSE, {0, 0, 0, 0}},
     };
-    for (const PairCase& c : cases) {
-        RECT result = kGarbage;
-        EXPECT_EQ(UnionRect(&result, &c.first, &c.second), c.answer) << c.what;
-        EXPECT_EQ(text(result), text(c.result)) << c.what;
-    }
+    expectEach(UnionRect, cases);
 }
 
 TEST(RectanglesTest, APointOnTheRightOrBottomEdgeLiesOutside)
