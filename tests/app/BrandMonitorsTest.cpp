@@ -13,6 +13,8 @@
 #include <sim/Text.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 
+#include <algorithm>
+
 namespace {
 
 using test::AppTest;
@@ -58,9 +60,18 @@ TEST_F(BrandMonitorsTest, TheTrayMenuOffersEachBrandMonitorsFamilyOfModesWithIts
         L"  Game=132108", L"  Night View=132109*", L"  Reading=132110", L"  Darkroom=132111",
         L"-", L"About=3250", L"Exit=3247"};
     // The monitors' capabilities and modes arrive from the DDC/CI thread: the menu settles.
+    // Meanwhile a mode not yet read is checked nowhere, never as "Standard" (0).
     std::vector<std::wstring> menu;
-    EXPECT_TRUE(waitUntil([&] { return (menu = trayMenu()) == expected; }, 20000));
+    bool wrongCheck = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            menu = trayMenu();
+            wrongCheck = wrongCheck || std::count(menu.begin(), menu.end(), L"  Standard=132106*") > 0;
+            return menu == expected;
+        },
+        20000));
     EXPECT_EQ(menu, expected);
+    EXPECT_FALSE(wrongCheck);
 
     DWORD seen = 0;
     DWORD size = sizeof(seen);
