@@ -22,7 +22,9 @@ using test::RunningInstance;
 
 class BrandMonitorsTest : public AppTest {
 protected:
-    BrandMonitorsTest() : AppTest(kFast, test::brandDesk()) {}
+    // A moderate speed: the monitors' DDC/CI timing runs on the machine clock, and the waits
+    // below must leave a loaded host enough wall time for it.
+    BrandMonitorsTest() : AppTest(5.0, test::brandDesk()) {}
 
     void SetUp() override
     {

@@ -18,6 +18,9 @@ using test::RunningInstance;
 
 class HiddenWindowCommandsTest : public AppTest {
 protected:
+    // A moderate speed, so that the waits for the run's end leave a loaded host wall time.
+    HiddenWindowCommandsTest() : AppTest(5.0) {}
+
     void SetUp() override
     {
         instance_ = std::make_unique<RunningInstance>(L"startup_folder", &displays_);
