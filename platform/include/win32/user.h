@@ -525,6 +525,19 @@ BOOL WINAPI IsHungAppWindow(HWND window);
 BOOL WINAPI ShowWindow(HWND window, int command);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+
+// Rectangles: right and bottom are exclusive; a rectangle without area is empty. Each answers
+// FALSE for a null pointer.
+BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
+BOOL WINAPI SetRectEmpty(LPRECT rect);
+BOOL WINAPI CopyRect(LPRECT destination, const RECT* source);
+BOOL WINAPI EqualRect(const RECT* first, const RECT* second);
+BOOL WINAPI IsRectEmpty(const RECT* rect);
+BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy);
+BOOL WINAPI InflateRect(LPRECT rect, int dx, int dy);
+BOOL WINAPI IntersectRect(LPRECT destination, const RECT* first, const RECT* second);
+BOOL WINAPI UnionRect(LPRECT destination, const RECT* first, const RECT* second);
+BOOL WINAPI PtInRect(const RECT* rect, POINT point);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
