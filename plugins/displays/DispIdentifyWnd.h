@@ -10,6 +10,8 @@
 #include "IDisplay.h"
 
 #include <windows.h>
+// GDI+'s header needs the COM declarations that a lean windows.h leaves out.
+#include <objbase.h>
 #include <gdiplus.h>
 
 #include <map>

@@ -187,43 +187,48 @@ bool DisplaySettingManager::saveHotkey(int id, const HotkeySetting& hotkey)
 
 void DisplaySettingManager::nextResolution()
 {
-    const DWORD display = m_displays.getCurrentDisplay();
+    DWORD display = 0;
     DEVMODEW current = emptyMode();
-    if (!m_settings.getMode(display, current))
-        return;
     std::list<DisplaySetting> modes;
-    m_settings.getModes(display, modes);
-    const auto found = std::find_if(modes.rbegin(), modes.rend(), [&](const DisplaySetting& mode) {
-        return mode.width == current.dmPelsWidth && mode.height == current.dmPelsHeight;
-    });
-    if (found == modes.rend())
+    std::list<DisplaySetting>::iterator position;
+    if (!findCurrentResolution(display, current, modes, position))
         return;
     // The entry before it in the list; from the first, the last.
-    const auto position = std::prev(found.base());
     const DisplaySetting& next = position == modes.begin() ? modes.back() : *std::prev(position);
     changeMode(display, static_cast<int>(next.width), static_cast<int>(next.height), 0);
 }
 
 void DisplaySettingManager::nextRefreshRate()
 {
-    const DWORD display = m_displays.getCurrentDisplay();
+    DWORD display = 0;
     DEVMODEW current = emptyMode();
-    if (!m_settings.getMode(display, current))
-        return;
     std::list<DisplaySetting> modes;
-    m_settings.getModes(display, modes);
-    const auto found = std::find_if(modes.rbegin(), modes.rend(), [&](const DisplaySetting& mode) {
-        return mode.width == current.dmPelsWidth && mode.height == current.dmPelsHeight;
-    });
-    if (found == modes.rend())
+    std::list<DisplaySetting>::iterator position;
+    if (!findCurrentResolution(display, current, modes, position))
         return;
     std::list<int> rates;
-    found->getRefreshRates(rates);
+    position->getRefreshRates(rates);
     const auto rate = std::find(rates.begin(), rates.end(), static_cast<int>(current.dmDisplayFrequency));
     if (rate == rates.end())
         return;
     const auto next = std::next(rate);
     changeMode(display, 0, 0, next == rates.end() ? rates.front() : *next);
+}
+
+bool DisplaySettingManager::findCurrentResolution(DWORD& display, DEVMODEW& current, std::list<DisplaySetting>& modes,
+                                                  std::list<DisplaySetting>::iterator& position)
+{
+    display = m_displays.getCurrentDisplay();
+    if (!m_settings.getMode(display, current))
+        return false;
+    m_settings.getModes(display, modes);
+    const auto found = std::find_if(modes.rbegin(), modes.rend(), [&](const DisplaySetting& mode) {
+        return mode.width == current.dmPelsWidth && mode.height == current.dmPelsHeight;
+    });
+    if (found == modes.rend())
+        return false;
+    position = std::prev(found.base());
+    return true;
 }
 
 void DisplaySettingManager::onModeChanged(DWORD, const DEVMODEW*) {}

@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <list>
 #include <map>
 #include <string>
 
@@ -75,6 +76,10 @@ protected:
     void storeHotkey(int id, const HotkeySetting& hotkey);
 
 private:
+    // The current display, its mode, its mode list and the list's entry of the current
+    // resolution (searched from the end); false when any of them is missing.
+    bool findCurrentResolution(DWORD& display, DEVMODEW& current, std::list<DisplaySetting>& modes,
+                               std::list<DisplaySetting>::iterator& position);
     // Posts the member function as a job on the plug-in's thread.
     void post(void (DisplaySettingManager::*step)());
 
