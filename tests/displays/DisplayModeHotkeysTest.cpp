@@ -2,7 +2,7 @@
 // another program holds the combination, the old combination kept working after a refused
 // change), the stored combinations, the texts shown for them, and a pressed hotkey stepping
 // the current display's resolution down and its refresh rate up, each wrapping around.
-#include "DeskMachine.h"
+#include "DisplaysProduct.h"
 #include "StandInHiddenWindow.h"
 
 #include "support/WaitUntil.h"
@@ -35,18 +35,21 @@ using Mode = std::tuple<DWORD, DWORD, DWORD>;
 
 class DisplayModeHotkeysTest : public test::DeskMachineTest {
 protected:
-    DisplayModeHotkeysTest() : DeskMachineTest(10.0), app(hidden.window()), product(&app)
+    DisplayModeHotkeysTest() : DeskMachineTest(4.0), app(hidden.window()), product(&app)
     {
         product.start();
+        product.addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &events);
         hidden.setProduct(&product);
         VMK::IPlugin* plugin = product.getPlugin(VMK::kDisplaysPluginId);
         displaysPlugin = dynamic_cast<VMK::IDisplay*>(plugin);
         settings = dynamic_cast<VMK::IDisplaySettings*>(plugin);
         displaysPlugin->setCurrentDisplay(kDell);
+        events.take();
     }
     ~DisplayModeHotkeysTest() override
     {
         hidden.setProduct(nullptr);
+        product.removeListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &events);
         product.stop();
     }
 
@@ -75,7 +78,14 @@ protected:
         const Mode before = dellMode();
         EXPECT_TRUE(desktop().pressHotkey(modifiers, key));
         test::waitUntil([&] { return dellMode() != before; }, 5000);
+        waitForReEnumeration();
         return dellMode();
+    }
+    // A mode change makes the plug-in enumerate again on its thread; waiting for the event it
+    // fires then leaves its thread idle, so that the next step (or the end) meets no job.
+    void waitForReEnumeration()
+    {
+        EXPECT_TRUE(test::waitUntil([&] { return !events.take().empty(); }, 10000));
     }
     sim::Desktop& desktop() { return machine().component<sim::Desktop>(); }
     // Another program takes the combination first.
@@ -88,6 +98,7 @@ protected:
     test::StandInHiddenWindow hidden;
     test::StandInApp app;
     VMK::DisplaysOnlyProduct product;
+    test::DataEventLog events;
     VMK::IDisplay* displaysPlugin = nullptr;
     VMK::IDisplaySettings* settings = nullptr;
 };
@@ -215,6 +226,7 @@ TEST_F(DisplayModeHotkeysTest, OnlyAModeThatDiffersIsAppliedAndReported)
     EXPECT_TRUE(manager.replaced.empty());
 
     EXPECT_TRUE(manager.changeMode(kDell, 2560, 1440, 0));
+    waitForReEnumeration();
     EXPECT_EQ(dellMode(), Mode(2560, 1440, 60));
     EXPECT_EQ(manager.replaced, (std::vector<Mode>{{3840, 2160, 60}}));
 }

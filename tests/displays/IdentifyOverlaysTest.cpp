@@ -2,7 +2,7 @@
 // with the screen's numbered picture, centred on it, for five seconds of machine time after the
 // last request; repainted in place when asked again; empty for a picture that is missing; and
 // gone with the plug-in.
-#include "DeskMachine.h"
+#include "DisplaysProduct.h"
 #include "StandInHiddenWindow.h"
 
 #include "support/PngFile.h"
@@ -101,13 +101,19 @@ protected:
     void startProduct()
     {
         product.start();
+        product.addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &events);
+        hidden.setProduct(&product);
         displaysPlugin = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));
         ASSERT_NE(displaysPlugin, nullptr);
+        events.take();
     }
     void stopProduct()
     {
-        if (displaysPlugin)
-            product.stop();
+        if (!displaysPlugin)
+            return;
+        hidden.setProduct(nullptr);
+        product.removeListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &events);
+        product.stop();
         displaysPlugin = nullptr;
     }
 
@@ -169,6 +175,7 @@ protected:
     test::StandInHiddenWindow hidden;
     test::StandInApp app;
     VMK::DisplaysOnlyProduct product;
+    test::DataEventLog events;
     VMK::IDisplay* displaysPlugin = nullptr;
     ULONG_PTR gdiplus = 0;
 };
@@ -251,6 +258,8 @@ TEST_F(IdentifyOverlaysTest, ANewResolutionWhileShownIsPaintedCentredInTheSameWi
     std::sort(handlesAfter.begin(), handlesAfter.end());
     EXPECT_EQ(handlesAfter, handlesBefore);
     EXPECT_EQ(overlayWithPicture(2).rect, centred(2, 1920, 0, 2560, 1440));
+    // The plug-in enumerates again after the change; its event leaves the thread idle for the end.
+    EXPECT_TRUE(test::waitUntil([&] { return !events.take().empty(); }, 10000));
 }
 
 TEST_F(IdentifyOverlaysTest, AMissingPictureLeavesItsOverlayEmptyAndTheOthersShown)
