@@ -20,9 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,22 @@ protected:
         ADD_FAILURE() << "no overlay shows picture " << number;
         return {};
     }
+    std::vector<HWND> shownOverlays()
+    {
+        std::vector<HWND> shown;
+        for (const sim::DesktopWindow& window : overlays())
+            shown.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(window.handle)));
+        return shown;
+    }
+    // Waits until the machine reported the end of each of these windows.
+    bool waitUntilDestroyed(const std::vector<HWND>& windows)
+    {
+        return test::waitUntil([&] {
+            const auto destroyed = WindowEvents::instance().destroyed();
+            return std::all_of(windows.begin(), windows.end(),
+                               [&](HWND window) { return destroyed.count(window) != 0; });
+        }, 15000);
+    }
     // Where picture n lands centred on a screen at (x, y) of this size.
     static sim::Rect centred(int number, int32_t x, int32_t y, int32_t width, int32_t height)
     {
@@ -206,22 +223,31 @@ TEST_F(IdentifyOverlaysTest, EachScreenShowsItsNumberCentredWithThePicturesPixel
     }
 }
 
+TEST_F(IdentifyOverlaysTest, ARequestShowsThemForFiveSecondsOfMachineTime)
+{
+    startProduct();
+    const ULONGLONG requested = GetTickCount64();
+    identifyAndWait(3, 3);
+    const std::vector<HWND> shown = shownOverlays();
+    ASSERT_TRUE(waitUntilDestroyed(shown));
+    const auto destroyed = WindowEvents::instance().destroyed();
+    for (HWND window : shown) {
+        EXPECT_GE(destroyed.at(window) - requested, 5000u);
+        EXPECT_LT(destroyed.at(window) - requested, 7500u);
+    }
+}
+
 TEST_F(IdentifyOverlaysTest, OverlaysGoFiveSecondsAfterTheLastRequestAndLeaveNoGdiObjects)
 {
     startProduct();
     const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     const ULONGLONG first = GetTickCount64();
     identifyAndWait(3, 3);
-    std::vector<HWND> shown;
-    for (const sim::DesktopWindow& window : overlays())
-        shown.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(window.handle)));
+    const std::vector<HWND> shown = shownOverlays();
     Sleep(static_cast<DWORD>(first + 3000 - std::min<ULONGLONG>(GetTickCount64(), first + 3000)));
     const ULONGLONG second = GetTickCount64();
     displaysPlugin->identify();
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto destroyed = WindowEvents::instance().destroyed();
-        return std::all_of(shown.begin(), shown.end(), [&](HWND window) { return destroyed.count(window) != 0; });
-    }, 15000));
+    ASSERT_TRUE(waitUntilDestroyed(shown));
 
     // The three overlays of the first request, gone five seconds after the second; none was
     // made again for it.
