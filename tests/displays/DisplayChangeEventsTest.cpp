@@ -3,6 +3,7 @@
 // with the monitors' old and new ids, and tells the hidden main window; session changes and
 // display changes arrive as the hidden window turns them into system events.
 #include "DeskMachine.h"
+#include "StandInHiddenWindow.h"
 
 #include <DispConfigChangedEventArgs.h>
 #include <DisplayChangeEvents.h>
@@ -28,9 +29,8 @@ using test::kBenq;
 using test::kDell;
 using test::kPanel;
 using test::kPlain;
+using test::Received;
 using Pairs = std::vector<VMK::DispConfigChangedEventArgs::IdPair>;
-
-constexpr const wchar_t* kWindowClass = L"MonovueDisplaysHiddenWindow";
 
 // One data event of the displays plug-in.
 struct Published {
@@ -38,113 +38,6 @@ struct Published {
     // Set for "ConfigChanged".
     std::optional<Pairs> pairs;
     ULONGLONG atMs;
-};
-
-// Something that reached the stand-in of the hidden main window.
-struct Received {
-    UINT message;
-    WPARAM wParam;
-    ULONGLONG atMs;
-};
-
-// The hidden main window as far as the displays plug-in meets it: it turns WM_DISPLAYCHANGE
-// into system event 1 and records what it receives. Runs on a thread of its own.
-class HiddenWindow {
-public:
-    HiddenWindow()
-    {
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &HiddenWindow::threadMain, this, 0, nullptr);
-        WaitForSingleObject(ready_, INFINITE);
-    }
-    ~HiddenWindow()
-    {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        CloseHandle(ready_);
-    }
-
-    HWND window() const { return window_; }
-    // Once it returns, no event is being passed to the product set before.
-    void setProduct(VMK::IProduct* product)
-    {
-        std::lock_guard lock(deliveryMutex_);
-        product_ = product;
-    }
-    std::vector<Received> received()
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-
-private:
-    static DWORD WINAPI threadMain(void* parameter)
-    {
-        auto* self = static_cast<HiddenWindow*>(parameter);
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &HiddenWindow::windowProc;
-        windowClass.lpszClassName = kWindowClass;
-        RegisterClassW(&windowClass);
-        self->window_ = CreateWindowExW(0, kWindowClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                        nullptr);
-        SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        SetEvent(self->ready_);
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0)
-            DispatchMessageW(&message);
-        return 0;
-    }
-
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<HiddenWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && (message == WM_DISPLAYCHANGE || message == WM_COMMAND)) {
-            {
-                std::lock_guard lock(self->mutex_);
-                self->received_.push_back(Received{message, wParam, GetTickCount64()});
-            }
-            std::lock_guard delivery(self->deliveryMutex_);
-            if (message == WM_DISPLAYCHANGE && self->product_) {
-                VMK::WmNotificationArgs args(message, wParam, lParam);
-                self->product_->fireSystemEvent(VMK::kDisplayChanged, &args);
-            }
-            return 0;
-        }
-        if (message == WM_CLOSE) {
-            DestroyWindow(window);
-            PostQuitMessage(0);
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    HANDLE ready_ = nullptr;
-    HANDLE thread_ = nullptr;
-    HWND window_ = nullptr;
-    // Held while an event is passed on, so that the product can go safely.
-    std::mutex deliveryMutex_;
-    VMK::IProduct* product_ = nullptr;
-    std::mutex mutex_;
-    std::vector<Received> received_;
-};
-
-class StandInApp : public VMK::IApp {
-public:
-    explicit StandInApp(HWND window) : window_(window) {}
-    void destroyProduct() override {}
-    bool getValue(int which, INT_PTR* value) override
-    {
-        if (which != kHiddenWindow)
-            return false;
-        *value = reinterpret_cast<INT_PTR>(window_);
-        return true;
-    }
-    bool showBalloon(const wchar_t*, const wchar_t*, UINT) override { return false; }
-    void createProduct() override {}
-
-private:
-    HWND window_;
 };
 
 class PublishedLog : public VMK::IDataEvent {
@@ -224,8 +117,8 @@ protected:
         product.fireSystemEvent(VMK::kSessionChanged, &args);
     }
 
-    HiddenWindow hidden;
-    StandInApp app;
+    test::StandInHiddenWindow hidden;
+    test::StandInApp app;
     VMK::DisplaysOnlyProduct product;
     PublishedLog log;
     VMK::IDisplay* displaysPlugin = nullptr;
