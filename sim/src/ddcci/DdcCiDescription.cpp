@@ -113,13 +113,27 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         VcpFeature feature;
         feature.code = 0xDF;
         feature.kind = VcpFeature::Kind::NonContinuous;
+        // Monitors differ in the maximum they send with the version (0xFFFF, 0xFF, 0).
         feature.maximum = 0xFFFF;
+        if (const char* text = ddcci.attribute("vcp-version-max").value(); *text)
+            feature.maximum = static_cast<uint16_t>(parseNumber(text, 0xFFFF, "vcp-version-max"));
         feature.current = static_cast<uint16_t>(major << 8 | minor);
         feature.readOnly = true;
         description.features.emplace(feature.code, feature);
     }
 
-    description.capabilities = ddcci.child("capabilities").text().get();
+    const pugi::xml_node capabilities = ddcci.child("capabilities");
+    description.capabilities = capabilities.text().get();
+    // A zero byte cannot stand in XML text: the description asks for one at the end.
+    if (parseFlag(capabilities.attribute("trailing-nul"), "capabilities trailing-nul"))
+        description.capabilities.push_back('\0');
+    const std::string end = capabilities.attribute("end").as_string("empty-segment");
+    if (end == "empty-segment")
+        description.capabilitiesEnd = CapabilitiesEnd::EmptySegment;
+    else if (end == "null-message")
+        description.capabilitiesEnd = CapabilitiesEnd::NullMessage;
+    else
+        malformed("capabilities end \"" + end + "\" is not empty-segment or null-message");
 
     const pugi::xml_node timing = ddcci.child("timing");
     description.timing.getVcpMs = timingAttribute(timing, "get-vcp-ms", description.timing.getVcpMs);
@@ -141,8 +155,10 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         description.unsupportedCode = UnsupportedCode::ResultCode;
     else if (unsupported == "null-message")
         description.unsupportedCode = UnsupportedCode::NullMessage;
+    else if (unsupported == "no-reply")
+        description.unsupportedCode = UnsupportedCode::NoReply;
     else
-        malformed("unsupported-code \"" + unsupported + "\" is not result-code or null-message");
+        malformed("unsupported-code \"" + unsupported + "\" is not result-code, null-message or no-reply");
 
     if (const char* text = ddcci.attribute("colour-mode-code").value(); *text)
         description.colourModeCode = static_cast<uint8_t>(parseHex(text, 0xFF, "colour-mode-code"));
