@@ -11,58 +11,30 @@
 
 namespace {
 
+constexpr const char* kCapabilities = "(prot(monitor)type(LCD)model(X)vcp(10 12 14(05 08 0B) DF)mccs_ver(2.1))";
+
+// A monitor with brightness at 75 that strays as its <ddcci> and <capabilities> attributes say.
+std::string strayingMonitor(const char* id, const char* edid, const char* ddcci, const char* capabilities = "",
+                            const char* text = kCapabilities)
+{
+    return std::string(R"(<monitor id=")") + id + R"("><edid>)" + test::edidHex(edid) + R"(</edid><ddcci )" + ddcci +
+           R"(><capabilities )" + capabilities + ">" + text +
+           R"(</capabilities><vcp code="10" max="100" current="75"/></ddcci></monitor>)";
+}
+
 // Two adapters of three sources; each monitor answers DDC/CI but strays in one way.
 std::string strayingDeskDescription()
 {
-    const std::string capabilities = "(prot(monitor)type(LCD)model(X)vcp(10 12 14(05 08 0B) DF)mccs_ver(2.1))";
-    return R"(<machine name="straying-desk"><displays>
-  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="3">
-    <monitor id="version-max-0" output="displayport">
-      <edid>)" + test::edidHex("004_Dell_DELA07B") + R"(</edid>
-      <ddcci vcp-version="2.1" vcp-version-max="0">
-        <capabilities>)" + capabilities + R"(</capabilities>
-        <vcp code="10" max="100" current="75"/>
-      </ddcci>
-    </monitor>
-    <monitor id="version-unlisted" output="hdmi">
-      <edid>)" + test::edidHex("007_Samsung_SAM0C18") + R"(</edid>
-      <ddcci vcp-version="2.1">
-        <capabilities>(prot(monitor)type(LCD)model(X)vcp(10 12 14(05 08 0B))mccs_ver(2.1))</capabilities>
-        <vcp code="10" max="100" current="75"/>
-      </ddcci>
-    </monitor>
-    <monitor id="no-version" output="hdmi">
-      <edid>)" + test::edidHex("008_Acer_ACR054F") + R"(</edid>
-      <ddcci>
-        <capabilities>)" + capabilities + R"(</capabilities>
-        <vcp code="10" max="100" current="75"/>
-      </ddcci>
-    </monitor>
-  </adapter>
-  <adapter name="AMD Radeon RX 6600" vendor-id="1002" device-id="73ff" sources="3">
-    <monitor id="no-version-silent" output="displayport">
-      <edid>)" + test::edidHex("009_Iiyama_IVM5601") + R"(</edid>
-      <ddcci unsupported-code="no-reply">
-        <capabilities>)" + capabilities + R"(</capabilities>
-        <vcp code="10" max="100" current="75"/>
-      </ddcci>
-    </monitor>
-    <monitor id="null-end" output="hdmi">
-      <edid>)" + test::edidHex("022_NEC_NEC65F2") + R"(</edid>
-      <ddcci vcp-version="2.1">
-        <capabilities end="null-message">)" + capabilities + R"(</capabilities>
-        <vcp code="10" max="100" current="75"/>
-      </ddcci>
-    </monitor>
-    <monitor id="trailing-nul" output="hdmi">
-      <edid>)" + test::edidHex("000_Philips_PHLC107") + R"(</edid>
-      <ddcci vcp-version="2.1">
-        <capabilities trailing-nul="true">)" + capabilities + R"(</capabilities>
-        <vcp code="10" max="100" current="75"/>
-      </ddcci>
-    </monitor>
-  </adapter>
-</displays></machine>)";
+    return R"(<machine name="straying-desk"><displays><adapter name="NVIDIA GeForce RTX 3060" sources="3">)" +
+           strayingMonitor("version-max-0", "004_Dell_DELA07B", R"(vcp-version="2.1" vcp-version-max="0")") +
+           strayingMonitor("version-unlisted", "007_Samsung_SAM0C18", R"(vcp-version="2.1")", "",
+                           "(prot(monitor)type(LCD)model(X)vcp(10 12 14(05 08 0B))mccs_ver(2.1))") +
+           strayingMonitor("no-version", "008_Acer_ACR054F", "") +
+           R"(</adapter><adapter name="AMD Radeon RX 6600" sources="3">)" +
+           strayingMonitor("no-version-silent", "009_Iiyama_IVM5601", R"(unsupported-code="no-reply")") +
+           strayingMonitor("null-end", "022_NEC_NEC65F2", R"(vcp-version="2.1")", R"(end="null-message")") +
+           strayingMonitor("trailing-nul", "000_Philips_PHLC107", R"(vcp-version="2.1")", R"(trailing-nul="true")") +
+           "</adapter></displays></machine>";
 }
 
 class StrayingMonitorsTest : public test::DdcPluginTest {
@@ -120,7 +92,7 @@ TEST_F(StrayingMonitorsTest, ACapabilitiesStringWithATrailingZeroIsReadAndStored
     displays->getUid(record, uid);
     ASSERT_TRUE(dynamic_cast<VMK::IStorage&>(product()).getString(
         VMK::IStorage::kUserScope, L"capstring", stored, (uid + L"-" + std::to_wstring(record.videoInput)).c_str()));
-    EXPECT_EQ(stored, L"(prot(monitor)type(LCD)model(X)vcp(10 12 14(05 08 0B) DF)mccs_ver(2.1))");
+    EXPECT_EQ(stored, std::wstring(kCapabilities, kCapabilities + std::char_traits<char>::length(kCapabilities)));
 }
 
 } // namespace
