@@ -6,7 +6,6 @@
 #include "StandInHiddenWindow.h"
 
 #include <DispConfigChangedEventArgs.h>
-#include <DisplayChangeEvents.h>
 #include <DisplaysManager.h>
 #include <DisplaysOnlyProduct.h>
 #include <IApp.h>
@@ -69,7 +68,8 @@ protected:
     // of a re-enumeration on a busy machine.
     static constexpr double kClockSpeed = 10.0;
 
-    DisplayChangeEventsTest() : DeskMachineTest(kClockSpeed), app(hidden.window()), product(&app)
+    explicit DisplayChangeEventsTest(double clockSpeed = kClockSpeed)
+        : DeskMachineTest(clockSpeed), app(hidden.window()), product(&app)
     {
         product.start();
         product.addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &log);
@@ -134,12 +134,35 @@ TEST_F(DisplayChangeEventsTest, ANewResolutionIsASettingChangeAndTheHiddenWindow
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].key, L"SettingChanged");
     EXPECT_FALSE(events[0].pairs);
-    EXPECT_GE(events[0].atMs - changedAt, VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    EXPECT_GE(events[0].atMs - changedAt, 500u);
 
     const std::vector<Received> told = commands();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].wParam, 3269u);
     EXPECT_GE(told[0].atMs, events[0].atMs);
+}
+
+// At real speed, so that a loaded host cannot stretch the delay by much: the delay is pinned
+// from both sides.
+class DisplayChangeDelayTest : public DisplayChangeEventsTest {
+protected:
+    DisplayChangeDelayTest() : DisplayChangeEventsTest(1.0) {}
+};
+
+TEST_F(DisplayChangeDelayTest, TheDisplaysAreReadAgainHalfASecondAfterADisplayChange)
+{
+    ASSERT_NE(displaysPlugin, nullptr);
+    ASSERT_TRUE(PostMessageW(hidden.window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080)));
+    const std::vector<Published> events = published(1);
+    ASSERT_EQ(events.size(), 1u);
+    std::optional<ULONGLONG> arrivedAt;
+    for (const Received& received : hidden.received())
+        if (received.message == WM_DISPLAYCHANGE)
+            arrivedAt = received.atMs;
+    ASSERT_TRUE(arrivedAt);
+    const ULONGLONG settled = events[0].atMs - *arrivedAt;
+    EXPECT_GE(settled, 500u);
+    EXPECT_LT(settled, 900u);
 }
 
 TEST_F(DisplayChangeEventsTest, APluggedMonitorIsAConfigurationChangeWithOldAndNewIds)
@@ -176,10 +199,10 @@ TEST_F(DisplayChangeEventsTest, ABurstOfDisplayChangesGivesOneReEnumeration)
         if (received.message == WM_DISPLAYCHANGE)
             arrivals.push_back(received.atMs);
     ASSERT_EQ(arrivals.size(), 10u);
-    ASSERT_LT(arrivals.back() - arrivals.front(), VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    ASSERT_LT(arrivals.back() - arrivals.front(), 500u);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].key, L"SettingChanged");
-    EXPECT_GE(events[0].atMs - arrivals.front(), VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    EXPECT_GE(events[0].atMs - arrivals.front(), 500u);
     EXPECT_EQ(commands().size(), 1u);
 }
 
