@@ -156,4 +156,25 @@ TEST_F(DisplayCacheTest, ClearingWaitsForWhoeverHoldsTheNamedLock)
     system->Release();
 }
 
+TEST_F(DisplayCacheTest, ThePeersLockHoldsOffAnotherProcess)
+{
+    if (SecondProcess::role() == "peer") {
+        SecondProcess::joinMachine();
+        // The lock by its name, as every process's cache object takes it (the object's own
+        // creation would wait for it).
+        CWaitableObject lock("SDK_TestEnumerator_Caching_locker");
+        const DWORD waited = lock.LockTimeout(100);
+        SecondProcess::report(waited == WAIT_OBJECT_0 ? "locked" : waited == WAIT_TIMEOUT ? "busy" : "failed");
+        if (waited == WAIT_OBJECT_0)
+            lock.Unlock();
+        return;
+    }
+    CVMKDisplaySystem* system = initialisedSystem();
+    ASSERT_EQ(g_pCaching->Lock(), WAIT_OBJECT_0);
+    EXPECT_EQ(SecondProcess::run("peer").report, "busy\n");
+    g_pCaching->Unlock();
+    EXPECT_EQ(SecondProcess::run("peer").report, "locked\n");
+    system->Release();
+}
+
 } // namespace
