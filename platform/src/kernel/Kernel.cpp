@@ -127,10 +127,11 @@ bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const st
     for (;;) {
         if (currentThreadIsTerminated())
             parkTerminatedThread(held);
+        takeBlockedBySession();
         if (ready())
             return true;
         // Another process releasing a mutex of the session wakes nobody here: look again soon.
-        const bool poll = sessionMutexesExist();
+        const bool poll = takeBlockedBySession();
         if (deadlineUs == kNever) {
             if (poll)
                 state().changed.wait_for(held, kSessionPollInterval);

@@ -42,8 +42,9 @@ private:
     mutable bool holdsSession_ = false;
 };
 
-// Whether a mutex of the session exists in this process: its release by another process wakes
-// no waiter here, so waits then look again every few milliseconds.
-bool sessionMutexesExist();
+// Whether the calling thread, since it last asked, found a mutex owned by another process of the
+// session: that process's release wakes no waiter here, so the wait looks again every few
+// milliseconds.
+bool takeBlockedBySession();
 
 } // namespace win32::kernel

@@ -8,14 +8,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
 namespace win32::kernel {
 namespace {
 
-std::atomic<int> g_sessionMutexes{0};
+thread_local bool t_blockedBySession = false;
 
 // The lock file of a name: names hold characters no file name may, so the file is named by a
 // hash of the name's UTF-8 form (64-bit FNV-1a, the same in every process).
@@ -39,16 +38,12 @@ MutexObject::MutexObject(const std::wstring& sessionName)
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
     sessionLock_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (sessionLock_ >= 0)
-        ++g_sessionMutexes;
 }
 
 MutexObject::~MutexObject()
 {
-    if (sessionLock_ >= 0) {
+    if (sessionLock_ >= 0)
         ::close(sessionLock_); // drops the session's lock with it
-        --g_sessionMutexes;
-    }
 }
 
 bool MutexObject::sessionFree() const
@@ -56,6 +51,8 @@ bool MutexObject::sessionFree() const
     if (sessionLock_ < 0 || holdsSession_)
         return true;
     holdsSession_ = flock(sessionLock_, LOCK_EX | LOCK_NB) == 0;
+    if (!holdsSession_)
+        t_blockedBySession = true;
     return holdsSession_;
 }
 
@@ -67,9 +64,11 @@ void MutexObject::leaveSession()
     }
 }
 
-bool sessionMutexesExist()
+bool takeBlockedBySession()
 {
-    return g_sessionMutexes.load() > 0;
+    const bool blocked = t_blockedBySession;
+    t_blockedBySession = false;
+    return blocked;
 }
 
 } // namespace win32::kernel
