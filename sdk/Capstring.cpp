@@ -1,0 +1,3 @@
+#include "Capstring.h"
+
+CCapstring* g_pCapstring = nullptr;
