@@ -135,9 +135,7 @@ WineSession::WineSession()
 WineSession::~WineSession()
 {
     // Ends every Windows process of the prefix, then what is left of ours.
-    const pid_t killer = spawn({"/usr/lib/wine/wineserver", "-k"}, environment(), "/dev/null");
-    if (killer > 0)
-        waitFor(killer, 30);
+    server("-k");
     for (pid_t process : processes_) {
         if (!waitFor(process, 5)) {
             kill(process, SIGKILL);
@@ -194,9 +192,12 @@ bool WineSession::preparePrefix()
 {
     // Creating a prefix takes Wine half a minute; the Wine tests of one build share it.
     if (access(MONOVUE_WINE_PREFIX "/system.reg", R_OK) != 0) {
-        const auto code = run("wineboot", {"--init"}, 240);
-        if (code != 0 || access(MONOVUE_WINE_PREFIX "/system.reg", R_OK) != 0) {
-            error_ = "wineboot could not make the prefix " MONOVUE_WINE_PREFIX;
+        std::string output;
+        run("wineboot", {"--init"}, 240, &output);
+        // The server writes the prefix's registry files when it ends.
+        server("-w");
+        if (access(MONOVUE_WINE_PREFIX "/system.reg", R_OK) != 0) {
+            error_ = "wineboot could not make the prefix " MONOVUE_WINE_PREFIX ": " + output;
             return false;
         }
     }
@@ -221,6 +222,13 @@ std::vector<std::string> WineSession::environment() const
     environment.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
     environment.push_back("PRINTD=" + windowsPath(folder_ + "/monovue.log"));
     return environment;
+}
+
+void WineSession::server(const std::string& option)
+{
+    const pid_t server = spawn({"/usr/lib/wine/wineserver", option}, environment(), "/dev/null");
+    if (server > 0)
+        waitFor(server, 60);
 }
 
 pid_t WineSession::start(const std::string& program, const std::vector<std::string>& arguments,

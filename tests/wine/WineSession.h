@@ -44,6 +44,9 @@ private:
     bool startDisplay();
     bool preparePrefix();
     std::vector<std::string> environment() const;
+    // Runs Wine's server with `option` ("-k" ends every process of the prefix, "-w" waits
+    // until the server has ended).
+    void server(const std::string& option);
 
     std::string error_;
     std::string folder_;
