@@ -107,21 +107,9 @@ TEST_F(WineSmokeTest, StartsShowsItsIconHandsOverToASecondStartAndEndsOnItsExitC
     EXPECT_FALSE(iconExists(window));
 }
 
-// The program ends on WM_CLOSE to its hidden window only once the window handles it; until that
-// change is in, this check runs when asked for.
-class WineCloseTest : public WineSmokeTest {
-protected:
-    void SetUp() override
-    {
-        if (!std::getenv("MONOVUE_WINE_CHECK_CLOSE"))
-            GTEST_SKIP() << "set MONOVUE_WINE_CHECK_CLOSE=1 to check that WM_CLOSE to the hidden window ends the program";
-        WineSmokeTest::SetUp();
-    }
-};
-
 // Closing the hidden window (as a task manager's "close" or a session tool does) ends the
 // program instead of leaving a process without its window behind.
-TEST_F(WineCloseTest, ClosingTheHiddenWindowLeavesNoProcessBehind)
+TEST_F(WineSmokeTest, ClosingTheHiddenWindowLeavesNoProcessBehind)
 {
     unsigned long window = 0;
     const pid_t program = startProgram(window);
