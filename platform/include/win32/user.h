@@ -591,6 +591,20 @@ HWINEVENTHOOK WINAPI SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE mod
                                      DWORD processId, DWORD threadId, DWORD flags);
 BOOL WINAPI UnhookWinEvent(HWINEVENTHOOK hook);
 
+// ---- Mouse capture ----
+// The simulated machine has no mouse buttons to press, so capture is a per-thread record: the
+// window that asked for it, until it is released or the window is destroyed.
+HWND WINAPI SetCapture(HWND window);
+BOOL WINAPI ReleaseCapture();
+HWND WINAPI GetCapture();
+
+// ---- Layered windows ----
+#define LWA_COLORKEY 0x00000001
+#define LWA_ALPHA 0x00000002
+// Only for a window with WS_EX_LAYERED; the values are kept for GetLayeredWindowAttributes.
+BOOL WINAPI SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);
+BOOL WINAPI GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
+
 // ---- Device notifications ----
 HDEVNOTIFY WINAPI RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD flags);
 BOOL WINAPI UnregisterDeviceNotification(HDEVNOTIFY handle);
