@@ -10,8 +10,16 @@
 namespace test {
 namespace {
 
-// The EDID with its monitor-name descriptor (tag 0xFC) holding `name`, checksum mended.
-std::vector<unsigned char> renamed(std::vector<unsigned char> edid, const std::string& name)
+void mendChecksum(std::vector<unsigned char>& edid)
+{
+    unsigned sum = 0;
+    for (size_t i = 0; i < 127; ++i)
+        sum += edid[i];
+    edid[127] = static_cast<unsigned char>((256 - sum % 256) % 256);
+}
+
+// The monitor-name descriptor (tag 0xFC) holding `name`.
+void rename(std::vector<unsigned char>& edid, const std::string& name)
 {
     for (size_t descriptor = 54; descriptor + 18 <= 126; descriptor += 18) {
         if (edid[descriptor] == 0 && edid[descriptor + 1] == 0 && edid[descriptor + 3] == 0xFC) {
@@ -20,11 +28,7 @@ std::vector<unsigned char> renamed(std::vector<unsigned char> edid, const std::s
                 text += '\n';
             text.resize(13, ' ');
             std::copy(text.begin(), text.end(), edid.begin() + descriptor + 5);
-            unsigned sum = 0;
-            for (size_t i = 0; i < 127; ++i)
-                sum += edid[i];
-            edid[127] = static_cast<unsigned char>((256 - sum % 256) % 256);
-            return edid;
+            return;
         }
     }
     throw std::runtime_error("the EDID has no monitor name");
@@ -43,19 +47,25 @@ std::string hex(const std::vector<unsigned char>& bytes)
 
 } // namespace
 
-std::string uiDeskDescription(const std::string& monitorName)
+std::string uiDeskDescription(const DeskMonitor& changes)
 {
-    const std::string edid =
-        monitorName.empty() ? edidHex("030_AOC_AOC2701") : hex(renamed(edidBytes("030_AOC_AOC2701"), monitorName));
+    std::vector<unsigned char> bytes = edidBytes("030_AOC_AOC2701");
+    if (!changes.name.empty())
+        rename(bytes, changes.name);
+    for (const auto& [offset, value] : changes.bytes)
+        bytes[offset] = value;
+    mendChecksum(bytes);
+    const std::string edid = hex(bytes);
     return R"(<machine name="ui-desk"><displays>
   <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="2">
     <monitor id="main" output="displayport">
       <edid>)" + edid + R"(</edid>
       <ddcci vcp-version="2.2">
-        <capabilities>(prot(monitor)type(LCD)model(27G1G4)vcp(10 12 C9 DF)mccs_ver(2.2))</capabilities>
+        <capabilities>(prot(monitor)type(LCD)model(27G1G4)vcp(10 12 C9 DF )" + changes.extraCodes + R"()mccs_ver(2.2))</capabilities>
         <vcp code="10" max="100" current="40"/>
         <vcp code="12" max="100" current="50"/>
         <vcp code="C9" max="0xFFFF" current="0x0102" read-only="true"/>
+        )" + changes.extraVcp + R"(
       </ddcci>
     </monitor>
   </adapter>
@@ -160,12 +170,16 @@ UiTest::~UiTest()
     product_.reset();
 }
 
-void UiTest::startProduct()
+void UiTest::startProduct(bool withDdc)
 {
     VMK::ProductBuilders builders = VMK::productBuilders();
     builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<FakePreferences>();
+    if (!withDdc)
+        builders.plugins.erase(VMK::kDdcPluginId);
     product_ = std::make_unique<VMK::Product>(nullptr, nullptr, builders);
     product_->start();
+    if (!withDdc)
+        return;
     VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
     ASSERT_NE(ddc, nullptr);
     ASSERT_TRUE(waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));

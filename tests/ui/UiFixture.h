@@ -25,9 +25,15 @@
 
 namespace test {
 
+// Changes to the desk's monitor.
+struct DeskMonitor {
+    std::string name;                                   // replaces the EDID's monitor name (13 characters at most)
+    std::vector<std::pair<int, unsigned char>> bytes;   // EDID bytes replaced (checksum mended)
+    std::string extraCodes;                             // further VCP codes listed, "C6"
+    std::string extraVcp;                               // their <vcp> elements
+};
 // "main": the AOC 27G1G4 (EDID 030), DDC/CI with VCP 10, 12, C9 (firmware 0x0102) and DF.
-// `monitorName` replaces the EDID's monitor name when given (at most 13 characters).
-std::string uiDeskDescription(const std::string& monitorName = {});
+std::string uiDeskDescription(const DeskMonitor& changes = {});
 
 // Preferences as the tests set them.
 class FakePreferences : public VMK::PlugInBase, public VMK::IPreference {
@@ -110,8 +116,9 @@ protected:
     explicit UiTest(std::string description = uiDeskDescription());
     ~UiTest() override;
 
-    // Starts the product and waits until the DDC/CI plug-in has enumerated.
-    void startProduct();
+    // Starts the product and waits until the DDC/CI plug-in has enumerated; without DDC/CI
+    // the product has no plug-in 2.
+    void startProduct(bool withDdc = true);
     // A dialog over a new page, created, its page loaded and its presenter made.
     TestDialog& openDialog();
     // Handles what waits in the dialog thread's queue (page jobs, posted commands).
