@@ -221,9 +221,12 @@ void HtmlPresenter::setZoomHelper(IZoomHelper* helper)
     if (helper != m_zoom)
         delete m_zoom;
     m_zoom = helper;
+    if (m_followsDisplays)
+        return;
     IProduct* product = currentProduct();
     listener().subscribe(product, kDpiChanged, static_cast<ISystemEvent*>(this));
     listener().subscribe(product, kDisplayChanged, static_cast<ISystemEvent*>(this));
+    m_followsDisplays = true;
 }
 
 void HtmlPresenter::onDataEvent(int id, DataEventArgs* args)

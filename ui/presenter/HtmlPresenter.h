@@ -34,6 +34,7 @@ private:
     void rezoom();
 
     IZoomHelper* m_zoom = nullptr; // owned
+    bool m_followsDisplays = false; // subscribed to DPI and display changes
     bool m_dragging = false;       // the page is dragging the window
     POINT m_lastCursor{};          // screen position of the drag's last step
 };
