@@ -140,7 +140,8 @@ BOOL TestDialog::onInitDialog()
 
 BOOL TestDialog::preTranslateMessage(MSG* message)
 {
-    if (presenter_ && presenter_->handleWindowMessage(message->hwnd, message->message, message->wParam, message->lParam))
+    if (presenter_ &&
+        presenter_->handleWindowMessage(message->hwnd, message->message, message->wParam, message->lParam))
         return TRUE;
     return HtmlDialog::preTranslateMessage(message);
 }

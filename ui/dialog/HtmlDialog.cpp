@@ -1,6 +1,7 @@
 #include "HtmlDialog.h"
 
 #include "RunJScript.h"
+#include "WindowClass.h"
 
 #include <DebugPrint.h>
 
@@ -21,25 +22,11 @@ HtmlDialog::~HtmlDialog()
     destroy();
 }
 
-bool HtmlDialog::registerWindowClass()
-{
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &existing))
-        return true;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = staticWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kWindowClass;
-    return RegisterClassExW(&windowClass) != 0;
-}
-
 bool HtmlDialog::create()
 {
     if (m_window)
         return true;
-    if (!registerWindowClass()) {
+    if (!ensureWindowClass(kWindowClass, staticWindowProc)) {
         DebugPrint(L"[HtmlDialog::create] RegisterClassEx failed: %u\n", GetLastError());
         return false;
     }

@@ -90,7 +90,6 @@ protected:
 
 private:
     static LRESULT CALLBACK staticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static bool registerWindowClass();
     // Pre-translates and dispatches one retrieved message.
     void handle(MSG& message);
     bool isOwnWindow(HWND window) const;

@@ -1,5 +1,7 @@
 #include "InProcessPage.h"
 
+#include "WindowClass.h"
+
 namespace VMK {
 namespace {
 
@@ -7,20 +9,6 @@ const wchar_t* const kViewClass = L"MonovuePageView";
 const wchar_t* const kSurfaceClass = L"MonovuePageSurface";
 // Posted by navigate() to the view window: the document of the pending address has loaded.
 constexpr UINT kNavigationComplete = WM_APP + 0x7A0;
-
-bool registerClass(const wchar_t* name, WNDPROC procedure)
-{
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing))
-        return true;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = name;
-    return RegisterClassExW(&windowClass) != 0;
-}
 
 } // namespace
 
@@ -32,7 +20,7 @@ InProcessPage::~InProcessPage()
 
 bool InProcessPage::attach(HWND dialog, IHtmlViewHost* host)
 {
-    if (!registerClass(kViewClass, viewWindowProc) || !registerClass(kSurfaceClass, DefWindowProcW))
+    if (!ensureWindowClass(kViewClass, viewWindowProc) || !ensureWindowClass(kSurfaceClass, DefWindowProcW))
         return false;
     RECT client{};
     GetClientRect(dialog, &client);

@@ -1,6 +1,7 @@
 #include "HtmlPresenter.h"
 
 #include "CurrentProduct.h"
+#include "MemberName.h"
 #include "IZoomHelper.h"
 #include "JSJob.h"
 
@@ -25,11 +26,6 @@ constexpr LONG kLargestDragStep = 9999;
 // Posted to the dialog after a DPI or display change; its pre-translation re-zooms.
 constexpr UINT kRezoomMessage = WM_APP + 1;
 constexpr int kBroadcastPublisher = -2;
-
-bool is(const std::wstring& member, const wchar_t* name)
-{
-    return lstrcmpiW(member.c_str(), name) == 0;
-}
 
 // The broadcast key split at every comma; a trailing empty piece is dropped.
 std::list<std::wstring> splitBroadcast(const std::wstring& key)
@@ -60,7 +56,7 @@ HtmlPresenter::~HtmlPresenter()
 
 bool HtmlPresenter::getData(std::wstring member, std::wstring& out)
 {
-    if (is(member, L"dpi")) {
+    if (isMember(member, L"dpi")) {
         JsonHelper json(L"this.dpi");
         json.addInt(L"value", m_zoom ? m_zoom->getDpi() * 100 / 96 : 0);
         return json.toString(out);
@@ -95,18 +91,18 @@ bool HtmlPresenter::setData(std::wstring member, const std::wstring& value)
 bool HtmlPresenter::call(std::wstring member, const std::wstring& arguments, std::wstring& out)
 {
     HWND dialog = window();
-    if (is(member, L"zoom_in")) {
+    if (isMember(member, L"zoom_in")) {
         // At most one step past 334 %: 334 x 1.2 lands on 400, and 335 would pass it.
         if (m_zoom && m_zoom->getZoom() * 120 < 40100)
             m_zoom->setZoom(m_zoom->getZoom() * 120 / 100);
         return true;
     }
-    if (is(member, L"zoom_out")) {
+    if (isMember(member, L"zoom_out")) {
         if (m_zoom && m_zoom->getZoom() * 80 >= 2000)
             m_zoom->setZoom(m_zoom->getZoom() * 80 / 100);
         return true;
     }
-    if (is(member, L"dragmove")) {
+    if (isMember(member, L"dragmove")) {
         if (!m_dragging) {
             GetCursorPos(&m_lastCursor);
             SetCapture(dialog);
@@ -114,11 +110,11 @@ bool HtmlPresenter::call(std::wstring member, const std::wstring& arguments, std
         }
         return true;
     }
-    if (is(member, L"tasktray_corner")) {
+    if (isMember(member, L"tasktray_corner")) {
         moveToTaskTrayCorner();
         return true;
     }
-    if (is(member, L"tasktray_update")) {
+    if (isMember(member, L"tasktray_update")) {
         SetWindowPos(dialog, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
         moveToTaskTrayCorner();
         return true;
@@ -130,7 +126,7 @@ bool HtmlPresenter::call(std::wstring member, const std::wstring& arguments, std
         OpenWebLink(arguments);
         return true;
     }
-    if (m_zoom && is(member, L"resize")) {
+    if (m_zoom && isMember(member, L"resize")) {
         unsigned width = 0;
         unsigned height = 0;
         std::swscanf(arguments.c_str(), L"%u,%u", &width, &height);
@@ -138,7 +134,7 @@ bool HtmlPresenter::call(std::wstring member, const std::wstring& arguments, std
                            SWP_NOMOVE | SWP_NOZORDER);
         return true;
     }
-    if (m_zoom && is(member, L"set_pos")) {
+    if (m_zoom && isMember(member, L"set_pos")) {
         int x = 0;
         int y = 0;
         unsigned width = 0;

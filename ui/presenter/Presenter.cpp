@@ -1,6 +1,7 @@
 #include "Presenter.h"
 
 #include "CurrentProduct.h"
+#include "MemberName.h"
 #include "JSJob.h"
 #include "JS_VcpUpdateJob.h"
 
@@ -33,18 +34,35 @@ bool isThis(const std::wstring& word)
     return lstrcmpiW(word.c_str(), L"this") == 0;
 }
 
-bool is(const std::wstring& member, const wchar_t* name)
-{
-    return lstrcmpiW(member.c_str(), name) == 0;
-}
+// Members that post a system command to the window, as its title-bar buttons do.
+struct SystemCommand {
+    const wchar_t* member;
+    WPARAM command;
+};
+constexpr SystemCommand kSystemCommands[] = {
+    {L"min_window", SC_MINIMIZE}, {L"minimize", SC_MINIMIZE}, {L"max_window", SC_MAXIMIZE},
+    {L"restore_window", SC_RESTORE}, {L"close", SC_CLOSE},
+};
 
-// The work area of the monitor nearest to the window.
-RECT workAreaNear(HWND window)
+// The window's rectangle and size, and the work area of the monitor nearest to it.
+struct Placement {
+    RECT window;
+    RECT area;
+    LONG width;
+    LONG height;
+};
+
+Placement placement(HWND window)
 {
+    Placement now{};
+    GetWindowRect(window, &now.window);
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
-    return info.rcWork;
+    now.area = info.rcWork;
+    now.width = now.window.right - now.window.left;
+    now.height = now.window.bottom - now.window.top;
+    return now;
 }
 
 } // namespace
@@ -282,25 +300,17 @@ void Presenter::applyTransparency()
 bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring& arguments, std::wstring& out)
 {
     const wchar_t* args = arguments.c_str();
-    if (is(member, L"set_dragdrop_area") || is(member, L"hook_dragdrop_handler") || is(member, L"show_help"))
-        return true; // no drag-and-drop helper exists to take the area or the window
-    if (is(member, L"min_window") || is(member, L"minimize")) {
-        PostMessageW(m_window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    // No drag-and-drop helper exists yet to take the drop area or the window.
+    if (isMember(member, L"set_dragdrop_area") || isMember(member, L"hook_dragdrop_handler") ||
+        isMember(member, L"show_help"))
         return true;
+    for (const SystemCommand& command : kSystemCommands) {
+        if (isMember(member, command.member)) {
+            PostMessageW(m_window, WM_SYSCOMMAND, command.command, 0);
+            return true;
+        }
     }
-    if (is(member, L"max_window")) {
-        PostMessageW(m_window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        return true;
-    }
-    if (is(member, L"restore_window")) {
-        PostMessageW(m_window, WM_SYSCOMMAND, SC_RESTORE, 0);
-        return true;
-    }
-    if (is(member, L"close")) {
-        PostMessageW(m_window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        return true;
-    }
-    if (is(member, L"resize")) {
+    if (isMember(member, L"resize")) {
         unsigned width = 0;
         unsigned height = 0;
         std::swscanf(args, L"%u,%u", &width, &height);
@@ -308,11 +318,11 @@ bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring&
                      SWP_NOMOVE | SWP_NOZORDER);
         return true;
     }
-    if (is(member, L"show") || is(member, L"hide")) {
-        ShowWindow(m_window, is(member, L"show") ? SW_SHOW : SW_HIDE);
+    if (isMember(member, L"show") || isMember(member, L"hide")) {
+        ShowWindow(m_window, isMember(member, L"show") ? SW_SHOW : SW_HIDE);
         return true;
     }
-    if (is(member, L"set_pos")) {
+    if (isMember(member, L"set_pos")) {
         int x = 0;
         int y = 0;
         unsigned width = 0;
@@ -323,26 +333,26 @@ bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring&
                      SWP_NOZORDER | keepSize);
         return true;
     }
-    if (is(member, L"center")) {
+    if (isMember(member, L"center")) {
         centerOnWorkArea();
         return true;
     }
-    if (is(member, L"adjust_pos")) {
+    if (isMember(member, L"adjust_pos")) {
         keepInWorkArea();
         return true;
     }
-    if (is(member, L"getcookie")) {
+    if (isMember(member, L"getcookie")) {
         out.clear();
         return m_cookies.get(arguments, out);
     }
-    if (is(member, L"broadcast")) {
+    if (isMember(member, L"broadcast")) {
         if (IProduct* product = currentProduct()) {
             DataEventArgs broadcast(arguments);
             product->fireDataEvent(kBroadcastPublisher, &broadcast);
         }
         return true;
     }
-    if (is(member, L"is_uwp")) {
+    if (isMember(member, L"is_uwp")) {
         out = L"0";
         return true;
     }
@@ -351,11 +361,7 @@ bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring&
 
 void Presenter::centerOnWorkArea()
 {
-    RECT window{};
-    GetWindowRect(m_window, &window);
-    const RECT area = workAreaNear(m_window);
-    const LONG width = window.right - window.left;
-    const LONG height = window.bottom - window.top;
+    const auto [window, area, width, height] = placement(m_window);
     LONG x = (area.left + area.right - width) / 2;
     LONG y = (area.top + area.bottom - height) / 2;
     if (x < area.left)
@@ -367,11 +373,7 @@ void Presenter::centerOnWorkArea()
 
 void Presenter::keepInWorkArea()
 {
-    RECT window{};
-    GetWindowRect(m_window, &window);
-    const RECT area = workAreaNear(m_window);
-    const LONG width = window.right - window.left;
-    const LONG height = window.bottom - window.top;
+    const auto [window, area, width, height] = placement(m_window);
     LONG x = window.left;
     LONG y = window.top;
     bool xChanged = true;

@@ -84,7 +84,8 @@ public:
     virtual void registerViewModels() = 0;
     // Adds a view model (owned from now on) under `name`, reachable also under `aliases`; a
     // name already taken keeps its first view model and the new one is deleted.
-    void registerViewModel(const std::wstring& name, IViewModel* viewModel, const std::list<std::wstring>& aliases = {});
+    void registerViewModel(const std::wstring& name, IViewModel* viewModel,
+                           const std::list<std::wstring>& aliases = {});
     // Queues a save of the process-wide cookies on the product's worker; a queued save is
     // replaced by the newer one.
     void saveCookies();

@@ -3,6 +3,7 @@
 #include "JsonHelper.h"
 
 #include "presenter/CurrentProduct.h"
+#include "presenter/MemberName.h"
 
 #include <windows.h>
 
@@ -12,7 +13,7 @@ DefaultVM::DefaultVM(IBasicPresenter* presenter) : ViewModelBase(presenter) {}
 
 bool DefaultVM::getData(std::wstring member, std::wstring& out)
 {
-    if (lstrcmpiW(member.c_str(), L"info.prod_version") == 0) {
+    if (isMember(member, L"info.prod_version")) {
         std::wstring version;
         if (IStorage* storage = currentStorage())
             storage->getString(IStorage::kMachineScope, L"Version", version);
@@ -20,7 +21,7 @@ bool DefaultVM::getData(std::wstring member, std::wstring& out)
         json.AddValue(L"value", version);
         return json.toString(out);
     }
-    if (lstrcmpiW(member.c_str(), L"info.display") == 0)
+    if (isMember(member, L"info.display"))
         return getDisplayJson(out);
     return false;
 }

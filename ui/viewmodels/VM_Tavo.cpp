@@ -15,6 +15,8 @@
 #include <cwchar>
 #include <list>
 
+#include "presenter/MemberName.h"
+
 namespace VMK {
 namespace {
 
@@ -23,11 +25,6 @@ constexpr int kVcpVersion = 0xDF;
 constexpr int kVcpApplicationEnableKey = 0xC6;
 constexpr size_t kEdidBlockSize = 128;
 constexpr size_t kTextBuffer = 101;
-
-bool is(const std::wstring& member, const wchar_t* name)
-{
-    return lstrcmpiW(member.c_str(), name) == 0;
-}
 
 std::wstring detail(const BYTE* edid, int id)
 {
@@ -42,12 +39,12 @@ VM_Tavo::VM_Tavo(IBasicPresenter* presenter) : DefaultVM(presenter) {}
 
 bool VM_Tavo::readsDdc(const std::wstring& member)
 {
-    return is(member, L"info.display") || is(member, L"info.has_commercial");
+    return isMember(member, L"info.display") || isMember(member, L"info.has_commercial");
 }
 
 bool VM_Tavo::getData(std::wstring member, std::wstring& out)
 {
-    if (is(member, L"info.has_commercial"))
+    if (isMember(member, L"info.has_commercial"))
         return getCommercialJson(out);
     return DefaultVM::getData(member, out);
 }
