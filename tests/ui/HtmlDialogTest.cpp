@@ -148,6 +148,17 @@ TEST_F(HtmlDialogTest, AQuitMessageEndsTheLoopAndIsPostedAgainForTheLoopOutside)
     EXPECT_EQ(message.wParam, 7u);
 }
 
+TEST_F(HtmlDialogTest, TheDialogSetsAndAsksThePagesOpticalZoom)
+{
+    ASSERT_TRUE(dialog.create());
+    EXPECT_EQ(dialog.setOpticalZoom(0), 100); // 0 only asks
+    EXPECT_EQ(dialog.setOpticalZoom(150), 150);
+    EXPECT_EQ(dialog.setOpticalZoom(0), 150);
+    EXPECT_TRUE(dialog.page->registersAsDropTarget());
+    dialog.view()->setRegisterAsDropTarget(false);
+    EXPECT_FALSE(dialog.page->registersAsDropTarget());
+}
+
 TEST_F(HtmlDialogTest, ClicksReachTheHandlerOfTheirElement)
 {
     ASSERT_TRUE(dialog.create());

@@ -85,6 +85,18 @@ TEST_F(RoutingTest, ANameTheAllowSetDropsWaitsWhileRestricted)
     EXPECT_EQ(getData(L"display.brightness"), L"{display}");
 }
 
+TEST_F(RoutingTest, DeletedViewModelsLeaveNoAliasOrAllowedNameBehind)
+{
+    presenter().deleteViewModels();
+    EXPECT_EQ(getData(L"adjust.contrast"), L""); // no alias into a deleted view model
+    // A name registered again by a DDC/CI client is no longer allowed through.
+    presenter().registerViewModel(L"display", new RecordingDdcViewModel(L"{ddc display}"));
+    presenter().setRestricted(true);
+    EXPECT_EQ(getData(L"display.vcp16"), L"");
+    presenter().setRestricted(false);
+    EXPECT_EQ(getData(L"display.vcp16"), L"{ddc display}");
+}
+
 TEST_F(RoutingTest, ZoomStepsStayWithinTwentyAndFourHundred)
 {
     struct Case {

@@ -167,14 +167,6 @@ void Presenter::callJs(const std::wstring& function, const std::wstring& argumen
 
 void Presenter::setRestricted(bool restricted)
 {
-    if (restricted) {
-        for (const auto* names : {&m_viewModels, &m_aliases}) {
-            for (const auto& [name, viewModel] : *names) {
-                if (!dynamic_cast<IDdcClient*>(viewModel))
-                    m_allowed.insert(name);
-            }
-        }
-    }
     m_restricted.store(restricted);
 }
 
@@ -242,6 +234,10 @@ void Presenter::deleteViewModels()
 {
     std::map<std::wstring, IViewModel*> doomed;
     doomed.swap(m_viewModels);
+    // Aliases of deleted view models would point nowhere, and a name registered again may
+    // belong to a view model that needs the DDC/CI plug-in.
+    m_aliases.clear();
+    m_allowed.clear();
     for (auto& [name, viewModel] : doomed)
         delete viewModel;
 }
@@ -253,8 +249,15 @@ void Presenter::registerViewModel(const std::wstring& name, IViewModel* viewMode
         delete viewModel;
         return;
     }
-    for (const std::wstring& alias : aliases)
+    // A view model that never calls the DDC/CI plug-in answers while it enumerates.
+    const bool withoutDdc = dynamic_cast<IDdcClient*>(viewModel) == nullptr;
+    if (withoutDdc)
+        m_allowed.insert(name);
+    for (const std::wstring& alias : aliases) {
         m_aliases[alias] = viewModel;
+        if (withoutDdc)
+            m_allowed.insert(alias);
+    }
 }
 
 void Presenter::saveCookies()

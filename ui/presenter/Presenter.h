@@ -62,7 +62,7 @@ public:
     void update(const std::wstring& json) override;
     void updateKeyed(int key1, int key2, const std::wstring& json) override;
     void callJs(const std::wstring& function, const std::wstring& argument) override;
-    // Restricting fills the allow set with every view model that is no DDC/CI client.
+    // Any thread (the DDC/CI plug-in's events come on its own).
     void setRestricted(bool restricted) override;
     void allowName(bool add, const std::wstring& name) override;
 
@@ -79,11 +79,12 @@ public:
     // The view model registered (or aliased) under the text before the first dot; the
     // presenter for "this"; null when none, or when restriction holds it back for `member`.
     IViewModel* findViewModel(const std::wstring& name, const std::wstring& member = L"");
-    // Deletes every registered view model; aliases stay.
+    // Deletes every registered view model with its aliases and allowed names.
     void deleteViewModels();
     virtual void registerViewModels() = 0;
     // Adds a view model (owned from now on) under `name`, reachable also under `aliases`; a
-    // name already taken keeps its first view model and the new one is deleted.
+    // name already taken keeps its first view model and the new one is deleted. The names of a
+    // view model that is no DDC/CI client join the allow set.
     void registerViewModel(const std::wstring& name, IViewModel* viewModel,
                            const std::list<std::wstring>& aliases = {});
     // Queues a save of the process-wide cookies on the product's worker; a queued save is
