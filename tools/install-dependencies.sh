@@ -7,7 +7,7 @@ if [ "${1:-}" = "--no-recommends" ]; then
   recommends=(--no-install-recommends)
   shift
 fi
-packages=(g++ cmake ninja-build libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev binutils-mingw-w64-i686 "$@")
+packages=(g++ cmake ninja-build libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev binutils-mingw-w64-i686 nlohmann-json3-dev "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
