@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <list>
 #include <stdexcept>
 
 namespace test {
@@ -157,6 +158,7 @@ BrandHotkeysTest::~BrandHotkeysTest()
     hidden.setProduct(nullptr);
     drainMainThread();
     product->removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &ddcEvents);
+    product->removeListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &displayEvents);
     hidden.run([this] { product->stop(); });
     VMK::g_hiddenWindow = nullptr;
 }
@@ -184,6 +186,7 @@ void BrandHotkeysTest::start()
     });
     ASSERT_NE(manager_, nullptr);
     product->addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &ddcEvents);
+    product->addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &displayEvents);
     hidden.setProduct(product.get());
     auto* ddc = product->getPlugin(VMK::kDdcPluginId);
     ASSERT_NE(ddc, nullptr);
@@ -214,6 +217,17 @@ std::vector<std::wstring> BrandHotkeysTest::balloonTexts()
     for (const sim::Balloon& balloon : tray().balloons())
         texts.push_back(balloon.text);
     return texts;
+}
+
+DWORD BrandHotkeysTest::displayNamed(const std::wstring& monitorName)
+{
+    std::list<VMK::DisplayInfo> records;
+    if (!displays_->getActiveDisplayInfos(records))
+        return 0;
+    for (const VMK::DisplayInfo& record : records)
+        if (record.monitorName == monitorName)
+            return record.displayId;
+    return 0;
 }
 
 } // namespace test

@@ -69,11 +69,14 @@ protected:
     FakeDdc& fakeDdc() { return *FakeDdc::current(); }
     sim::NotificationArea& tray() { return machine().component<sim::NotificationArea>(); }
     std::vector<std::wstring> balloonTexts();
+    // The active display whose EDID names this monitor; 0 for none.
+    DWORD displayNamed(const std::wstring& monitorName);
 
     StandInHiddenWindow hidden;
     StandInApp app{hidden.window()};
     std::unique_ptr<VMK::Product> product;
-    DataKeyLog ddcEvents;
+    DataKeyLog ddcEvents;      // publisher 2, the DDC/CI plug-in
+    DataKeyLog displayEvents;  // publisher 3, the displays plug-in
 
 private:
     VMK::DisplaySettingManager_Tavo* manager_ = nullptr;
