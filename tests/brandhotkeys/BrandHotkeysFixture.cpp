@@ -3,12 +3,14 @@
 #include "support/WaitUntil.h"
 
 #include <DdcPlugin.h>
+#include <ColorUtilityServices.h>
 #include <DisplaysManager.h>
 #include <EmptyJob.h>
 #include <IExecute.h>
 #include <IStorage.h>
 #include <IVMKThread.h>
 #include <MemberFuncJob.h>
+#include <PlugInBase.h>
 #include <ProgramWindows.h>
 
 #include <sim/Desktop.h>
@@ -46,14 +48,68 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
     text.replace(at, from.size(), to);
 }
 
-VMK::ProductBuilders buildersWith(bool realDdc)
+// The preferences plug-in with the user's "app_sync_messaging" switched off.
+class QuietPreferences : public VMK::PlugInBase, public VMK::IPreference {
+public:
+    explicit QuietPreferences(VMK::IProduct* product) : PlugInBase(product, VMK::kPreferencePluginId) {}
+    bool getContextMenu() override { return true; }
+    bool getAppSyncMessaging() override { return false; }
+};
+
+VMK::ProductBuilders buildersWith(bool realDdc, bool quietPreferences)
 {
     VMK::ProductBuilders builders;
     builders.baseDisplays = VMK::pluginBuilderOf<BrandHotkeyDisplays>();
     builders.plugins[VMK::kDdcPluginId] =
         realDdc ? VMK::pluginBuilderOf<VMK::DdcPlugin>() : VMK::pluginBuilderOf<FakeDdc>();
+    if (quietPreferences)
+        builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<QuietPreferences>();
     return builders;
 }
+
+// The brand's English balloon texts by string id.
+const std::pair<uint32_t, const wchar_t*> kEnglishTexts[] = {
+    {119, L"sRGB"},
+    {122, L"Scenery"},
+    {125, L"User"},
+    {130, L"Racing"},
+    {131, L"FPS"},
+    {132, L"RTS/RPG"},
+    {133, L"Cinema"},
+    {143, L"MOBA"},
+    {147, L"Off"},
+    {148, L"Red Dial"},
+    {149, L"Green Dial"},
+    {150, L"Red Cross Hair"},
+    {151, L"Green Cross Hair"},
+    {152, L"Red Target Point"},
+    {153, L"Green Target Point"},
+    {154, L"Darklift Level 0"},
+    {155, L"Darklift Level 1"},
+    {156, L"Darklift Level 2"},
+    {157, L"Darklift Level 3"},
+    {158, L"Off"},
+    {159, L"1.5x"},
+    {160, L"1.7x"},
+    {161, L"2.0x"},
+    {162, L"Auto ( Dynamic Adjustment )"},
+    {164, L"Red"},
+    {165, L"Green"},
+    {170, L"Off"},
+    {171, L"Small Window 1.5x"},
+    {172, L"Small Window 1.7x"},
+    {173, L"Small Window 2.0x"},
+    {174, L"Large Window 1.5x"},
+    {175, L"Large Window 1.7x"},
+    {176, L"Large Window 2.0x"},
+    {178, L"Cyan Target Point"},
+    {179, L"Green Cross #1"},
+    {180, L"Green Cross #2"},
+    {181, L"Cyan Cross #1"},
+    {182, L"Cyan Cross #2"},
+    {183, L"Cyan"},
+    {184, L"1.2x"},
+};
 
 } // namespace
 
@@ -65,59 +121,27 @@ std::string brandDellMachine()
                 R"(<vcp code="DC" kind="non-continuous" max="0x14" current="0x0D" values="03 0B 0D 0E 11 12 13 14"/>
           <vcp code="EC" kind="non-continuous" max="3" current="1" values="00 01 02 03"/>
           <vcp code="86" kind="non-continuous" max="3" current="2" values="01 02 03"/>)");
+    // The program's own file holds the English texts.
+    std::string program = R"(<disk><file path="C:\Program Files (x86)\Vellmark\TAVO Monovue\Monovue.exe">)";
+    for (const auto& [id, text] : kEnglishTexts) {
+        program += "<string id=\"" + std::to_string(id) + "\">";
+        for (const wchar_t* c = text; *c; ++c)
+            program += static_cast<char>(*c);
+        program += "</string>";
+    }
+    program += "</file></disk>";
+    replaceOnce(description, "</machine>", program + "</machine>");
     return description;
 }
 
-void installEnglishLanguageLibrary()
+std::vector<uint8_t> englishTexts()
 {
     sim::ResourceFile library;
-    const std::pair<uint32_t, const wchar_t*> strings[] = {
-        {119, L"sRGB"},
-        {122, L"Scenery"},
-        {125, L"User"},
-        {130, L"Racing"},
-        {131, L"FPS"},
-        {132, L"RTS/RPG"},
-        {133, L"Cinema"},
-        {143, L"MOBA"},
-        {147, L"Off"},
-        {148, L"Red Dial"},
-        {149, L"Green Dial"},
-        {150, L"Red Cross Hair"},
-        {151, L"Green Cross Hair"},
-        {152, L"Red Target Point"},
-        {153, L"Green Target Point"},
-        {154, L"Darklift Level 0"},
-        {155, L"Darklift Level 1"},
-        {156, L"Darklift Level 2"},
-        {157, L"Darklift Level 3"},
-        {158, L"Off"},
-        {159, L"1.5x"},
-        {160, L"1.7x"},
-        {161, L"2.0x"},
-        {162, L"Auto ( Dynamic Adjustment )"},
-        {164, L"Red"},
-        {165, L"Green"},
-        {170, L"Off"},
-        {171, L"Small Window 1.5x"},
-        {172, L"Small Window 1.7x"},
-        {173, L"Small Window 2.0x"},
-        {174, L"Large Window 1.5x"},
-        {175, L"Large Window 1.7x"},
-        {176, L"Large Window 2.0x"},
-        {178, L"Cyan Target Point"},
-        {179, L"Green Cross #1"},
-        {180, L"Green Cross #2"},
-        {181, L"Cyan Cross #1"},
-        {182, L"Cyan Cross #2"},
-        {183, L"Cyan"},
-        {184, L"1.2x"},
-    };
-    for (const auto& [id, text] : strings)
+    for (const auto& [id, text] : kEnglishTexts)
         library.addString(id, text);
-    sim::Machine::current().component<sim::Disk>().writeFile(
-        L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\resource-en.dll", library.bytes());
+    return library.bytes();
 }
+
 
 void DataKeyLog::onDataEvent(int, VMK::DataEventArgs* args)
 {
@@ -137,10 +161,12 @@ bool DataKeyLog::contains(const std::wstring& key) const
     return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }
 
-BrandHotkeysTest::BrandHotkeysTest(Ddc ddc, double clockSpeed) : MachineTest(clockSpeed, brandDellMachine())
+BrandHotkeysTest::BrandHotkeysTest(Ddc ddc, Preferences preferences, double clockSpeed)
+    : MachineTest(clockSpeed, brandDellMachine())
 {
-    installEnglishLanguageLibrary();
-    product = std::make_unique<VMK::Product>(&app, nullptr, buildersWith(ddc == Ddc::Real));
+    machine().component<sim::Disk>().writeFile(std::wstring(kProgramFolder) + L"\\resource-en.dll", englishTexts());
+    product = std::make_unique<VMK::Product>(&app, nullptr,
+                                             buildersWith(ddc == Ddc::Real, preferences == Preferences::Quiet));
     hidden.run([this] {
         NOTIFYICONDATAW icon{};
         icon.cbSize = sizeof(icon);

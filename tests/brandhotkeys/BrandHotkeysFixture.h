@@ -28,8 +28,8 @@ namespace test {
 // 18, 19, 20; sRGB 13 current), a crosshair (VCP 0xEC: 0 to 3, 1 current) and scaling (VCP 0x86:
 // 1 to 3, 2 current).
 std::string brandDellMachine();
-// The brand's English balloon texts, as the program's language library for "en" holds them.
-void installEnglishLanguageLibrary();
+// The brand's English balloon texts in the machine's module format.
+std::vector<uint8_t> englishTexts();
 
 // The keys of the data events of one publisher, in the order fired.
 class DataKeyLog : public VMK::IDataEvent {
@@ -47,8 +47,12 @@ private:
 class BrandHotkeysTest : public MachineTest {
 protected:
     enum class Ddc { Fake, Real };
+    enum class Preferences { None, Quiet };
 
-    explicit BrandHotkeysTest(Ddc ddc = Ddc::Fake, double clockSpeed = 4.0);
+    explicit BrandHotkeysTest(Ddc ddc = Ddc::Fake, Preferences preferences = Preferences::None,
+                              double clockSpeed = 4.0);
+    // The program's folder, where the language libraries lie.
+    static constexpr const wchar_t* kProgramFolder = L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue";
     ~BrandHotkeysTest() override;
 
     // A user setting stored before the product starts.

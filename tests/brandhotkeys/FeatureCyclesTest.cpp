@@ -9,6 +9,8 @@
 #include <IStorage.h>
 
 #include <sim/Desktop.h>
+#include <sim/Disk.h>
+#include <sim/ResourceFile.h>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,58 @@ TEST_F(FeatureCyclesTest, StoredListsSkipPiecesThatAreNoNumbers)
     std::wstring list;
     EXPECT_TRUE(manager().getCycleList(3, list));
     EXPECT_EQ(list, L"1,3");
+}
+
+} // namespace
+
+namespace {
+
+class QuietPreferencesTest : public test::BrandHotkeysTest {
+protected:
+    QuietPreferencesTest() : BrandHotkeysTest(Ddc::Fake, Preferences::Quiet) {}
+};
+
+TEST_F(QuietPreferencesTest, TheUsersMessagingPreferenceKeepsTheBalloonAway)
+{
+    store(L"colorModeSwitch", L"13,17");
+    start();
+    test::FakeDdc::current()->setValue(static_cast<int>(currentDisplay()), 0xDC, 13);
+    press(kCtrlAlt, 'C');
+    EXPECT_EQ(test::FakeDdc::current()->value(static_cast<int>(currentDisplay()), 0xDC), 17);
+    EXPECT_TRUE(tray().balloons().empty());
+}
+
+class LanguageTest : public test::BrandHotkeysTest {
+protected:
+    void installLibrary(const wchar_t* code, std::vector<uint8_t> bytes)
+    {
+        machine().component<sim::Disk>().writeFile(std::wstring(kProgramFolder) + L"\\resource-" + code + L".dll",
+                                                   bytes);
+    }
+    std::wstring colourModeBalloon()
+    {
+        store(L"colorModeSwitch", L"13,17");
+        start();
+        test::FakeDdc::current()->setValue(static_cast<int>(currentDisplay()), 0xDC, 13);
+        press(kCtrlAlt, 'C');
+        return tray().balloons().empty() ? L"(none)" : tray().balloons().back().text;
+    }
+};
+
+TEST_F(LanguageTest, TheUsersLanguageLibraryGivesTheTexts)
+{
+    sim::ResourceFile german;
+    german.addString(119, L"sRGB");
+    german.addString(130, L"Rennspiel");
+    installLibrary(L"de", german.bytes());
+    store(L"LangIdOverride", L"de");
+    EXPECT_EQ(colourModeBalloon(), L"sRGB -> Rennspiel");
+}
+
+TEST_F(LanguageTest, WithoutALibraryTheProgramsOwnTextsAreUsed)
+{
+    store(L"LangIdOverride", L"fr");
+    EXPECT_EQ(colourModeBalloon(), L"sRGB -> Racing");
 }
 
 } // namespace
