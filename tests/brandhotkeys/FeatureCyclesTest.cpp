@@ -5,6 +5,7 @@
 
 #include "support/WaitUntil.h"
 
+#include <BrandHotkeyFeatures.h>
 #include <IDisplaySettings.h>
 #include <IStorage.h>
 
@@ -189,6 +190,13 @@ TEST_F(FeatureCyclesTest, DefaultCombinationsAreRegisteredAndStoredAndAStoredOne
     EXPECT_EQ(setting(L"HOTKEY_CICLE_DARKLIFT_NAME"), L"Ctrl + Alt + B");
     EXPECT_EQ(setting(L"HOTKEY_CICLE_SNIPER_NIGHT_VISION_NAME"), L"Ctrl + Alt + F");
     EXPECT_EQ(setting(L"HOTKEY_CICLE_SNIPER_NAME"), L"Ctrl + Shift + D");
+    // The hotkey editor finds each hotkey by the user interface's name.
+    const std::map<std::wstring, int> editorNames = {{L"color_mode_switch", 0},
+                                                      {L"crosshair_switch", 3},
+                                                      {L"sniper_switch", 4},
+                                                      {L"darklift_switch", 5},
+                                                      {L"sniper_night_vision_switch", 6}};
+    EXPECT_EQ(VMK::brandHotkeyIdsByName(), editorNames);
     for (const int id : {0, 3, 5, 6}) {
         VMK::HotkeySetting hotkey;
         ASSERT_TRUE(manager().getHotkey(id, hotkey));
