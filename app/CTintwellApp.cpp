@@ -8,6 +8,7 @@
 #include <DebugPrint.h>
 #include <IContextMenu.h>
 #include <LanguageCodes.h>
+#include <LanguageLibrary.h>
 #include <PathComponent.h>
 #include <ProductKey.h>
 #include <ProgramWindows.h>
@@ -217,6 +218,9 @@ int CTintwellApp::ExitInstance()
         m_gdiplusToken = 0;
         m_gdiplusHookToken = 0;
     }
+    // The second language library, which plug-ins may have loaded, then the start-up's own.
+    SetResourceModule(nullptr);
+    ReplaceLanguageLibrary(nullptr);
     if (m_languageLibrary && !FreeLibrary(m_languageLibrary))
         DebugPrint(L"[ExitInstance] language library not freed: %lu\n", GetLastError());
     m_languageLibrary = nullptr;
