@@ -2,6 +2,7 @@
 
 #include <DdcPlugin.h>
 #include <DisplaysManager.h>
+#include <PivotPlugin_TAVO.h>
 
 namespace VMK {
 
@@ -11,6 +12,7 @@ ProductBuilders productBuilders()
     builders.baseDisplays = pluginBuilderOf<DisplaysManager>();
     // The base DDC/CI plug-in, until the brand's variant joins.
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin>();
+    builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();
     return builders;
 }
 
