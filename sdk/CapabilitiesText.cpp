@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <array>
+#include <cstdint>
 
 namespace {
 
@@ -89,30 +90,20 @@ std::string withoutBinaryBlocks(std::string_view text)
     return result;
 }
 
-// The text of "<keyword>(...)": up to the next ")" or the text's end; nothing when absent or empty.
-std::optional<std::string> keywordText(std::string_view text, std::string_view keywordOpen)
-{
-    const size_t at = findKeyword(text, keywordOpen);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    const size_t begin = at + keywordOpen.size();
-    const size_t end = std::min(text.find(')', begin), text.size());
-    if (end == begin)
-        return std::nullopt;
-    return std::string(text.substr(begin, end - begin));
-}
-
-// One listed code: whether a value list followed it, and the list's values.
+// What the VCP list says of one code: whether it is listed, with or without a value list, and
+// the list's first values.
 struct ListedCode {
-    bool hasList = false;
-    std::vector<int> values;
+    enum : std::uint8_t { kUnlisted, kWithoutList, kWithList } state = kUnlisted;
+    std::uint8_t count = 0;
+    std::uint8_t values[kMaxValues];
 };
+using ListedCodes = std::array<ListedCode, 256>;
 
 // Walks the text after "vcp(" up to the ")" that closes it, the name of the next segment, or the
 // end of the text.
 class VcpListReader {
 public:
-    VcpListReader(std::string_view text, std::map<int, ListedCode>& codes, bool& zeroListed)
+    VcpListReader(std::string_view text, ListedCodes& codes, bool& zeroListed)
         : text_(text), codes_(codes), zeroListed_(zeroListed)
     {
     }
@@ -201,9 +192,9 @@ private:
             if (byte == 0)
                 zeroListed_ = true;
             else if (!listFollows)
-                codes_[byte] = ListedCode{};
-        } else if (depth_ == 1) {
-            values_.push_back(byte);
+                codes_[byte].state = ListedCode::kWithoutList;
+        } else if (depth_ == 1 && valueCount_ < kMaxValues) {
+            values_[valueCount_++] = static_cast<std::uint8_t>(byte);
         }
         // Deeper lists describe a value, not the code: nothing of them is kept.
     }
@@ -212,69 +203,148 @@ private:
     {
         if (depth_ == 0) {
             listCode_ = lastCode_;
-            values_.clear();
+            valueCount_ = 0;
         }
         ++depth_;
     }
 
     void closeList()
     {
-        if (--depth_ == 0 && listCode_ != 0)
-            codes_[listCode_] = ListedCode{true, std::move(values_)};
+        if (--depth_ == 0 && listCode_ != 0) {
+            ListedCode& listed = codes_[listCode_];
+            listed.state = ListedCode::kWithList;
+            listed.count = static_cast<std::uint8_t>(valueCount_);
+            std::copy_n(values_, valueCount_, listed.values);
+        }
     }
 
     std::string_view text_;
-    std::map<int, ListedCode>& codes_;
+    ListedCodes& codes_;
     bool& zeroListed_;
     // 0 in the VCP list itself, 1 in a code's value list, more in lists inside it.
     int depth_ = 0;
     // The last code read in the VCP list; a value list that follows belongs to it.
     int lastCode_ = 0;
     int listCode_ = 0;
-    std::vector<int> values_;
+    // The values of the list being read, at most the tables' 32.
+    std::uint8_t values_[kMaxValues];
+    size_t valueCount_ = 0;
 };
 
 sCapEntry entryOf(int code, const ListedCode& listed)
 {
     sCapEntry entry{};
-    entry.kind = listed.hasList ? 0 : 1;
+    entry.kind = listed.state == ListedCode::kWithList ? 0 : 1;
     entry.code = code;
-    const size_t count = std::min(listed.values.size(), kMaxValues);
-    std::copy_n(listed.values.begin(), count, entry.values);
+    std::copy_n(listed.values, listed.count, entry.values);
     return entry;
+}
+
+// Where each keyword followed by "(" first stands, found in one pass over the brackets.
+class KeywordPositions {
+public:
+    static constexpr std::string_view kKeywords[] = {"prot(",     "port(",   "model(",     "type(",  "mccs_ver(",
+                                                     "mpu_ver(",  "asset_eep(", "mswhql(", "vcp(", "bin("};
+
+    explicit KeywordPositions(std::string_view text)
+    {
+        positions_.fill(std::string_view::npos);
+        for (size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1))
+            for (size_t k = 0; k < std::size(kKeywords); ++k)
+                if (positions_[k] == std::string_view::npos && endsWithKeyword(text, open, kKeywords[k]))
+                    positions_[k] = open + 1 - kKeywords[k].size();
+    }
+
+    // The keyword's position, or npos.
+    size_t operator[](std::string_view keyword) const
+    {
+        for (size_t k = 0; k < std::size(kKeywords); ++k)
+            if (kKeywords[k] == keyword)
+                return positions_[k];
+        return std::string_view::npos;
+    }
+
+private:
+    // Whether `keyword` (lower-case, ending in "(") ends at the bracket `open`, in either case.
+    static bool endsWithKeyword(std::string_view text, size_t open, std::string_view keyword)
+    {
+        if (open + 1 < keyword.size())
+            return false;
+        const size_t begin = open + 1 - keyword.size();
+        for (size_t i = 0; i + 1 < keyword.size(); ++i)
+            if (lowerAscii(text[begin + i]) != keyword[i])
+                return false;
+        return true;
+    }
+
+    std::array<size_t, std::size(kKeywords)> positions_;
+};
+
+// The text of the keyword at `at`: up to the next ")" or the text's end; nothing when absent or empty.
+std::optional<std::string> keywordText(std::string_view text, size_t at, std::string_view keywordOpen)
+{
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const size_t begin = at + keywordOpen.size();
+    const size_t end = std::min(text.find(')', begin), text.size());
+    if (end == begin)
+        return std::nullopt;
+    return std::string(text.substr(begin, end - begin));
+}
+
+CapabilitiesText readBalanced(std::string_view text, const KeywordPositions& keywords)
+{
+    CapabilitiesText result;
+    const auto keyword = [&](std::string_view name) { return keywordText(text, keywords[name], name); };
+    result.protocol = keyword("prot(");
+    if (!result.protocol)
+        result.protocol = keyword("port(");
+    result.model = keyword("model(");
+    result.type = keyword("type(");
+    result.mccsVersion = keyword("mccs_ver(");
+    result.mpuVersion = keyword("mpu_ver(");
+    result.assetEeprom = keyword("asset_eep(");
+    result.windowsCertification = keyword("mswhql(");
+
+    constexpr std::string_view kVcpOpen = "vcp(";
+    ListedCodes codes;
+    if (const size_t vcp = keywords[kVcpOpen]; vcp != std::string_view::npos)
+        VcpListReader(text, codes, result.zeroCodeListed).read(vcp + kVcpOpen.size());
+    // One byte has 255 codes besides 00, so neither table can overflow.
+    const auto listedAs = [&](auto state) {
+        return std::count_if(codes.begin() + 1, codes.end(), [&](const ListedCode& c) { return c.state == state; });
+    };
+    result.discrete.reserve(listedAs(ListedCode::kWithList));
+    result.continuous.reserve(listedAs(ListedCode::kWithoutList));
+    for (int code = 1; code < 256; ++code) {
+        if (codes[code].state == ListedCode::kWithList)
+            result.discrete.push_back(entryOf(code, codes[code]));
+        else if (codes[code].state == ListedCode::kWithoutList)
+            result.continuous.push_back(entryOf(code, codes[code]));
+    }
+    return result;
 }
 
 } // namespace
 
 CapabilitiesText ReadCapabilitiesText(std::string_view raw)
 {
-    CapabilitiesText result;
-    std::string text = withoutBinaryBlocks(raw);
-
+    std::string rebuilt;
+    std::string_view text = raw;
+    if (KeywordPositions(raw)["bin("] != std::string_view::npos) {
+        rebuilt = withoutBinaryBlocks(raw);
+        text = rebuilt;
+    }
     int balance = 0;
     for (char c : text)
         balance += c == '(' ? 1 : (c == ')' ? -1 : 0);
-    if (balance < 0)
-        result.missingOpenBrackets = true;
-    else
-        text.append(static_cast<size_t>(balance), ')');
-
-    result.protocol = keywordText(text, "prot(");
-    if (!result.protocol)
-        result.protocol = keywordText(text, "port(");
-    result.model = keywordText(text, "model(");
-    result.type = keywordText(text, "type(");
-    result.mccsVersion = keywordText(text, "mccs_ver(");
-    result.mpuVersion = keywordText(text, "mpu_ver(");
-    result.assetEeprom = keywordText(text, "asset_eep(");
-    result.windowsCertification = keywordText(text, "mswhql(");
-
-    constexpr std::string_view kVcpOpen = "vcp(";
-    std::map<int, ListedCode> codes;
-    if (const size_t vcp = findKeyword(text, kVcpOpen); vcp != std::string::npos)
-        VcpListReader(text, codes, result.zeroCodeListed).read(vcp + kVcpOpen.size());
-    // One byte has 255 codes besides 00, so neither table can overflow.
-    for (const auto& [code, listed] : codes)
-        (listed.hasList ? result.discrete : result.continuous).push_back(entryOf(code, listed));
+    if (balance > 0) {
+        if (rebuilt.empty())
+            rebuilt.assign(text);
+        rebuilt.append(static_cast<size_t>(balance), ')');
+        text = rebuilt;
+    }
+    CapabilitiesText result = readBalanced(text, KeywordPositions(text));
+    result.missingOpenBrackets = balance < 0;
     return result;
 }
