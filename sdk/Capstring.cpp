@@ -169,26 +169,26 @@ bool CCapstring::ParseCapabilities(VMKSDK::IDisplay* display)
     return true;
 }
 
-bool CCapstring::ResetParsedFlag(VMKSDK::IDisplay* display)
+bool CCapstring::setValidRecordFlag(VMKSDK::IDisplay* display, std::uint8_t sDisplayCacheEntry::*flag,
+                                    std::uint8_t value)
 {
     Lock();
     CAutoUnlock unlock(this);
     sDisplayCacheEntry* record = recordOf(display);
     if (!record || !IsCacheValid())
         return false;
-    record->capsParsed = 0;
+    record->*flag = value;
     return true;
+}
+
+bool CCapstring::ResetParsedFlag(VMKSDK::IDisplay* display)
+{
+    return setValidRecordFlag(display, &sDisplayCacheEntry::capsParsed, 0);
 }
 
 bool CCapstring::SetFetchedFlag(VMKSDK::IDisplay* display)
 {
-    Lock();
-    CAutoUnlock unlock(this);
-    sDisplayCacheEntry* record = recordOf(display);
-    if (!record || !IsCacheValid())
-        return false;
-    record->capsFetched = 1;
-    return true;
+    return setValidRecordFlag(display, &sDisplayCacheEntry::capsFetched, 1);
 }
 
 bool CCapstring::IsParsed(VMKSDK::IDisplay* display) const

@@ -14,6 +14,7 @@
 #include "WaitableObject.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ private:
     bool cachedText(VMKSDK::IDisplay* display, std::string& text) const;
     // Keeps a fetched text: in the record, and whole in this reader when it is longer.
     void keepText(VMKSDK::IDisplay* display, std::string text);
+    // Sets a flag of the display's record while the cache is valid.
+    bool setValidRecordFlag(VMKSDK::IDisplay* display, std::uint8_t sDisplayCacheEntry::*flag, std::uint8_t value);
     // Reads the text from the monitor in segments.
     bool readSegments(VMKSDK::IDisplay* display, std::string& text);
     // Reads it through the driver's own interface.
