@@ -28,6 +28,7 @@ enum DisplayInfoId : int {
     kInfoVcpVersion = 109,
     kInfoDisplayController = 110,
     kInfoFirmwareVersion = 111,
+    kInfoCapabilitiesBlock = 116,
     kInfoMonitorName = 117,
     kInfoPnpId = 118,
     kInfoSerialNumber = 119,
@@ -77,8 +78,10 @@ private:
     static std::string sectionNameFor(const char* applicationName);
     // The manufacturer id of the record's EDID; "UNK" when its first letter is empty.
     std::string manufacturerId(int recordIndex) const;
-    // Ids answered from the record and its EDID; the caller holds the lock.
-    int answer(int recordIndex, int id, char* buffer, int* size);
+    // Ids answered from the record, its EDID and the monitor; the caller holds the lock.
+    int answer(VMKSDK::IDisplay* display, int recordIndex, int id, char* buffer, int* size);
+    // Ids 109 to 111: the record's text, read from the monitor the first time.
+    int monitorText(VMKSDK::IDisplay* display, sDisplayCacheEntry& record, int id, char* buffer, int* size);
 
     std::string m_sectionName;
     HANDLE m_mapping = nullptr;

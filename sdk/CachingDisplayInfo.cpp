@@ -2,9 +2,11 @@
 // the EDID kept in it.
 #include "Caching.h"
 
+#include "Capstring.h"
 #include "EdidProperties.h"
 #include "EdidText.h"
 #include "ManufacturerTable.h"
+#include "MonitorVcpText.h"
 #include "SdkDebugLog.h"
 
 #include <cstdio>
@@ -42,6 +44,15 @@ int copyTextAndLength(const std::string& text, char* buffer, int* size)
     return result;
 }
 
+// Copies what fits of a text into a record's field, terminated.
+template <size_t N>
+void storeText(char (&field)[N], const std::string& text)
+{
+    const size_t kept = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), kept);
+    field[kept] = 0;
+}
+
 } // namespace
 
 std::string CCaching::manufacturerId(int recordIndex) const
@@ -73,6 +84,26 @@ bool CCaching::parsePnPIDFromEDID(int recordIndex, char* buffer)
     return true;
 }
 
+int CCaching::monitorText(VMKSDK::IDisplay* display, sDisplayCacheEntry& record, int id, char* buffer, int* size)
+{
+    std::string stored = id == kInfoVcpVersion          ? fieldText(record.vcpVersionText)
+                         : id == kInfoDisplayController ? fieldText(record.displayControllerText)
+                                                        : fieldText(record.firmwareVersionText);
+    if (stored.empty()) {
+        const std::optional<std::string> read = MonitorVcpText(display, id);
+        if (!read)
+            return kDisplayInfoNotAvailable; // asked again next time
+        stored = *read;
+        if (id == kInfoVcpVersion)
+            storeText(record.vcpVersionText, stored);
+        else if (id == kInfoDisplayController)
+            storeText(record.displayControllerText, stored);
+        else
+            storeText(record.firmwareVersionText, stored);
+    }
+    return copyText(stored, buffer, size);
+}
+
 int CCaching::GetDisplayInfo(VMKSDK::IDisplay* display, int id, char* buffer, int* size)
 {
     Lock();
@@ -84,10 +115,10 @@ int CCaching::GetDisplayInfo(VMKSDK::IDisplay* display, int id, char* buffer, in
         return kDisplayInfoBadIndex;
     if (!m_view)
         return kDisplayInfoNotAvailable;
-    return answer(recordIndex, id, buffer, size);
+    return answer(display, recordIndex, id, buffer, size);
 }
 
-int CCaching::answer(int recordIndex, int id, char* buffer, int* size)
+int CCaching::answer(VMKSDK::IDisplay* display, int recordIndex, int id, char* buffer, int* size)
 {
     sDisplayCacheEntry& record = m_view->records[recordIndex];
     const unsigned char* edid = record.edid;
@@ -108,15 +139,9 @@ int CCaching::answer(int recordIndex, int id, char* buffer, int* size)
     case kInfoSpareText: return copyText(fieldText(record.spareText230), buffer, size);
     case kInfoAdapterDeviceName: return copyText(fieldText(record.adapterDeviceName), buffer, size);
     case kInfoSpareText108: return copyText(fieldText(record.spareText352), buffer, size);
-    // Decoded from the monitor's VCP replies and kept; a text not read yet is not available.
     case kInfoVcpVersion:
     case kInfoDisplayController:
-    case kInfoFirmwareVersion: {
-        const std::string stored = id == kInfoVcpVersion          ? fieldText(record.vcpVersionText)
-                                   : id == kInfoDisplayController ? fieldText(record.displayControllerText)
-                                                                  : fieldText(record.firmwareVersionText);
-        return stored.empty() ? kDisplayInfoNotAvailable : copyText(stored, buffer, size);
-    }
+    case kInfoFirmwareVersion: return monitorText(display, record, id, buffer, size);
     case kInfoMonitorName: {
         const std::optional<std::string> name = EdidDescriptorText(edid, kEdidMonitorNameTag);
         return name ? copyText(*name, buffer, size) : kDisplayInfoUnknown;
@@ -148,8 +173,15 @@ int CCaching::answer(int recordIndex, int id, char* buffer, int* size)
     case 113:
     case 114:
     case 115:
-    case 116:
     case kInfoRawEdid: return kDisplayInfoNotAvailable;
+    case kInfoCapabilitiesBlock:
+        // Parsing fills the record's capabilities texts; the block itself is not handed out. A
+        // reader of its own: the process's reader may be waiting for this cache's lock.
+        if (!record.capsParsed) {
+            CCapstring reader;
+            reader.ParseCapabilities(display);
+        }
+        return kDisplayInfoNotAvailable;
     default: return kDisplayInfoUnknown;
     }
 }

@@ -49,7 +49,8 @@ struct sDisplayCacheEntry {
     char capsWindowsCertification[12];
     std::uint8_t capsFetched;
     std::uint8_t capsParsed;
-    std::uint8_t reserved1970[2];
+    std::uint8_t capsZeroCodeListed;       // the last parse met VCP code 00
+    std::uint8_t reserved1971;
     std::int32_t capsLength;               // the text's length plus its terminator
     std::int32_t capsFailedFetches;
     std::int32_t capsParseAttempted;
@@ -83,6 +84,7 @@ static_assert(offsetof(sDisplayCacheEntry, capsProtocol) == 1868 && offsetof(sDi
                   offsetof(sDisplayCacheEntry, capsWindowsCertification) == 1956 &&
                   offsetof(sDisplayCacheEntry, capsFetched) == 1968 &&
                   offsetof(sDisplayCacheEntry, capsParsed) == 1969 &&
+                  offsetof(sDisplayCacheEntry, capsZeroCodeListed) == 1970 &&
                   offsetof(sDisplayCacheEntry, capsLength) == 1972 &&
                   offsetof(sDisplayCacheEntry, capsFailedFetches) == 1976 &&
                   offsetof(sDisplayCacheEntry, capsParseAttempted) == 1980 &&

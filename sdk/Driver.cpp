@@ -69,6 +69,16 @@ int CDriver::DetectDDC(VMKSDK::IDisplay*)
     return 0;
 }
 
+int CDriver::GetCapStringSize(VMKSDK::IDisplay*, int*)
+{
+    return 0;
+}
+
+int CDriver::GetCapString(VMKSDK::IDisplay*, char*)
+{
+    return 0;
+}
+
 int CDriver::ClearDisplays()
 {
     Lock();

@@ -45,6 +45,13 @@ public:
     virtual bool GetData(VMKSDK::IDisplay* display, unsigned char* reply, int length);
     // The driver's own presence probe of DDC/CI.
     virtual int DetectDDC(VMKSDK::IDisplay* display);
+    // A driver that reads capabilities strings itself (HasCapStringApi): the string's length
+    // (1 to 1024) and the string into a buffer of that many bytes and a terminator.
+    virtual int GetCapStringSize(VMKSDK::IDisplay* display, int* size);
+    virtual int GetCapString(VMKSDK::IDisplay* display, char* text);
+    // Whether GetData delivers a reply with its checksum byte, so that the reply can be checked
+    // whole. A transport that strips it or never carries one answers false.
+    virtual bool DeliversReplyChecksum() const { return true; }
 
     // Removes this driver family's displays from the display system's map; answers 1.
     int ClearDisplays();

@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for what later parts of the SDK provide: a display with a fixed family, cache
+// Stand-ins for what later parts of the SDK provide: a display of a given family with a cache
 // index and source name, and a driver of a given family that finds nothing by itself.
+#include <Display.h>
 #include <Driver.h>
-#include <SdkDisplayInterface.h>
 
 #include <cstdio>
 #include <memory>
@@ -10,26 +10,18 @@
 
 namespace test {
 
-class FakeDisplay : public VMKSDK::IDisplay {
+class FakeDisplay : public CDisplay {
 public:
-    FakeDisplay(int driverType, int index = 0, std::string deviceName = {})
-        : driverType_(driverType), index_(index), deviceName_(std::move(deviceName))
+    FakeDisplay(int driverType, int index = 0, std::string deviceName = {}) : driverType_(driverType)
     {
+        SetDisplayIndex(index);
+        if (!deviceName.empty())
+            SetDeviceName(deviceName.c_str());
     }
-    int GetDisplayIndex() override { return index_; }
     int GetDriverType() override { return driverType_; }
-    BOOL GetDeviceName(char* buffer, int length) override
-    {
-        if (deviceName_.empty() || !buffer || length <= 0)
-            return FALSE;
-        std::snprintf(buffer, length, "%s", deviceName_.c_str());
-        return TRUE;
-    }
 
 private:
     int driverType_;
-    int index_;
-    std::string deviceName_;
 };
 
 inline std::shared_ptr<FakeDisplay> fakeDisplay(int driverType, int index = 0, std::string deviceName = {})
