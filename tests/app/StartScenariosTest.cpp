@@ -122,7 +122,8 @@ TEST_F(StartScenariosTest, TheEndOfTheSessionEndsTheProgramButACancelledEndDoesN
     RunningInstance instance(L"startup_folder");
     ASSERT_TRUE(instance.waitUntilRunning());
     desktop().broadcast(sim::SystemBroadcast::endSession(false, false));
-    EXPECT_FALSE(instance.waitForExit(500).has_value());
+    Sleep(500);
+    EXPECT_FALSE(instance.ended());
     EXPECT_TRUE(hasTrayIcon(instance.window()));
 
     // When WM_ENDSESSION returns, the handle and the icon are already gone.

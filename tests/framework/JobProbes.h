@@ -1,6 +1,8 @@
 #pragma once
 // Jobs that let a test see what a job thread did: which jobs ran, in which order and on which
 // thread, and a gate that keeps a thread busy until the test opens it.
+#include "support/WaitUntil.h"
+
 #include <EmptyJob.h>
 #include <IVMKThread.h>
 #include <VMKJobBase.h>
@@ -71,8 +73,12 @@ public:
         WaitForSingleObject(opened_, INFINITE);
         return VMK::WorkResult(VMK::WorkResult::kStatusDone);
     }
-    // True once the job runs (waits up to 10 s of machine time).
-    bool waitEntered() { return WaitForSingleObject(entered_, 10000) == WAIT_OBJECT_0; }
+    // True once the job runs; false when it does not within 10 s of machine time and a few
+    // seconds of the host's own time (see test::waitUntil).
+    bool waitEntered()
+    {
+        return test::waitUntil([this] { return WaitForSingleObject(entered_, 0) == WAIT_OBJECT_0; }, 10000);
+    }
     void open() { SetEvent(opened_); }
 
 private:

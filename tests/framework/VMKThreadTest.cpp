@@ -24,6 +24,26 @@ using test::post;
 using test::PostFromInside;
 using Strings = std::vector<std::string>;
 
+// A job thread that tells when a stop has queued its request to end: the stored handle is gone
+// once a stop began, and nothing else is queued after that in these tests.
+class StopWatchedThread : public VMKThread {
+public:
+    StopWatchedThread() : stopQueued_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~StopWatchedThread() override { CloseHandle(stopQueued_); }
+
+    bool enqueue(const std::shared_ptr<WorkOperation>& operation, OperationQueue& queue) override
+    {
+        const bool accepted = VMKThread::enqueue(operation, queue);
+        if (!m_thread.load())
+            SetEvent(stopQueued_);
+        return accepted;
+    }
+    HANDLE stopQueued() const { return stopQueued_; }
+
+private:
+    HANDLE stopQueued_;
+};
+
 class VMKThreadTest : public test::MachineTest {
 protected:
     VMKThreadTest() : MachineTest(kFast), thread(VMKThread::create()) {}
@@ -230,13 +250,21 @@ TEST_F(VMKThreadTest, InvokeRunsSynchronouslyAndFailsOnAStoppedThread)
 
 TEST_F(VMKThreadTest, StopCancelsQueuedJobsAndWakesTheirWaiters)
 {
-    auto running = post(*thread, 0, std::make_shared<DelayJob>(0, 1000));
-    waitUntilTaken(running);
-    auto earlier = postNamed(2, 0, "priority-before-stop");
-    auto normal = postNamed(0, 0, "normal");
+    StopWatchedThread watched;
+    ASSERT_TRUE(watched.start());
+    auto gate = std::make_shared<GateJob>();
+    auto running = post(watched, 0, gate);
+    ASSERT_TRUE(gate->waitEntered());
+    auto earlier = post(watched, 2, std::make_shared<NamedJob>(0, "priority-before-stop", log));
+    auto normal = post(watched, 0, std::make_shared<NamedJob>(0, "normal", log));
     WorkResult seenByWaiter(WorkResult::kStatusTimedOut);
     std::thread waiter([&] { seenByWaiter = normal->wait(600000); });
-    thread->stop(-1);
+    std::thread stopper([&] { watched.stop(-1); });
+    // The running job ends only once the stop's request is queued, however late a loaded host
+    // runs the stopper.
+    EXPECT_EQ(WaitForSingleObject(watched.stopQueued(), INFINITE), WAIT_OBJECT_0);
+    gate->open();
+    stopper.join();
     waiter.join();
 
     EXPECT_EQ(running->getState(), IWorkToken::kStateDone);
