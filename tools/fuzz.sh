@@ -36,7 +36,8 @@ fuzz_one() {
     return 0
   fi
   echo "== $target FAILED"
-  tail -n 60 "$work/log"
+  # From the finding on (a sanitizer's report, libFuzzer's time-out or memory alarm).
+  sed -n '/ERROR: \|runtime error: \|ALARM: \|out-of-memory/,$p' "$work/log" | head -n 80
   mkdir -p "fuzz/regressions/$target"
   for input in "$work/found"/*; do
     [ -f "$input" ] || continue

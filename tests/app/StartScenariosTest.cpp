@@ -133,6 +133,14 @@ TEST_F(StartScenariosTest, TheEndOfTheSessionEndsTheProgramButACancelledEndDoesN
     EXPECT_EQ(instance.waitForExit(), 0);
 }
 
+TEST_F(StartScenariosTest, AnInstanceEndedWhileItStillStartsLeavesNothingBehind)
+{
+    // Ended before its window may exist, as a test that gives up on a slow start ends it.
+    { RunningInstance instance(L"startup_folder"); }
+    EXPECT_TRUE(tray().icons().empty());
+    EXPECT_FALSE(anyHiddenWindow());
+}
+
 TEST_F(StartScenariosTest, OnlyWmCommandPassesTheMessageFilter)
 {
     RunningInstance instance(L"startup_folder");
