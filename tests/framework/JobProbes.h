@@ -6,6 +6,7 @@
 #include <EmptyJob.h>
 #include <IVMKThread.h>
 #include <VMKJobBase.h>
+#include <VMKThread.h>
 
 #include <windows.h>
 
@@ -75,15 +76,32 @@ public:
     }
     // True once the job runs; false when it does not within 10 s of machine time and a few
     // seconds of the host's own time (see test::waitUntil).
-    bool waitEntered()
-    {
-        return test::waitUntil([this] { return WaitForSingleObject(entered_, 0) == WAIT_OBJECT_0; }, 10000);
-    }
+    bool waitEntered() { return test::waitForObject(entered_, 10000); }
     void open() { SetEvent(opened_); }
 
 private:
     HANDLE opened_;
     HANDLE entered_;
+};
+
+// A job thread that tells when a stop has queued its request to end: the stored handle is gone
+// once a stop began, and the tests queue nothing else after that.
+class StopWatchedThread : public VMK::VMKThread {
+public:
+    StopWatchedThread() : stopQueued_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~StopWatchedThread() override { CloseHandle(stopQueued_); }
+
+    bool enqueue(const std::shared_ptr<VMK::WorkOperation>& operation, OperationQueue& queue) override
+    {
+        const bool accepted = VMK::VMKThread::enqueue(operation, queue);
+        if (!m_thread.load())
+            SetEvent(stopQueued_);
+        return accepted;
+    }
+    HANDLE stopQueued() const { return stopQueued_; }
+
+private:
+    HANDLE stopQueued_;
 };
 
 // Posts `job` to `thread` and returns the token (null when nothing was posted).

@@ -22,27 +22,8 @@ using test::JobLog;
 using test::NamedJob;
 using test::post;
 using test::PostFromInside;
+using test::StopWatchedThread;
 using Strings = std::vector<std::string>;
-
-// A job thread that tells when a stop has queued its request to end: the stored handle is gone
-// once a stop began, and nothing else is queued after that in these tests.
-class StopWatchedThread : public VMKThread {
-public:
-    StopWatchedThread() : stopQueued_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~StopWatchedThread() override { CloseHandle(stopQueued_); }
-
-    bool enqueue(const std::shared_ptr<WorkOperation>& operation, OperationQueue& queue) override
-    {
-        const bool accepted = VMKThread::enqueue(operation, queue);
-        if (!m_thread.load())
-            SetEvent(stopQueued_);
-        return accepted;
-    }
-    HANDLE stopQueued() const { return stopQueued_; }
-
-private:
-    HANDLE stopQueued_;
-};
 
 class VMKThreadTest : public test::MachineTest {
 protected:
