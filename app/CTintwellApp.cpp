@@ -19,6 +19,7 @@
 #include <commctrl.h>
 #include <dbt.h>
 #include <objbase.h>
+#include <shellscalingapi.h>
 #include <urlmon.h>
 
 #include <cwchar>
@@ -28,7 +29,6 @@ namespace {
 
 // GUID_DEVINTERFACE_USB_DEVICE: arrival and removal of USB devices.
 constexpr GUID kUsbDeviceInterface{0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-constexpr int kPerMonitorDpiAware = 2;
 
 bool contains(const std::wstring& text, const wchar_t* word)
 {
@@ -49,11 +49,12 @@ bool runsAtStartup()
 
 void makeDpiAware()
 {
-    using SetAwareness = HRESULT(WINAPI*)(int);
+    // Called through the function's own type: a call through any other type is undefined.
+    using SetAwareness = HRESULT(WINAPI*)(PROCESS_DPI_AWARENESS);
     if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
         auto setAwareness = reinterpret_cast<SetAwareness>(
             reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
-        if (setAwareness && SUCCEEDED(setAwareness(kPerMonitorDpiAware)))
+        if (setAwareness && SUCCEEDED(setAwareness(PROCESS_PER_MONITOR_DPI_AWARE)))
             return;
     }
     if (!SetProcessDPIAware())
