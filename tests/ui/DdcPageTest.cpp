@@ -1,6 +1,7 @@
 // The "ddc" view model in the product on the default machine: the page's writes reach the
 // Dell's own VCP table and come back as page calls; the AOC without DDC/CI has no codes.
 #include "UiFixture.h"
+#include "support/CallJob.h"
 
 #include <IDdc.h>
 #include <IDataEvent.h>
@@ -25,22 +26,6 @@ namespace {
 
 constexpr const char* kDell = "dell-s2817q";
 
-// Runs a function on the thread that runs the job.
-class CallJob : public VMK::IVMKJob {
-public:
-    explicit CallJob(std::function<void()> call) : call_(std::move(call)) {}
-    VMK::WorkResult run(VMK::WorkOperation*) override
-    {
-        call_();
-        return VMK::WorkResult(VMK::WorkResult::kStatusDone);
-    }
-    void cancel() override {}
-    bool isSame(VMK::IVMKJob*) override { return false; }
-
-private:
-    std::function<void()> call_;
-};
-
 class DdcPageTest : public test::UiTest {
 protected:
     DdcPageTest() : UiTest(sim::defaultMachineDescription()) {}
@@ -54,6 +39,18 @@ protected:
     {
         auto feature = machine().component<sim::DdcCiMonitors>().responder(kDell)->feature(static_cast<uint8_t>(code));
         return feature ? feature->current : -1;
+    }
+    // The machine times of the Dell's requests with this opcode and code.
+    std::vector<uint64_t> dellRequestTimes(uint8_t opcode, int code)
+    {
+        std::vector<uint64_t> times;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(kDell).log()) {
+            const auto& bytes = transaction.bytes;
+            if (transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() >= 5 &&
+                bytes[2] == opcode && bytes[3] == code)
+                times.push_back(transaction.timeUs / 1000);
+        }
+        return times;
     }
     // The values of every Set VCP of the code the Dell received.
     std::vector<int> dellWrites(int code)
@@ -119,6 +116,21 @@ TEST_F(DdcPageTest, TheMonitorWithoutDdcHasNoCodes)
     EXPECT_EQ(external(L"getData", {L"ddc.batch16"}), LR"({"name":"ddc.batch16","values":["1"]})");
 }
 
+TEST_F(DdcPageTest, TheGameModeIsReadBack300MsAfterItsWriteWithoutHoldingThePage)
+{
+    const uint64_t before = clock().nowMs();
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp236", L"1"}), L"true");
+    EXPECT_LT(clock().nowMs() - before, 300u);
+    ASSERT_TRUE(test::waitUntil([&] { return !dellRequestTimes(0x01, 0x96).empty(); }));
+    const std::vector<uint64_t> writes = dellRequestTimes(0x03, 0xEC);
+    const std::vector<uint64_t> first = dellRequestTimes(0x01, 0x95);
+    const std::vector<uint64_t> second = dellRequestTimes(0x01, 0x96);
+    ASSERT_EQ(writes.size(), 1u);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_GE(first[0], writes[0] + 300);
+    EXPECT_GE(second[0], first[0]);
+}
+
 // Records that the hotkey's event is being delivered.
 class HotkeyWatch : public VMK::IDataEvent {
 public:
@@ -139,7 +151,7 @@ TEST_F(DdcPageTest, TheCrosshairHotkeyDoesNotWaitWhileAReadIsPublishing)
     // A read on the DDC thread publishes its value while the hotkey's event is being delivered:
     // it waits for the bus, which the hotkey's handlers hold.
     VMK::IProduct* bus = &product();
-    ddc().post(0, std::make_shared<CallJob>([&watch, bus] {
+    ddc().post(0, std::make_shared<test::CallJob>([&watch, bus] {
                    test::waitUntil([&watch] { return watch.delivering.load(); });
                    VMK::VcpEventArgs read(L"vcp16", 0, 0x10, 0, 100, 64);
                    bus->fireDataEvent(VMK::kDdcPluginId, &read);
