@@ -17,9 +17,10 @@ protected:
         startProduct();
         openDialog();
         display = new RecordingViewModel(L"{display}");
+        // The product registers the real "ddc"; this one records what reaches a DDC/CI client.
         ddc = new RecordingDdcViewModel(L"{ddc}");
         presenter().registerViewModel(L"display", display, {L"adjust"});
-        presenter().registerViewModel(L"ddc", ddc);
+        presenter().registerViewModel(L"recorded_ddc", ddc);
     }
 
     std::wstring getData(const std::wstring& name) { return external(L"getData", {name}); }
@@ -60,7 +61,7 @@ TEST_F(RoutingTest, NamesReachTheirViewModelsTheDefaultOrThePresenter)
 TEST_F(RoutingTest, WhileRestrictedOnlyWhatNeedsNoDdcAnswers)
 {
     presenter().setRestricted(true);
-    EXPECT_EQ(getData(L"ddc.vcp16"), L"");
+    EXPECT_EQ(getData(L"recorded_ddc.vcp16"), L"");
     EXPECT_TRUE(ddc->members.empty());
     EXPECT_EQ(getData(L"this.zoom"), kZoomAnswer);
     EXPECT_EQ(getData(L"display.brightness"), L"{display}");
@@ -71,7 +72,7 @@ TEST_F(RoutingTest, WhileRestrictedOnlyWhatNeedsNoDdcAnswers)
     EXPECT_EQ(getData(L"info.prod_version"), LR"({"name":"info.prod_version","value":""})");
 
     presenter().setRestricted(false);
-    EXPECT_EQ(getData(L"ddc.vcp16"), L"{ddc}");
+    EXPECT_EQ(getData(L"recorded_ddc.vcp16"), L"{ddc}");
     EXPECT_EQ(ddc->members, (std::vector<std::wstring>{L"vcp16"}));
     EXPECT_NE(getData(L"info.display"), L"");
 }

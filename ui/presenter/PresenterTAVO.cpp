@@ -1,5 +1,8 @@
 #include "PresenterTAVO.h"
 
+#include "CurrentProduct.h"
+
+#include "viewmodels/DDC_VM_Tavo.h"
 #include "viewmodels/VM_Tavo.h"
 
 namespace VMK {
@@ -22,6 +25,9 @@ void PresenterTAVO::registerViewModels()
 {
     deleteViewModels();
     registerViewModel(L"default", new VM_Tavo(this));
+    auto* ddc = new DDC_VM_Tavo(this);
+    ddc->init(currentProduct(), currentStorage());
+    registerViewModel(L"ddc", ddc);
 }
 
 PresenterTAVO* createPresenter(IGui* gui)

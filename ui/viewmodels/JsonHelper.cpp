@@ -93,6 +93,14 @@ void JsonHelper::addArray(const std::wstring& key, const std::list<std::wstring>
     m_entries.push_back(entry);
 }
 
+void JsonHelper::addIntList(const std::wstring& key, const std::list<int>& values)
+{
+    std::list<std::wstring> texts;
+    for (int value : values)
+        texts.push_back(std::to_wstring(value));
+    addArray(key, texts);
+}
+
 void JsonHelper::AddValue2(const std::wstring& key, const std::wstring& object)
 {
     if (object.size() > kLongestValue)

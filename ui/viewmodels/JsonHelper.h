@@ -22,6 +22,8 @@ public:
     void AddValue(const std::wstring& key, const std::wstring& value);
     // "key":["a","b"]
     void addArray(const std::wstring& key, const std::list<std::wstring>& values);
+    // "key":["1","5"]: integers in decimal, each as a quoted text.
+    void addIntList(const std::wstring& key, const std::list<int>& values);
     // "key":<object>, where the object is the finished text of another JsonHelper and is not
     // escaped again; one of more than 999 characters is replaced by the text
     // "JsonHelper::AddValue2 buffer overflow".
