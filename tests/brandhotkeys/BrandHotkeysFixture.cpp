@@ -54,6 +54,8 @@ public:
     explicit QuietPreferences(VMK::IProduct* product) : PlugInBase(product, VMK::kPreferencePluginId) {}
     bool getContextMenu() override { return true; }
     bool getAppSyncMessaging() override { return false; }
+    int getTransparency() override { return 255; }
+    bool getAlwaysOnTop() override { return false; }
 };
 
 VMK::ProductBuilders buildersWith(bool realDdc, bool quietPreferences)

@@ -8,54 +8,16 @@
 #include <stdexcept>
 
 namespace test {
-namespace {
-
-void mendChecksum(std::vector<unsigned char>& edid)
-{
-    unsigned sum = 0;
-    for (size_t i = 0; i < 127; ++i)
-        sum += edid[i];
-    edid[127] = static_cast<unsigned char>((256 - sum % 256) % 256);
-}
-
-// The monitor-name descriptor (tag 0xFC) holding `name`.
-void rename(std::vector<unsigned char>& edid, const std::string& name)
-{
-    for (size_t descriptor = 54; descriptor + 18 <= 126; descriptor += 18) {
-        if (edid[descriptor] == 0 && edid[descriptor + 1] == 0 && edid[descriptor + 3] == 0xFC) {
-            std::string text = name.substr(0, 13);
-            if (text.size() < 13)
-                text += '\n';
-            text.resize(13, ' ');
-            std::copy(text.begin(), text.end(), edid.begin() + descriptor + 5);
-            return;
-        }
-    }
-    throw std::runtime_error("the EDID has no monitor name");
-}
-
-std::string hex(const std::vector<unsigned char>& bytes)
-{
-    std::string text;
-    char pair[3];
-    for (unsigned char byte : bytes) {
-        std::snprintf(pair, sizeof(pair), "%02x", byte);
-        text += pair;
-    }
-    return text;
-}
-
-} // namespace
 
 std::string uiDeskDescription(const DeskMonitor& changes)
 {
     std::vector<unsigned char> bytes = edidBytes("030_AOC_AOC2701");
     if (!changes.name.empty())
-        rename(bytes, changes.name);
+        renameEdid(bytes, changes.name);
     for (const auto& [offset, value] : changes.bytes)
         bytes[offset] = value;
-    mendChecksum(bytes);
-    const std::string edid = hex(bytes);
+    mendEdidChecksum(bytes);
+    const std::string edid = edidHexOf(bytes);
     return R"(<machine name="ui-desk"><displays>
   <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="2">
     <monitor id="main" output="displayport">
