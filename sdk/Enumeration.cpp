@@ -93,16 +93,8 @@ void CEnumeration::SetVendorMask(std::uint32_t mask)
 
 int CEnumeration::driverTypeOf(CDriver* driver)
 {
-    switch (driver->GetApiCode()) {
-    case 6: return kDriverIntelCui;
-    case 9:
-    case 10: return kDriverNvidia;
-    case 12: return kDriverIntelControlLibrary;
-    case 7:
-    case 8:
-    case 11: return kDriverAmd;
-    default: return 0;
-    }
+    // The driver's own family: interface codes are shared (the generic driver's is AMD's).
+    return driver->GetDriverType();
 }
 
 int CEnumeration::run(CDriver* driver)
