@@ -2,12 +2,13 @@
 // The words by which the SDK recognises a graphics adapter's vendor in its description.
 #include "DisplayKey.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct sAdapterKeyword {
     const char* word;
-    DriverType vendor; // kDriverIntelCui stands for Intel
+    std::int32_t vendor; // a driver family: kDriverIntelCui stands for Intel
 };
 
 // In the order in which an adapter's description is searched.

@@ -1,5 +1,6 @@
 #include "DisplayTopology.h"
 
+#include "DisplayAdapters.h"
 #include "AdapterKeywords.h"
 
 #include <algorithm>
@@ -41,15 +42,13 @@ DisplayTopology::DisplayTopology()
     EnumDisplayMonitors(nullptr, nullptr, &DisplayTopology::collectMonitor, reinterpret_cast<LPARAM>(this));
 
     std::vector<std::pair<DISPLAY_DEVICEA, DISPLAY_DEVICEA>> active; // {adapter, monitor}
-    DISPLAY_DEVICEA adapter{};
-    adapter.cb = sizeof adapter;
-    for (DWORD i = 0; EnumDisplayDevicesA(nullptr, i, &adapter, 0); ++i, adapter = {sizeof adapter}) {
+    DISPLAY_DEVICEA adapter = EmptyDisplayDevice();
+    for (DWORD i = 0; EnumDisplayDevicesA(nullptr, i, &adapter, 0); ++i, adapter = EmptyDisplayDevice()) {
         ClassifyAdapter(adapter.DeviceString);
         if (adapter.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER)
             continue;
-        DISPLAY_DEVICEA monitor{};
-        monitor.cb = sizeof monitor;
-        for (DWORD k = 0; EnumDisplayDevicesA(adapter.DeviceName, k, &monitor, 0); ++k, monitor = {sizeof monitor}) {
+        DISPLAY_DEVICEA monitor = EmptyDisplayDevice();
+        for (DWORD k = 0; EnumDisplayDevicesA(adapter.DeviceName, k, &monitor, 0); ++k, monitor = EmptyDisplayDevice()) {
             m_monitorDevices[monitor.DeviceName] = monitor;
             m_adapters.push_back({m_vendorClass, monitor});
             if ((monitor.StateFlags & DISPLAY_DEVICE_ACTIVE) && (monitor.StateFlags & DISPLAY_DEVICE_ATTACHED))

@@ -1,9 +1,11 @@
 #include "Enumeration.h"
 
 #include "Caching.h"
+#include "DisplayAdapters.h"
 #include "Driver.h"
 #include "DriverInfo.h"
 #include "SdkDebugLog.h"
+#include "SdkText.h"
 #include "VMKDisplaySystem.h"
 
 static_assert(CEnumeration::kCacheRecords == kDisplayCacheRecords, "one flag per cache record");
@@ -30,13 +32,6 @@ unsigned char g_edidRevisions[kMaxAdapters + 1] = {};
 bool contains(const char* text, const char* word)
 {
     return std::strstr(text, word) != nullptr;
-}
-
-template <size_t N>
-void copyText(char (&target)[N], const char* source)
-{
-    std::strncpy(target, source, N - 1);
-    target[N - 1] = '\0';
 }
 
 sDisplayCacheSection* section()
@@ -127,10 +122,10 @@ int CEnumeration::run(CDriver* driver)
                         ++added;
                     continue;
                 }
-                copyText(record.monitorDeviceName, slot.monitorDeviceName);
-                copyText(record.monitorDescription, slot.monitorDescription);
-                copyText(record.adapterDeviceId, slot.adapterDeviceId);
-                copyText(record.adapterDescription, slot.adapterDescription);
+                CopyTextField(record.monitorDeviceName, slot.monitorDeviceName);
+                CopyTextField(record.monitorDescription, slot.monitorDescription);
+                CopyTextField(record.adapterDeviceId, slot.adapterDeviceId);
+                CopyTextField(record.adapterDescription, slot.adapterDescription);
                 std::memcpy(record.edid, slot.edid, sizeof record.edid);
                 record.enumerated = 1;
                 ++added;
@@ -164,20 +159,18 @@ int CEnumeration::GetDisplayMonitorInfo(CDriver*)
     sDisplayCacheSection* cache = section();
 
     for (int i = 0; i < kMaxAdapters; ++i) {
-        DISPLAY_DEVICEA adapter{};
-        adapter.cb = sizeof adapter;
+        DISPLAY_DEVICEA adapter = EmptyDisplayDevice();
         if (!EnumDisplayDevicesA(nullptr, static_cast<DWORD>(i), &adapter, 0))
             break;
         DebugLog("Found graphics adapter at index %d [%s, %s, %s].\n", i, adapter.DeviceName, adapter.DeviceString,
                  adapter.DeviceID);
-        DISPLAY_DEVICEA monitor{};
-        monitor.cb = sizeof monitor;
-        for (DWORD k = 0; EnumDisplayDevicesA(adapter.DeviceName, k, &monitor, 0); ++k, monitor = {sizeof monitor}) {
+        DISPLAY_DEVICEA monitor = EmptyDisplayDevice();
+        for (DWORD k = 0; EnumDisplayDevicesA(adapter.DeviceName, k, &monitor, 0); ++k, monitor = EmptyDisplayDevice()) {
             DebugLog("Found monitor at index %d [%s, %s, %s].\n", static_cast<int>(k), monitor.DeviceName,
                      monitor.DeviceString, monitor.DeviceID);
             // The section has records 0 to 8 only.
             if (cache && i + 1 < kDisplayCacheRecords)
-                copyText(cache->records[i + 1].adapterDeviceName, adapter.DeviceName);
+                CopyTextField(cache->records[i + 1].adapterDeviceName, adapter.DeviceName);
             DWORD flags = monitor.StateFlags;
             if (contains(adapter.DeviceString, "Intel") && contains(adapter.DeviceString, "82865")) {
                 if (!contains(monitor.DeviceString, "Default"))
@@ -195,16 +188,16 @@ int CEnumeration::GetDisplayMonitorInfo(CDriver*)
                 continue;
             }
             sWindowsMonitor record{};
-            copyText(record.adapterDescription, adapter.DeviceString);
+            CopyTextField(record.adapterDescription, adapter.DeviceString);
             record.adapterNumber = i + 1;
-            copyText(record.adapterDeviceId, adapter.DeviceID);
+            CopyTextField(record.adapterDeviceId, adapter.DeviceID);
             std::string model, driverKey;
             splitMonitorDeviceId(monitor.DeviceID, model, driverKey);
             const std::string key = kDisplayEnumKey + model;
             ReadRegistryEdid(key.c_str(), driverKey.c_str(), record.edid, record.monitorDescription);
             DebugLog("Driver value for this monitor is \"%s\".\n", driverKey.c_str());
-            copyText(record.monitorDeviceName, monitor.DeviceName);
-            copyText(record.adapterDeviceName, adapter.DeviceName);
+            CopyTextField(record.monitorDeviceName, monitor.DeviceName);
+            CopyTextField(record.adapterDeviceName, adapter.DeviceName);
             g_edidRevisions[i + 1] = record.edid[kEdidRevisionByte];
             if (record.edid[kEdidRevisionByte] == 4)
                 record.edid[kEdidRevisionByte] = 3;
@@ -298,11 +291,11 @@ int CEnumeration::enumerateMethod2(CDriver* driver)
                     std::memcpy(record.edid, m_edid, sizeof record.edid);
                     record.displayPort = static_cast<std::int32_t>(port);
                     // The matched monitor's own identity: several monitors share an adapter.
-                    copyText(record.adapterDescription, windows.adapterDescription);
-                    copyText(record.adapterDeviceId, windows.adapterDeviceId);
-                    copyText(record.monitorDeviceName, windows.monitorDeviceName);
-                    copyText(record.monitorDescription, windows.monitorDescription);
-                    copyText(record.adapterDeviceName, windows.adapterDeviceName);
+                    CopyTextField(record.adapterDescription, windows.adapterDescription);
+                    CopyTextField(record.adapterDeviceId, windows.adapterDeviceId);
+                    CopyTextField(record.monitorDeviceName, windows.monitorDeviceName);
+                    CopyTextField(record.monitorDescription, windows.monitorDescription);
+                    CopyTextField(record.adapterDeviceName, windows.adapterDeviceName);
                     record.enumerated = 1;
                     m_counted[match] = true;
                     ++count;
@@ -356,10 +349,10 @@ bool CEnumeration::CheckSupportedMethod(VMKSDK::IDisplay* display, std::uint32_t
     }
     std::memcpy(record.edid, m_edid, sizeof record.edid);
     record.displayPort = static_cast<std::int32_t>(port);
-    copyText(record.adapterDescription, "n/a");
-    copyText(record.adapterDeviceId, "No Windows Info Availalbe");
-    copyText(record.monitorDeviceName, "No Windows Info Available");
-    copyText(record.monitorDescription, "Hot Plugged Monitor");
+    CopyTextField(record.adapterDescription, "n/a");
+    CopyTextField(record.adapterDeviceId, "No Windows Info Availalbe");
+    CopyTextField(record.monitorDeviceName, "No Windows Info Available");
+    CopyTextField(record.monitorDescription, "Hot Plugged Monitor");
     record.enumerated = 1;
 
     // The orphan reads and writes through its own record from here on.

@@ -1,10 +1,12 @@
 #include "GdiDriver.h"
 
+#include "DisplayAdapters.h"
 #include "Caching.h"
 #include "DisplayTopology.h"
 #include "EdidText.h"
 #include "GdiApiDisplay.h"
 #include "SdkDebugLog.h"
+#include "SdkText.h"
 
 #include <windows.h>
 
@@ -18,13 +20,6 @@ namespace {
 constexpr std::int32_t kGenericPciId = 0x1002;
 constexpr std::int32_t kGenericChipId = 0xFACE;
 constexpr int kEdidSize = 128;
-
-template <size_t N>
-void copyText(char (&target)[N], const std::string& source)
-{
-    std::strncpy(target, source.c_str(), N - 1);
-    target[N - 1] = '\0';
-}
 
 // "MONITOR\<model>\<driver key>": the model.
 std::string modelOf(const std::string& deviceId)
@@ -61,22 +56,20 @@ int CGDIDriver::EnumerateDisplays()
     const DisplayTopology topology;
 
     int adapters = 0;
-    DISPLAY_DEVICEA adapter{};
-    adapter.cb = sizeof adapter;
-    for (DWORD i = 0; EnumDisplayDevicesA(nullptr, i, &adapter, 0); ++i, adapter = {sizeof adapter}) {
+    DISPLAY_DEVICEA adapter = EmptyDisplayDevice();
+    for (DWORD i = 0; EnumDisplayDevicesA(nullptr, i, &adapter, 0); ++i, adapter = EmptyDisplayDevice()) {
         ++adapters;
         if (adapter.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER)
             continue;
-        DISPLAY_DEVICEA monitor{};
-        monitor.cb = sizeof monitor;
-        for (DWORD k = 0; EnumDisplayDevicesA(adapter.DeviceName, k, &monitor, 0); ++k, monitor = {sizeof monitor}) {
+        DISPLAY_DEVICEA monitor = EmptyDisplayDevice();
+        for (DWORD k = 0; EnumDisplayDevicesA(adapter.DeviceName, k, &monitor, 0); ++k, monitor = EmptyDisplayDevice()) {
             if (!(monitor.StateFlags & DISPLAY_DEVICE_ACTIVE) || !(monitor.StateFlags & DISPLAY_DEVICE_ATTACHED))
                 continue;
             sGdiVendorBlock block{};
             block.monitorNumber = static_cast<std::int32_t>(k + 1);
-            copyText(block.modelId, modelOf(monitor.DeviceID));
+            CopyTextField(block.modelId, modelOf(monitor.DeviceID).c_str());
             const std::string name = monitor.DeviceName;
-            copyText(block.sourceDeviceName, name.substr(0, name.rfind('\\')));
+            CopyTextField(block.sourceDeviceName, name.substr(0, name.rfind('\\')).c_str());
             m_outputs[MakeDisplayPort(i + 1, k + 1)] = block;
         }
     }
