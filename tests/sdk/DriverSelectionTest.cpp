@@ -64,7 +64,7 @@ std::string machineOf(const std::vector<std::string>& adapters)
     return xml + "</displays></machine>";
 }
 
-enum class Variant { Displays, Primary };
+enum class Variant { Displays, ExtendedOlderIntel, Primary };
 
 struct Case {
     const char* what;
@@ -100,8 +100,11 @@ Outcome select(const Case& c)
     g_displaySystem = system;
     system->Initialize("SDK");
     Outcome outcome;
-    outcome.result =
-        c.variant == Variant::Displays ? system->EnumerateDisplays(c.ddcMode) : system->EnumeratePrimaryDisplays(c.ddcMode);
+    switch (c.variant) {
+    case Variant::Displays: outcome.result = system->EnumerateDisplays(c.ddcMode); break;
+    case Variant::ExtendedOlderIntel: outcome.result = system->EnumerateDisplaysEx(c.ddcMode, 1); break;
+    case Variant::Primary: outcome.result = system->EnumeratePrimaryDisplays(c.ddcMode); break;
+    }
     outcome.tried = trace;
     system->GetDriverNames(outcome.names);
     system->Release();
@@ -143,6 +146,11 @@ TEST(DriverSelectionTest, EachAdapterGetsTheDriversOfItsVendorWordsThenTheFallba
          {{"nvidia", {true, true}}, {"amd", {true, false}}}, {"nvidia", "amd", "amd"}, {"nvidia"}},
         {"vendor words are whole words: no \"ati\" in \"Corporation\"",
          {"Matrox Presentation Corporation"}, Variant::Displays, 0, {}, kFallbacks, {}},
+        {"the extended variant with the older Intel interface retries a failed intel once as intelControl",
+         {"Intel(R) UHD Graphics 620"}, Variant::ExtendedOlderIntel, 0, {{"intelControl", {true, true}}},
+         {"intel", "-intel", "intelControl"}, {"intelControl"}},
+        {"the extended variant retries no failed AMD driver",
+         {"AMD Radeon RX 6600"}, Variant::ExtendedOlderIntel, 0, {}, Trace{"amd", "amd"} + kFallbacks, {}},
         {"the primary variant tries the vendor's words and three fallbacks, never the generic driver",
          {"NVIDIA GeForce RTX 3060"}, Variant::Primary, 0, {{"gpudriver", {true, true}}},
          {"nvidia", "nvidia", "amd", "nvidia", "intel"}, {}},
