@@ -12,6 +12,7 @@
 #include <sim/Displays.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -287,6 +288,10 @@ TEST_F(NineAdapterEnumerationTest, TheNinthAdapterAndTheTenthMonitorStayWithinTh
     EXPECT_EQ(section().adapterCount, 9);
     EXPECT_EQ(section().displayCount, 9);
     expectTrailerIntact();
+    // The view is mapped in whole pages: a tenth record's fields would land right after the
+    // section (the ninth adapter's device name 290 bytes in).
+    const auto* after = reinterpret_cast<const unsigned char*>(&section()) + sizeof(sDisplayCacheSection);
+    EXPECT_TRUE(std::all_of(after, after + 400, [](unsigned char b) { return b == 0; }));
 }
 
 // A monitor whose EDID Windows never stored: its registry copy reads as zeros.
