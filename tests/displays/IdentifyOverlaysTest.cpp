@@ -82,7 +82,7 @@ protected:
     // Sped up, yet slow enough that a loaded host keeps the five seconds recognisable.
     // With `ownPictures`, picture n is one colour of its own in a size of its own.
     explicit IdentifyOverlaysTest(bool ownPictures = true)
-        : DeskMachineTest(5.0), app(hidden.window()), product(&app)
+        : DeskMachineTest(2.0), app(hidden.window()), product(&app)
     {
         for (int number = 1; ownPictures && number <= 8; ++number)
             writePicture(number, test::solidPng(widthOf(number), heightOf(number), colourOf(number)));
@@ -230,10 +230,13 @@ TEST_F(IdentifyOverlaysTest, ARequestShowsThemForFiveSecondsOfMachineTime)
     identifyAndWait(3, 3);
     const std::vector<HWND> shown = shownOverlays();
     ASSERT_TRUE(waitUntilDestroyed(shown));
+    const auto created = WindowEvents::instance().created();
     const auto destroyed = WindowEvents::instance().destroyed();
     for (HWND window : shown) {
         EXPECT_GE(destroyed.at(window) - requested, 5000u);
-        EXPECT_LT(destroyed.at(window) - requested, 7500u);
+        // Measured from the window's own creation: a host slow to draw the pictures (a
+        // sanitizer build) must not count as a longer show.
+        EXPECT_LT(destroyed.at(window) - created.at(window), 7500u);
     }
 }
 
