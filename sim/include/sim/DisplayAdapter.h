@@ -27,6 +27,9 @@ struct DisplayAdapter {
     // A mirroring driver (no monitors of its own) and a remote-session adapter.
     bool mirroring = false;
     bool remote = false;
+    // What WMI reports as the controller's availability (CIM: 3 running at full power,
+    // 4 warning, 8 off line ...).
+    uint16_t availability = 3;
     // The values of its driver key ("DriverDesc", "ProviderName", "DriverVersion" ...).
     std::vector<std::pair<std::wstring, std::wstring>> driverValues;
 };
