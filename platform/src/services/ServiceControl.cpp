@@ -10,6 +10,7 @@
 #include <sim/SystemProfile.h>
 #include <sim/Text.h>
 
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
