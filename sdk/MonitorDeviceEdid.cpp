@@ -1,29 +1,11 @@
 #include "MonitorDeviceEdid.h"
 
+#include "ScopedHandle.h"
 #include "SdkLog.h"
-
-#include <devguid.h>
-#include <setupapi.h>
 
 #include <cstring>
 
 namespace {
-
-class ScopedDeviceList {
-public:
-    explicit ScopedDeviceList(HDEVINFO list) : list_(list) {}
-    ~ScopedDeviceList()
-    {
-        if (list_ != INVALID_HANDLE_VALUE)
-            SetupDiDestroyDeviceInfoList(list_);
-    }
-    ScopedDeviceList(const ScopedDeviceList&) = delete;
-    ScopedDeviceList& operator=(const ScopedDeviceList&) = delete;
-    HDEVINFO get() const noexcept { return list_; }
-
-private:
-    HDEVINFO list_;
-};
 
 // Finds the value named "EDID" among the key's values and reads all of it.
 bool ReadEdidValue(HKEY key, std::vector<unsigned char>& edid)
@@ -55,7 +37,7 @@ bool ReadMonitorEdid(DWORD position, std::vector<unsigned char>& edid)
 {
     edid.clear();
     ScopedDeviceList devices(SetupDiGetClassDevsW(&GUID_DEVCLASS_MONITOR, nullptr, nullptr, DIGCF_PRESENT));
-    if (devices.get() == INVALID_HANDLE_VALUE)
+    if (!devices.valid())
         return false;
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;

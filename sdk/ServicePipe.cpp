@@ -1,43 +1,9 @@
 #include "ServicePipe.h"
 
+#include "ScopedHandle.h"
 #include "SdkLog.h"
 
-#include <winsvc.h>
-
 namespace {
-
-// A service-manager handle closed at the end of its scope.
-class ScopedServiceHandle {
-public:
-    explicit ScopedServiceHandle(SC_HANDLE handle) : handle_(handle) {}
-    ~ScopedServiceHandle()
-    {
-        if (handle_)
-            CloseServiceHandle(handle_);
-    }
-    ScopedServiceHandle(const ScopedServiceHandle&) = delete;
-    ScopedServiceHandle& operator=(const ScopedServiceHandle&) = delete;
-    SC_HANDLE get() const noexcept { return handle_; }
-
-private:
-    SC_HANDLE handle_;
-};
-
-class ScopedPipe {
-public:
-    explicit ScopedPipe(HANDLE handle) : handle_(handle) {}
-    ~ScopedPipe()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    ScopedPipe(const ScopedPipe&) = delete;
-    ScopedPipe& operator=(const ScopedPipe&) = delete;
-    HANDLE get() const noexcept { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 HANDLE OpenPipe(const char* pipeName, DWORD timeoutMs, DWORD& error)
 {
@@ -54,10 +20,10 @@ DWORD GetServiceProcessId(const char* serviceName, DWORD* processId)
 {
     *processId = 0;
     ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager.get())
+    if (!manager.valid())
         return GetLastError();
     ScopedServiceHandle service(OpenServiceA(manager.get(), serviceName, SERVICE_QUERY_STATUS));
-    if (!service.get())
+    if (!service.valid())
         return GetLastError();
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
@@ -78,8 +44,8 @@ DWORD TransactServicePipe(const char* serviceName, const char* pipeName, const v
     if (const DWORD error = GetServiceProcessId(serviceName, &serviceProcess); error != ERROR_SUCCESS)
         return error;
     DWORD error = ERROR_SUCCESS;
-    ScopedPipe pipe(OpenPipe(pipeName, timeoutMs, error));
-    if (pipe.get() == INVALID_HANDLE_VALUE)
+    ScopedKernelHandle pipe(OpenPipe(pipeName, timeoutMs, error));
+    if (!pipe.valid())
         return error;
     ULONG serverProcess = 0;
     if (!GetNamedPipeServerProcessId(pipe.get(), &serverProcess))
