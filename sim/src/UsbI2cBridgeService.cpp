@@ -226,9 +226,11 @@ std::vector<uint8_t> UsbI2cBridgeService::answerRead(const std::vector<uint8_t>&
     Clock& clock = machine_.clock();
     const uint64_t giveUpUs = clock.nowUs() + uint64_t(readWaitMs_) * 1000;
     for (;;) {
+        // Only a read that began after the wait gives up: a slow host thread must not cut it short.
+        const uint64_t startedUs = clock.nowUs();
         if (auto bytes = bus.read(DdcCiResponder::kAddress, length))
             return *bytes;
-        if (clock.nowUs() >= giveUpUs)
+        if (startedUs >= giveUpUs)
             return {};
         std::this_thread::sleep_for(clock.toWall(10'000));
     }
