@@ -197,9 +197,9 @@ void CTintwellApp::shutDown()
         DebugPrint(L"[ExitInstance] USB notifications not unregistered: %lu\n", GetLastError());
     m_usbNotification = nullptr;
     if (HWND window = m_app.hiddenWindow()) {
+        m_app.setHiddenWindow(nullptr);
         if (!DestroyWindow(window))
             DebugPrint(L"[ExitInstance] hidden window not destroyed: %lu\n", GetLastError());
-        m_app.setHiddenWindow(nullptr);
     }
     if (m_comInitialized)
         CoUninitialize();

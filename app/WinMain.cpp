@@ -1,8 +1,10 @@
 // Entry point of the program: what exists before the application class runs (the application
-// object with its tray thread, the registered messages), then the application's run.
+// object with its tray thread and its view of the brand's monitors, the registered messages),
+// then the application's run.
 #include "App.h"
 #include "CTintwellApp.h"
 #include "ProductAssembly.h"
+#include "ProductBrandDisplays.h"
 #include "RegisteredMessages.h"
 
 #include <StartupTrace.h>
@@ -18,7 +20,9 @@ const bool g_monitorsTraced = (TraceDesktopMonitors(), true);
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
 {
+    VMK::ProductBrandDisplays brandDisplays;
     VMK::App app(VMK::programProductFactory());
+    app.setBrandDisplays(&brandDisplays);
     VMK::RegisteredMessages::get();
     VMK::CTintwellApp application(app);
     return application.run(instance, commandLine, showCommand);

@@ -16,6 +16,22 @@ enum DriverApiCode : std::int32_t {
     kApiIntelControlLibrary = 12,
 };
 
+// sDriverInfo::DriverCaps of the drivers that fill it.
+enum DriverCapsMask : std::uint32_t {
+    // The driver offers a hardware I2C path.
+    kDriverCapsHardwareI2c = 0x00100000,
+    kDriverCapsMonitorConfiguration = 0x00000623,
+    kDriverCapsUsbI2cBridge = 0x0005C60B,
+    kDriverCapsIntelCui = 0x00E80423,
+    kDriverCapsNvidiaDdc = 0x0000C62B,
+    kDriverCapsNvidiaColour = 0x00E80020,
+    kDriverCapsNvidiaCombined = 0x00E8C62B,
+    kDriverCapsAmdDdc = 0x0011C62B,
+    kDriverCapsAmdColour = 0x0FE80020,
+    kDriverCapsAmdCombined = 0x0FF9C62B,
+    kDriverCapsIntelControlLibrary = 0x1CE80423,
+};
+
 struct sDriverInfo {
     // Set by the caller before asking.
     std::int32_t version;

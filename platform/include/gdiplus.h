@@ -1,6 +1,8 @@
 #pragma once
-// GDI+: starting and shutting down a session. The program draws nothing with it; the session
-// and its notification hook exist so that it starts and ends as on Windows.
+// GDI+: starting and shutting down a session, and the part of GDI+'s flat API the program
+// draws pictures with: bitmaps loaded from PNG files, and drawing them into a device context.
+// The names are those of Windows' gdiplusflat.h (namespace Gdiplus::DllExports); the C++
+// wrapper classes of Windows' GDI+ headers are not provided.
 #include <windows.h>
 
 namespace Gdiplus {
@@ -29,6 +31,13 @@ enum Status {
     PropertyNotSupported = 20,
 };
 
+using GpStatus = Status;
+
+// Handles of GDI+ objects; what they point to is GDI+'s own.
+class GpImage {};
+class GpBitmap : public GpImage {};
+class GpGraphics {};
+
 enum DebugEventLevel { DebugEventLevelFatal, DebugEventLevelWarning };
 using DebugEventProc = void(WINAPI*)(DebugEventLevel level, CHAR* message);
 using NotificationHookProc = Status(WINAPI*)(ULONG_PTR* token);
@@ -56,5 +65,20 @@ struct GdiplusStartupOutput {
 
 Status WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
 void WINAPI GdiplusShutdown(ULONG_PTR token);
+
+namespace DllExports {
+
+// Loads a picture file (PNG). Without a GDI+ session: GdiplusNotInitialized.
+GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap);
+GpStatus WINAPI GdipDisposeImage(GpImage* image);
+GpStatus WINAPI GdipGetImageWidth(GpImage* image, UINT* width);
+GpStatus WINAPI GdipGetImageHeight(GpImage* image, UINT* height);
+// Drawing into a device context: a memory device context's selected bitmap.
+GpStatus WINAPI GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
+GpStatus WINAPI GdipDeleteGraphics(GpGraphics* graphics);
+// Draws the image scaled into the rectangle, blended over what is there (source over).
+GpStatus WINAPI GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, INT width, INT height);
+
+} // namespace DllExports
 
 } // namespace Gdiplus

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace VMK {
 
@@ -148,14 +149,31 @@ private:
     bool ddcThreadRuns();
     // Posts on the DDC thread through the product's dispatcher.
     bool postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode);
+    // A value of one code that listeners are to hear of once its write is on its way.
+    struct VcpNews {
+        int display;
+        int type;
+        int maximum;
+        int current;
+    };
+
     // Writes the value to the cache under a new sequence number (`changed`: whether the cache
     // changed) and returns the request a write job carries for the display.
     DdcWriteRequest writeToCache(int display, int code, int value, bool& changed);
+    // Posts the write job of the requests first and then publishes the news, so that a read a
+    // listener asks for on it queues behind the write. A refusal that came before the news is
+    // handled after it. False, with the cache put back and nothing published, when the job
+    // could not be posted.
+    bool postAndAnnounce(int code, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token,
+                         const std::list<DdcWriteRequest>& requests, const std::vector<VcpNews>& news);
+    // What write jobs call for a refused write: handled at once once its news is out, else left
+    // to postAndAnnounce().
+    DdcWriteRefused refusalHandler();
     // The monitor refused a write: the cache and the listeners get the value read again, or the
-    // one the cache held before. On the DDC thread.
+    // one the cache held before, or hear that it is not known. On the DDC thread.
     void onWriteRefused(int code, const DdcWriteRequest& request);
     // Puts `truth` (null: nothing known) in place of the request's value unless a newer request
-    // replaced it, and publishes it when the value changed.
+    // replaced it, and publishes it (or that nothing is known) when the value changed.
     void takeBack(int code, const DdcWriteRequest& request, const VCPInfo* truth);
     // Queries the code and answers true only for a value read from the monitor: a value that
     // was never read has no range to step in.
@@ -168,12 +186,12 @@ private:
     // from the monitor to what `wanted` (type, maximum, current) gives, and posts one batch of
     // the values that changed.
     void stepEach(int code, std::list<int>& displays, const std::function<int(int, int, int)>& wanted);
-    // One step of stepVcp()/stepVcpScaled(): writes and publishes the new value and adds it to
-    // the batch when it differs.
+    // One step of stepVcp()/stepVcpScaled(): writes the new value, adds its news when the cache
+    // changed and adds it to the batch when it differs.
     void stepTo(int display, int code, int type, int maximum, int current, int wanted,
-                std::list<DdcWriteRequest>& batch);
-    // Posts a batch write of the code, even an empty one.
-    bool postBatchWrite(int code, std::list<DdcWriteRequest> batch);
+                std::list<DdcWriteRequest>& batch, std::vector<VcpNews>& news);
+    // Posts a batch write of the code, even an empty one, then publishes the news.
+    bool postBatchWrite(int code, std::list<DdcWriteRequest> batch, const std::vector<VcpNews>& news);
     // Whether an enumeration is queued or still waiting for its start; under m_enumerationLock.
     bool enumerationPendingLocked();
     void closeChannels();

@@ -39,15 +39,16 @@ bool DdcPlugin::stepVcpScaled(int code, int reference, int delta, std::list<int>
 void DdcPlugin::stepEach(int code, std::list<int>& displays, const std::function<int(int, int, int)>& wanted)
 {
     std::list<DdcWriteRequest> batch;
+    std::vector<VcpNews> news;
     for (int& display : displays) {
         display = resolve(display);
         int type = 0, maximum = 0, current = 0;
         if (!hasChannel(display) || !knownValue(display, code, type, maximum, current))
             continue;
-        stepTo(display, code, type, maximum, current, wanted(type, maximum, current), batch);
+        stepTo(display, code, type, maximum, current, wanted(type, maximum, current), batch, news);
     }
     if (!batch.empty())
-        postBatchWrite(code, std::move(batch));
+        postBatchWrite(code, std::move(batch), news);
 }
 
 bool DdcPlugin::stepVcpScaled2(int code, int reference, int delta, std::list<int>& displays)
@@ -60,6 +61,7 @@ bool DdcPlugin::setVcpAll(int code, int value, std::list<int>& displays)
     if (getState() != kPluginRunning || !ddcThreadRuns())
         return false;
     std::list<DdcWriteRequest> batch;
+    std::vector<VcpNews> news;
     for (int& display : displays) {
         display = resolve(display);
         if (!hasChannel(display))
@@ -71,10 +73,10 @@ bool DdcPlugin::setVcpAll(int code, int value, std::list<int>& displays)
             // answers the value before this write.
             int type = 0, maximum = 0, current = 0;
             m_cache.lookup(display, code, type, maximum, current);
-            publishVcp(display, code, type, maximum, value);
+            news.push_back(VcpNews{display, type, maximum, value});
         }
     }
-    postBatchWrite(code, std::move(batch));
+    postBatchWrite(code, std::move(batch), news);
     return true;
 }
 
@@ -101,6 +103,7 @@ bool DdcPlugin::resetAll(int code, std::list<int>& displays)
     if (getState() != kPluginRunning || !ddcThreadRuns())
         return false;
     std::list<DdcWriteRequest> batch;
+    std::vector<VcpNews> news;
     for (int& display : displays) {
         std::list<int> versions;
         if (!getVcpValues(display, kVcpVersionCode, versions))
@@ -110,7 +113,7 @@ bool DdcPlugin::resetAll(int code, std::list<int>& displays)
             continue;
         if (code == kRestoreFactoryDefaultsCode) {
             // A momentary action: listeners hear of it, the cache has no value to keep.
-            publishVcp(display, code, 0, 1, 1);
+            news.push_back(VcpNews{display, 0, 1, 1});
             DdcWriteRequest request;
             request.display = display;
             request.value = 1;
@@ -123,9 +126,9 @@ bool DdcPlugin::resetAll(int code, std::list<int>& displays)
         bool changed = false;
         batch.push_back(writeToCache(display, code, value, changed));
         if (changed)
-            publishVcp(display, code, 0, 0, value);
+            news.push_back(VcpNews{display, 0, 0, value});
     }
-    postBatchWrite(code, std::move(batch));
+    postBatchWrite(code, std::move(batch), news);
     return true;
 }
 
@@ -136,33 +139,24 @@ bool DdcPlugin::knownValue(int display, int code, int& type, int& maximum, int& 
 }
 
 void DdcPlugin::stepTo(int display, int code, int type, int maximum, int current, int wanted,
-                       std::list<DdcWriteRequest>& batch)
+                       std::list<DdcWriteRequest>& batch, std::vector<VcpNews>& news)
 {
     // The lower bound is the reported type (0 on the monitor-configuration back end).
     const int value = std::min(std::max(wanted, type), maximum);
     bool changed = false;
     DdcWriteRequest request = writeToCache(display, code, value, changed);
     if (changed)
-        publishVcp(display, code, type, maximum, value);
+        news.push_back(VcpNews{display, type, maximum, value});
     if (value != current)
         batch.push_back(std::move(request));
 }
 
-bool DdcPlugin::postBatchWrite(int code, std::list<DdcWriteRequest> batch)
+bool DdcPlugin::postBatchWrite(int code, std::list<DdcWriteRequest> batch, const std::vector<VcpNews>& news)
 {
-    auto job = std::make_shared<DdcBatchWriteJob>(code, batch, static_cast<IMccs*>(this),
-                                                  [this](int refusedCode, const DdcWriteRequest& refused) {
-                                                      onWriteRefused(refusedCode, refused);
-                                                  },
+    auto job = std::make_shared<DdcBatchWriteJob>(code, batch, static_cast<IMccs*>(this), refusalHandler(),
                                                   m_pendingWrites);
-    for (const DdcWriteRequest& request : batch)
-        m_pendingWrites->carry(code, request);
     std::shared_ptr<WorkOperation> token;
-    if (postOnDdcThread(job, &token, IVMKThread::kPostPriority))
-        return true;
-    for (const DdcWriteRequest& request : batch)
-        takeBack(code, request, request.before ? &*request.before : nullptr);
-    return false;
+    return postAndAnnounce(code, job, &token, batch, news);
 }
 
 void DdcPlugin::onBatchRead(int sequence, const WorkResult& result)

@@ -11,6 +11,7 @@
 #include <IDisplay.h>
 #include <IExecute.h>
 #include <IProduct.h>
+#include <MemberFuncJob_T2.h>
 #include <VMKThread.h>
 
 #include <algorithm>
@@ -24,23 +25,15 @@ bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOpe
         return false;
     bool changed = false;
     const DdcWriteRequest request = writeToCache(display, code, value, changed);
-    // Published before the job is posted: a write refused at once on the DDC thread then puts
-    // the truth back after, not before, the new value reached the listeners.
+    std::vector<VcpNews> news;
     if (changed || code == kRestoreFactoryDefaultsCode) {
         int type = 0, maximum = 0, current = value;
         m_cache.lookup(display, code, type, maximum, current);
-        publishVcp(display, code, type, maximum, current);
+        news.push_back(VcpNews{display, type, maximum, current});
     }
-    auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request,
-                                             [this](int refusedCode, const DdcWriteRequest& refused) {
-                                                 onWriteRefused(refusedCode, refused);
-                                             },
+    auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request, refusalHandler(),
                                              m_pendingWrites);
-    m_pendingWrites->carry(code, request);
-    if (postOnDdcThread(job, token, IVMKThread::kPostPriority))
-        return true;
-    takeBack(code, request, request.before ? &*request.before : nullptr);
-    return false;
+    return postAndAnnounce(code, job, token, {request}, news);
 }
 
 bool DdcPlugin::setVcpSync(int display, int code, int value)
@@ -260,8 +253,44 @@ DdcWriteRequest DdcPlugin::writeToCache(int display, int code, int value, bool& 
     if (m_cache.find(display, code, before))
         request.before = before;
     request.sequence = nextVcpSequence();
+    request.announcement = std::make_shared<DdcWriteAnnouncement>();
     changed = m_cache.write(display, code, value, request.sequence);
     return request;
+}
+
+bool DdcPlugin::postAndAnnounce(int code, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token,
+                                const std::list<DdcWriteRequest>& requests, const std::vector<VcpNews>& news)
+{
+    for (const DdcWriteRequest& request : requests)
+        m_pendingWrites->carry(code, request);
+    if (!postOnDdcThread(std::move(job), token, IVMKThread::kPostPriority)) {
+        // Nobody heard of the values yet: the cache quietly takes back what it was told.
+        for (const DdcWriteRequest& request : requests)
+            if (request.sequence != 0)
+                m_cache.restore(request.display, code, request.sequence, request.before ? &*request.before : nullptr);
+        return false;
+    }
+    for (const VcpNews& item : news)
+        publishVcp(item.display, code, item.type, item.maximum, item.current);
+    for (const DdcWriteRequest& request : requests) {
+        if (!request.announcement || request.announcement->announce())
+            continue;
+        // Refused before the news went out: handled now, behind it, on the DDC thread.
+        std::shared_ptr<IVMKJob> refusal = std::make_shared<MemberFuncJob_T2<DdcPlugin, int, const DdcWriteRequest&>>(
+            0, &DdcPlugin::onWriteRefused, this, code, request);
+        if (!postOnDdcThread(std::move(refusal), nullptr, IVMKThread::kPostPriority))
+            DebugPrint(L"DdcPlugin: the refused VCP 0x%02X of display 0x%x stays in the cache\n", code,
+                       request.display);
+    }
+    return true;
+}
+
+DdcWriteRefused DdcPlugin::refusalHandler()
+{
+    return [this](int code, const DdcWriteRequest& request) {
+        if (!request.announcement || request.announcement->refuseAfterAnnouncement())
+            onWriteRefused(code, request);
+    };
 }
 
 void DdcPlugin::onWriteRefused(int code, const DdcWriteRequest& request)
@@ -281,8 +310,15 @@ void DdcPlugin::onWriteRefused(int code, const DdcWriteRequest& request)
 
 void DdcPlugin::takeBack(int code, const DdcWriteRequest& request, const VCPInfo* truth)
 {
-    if (request.sequence != 0 && m_cache.restore(request.display, code, request.sequence, truth) && truth != nullptr)
+    if (request.sequence == 0 || !m_cache.restore(request.display, code, request.sequence, truth))
+        return;
+    if (truth != nullptr) {
         publishVcp(request.display, code, truth->type, truth->maximum, truth->current);
+    } else {
+        // Nothing was known before and the monitor does not answer now; a listener left alone
+        // would go on showing the value the monitor refused.
+        publishVcp(request.display, code, VcpEventArgs::kUnknown, VcpEventArgs::kUnknown, VcpEventArgs::kUnknown);
+    }
 }
 
 void DdcPlugin::onRead(int sequence, const WorkResult& result)

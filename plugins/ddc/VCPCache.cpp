@@ -165,7 +165,7 @@ bool VCPCache::restore(int display, int code, int sequence, const VCPInfo* truth
     const int written = found->current;
     if (truth == nullptr) {
         displays_[display].erase(code);
-        return false;
+        return true;
     }
     *found = *truth;
     found->sequence = sequence;

@@ -44,7 +44,7 @@ public:
     // Takes back a value written with `sequence` that the monitor refused: the entry takes
     // `truth` (its sequence number stays the write's), or goes when `truth` is null. Nothing
     // when a newer request has replaced the value since. True when the entry now holds another
-    // current value than the refused one.
+    // current value than the refused one, or went.
     bool restore(int display, int code, int sequence, const VCPInfo* truth);
 
     // A disabled cache ignores write() and update(); lookup() still answers.

@@ -6,7 +6,6 @@
 
 #include <map>
 #include <string>
-#include <string_view>
 
 namespace VMK {
 
@@ -20,12 +19,12 @@ struct VcpCapabilities {
     // stored as the display's capabilities, nor be taken as proof that DDC/CI is missing.
     bool isUsable() const noexcept { return !table.empty(); }
 
+    // Codes and values are one byte each, two hexadecimal digits in either case, so hexadecimal
+    // written without blanks ("0203(10 00)0405") is read two digits at a time. A list inside a
+    // value list ("DC(00(...) 01)") belongs to the value before it and is skipped. A segment
+    // name followed by "(" ("mccs_ver(") ends the VCP list where its ")" is missing. Segment
+    // names are found in either case.
     static VcpCapabilities parse(const std::wstring& text);
-
-    // A token's hexadecimal value, read from its last character backwards; characters that are
-    // not hexadecimal digits are skipped, so "0x1A" reads 0x1A and an empty token 0. Only the
-    // last eight digits count.
-    static int hexValue(std::wstring_view token) noexcept;
 };
 
 } // namespace VMK

@@ -1,5 +1,6 @@
 #include "DisplaysManager.h"
 
+#include "DispIdentifyWnd.h"
 #include "DisplayEnumerator.h"
 #include "DisplaySetDiff.h"
 
@@ -41,11 +42,14 @@ DisplaysManager::~DisplaysManager()
 {
     dropSubscriptions();
     if (m_overlaysStarted)
-        stopIdentifyOverlaysStandIn();
+        DispIdentifyWnd::stop();
     if (m_thread) {
         m_thread->stop(kJobThreadStopMs);
         delete m_thread;
     }
+    // No job can reach the manager any more.
+    setHotkeyManager(nullptr);
+    m_hotkeyManager.reset();
     MapLock::Guard records(m_recordsLock);
     m_records.clear();
     MapLock::Guard edids(m_edidsLock);
@@ -63,9 +67,13 @@ void DisplaysManager::init()
     for (const int event : {kDisplayChanged, kHotkey, kSessionChanged})
         listener().subscribe(product(), event, static_cast<ISystemEvent*>(this));
     enumerate();
-    startHotkeyManagerStandIn();
-    startIdentifyOverlaysStandIn();
-    m_overlaysStarted = true;
+    if (!m_hotkeyManager) {
+        m_hotkeyManager = std::make_unique<DisplaySettingManager>(product(), *this, *this);
+        setHotkeyManager(m_hotkeyManager.get());
+        m_hotkeyManager->init();
+    }
+    if (!m_overlaysStarted)
+        m_overlaysStarted = DispIdentifyWnd::start(*this, product());
     if (getState() != kPluginRunning) {
         enterState(kPluginRunning);
         // Announced a second time for dependants that subscribed while the first went out.
@@ -356,7 +364,8 @@ bool DisplaysManager::setNativeResolution(DWORD display)
 
 void DisplaysManager::identify()
 {
-    showIdentifyOverlaysStandIn();
+    if (!DispIdentifyWnd::identify())
+        OutputDebugStringW(L"DisplaysManager: the identify overlays are not running\n");
 }
 
 bool DisplaysManager::reEnumerate()

@@ -4,6 +4,7 @@
 // it remembers across runs ("control_display_uid", "control_screen_uid" in the product's key).
 // Other plug-ins reach it through IDisplay, IDisplayTopology, IDisplaySettings and IDisplayEdid.
 #include "DisplayChangeEvents.h"
+#include "DisplaySettingManager.h"
 #include "DisplaySettings.h"
 #include "DisplaySnapshot.h"
 #include "DisplayTable.h"
@@ -16,6 +17,7 @@
 #include <PlugInBase.h>
 
 #include <atomic>
+#include <memory>
 
 namespace VMK {
 
@@ -115,13 +117,6 @@ protected:
     void fireEvent(const wchar_t* key);
 
 private:
-    // Stand-ins until the display-mode hotkey manager and the identify overlays exist: the
-    // places in start-up, shut-down and identify() where they start, stop and show.
-    void startHotkeyManagerStandIn() {}
-    void startIdentifyOverlaysStandIn() {}
-    void stopIdentifyOverlaysStandIn() {}
-    void showIdentifyOverlaysStandIn() {}
-
     // Held for a whole enumeration, so that two never interleave.
     MapLock m_enumerationLock;
     // Display id -> record, and its lock.
@@ -135,8 +130,10 @@ private:
     std::atomic<DWORD> m_currentScreen{0};
     // The plug-in's own job thread; null when it could not be started.
     VmkUiThread* m_thread = nullptr;
-    // Whether the identify overlays were started (and so must be stopped).
+    // Whether this plug-in started the identify overlays (and so must stop them).
     bool m_overlaysStarted = false;
+    // The display-mode hotkeys and mode changes; made by init(), goes after the job thread.
+    std::unique_ptr<DisplaySettingManager> m_hotkeyManager;
     EdidDecoder m_decoder;
     // Follows display and session changes; declared last, so it goes first.
     DisplayChangeEvents m_changeEvents{*this};

@@ -88,27 +88,27 @@ void Desktop::readDescription(const pugi::xml_node& section)
 void Desktop::readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent)
 {
     for (const pugi::xml_node& node : parentNode.children("window")) {
-        WindowSpec spec;
-        spec.processId = processId;
-        spec.parent = parent;
-        spec.className = fromUtf8(node.attribute("class").value());
-        spec.title = fromUtf8(node.attribute("title").value());
-        spec.style = unsignedAttribute(node, "style", 0, 0, UINT32_MAX);
-        spec.exStyle = unsignedAttribute(node, "ex-style", 0, 0, UINT32_MAX);
-        spec.rect = Rect{signedAttribute(node, "left", 0, INT32_MIN, INT32_MAX),
+        WindowDescription description;
+        description.processId = processId;
+        description.parent = parent;
+        description.className = fromUtf8(node.attribute("class").value());
+        description.title = fromUtf8(node.attribute("title").value());
+        description.style = unsignedAttribute(node, "style", 0, 0, UINT32_MAX);
+        description.exStyle = unsignedAttribute(node, "ex-style", 0, 0, UINT32_MAX);
+        description.rect = Rect{signedAttribute(node, "left", 0, INT32_MIN, INT32_MAX),
                          signedAttribute(node, "top", 0, INT32_MIN, INT32_MAX),
                          signedAttribute(node, "right", 0, INT32_MIN, INT32_MAX),
                          signedAttribute(node, "bottom", 0, INT32_MIN, INT32_MAX)};
-        spec.visible = node.attribute("visible").as_bool(true);
-        spec.topmost = node.attribute("topmost").as_bool(false);
+        description.visible = node.attribute("visible").as_bool(true);
+        description.topmost = node.attribute("topmost").as_bool(false);
         const std::string state = node.attribute("state").value();
         if (state == "minimized")
-            spec.showState = ShowState::Minimized;
+            description.showState = ShowState::Minimized;
         else if (state == "maximized")
-            spec.showState = ShowState::Maximized;
+            description.showState = ShowState::Maximized;
         else if (!state.empty() && state != "normal")
             throw std::runtime_error("machine description: window state \"" + state + "\" is not normal, minimized or maximized");
-        const uint32_t handle = createWindow(spec);
+        const uint32_t handle = createWindow(description);
         readWindows(node, processId, handle);
     }
 }
@@ -233,35 +233,35 @@ uint32_t Desktop::newWindowHandle()
     return WindowHandleCounter(handleCounter_).next();
 }
 
-uint32_t Desktop::createWindow(WindowSpec spec)
+uint32_t Desktop::createWindow(WindowDescription description)
 {
     const uint32_t handle = newWindowHandle();
-    addWindow(handle, std::move(spec));
+    addWindow(handle, std::move(description));
     return handle;
 }
 
-void Desktop::addWindow(uint32_t handle, WindowSpec spec)
+void Desktop::addWindow(uint32_t handle, WindowDescription description)
 {
     std::vector<WinEventRecord> events;
     {
         std::lock_guard lock(mutex_);
-        addLocked(handle, std::move(spec), events);
+        addLocked(handle, std::move(description), events);
     }
     raise(events);
 }
 
-void Desktop::addLocked(uint32_t handle, WindowSpec spec, std::vector<WinEventRecord>& events)
+void Desktop::addLocked(uint32_t handle, WindowDescription description, std::vector<WinEventRecord>& events)
 {
-    if (spec.threadId == 0) {
-        const auto process = processes_.find(spec.processId);
+    if (description.threadId == 0) {
+        const auto process = processes_.find(description.processId);
         if (process == processes_.end())
             throw std::invalid_argument("sim::Desktop: a window of an unknown simulated process");
-        spec.threadId = process->second.mainThreadId;
+        description.threadId = process->second.mainThreadId;
     }
-    if (spec.parent && !find(spec.parent))
+    if (description.parent && !find(description.parent))
         throw std::invalid_argument("sim::Desktop: a child of a window that does not exist");
     DesktopWindow window;
-    static_cast<WindowSpec&>(window) = std::move(spec);
+    static_cast<WindowDescription&>(window) = std::move(description);
     window.handle = handle;
     window.normalRect = window.rect;
     const ShowState state = window.showState;

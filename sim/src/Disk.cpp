@@ -2,6 +2,7 @@
 
 #include "HostFile.h"
 #include "sim/ResourceFile.h"
+#include "sim/Installation.h"
 #include "sim/SystemProfile.h"
 #include "sim/Text.h"
 
@@ -222,6 +223,13 @@ void Disk::seed(Machine& machine) const
     for (KnownFolder folder : kStandardFolders) {
         if (!createFolders(profile.folder(folder)))
             throw std::runtime_error("cannot create the machine's folder " + toUtf8(profile.folder(folder)));
+    }
+
+    // The installation, before the description's files, which may replace any of them.
+    const std::wstring programFolder = profile.programPath().substr(0, profile.programPath().find_last_of(L'\\'));
+    for (const InstalledFile& file : installationFiles()) {
+        if (!writeFile(programFolder + L'\\' + file.path, file.bytes))
+            throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
     }
 
     const pugi::xml_node disk = machine.description().child("disk");

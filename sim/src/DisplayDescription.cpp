@@ -112,6 +112,9 @@ DisplayAdapter readAdapter(pugi::xml_node node, size_t index)
     adapter.sourceCount = unsignedAttribute(node, "sources", 4, 1, 16);
     adapter.mirroring = node.attribute("mirroring").as_bool(false);
     adapter.remote = node.attribute("remote").as_bool(false);
+    adapter.inSession = node.attribute("in-session").as_bool(false);
+    if (adapter.inSession && !adapter.remote)
+        fail("only a remote-session adapter can be in a session");
     adapter.availability = static_cast<uint16_t>(unsignedAttribute(node, "availability", 3, 1, 21));
     for (pugi::xml_node value : node.children("driver-value"))
         adapter.driverValues.emplace_back(text(value, "name"), fromUtf8(value.child_value()));

@@ -6,6 +6,8 @@
 #include <ProductKey.h>
 #include <ProgramWindows.h>
 
+#include <sim/PopupMenus.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -16,11 +18,12 @@ uint32_t handleValue(HWND window)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
 }
 
-RunningInstance::RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays)
+RunningInstance::RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays,
+                                 VMK::ProductBuilders builders)
     : commandLine_(std::move(commandLine))
 {
-    thread_ = std::thread([this, displays] {
-        VMK::App app(VMK::programProductFactory(VMK::ProductBuilders{}));
+    thread_ = std::thread([this, displays, builders = std::move(builders)] {
+        VMK::App app(VMK::programProductFactory(builders));
         app.setBrandDisplays(displays);
         app_ = &app;
         VMK::CTintwellApp application(app);
@@ -136,6 +139,49 @@ std::optional<DWORD> AppTest::storedWindow()
 bool AppTest::hasTrayIcon(HWND window)
 {
     return tray().icon(handleValue(window), 128).has_value();
+}
+
+namespace {
+
+void describe(const std::vector<sim::MenuEntry>& entries, const std::wstring& indent, std::vector<std::wstring>& lines)
+{
+    for (const sim::MenuEntry& entry : entries) {
+        if (entry.kind == sim::MenuEntry::Kind::Separator) {
+            lines.push_back(indent + L"-");
+        } else if (entry.kind == sim::MenuEntry::Kind::Popup) {
+            lines.push_back(indent + entry.text + L" >");
+            describe(entry.entries, indent + L"  ", lines);
+        } else {
+            lines.push_back(indent + entry.text + L"=" + std::to_wstring(entry.command) + (entry.checked ? L"*" : L""));
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::wstring> AppTest::trayMenu(HWND window)
+{
+    auto& menus = machine().component<sim::PopupMenus>();
+    const size_t shown = menus.shown().size();
+    menus.dismissNext();
+    EXPECT_TRUE(tray().click(handleValue(window), 128, sim::Click::Right));
+    std::vector<std::wstring> lines;
+    if (menus.waitForShown(shown + 1, 10000))
+        describe(menus.shown().back().entries, L"", lines);
+    else
+        ADD_FAILURE() << "no tray menu shown";
+    return lines;
+}
+
+uint32_t AppTest::otherProgramWindow(bool visible)
+{
+    sim::WindowDescription description;
+    description.processId = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
+    description.className = L"EditorFrame";
+    description.style = WS_OVERLAPPEDWINDOW;
+    description.rect = sim::Rect{0, 0, 640, 480};
+    description.visible = visible;
+    return desktop().createWindow(description);
 }
 
 } // namespace test

@@ -7,7 +7,9 @@
 #include "support/WaitUntil.h"
 
 #include <App.h>
+#include <ProductBuilders.h>
 #include <ISystemEvent.h>
+#include <VMKJobBase.h>
 
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 #include <sim/NotificationArea.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,7 +29,9 @@ namespace test {
 // The program's run on its own thread.
 class RunningInstance {
 public:
-    RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays = nullptr);
+    // Without builders the product has no plug-ins.
+    RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays = nullptr,
+                    VMK::ProductBuilders builders = {});
     // Asks the instance to exit (WM_COMMAND 3247) when it still runs, then waits for it.
     ~RunningInstance();
 
@@ -48,6 +53,20 @@ private:
     std::atomic<HWND> window_{nullptr};
     std::atomic<int> exitCode_{kRunning};
     std::thread thread_;
+};
+
+// Runs a function as a job on the thread it is posted to.
+class CallJob : public VMK::VMKJobBase {
+public:
+    explicit CallJob(std::function<void()> call) : VMKJobBase(0), call_(std::move(call)) {}
+    VMK::WorkResult run(VMK::WorkOperation*) override
+    {
+        call_();
+        return VMK::WorkResult();
+    }
+
+private:
+    std::function<void()> call_;
 };
 
 class SystemEventRecorder : public VMK::ISystemEvent {
@@ -78,6 +97,11 @@ protected:
     // The user's "HWND", when it exists.
     std::optional<DWORD> storedWindow();
     bool hasTrayIcon(HWND window);
+    // Right-clicks the window's tray icon and answers the menu shown, one line per entry: "-"
+    // for a separator, "text=command" with "*" when checked, popups with their entries indented.
+    std::vector<std::wstring> trayMenu(HWND window);
+    // A visible (or hidden) top-level window of another program, started for it.
+    uint32_t otherProgramWindow(bool visible = true);
     // Sleeps in machine time while the condition is false; true once it holds.
     static bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000)
     {

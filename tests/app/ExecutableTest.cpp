@@ -1,6 +1,7 @@
 // The program itself as a real process on the test's machine: it starts, shows its tray icon,
 // writes its log, lets a second start hand over and ends cleanly on SIGTERM.
 #include "AppFixture.h"
+#include "BrandDesk.h"
 
 #include <ProductKey.h>
 
@@ -33,11 +34,14 @@ protected:
         }
     }
 
-    // Starts the program with `argument`; its standard error is read through `output`.
-    pid_t start(const std::string& argument, int& output)
+    // Starts the program with `argument`; its standard error is read through `output`. The
+    // program boots the default machine, or the one in `machineFile`.
+    pid_t start(const std::string& argument, int& output, const std::string& machineFile = {})
     {
         std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machine().root().string(),
                                              "MONOVUE_SHELL_OUTPUT=stderr", std::string("PRINTD=") + kLogPath};
+        if (!machineFile.empty())
+            environment.push_back("MONOVUE_MACHINE=" + machineFile);
         for (char** variable = environ; *variable; ++variable) {
             const std::string entry(*variable);
             if (entry.rfind("MONOVUE_", 0) != 0 && entry.rfind("PRINTD=", 0) != 0)
@@ -74,6 +78,17 @@ protected:
         return child;
     }
 
+    // Starts the program hidden and waits for its tray icon; answers its window, null when it
+    // did not get that far. The program's output is read through `output` into `seen`.
+    HWND startHidden(int& output, std::string& seen, const std::string& machineFile = {})
+    {
+        output = -1;
+        if (start("startup_folder", output, machineFile) <= 0 ||
+            !readUntil(output, "[shell] tray icon 128 added", seen))
+            return nullptr;
+        return FindWindowW(L"TAVOMonovueClass", nullptr);
+    }
+
     // Reads the child's output until `line` appears (true) or 20 s of wall time pass.
     bool readUntil(int output, const std::string& line, std::string& seen)
     {
@@ -90,13 +105,21 @@ protected:
         return seen.find(line) != std::string::npos;
     }
 
+    // The child's exit code once it ends; -1 when it still runs after 20 s of wall time.
     int exitCodeOf(pid_t child)
     {
         int status = 0;
-        if (waitpid(child, &status, 0) != child)
-            return -1;
-        std::erase(children_, child);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        for (int waited = 0; waited < 400; ++waited) {
+            const pid_t ended = waitpid(child, &status, WNOHANG);
+            if (ended == child) {
+                std::erase(children_, child);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (ended < 0)
+                return -1;
+            usleep(50000);
+        }
+        return -1;
     }
 
     std::wstring logText()
@@ -141,6 +164,44 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
     close(output);
     EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
     EXPECT_EQ(storedWindow(), 0u);
+}
+
+TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
+{
+    int output = -1;
+    std::string seen;
+    HWND window = startHidden(output, seen);
+    ASSERT_NE(window, nullptr) << seen;
+    const pid_t first = children_.back();
+
+    // What taskkill without /f and the restart manager do: WM_CLOSE to the top-level window.
+    ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+    EXPECT_EQ(exitCodeOf(first), 1);
+    readUntil(output, "[shell] tray icon 128 removed", seen);
+    close(output);
+    EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
+    EXPECT_EQ(storedWindow(), 0u);
+
+    std::string seenAgain;
+    EXPECT_NE(startHidden(output, seenAgain), nullptr) << seenAgain;
+    close(output);
+}
+
+TEST_F(ExecutableTest, TheSupportAddressNamesTheBrandMonitorAndCountsTheDisplays)
+{
+    const std::string machineFile = (machine().root() / "brand-desk.xml").string();
+    {
+        std::ofstream file(machineFile);
+        file << test::brandDesk();
+    }
+    int output = -1;
+    std::string seen;
+    HWND window = startHidden(output, seen, machineFile);
+    ASSERT_NE(window, nullptr) << seen;
+    ASSERT_TRUE(PostMessageW(window, WM_COMMAND, 3248, 0));
+    EXPECT_TRUE(readUntil(output, "&COUNT=3", seen)) << seen;
+    EXPECT_NE(seen.find("&MFG0=KWZ&PNP0=KWZ2701&"), std::string::npos) << seen;
+    close(output);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // How a start ends: early exits by command line and by a running instance, and the state a
 // finished run leaves (the stored window handle, the tray icon).
 #include "AppFixture.h"
+#include "DialogStandIn.h"
 
 #include <ProductKey.h>
 #include <RegisteredMessages.h>
@@ -92,6 +93,24 @@ TEST_F(StartScenariosTest, ASecondStartAsksTheFirstToShowItselfAndEnds)
     EXPECT_TRUE(waitUntil([] { return FakeNeighbours::get().guiShown == 1; }));
     EXPECT_FALSE(first.ended());
     EXPECT_EQ(tray().icons().size(), 1u);
+}
+
+TEST_F(StartScenariosTest, ASecondStartBringsTheRunningWindowToTheFrontItself)
+{
+    RunningInstance first(L"startup_folder");
+    ASSERT_TRUE(first.waitUntilRunning());
+    desktop().setForeground(otherProgramWindow());
+
+    // The running instance is busy closing a dialog that answers only when this thread looks
+    // at its queue, so the request to show itself waits: only the second start can bring the
+    // window forward meanwhile.
+    test::DialogStandIn dialog;
+    ASSERT_TRUE(PostMessageW(first.window(), RegisterWindowMessageW(L"TAVOMonovueHotkey"), 0, 0));
+    EXPECT_EQ(runStart(L""), 0);
+    EXPECT_EQ(desktop().foreground(), test::handleValue(first.window()));
+    EXPECT_EQ(FakeNeighbours::get().guiShown, 0);
+    EXPECT_TRUE(dialog.waitFor(WM_CLOSE, 0));
+    EXPECT_TRUE(waitUntil([] { return FakeNeighbours::get().guiShown == 1; }));
 }
 
 TEST_F(StartScenariosTest, UninstallEndsTheRunningInstanceCleanly)

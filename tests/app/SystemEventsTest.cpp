@@ -4,33 +4,19 @@
 
 #include <IExecute.h>
 #include <IProduct.h>
-#include <VMKJobBase.h>
 
 #include <dbt.h>
 
 namespace {
 
 using test::AppTest;
+using test::CallJob;
 using test::RunningInstance;
 using test::SystemEventRecorder;
 
 const sim::DeviceInterface kUsbStick{
     sim::Guid{0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}},
     L"\\\\?\\USB#VID_0781&PID_5567#4C530001#{a5dcbf10-6530-11d2-901f-00c04fb951ed}"};
-
-// Runs a function as a job on the thread it is posted to.
-class CallJob : public VMK::VMKJobBase {
-public:
-    explicit CallJob(std::function<void()> call) : VMKJobBase(0), m_call(std::move(call)) {}
-    VMK::WorkResult run(VMK::WorkOperation*) override
-    {
-        m_call();
-        return VMK::WorkResult();
-    }
-
-private:
-    std::function<void()> m_call;
-};
 
 class SystemEventsTest : public AppTest {
 public:
@@ -63,18 +49,6 @@ public:
         return ids;
     }
 
-    uint32_t otherProgramWindow(bool visible = true)
-    {
-        const uint32_t process = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        sim::WindowSpec spec;
-        spec.processId = process;
-        spec.className = L"EditorFrame";
-        spec.style = WS_OVERLAPPEDWINDOW;
-        spec.rect = sim::Rect{0, 0, 640, 480};
-        spec.visible = visible;
-        return desktop().createWindow(spec);
-    }
-
     std::unique_ptr<RunningInstance> instance_;
     SystemEventRecorder recorder_;
 };
@@ -93,6 +67,12 @@ TEST_F(SystemEventsTest, WindowMessagesBecomeTheirNumbers)
         {"session", [](SystemEventsTest& t) { t.send(WM_WTSSESSION_CHANGE, 7, 1); }, {2}},
         {"application message", [](SystemEventsTest& t) { t.send(4025, 0, 0); t.send(4124, 0, 0); t.send(4125, 0, 0); }, {5, 5}},
         {"partition command", [](SystemEventsTest& t) { t.send(WM_COMMAND, 0x3500, 0); }, {17}},
+        {"partition range edges",
+         [](SystemEventsTest& t) {
+             for (WPARAM command : {0x33FF, 0x3400, 0x3720, 0x3721})
+                 t.send(WM_COMMAND, command, 0);
+         },
+         {17, 17}},
         {"own command", [](SystemEventsTest& t) { t.send(WM_COMMAND, 3269, 0); t.send(WM_COMMAND, 0x3721, 0); }, {}},
         {"USB arrival", [](SystemEventsTest& t) { t.desktop().deviceInterfaceArrived(kUsbStick); }, {19, 22}},
         {"USB removal", [](SystemEventsTest& t) { t.desktop().deviceInterfaceRemoved(kUsbStick); }, {20, 23}},

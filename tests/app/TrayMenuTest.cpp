@@ -1,6 +1,7 @@
 // The tray menu as the machine recorded it when shown, for the monitors and settings of each
 // scenario, and what its choices do.
 #include "AppFixture.h"
+#include "FakeBrandDisplays.h"
 
 #include <PartitionServices.h>
 #include <ProductKey.h>
@@ -10,24 +11,9 @@
 namespace {
 
 using test::AppTest;
+using test::FakeBrandDisplays;
 using test::FakeNeighbours;
 using test::RunningInstance;
-using Kind = sim::MenuEntry::Kind;
-
-// The monitors as a test describes them.
-class FakeBrandDisplays : public VMK::IBrandDisplays {
-public:
-    VMK::TrayMenuFacts facts;
-    std::vector<std::pair<int, DWORD>> writes;
-
-    VMK::TrayMenuFacts trayMenuFacts() override { return facts; }
-    std::list<VMK::DisplayInfo> activeDisplays() override { return {}; }
-    bool setColourMode(int display, DWORD value) override
-    {
-        writes.emplace_back(display, value);
-        return true;
-    }
-};
 
 VMK::ColourModeDisplay gamingDisplay(int index, DWORD current)
 {
@@ -38,25 +24,9 @@ VMK::ColourModeDisplay gamingDisplay(int index, DWORD current)
     return display;
 }
 
-// One line per entry: "-" for a separator, "text=command" with "*" when checked, popups
-// with their entries indented.
-void describe(const std::vector<sim::MenuEntry>& entries, const std::wstring& indent, std::vector<std::wstring>& lines)
-{
-    for (const sim::MenuEntry& entry : entries) {
-        if (entry.kind == Kind::Separator) {
-            lines.push_back(indent + L"-");
-        } else if (entry.kind == Kind::Popup) {
-            lines.push_back(indent + entry.text + L" >");
-            describe(entry.entries, indent + L"  ", lines);
-        } else {
-            lines.push_back(indent + entry.text + L"=" + std::to_wstring(entry.command) + (entry.checked ? L"*" : L""));
-        }
-    }
-}
-
 class AppTrayMenuTest : public AppTest {
 protected:
-    // Right-clicks the icon of a running instance and answers the menu shown, line by line.
+    // The menu a right click on the icon of a running instance shows, line by line.
     std::vector<std::wstring> menuOf(const VMK::TrayMenuFacts& facts)
     {
         displays_.facts = facts;
@@ -64,14 +34,7 @@ protected:
             instance_ = std::make_unique<RunningInstance>(L"startup_folder", &displays_);
             EXPECT_TRUE(instance_->waitUntilRunning());
         }
-        auto& menus = machine().component<sim::PopupMenus>();
-        const size_t shown = menus.shown().size();
-        menus.dismissNext();
-        EXPECT_TRUE(tray().click(test::handleValue(instance_->window()), 128, sim::Click::Right));
-        EXPECT_TRUE(menus.waitForShown(shown + 1, 10000));
-        std::vector<std::wstring> lines;
-        describe(menus.shown().back().entries, L"", lines);
-        return lines;
+        return trayMenu(instance_->window());
     }
 
     void setTaskTray(DWORD value)
@@ -142,8 +105,8 @@ TEST_F(AppTrayMenuTest, TwoBrandDisplaysGetAPopupEachAndHdrLeavesOneOut)
     machine().component<sim::PopupMenus>().chooseText({L"Display 2", L"Theater"});
     ASSERT_TRUE(tray().click(test::handleValue(instance_->window()), 128, sim::Click::Right));
     SendMessageW(instance_->window(), WM_NULL, 0, 0);
-    EXPECT_TRUE(waitUntil([&] { return !displays_.writes.empty(); }));
-    EXPECT_EQ(displays_.writes, (std::vector<std::pair<int, DWORD>>{{2, 3}}));
+    EXPECT_TRUE(waitUntil([&] { return !displays_.writes().empty(); }));
+    EXPECT_EQ(displays_.writes(), (std::vector<std::pair<int, DWORD>>{{2, 3}}));
 }
 
 // The layouts of one monitor's popup as menu lines.

@@ -244,7 +244,7 @@ TEST_F(VCPCacheTest, ARefusedWriteIsTakenBackOnlyWhileNoNewerRequestReplacedIt)
 
     // With nothing known before, the refused value goes.
     ASSERT_TRUE(cache.write(kOtherDisplay, kBrightness, 10, 5));
-    EXPECT_FALSE(cache.restore(kOtherDisplay, kBrightness, 5, nullptr));
+    EXPECT_TRUE(cache.restore(kOtherDisplay, kBrightness, 5, nullptr));
     EXPECT_FALSE(lookup(kOtherDisplay, kBrightness).found);
     EXPECT_FALSE(cache.find(kOtherDisplay, kBrightness, before));
 }

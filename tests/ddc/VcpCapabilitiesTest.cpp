@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,22 +51,17 @@ TEST(VcpCapabilities, ReadsCodesValueListsAndMalformedText)
     };
     const Case cases[] = {
         {L"vcp(02 04 10 14(05 06 08) DF)", {{0x02, {}}, {0x04, {}}, {0x10, {}}, {0x14, {5, 6, 8}}, {0xDF, {}}}},
-        // A blank before "(": the code is listed first without, then with its values.
+        // A blank before "(": the list still belongs to the code before it.
         {L"vcp(02 14 (05 06) DF)", {{0x02, {}}, {0x14, {5, 6}}, {0xDF, {}}}},
         {L"vcp(60( 11 12) DF)", {{0x60, {0x11, 0x12}}, {0xDF, {}}}},
         // A blank before ")" ends the list without adding a value.
         {L"vcp(14(05 08 ) DF)", {{0x14, {5, 8}}, {0xDF, {}}}},
-        {L"vcp(df e0(0a 1b))", {{0xDF, {}}, {0xE0, {0x0A, 0x1B}}}},
-        // A "(" inside a list starts the list of the code before it; its ")" closes the list,
-        // and the next ")" closes "vcp(" early.
-        {L"vcp(02 14(05 06(01 02) 08) DF)", {{0x02, {}}, {0x06, {5, 1, 2}}, {0x08, {}}}},
-        // Unterminated: what a blank or ")" has not completed is not listed.
+        {L"vcp(14() DF)", {{0x14, {}}, {0xDF, {}}}},
+        // Unterminated: what a blank or a bracket has not completed is not listed.
         {L"vcp(02 04 10", {{0x02, {}}, {0x04, {}}}},
         {L"vcp(02 14(05 06", {{0x02, {}}}},
-        // Code 0 is never listed; characters other than hexadecimal digits are skipped.
+        // Code 0 is never listed; a character that is not a hexadecimal digit ends a number.
         {L"vcp(00 0x1A 1G 10", {{0x1A, {}}, {0x01, {}}}},
-        // Run-together codes are one token; only its last eight digits count.
-        {L"vcp(0203(10 00)0405080B0C101214(05))", {{0x0203, {0x10, 0}}, {0x0C101214, {5}}}},
         {L"vcp()", {}},
         {L"(prot(monitor)type(lcd)cmds(01 02))", {}},
         {L"", {}},
@@ -73,6 +70,55 @@ TEST(VcpCapabilities, ReadsCodesValueListsAndMalformedText)
         const VcpCapabilities capabilities = VcpCapabilities::parse(c.text);
         EXPECT_EQ(tableOf(capabilities), c.table) << c.text;
         EXPECT_EQ(capabilities.isUsable(), !c.table.empty()) << c.text;
+    }
+}
+
+// What real monitors send beyond the plain form: lists inside value lists, hexadecimal without
+// blanks, a "vcp(" whose ")" is missing, and either case. Codes and values are one byte each.
+TEST(VcpCapabilities, ReadsWhatRealMonitorsSendAsTheGrammarMeansIt)
+{
+    struct Case {
+        const wchar_t* text;
+        Table table;
+    };
+    const Case cases[] = {
+        // A list inside a value list belongs to the value before it: its ")" closes only
+        // itself and its values are neither values of the code nor codes.
+        {L"vcp(02 DC(00(01 02) 01 02 03) 10 DF)", {{0x02, {}}, {0xDC, {0, 1, 2, 3}}, {0x10, {}}, {0xDF, {}}}},
+        {L"vcp(10 E0(02(00 01)) DF)", {{0x10, {}}, {0xE0, {0x02}}, {0xDF, {}}}},
+        {L"vcp(14(05 06(01(0A 0B) 02) 08) DF)", {{0x14, {5, 6, 8}}, {0xDF, {}}}},
+        // Hexadecimal written without blanks is read two digits at a time, in codes and values;
+        // a value list belongs to the last code of the run before it.
+        {L"vcp(02041012DF)", {{0x02, {}}, {0x04, {}}, {0x10, {}}, {0x12, {}}, {0xDF, {}}}},
+        {L"vcp(10 9EB0 DF)", {{0x10, {}}, {0x9E, {}}, {0xB0, {}}, {0xDF, {}}}},
+        {L"vcp(10121314)", {{0x10, {}}, {0x12, {}}, {0x13, {}}, {0x14, {}}}},
+        {L"vcp(0203(10 00)0405080B0C101214(05 07 08 0B) 16181A5260(03 04)DF)",
+         {{0x02, {}}, {0x03, {0x10, 0}}, {0x04, {}}, {0x05, {}}, {0x08, {}}, {0x0B, {}}, {0x0C, {}}, {0x10, {}},
+          {0x12, {}}, {0x14, {5, 7, 8, 0x0B}}, {0x16, {}}, {0x18, {}}, {0x1A, {}}, {0x52, {}}, {0x60, {3, 4}},
+          {0xDF, {}}}},
+        {L"vcp(14(050708) 60(0F1112) DF)", {{0x14, {5, 7, 8}}, {0x60, {0x0F, 0x11, 0x12}}, {0xDF, {}}}},
+        // A lone digit is a byte of its own.
+        {L"vcp(14(5 6 B) DF)", {{0x14, {5, 6, 0x0B}}, {0xDF, {}}}},
+        // The ")" of "vcp(" is missing: the next segment's name ends the list, whatever
+        // hexadecimal letters the name holds.
+        {L"(prot(monitor)type(lcd)vcp(02 04 10 DF mccs_ver(2.1)mswhql(1))",
+         {{0x02, {}}, {0x04, {}}, {0x10, {}}, {0xDF, {}}}},
+        {L"vcp(10 12 DFmccs_ver(2.1)", {{0x10, {}}, {0x12, {}}, {0xDF, {}}}},
+        {L"vcp(10 14(05 06)type(lcd)model(X)", {{0x10, {}}, {0x14, {5, 6}}}},
+        {L"vcp(10 12 asset_eep(40)cmds(01 02)", {{0x10, {}}, {0x12, {}}}},
+        {L"vcp(10 12 DFasset_eep(40)", {{0x10, {}}, {0x12, {}}, {0xDF, {}}}},
+        // Upper and lower case, in the hexadecimal digits and in the segment names.
+        {L"vcp(dF 1a(0b 0C) Ff)", {{0xDF, {}}, {0x1A, {0x0B, 0x0C}}, {0xFF, {}}}},
+        {L"(prot(monitor)VCP(10 DF)MCCS_VER(2.2))", {{0x10, {}}, {0xDF, {}}}},
+        {L"(prot(monitor)Vcp(10 12 DF Mccs_Ver(2.2))", {{0x10, {}}, {0x12, {}}, {0xDF, {}}}},
+    };
+    for (const Case& c : cases) {
+        const VcpCapabilities capabilities = VcpCapabilities::parse(c.text);
+        EXPECT_EQ(tableOf(capabilities), c.table) << c.text;
+        for (const auto& [code, entry] : capabilities.table) {
+            EXPECT_GE(code, 0x00) << c.text;
+            EXPECT_LE(code, 0xFF) << c.text;
+        }
     }
 }
 
@@ -87,21 +133,28 @@ TEST(VcpCapabilities, ReadsTheModel)
         {L"vcp(02 04 10 14(05 06 08) DF)", L""},
         {L"(type(lcd)model(XY27", L"XY27"},
         {L"model()vcp(10)", L""},
+        {L"(prot(monitor)Model(XY27)vcp(10))", L"XY27"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VcpCapabilities::parse(c.text).model, c.model) << c.text;
 }
 
-TEST(VcpCapabilities, HexValuesReadBackwardsSkippingOtherCharacters)
+// "02 04 10" -> {0x02, 0x04, 0x10}.
+std::set<int> codesOf(const std::string& hex)
 {
-    struct Case {
-        const wchar_t* token;
-        int value;
-    };
-    const Case cases[] = {{L"", 0}, {L"0x1A", 0x1A}, {L"1a", 0x1A}, {L"FF", 0xFF}, {L"1-2", 0x12},
-                          {L"123456789", 0x23456789}, {L"FFFFFFFF", -1}, {L"zz", 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(VcpCapabilities::hexValue(c.token), c.value) << c.token;
+    std::set<int> codes;
+    std::istringstream words(hex);
+    for (std::string word; words >> word;)
+        codes.insert(std::stoi(word, nullptr, 16));
+    return codes;
+}
+
+std::set<int> codesOf(const VcpCapabilities& capabilities)
+{
+    std::set<int> codes;
+    for (const auto& [code, entry] : capabilities.table)
+        codes.insert(code);
+    return codes;
 }
 
 TEST(VcpCapabilities, ReadsRealMonitorsStrings)
@@ -109,26 +162,41 @@ TEST(VcpCapabilities, ReadsRealMonitorsStrings)
     struct Case {
         const char* file;
         const wchar_t* model;
-        size_t codes;
-        Table sample; // some entries, as listed by the monitor
+        const char* codes; // every code the monitor lists
+        Table sample;      // some entries with their values, as listed by the monitor
     };
     const Case cases[] = {
-        {"16_P2414H.txt", L"P2414H", 30,
+        {"16_P2414H.txt", L"P2414H",
+         "02 04 05 08 10 12 14 16 18 1A 52 60 AA AC AE B2 B6 C6 C8 C9 D6 DC DF E0 E1 E2 F0 F1 F2 FD",
          {{0x02, {}}, {0x14, {5, 8, 0x0B, 0x0C}}, {0x60, {1, 3, 0x0F}}, {0xDF, {}}, {0xF1, {1}}, {0xFD, {}}}},
-        {"08_W2413.txt", L"W2413", 27,
+        {"08_W2413.txt", L"W2413", "02 04 05 08 0B 0C 10 12 14 16 18 1A 52 60 62 8D AC AE B2 B6 C0 C6 C8 C9 CC D6 DF",
          {{0xCC, {2, 3, 4, 5, 6, 9, 0x0A, 0x0D, 0x12, 0x14, 0x1E}}, {0x60, {1, 3, 0x11}}, {0x8D, {}}}},
         // Lower-case hexadecimal, and lists that end in a blank.
-        {"12_s3219d.txt", L"s3219d", 31,
-         {{0x14, {5, 8, 0x0B, 0x0C}}, {0x60, {0x0F, 0x11, 0x12}}, {0xF0, {0x0C}}, {0xFD, {}}}},
+        {"12_s3219d.txt", L"s3219d",
+         "02 04 05 08 10 12 14 16 18 1A 52 60 62 AC AE B2 B6 C6 C8 C9 CC D6 DC DF E0 E1 E2 F0 F1 F2 FD",
+         {{0x14, {5, 8, 0x0B, 0x0C}}, {0x60, {0x0F, 0x11, 0x12}}, {0xDC, {0, 3, 5}}, {0xF0, {0x0C}}, {0xFD, {}}}},
+        // Codes and values run together without blanks.
+        {"04_25UM65.txt", L"25UM65",
+         "02 03 04 05 08 0B 0C 10 12 14 16 18 1A 52 60 6C 6E 70 87 AC AE B6 C0 C6 C8 C9 D6 DF E4 E5 E6 E7 E8 E9 EA "
+         "EB ED EE FE FF",
+         {{0x03, {0x10, 0}}, {0x14, {5, 7, 8, 0x0B}}, {0x60, {3, 4}}, {0xED, {0, 0x10, 0x20, 0x40}}, {0xFF, {}}}},
         // No "model(": the model name stands bare in the string.
-        {"00_nomodel.txt", L"", 46, {{0x60, {0x11, 0x12, 0x0F, 0x10}}, {0xFE, {0, 1, 2}}, {0xFF, {}}}},
-        {"24_T.txt", L"T", 27, {{0x04, {}}, {0xDB, {0, 4, 0xFE}}, {0xF6, {}}}},
+        {"00_nomodel.txt", L"",
+         "02 04 05 08 10 12 14 15 16 18 1A 4D 4E 4F 52 60 62 8D AC AE B2 B6 C0 C6 C8 C9 D6 DF E4 E5 E6 E7 E8 E9 EA "
+         "EB EF F4 F5 F6 F7 F8 F9 FD FE FF",
+         {{0x60, {0x11, 0x12, 0x0F, 0x10}}, {0xFE, {0, 1, 2}}, {0xFF, {}}}},
+        {"20_nomodel.txt", L"",
+         "02 04 05 08 10 12 14 15 16 18 1A 4D 4E 4F 52 60 62 8D AC AE B2 B6 C0 C6 C8 C9 D6 DF F4 F5 F6 F7 F8 F9 FD "
+         "FE FF",
+         {{0x15, {1, 7, 8, 9, 0x10, 0x11, 0x13, 0x14, 0x28, 0x29, 0x32, 0x48}}, {0xF5, {0, 1, 2, 3, 4}}}},
+        // "vcp(" after "mccs_ver(", inside a doubled outer bracket.
+        {"24_T.txt", L"T", "04 05 08 10 12 14 16 18 1A 60 87 B0 B6 C6 C8 C9 D6 DB DC DF E8 E9 EA F0 F2 F3 F6",
+         {{0x04, {}}, {0xDB, {0, 4, 0xFE}}, {0xDC, {1, 2, 3, 4, 5, 6, 0xF0, 0xF2}}, {0xF6, {}}}},
     };
     for (const Case& c : cases) {
         const VcpCapabilities capabilities = parseReply(readTestData(c.file));
         EXPECT_EQ(capabilities.model, c.model) << c.file;
-        EXPECT_EQ(capabilities.table.size(), c.codes) << c.file;
-        EXPECT_TRUE(capabilities.isUsable()) << c.file;
+        EXPECT_EQ(codesOf(capabilities), codesOf(c.codes)) << c.file;
         const Table table = tableOf(capabilities);
         for (const auto& [code, values] : c.sample) {
             const auto found = table.find(code);

@@ -216,6 +216,46 @@ TEST_F(EarlyNullResponderTest, MonitorsThatAnswerTooSoonOrUnknownCodesWithTheNul
     EXPECT_EQ(host.request({0x01, 0x12}, 40, 3), kNullMessage);
 }
 
+// Monitors that stray from the standard where hosts meet them first: the version's maximum,
+// a code they lack, the end of their capabilities string.
+class StrayingResponderTest : public ResponderTest {
+protected:
+    StrayingResponderTest()
+        : ResponderTest(1.0, R"(<ddcci vcp-version="2.1" vcp-version-max="0" unsupported-code="no-reply">
+                                  <capabilities end="null-message" trailing-nul="true">vcp(10 DF)</capabilities>
+                                  <vcp code="10" max="100" current="75"/></ddcci>)")
+    {
+    }
+
+    std::optional<Bytes> capabilitiesSegment(uint16_t offset)
+    {
+        return host.request({0xF3, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)}, 50, 38);
+    }
+};
+
+TEST_F(StrayingResponderTest, VersionMaximumMissingCodesAndTheEndOfTheCapabilitiesAsDescribed)
+{
+    // Version 2.1 with the maximum 0.
+    EXPECT_EQ(getVcp(0xDF), test::displayFrame({0x02, 0x00, 0xDF, 0x00, 0x00, 0x00, 0x02, 0x01}));
+    // A code it lacks: the read is not acknowledged; the next one gets the null message.
+    ASSERT_TRUE(host.send({0x01, 0x12}));
+    Sleep(40);
+    EXPECT_FALSE(host.read(11));
+    EXPECT_EQ(host.read(3), kNullMessage);
+
+    // The string with its zero byte, then the null message instead of an empty segment.
+    Bytes expected{0xE3, 0x00, 0x00};
+    for (const char c : std::string("vcp(10 DF)"))
+        expected.push_back(static_cast<uint8_t>(c));
+    expected.push_back(0x00);
+    Bytes padded = test::displayFrame(expected);
+    padded.resize(38, 0x00);
+    EXPECT_EQ(capabilitiesSegment(0), padded);
+    Bytes null = kNullMessage;
+    null.resize(38, 0x00);
+    EXPECT_EQ(capabilitiesSegment(11), null);
+}
+
 class BusyResponderTest : public ResponderTest {
 protected:
     // Slower than kFast: the busy windows are checked with margins that must outlast scheduling
@@ -277,6 +317,10 @@ TEST(DdcCiDescriptionTest, MalformedSectionsAreRefusedWithTheirReason)
         R"(<ddcci><vcp code="10"/><vcp code="10"/></ddcci>)",
         R"(<ddcci vcp-version="two"/>)",
         R"(<ddcci early-read="sometimes"/>)",
+        R"(<ddcci unsupported-code="sometimes"/>)",
+        R"(<ddcci vcp-version="2.1" vcp-version-max="0x10000"/>)",
+        R"(<ddcci><capabilities end="never">vcp(10)</capabilities></ddcci>)",
+        R"(<ddcci><capabilities trailing-nul="yes">vcp(10)</capabilities></ddcci>)",
         R"(<ddcci><vcp code="14" values="05 XX"/></ddcci>)",
     };
     for (const char* xml : broken) {

@@ -133,6 +133,26 @@ TEST_F(ConfigChangedTest, DropsTheValuesAndRefusesEverythingUntilOneEnumerationF
     EXPECT_TRUE(ddc().getVcpSync(kLeft, 0x10, type, maximum, current));
 }
 
+// Slow enough that a loaded host cannot stretch the delay by much: it is pinned from both sides.
+class ConfigChangedDelayTest : public LifecycleTest {
+protected:
+    ConfigChangedDelayTest() : LifecycleTest(2.0) {}
+};
+
+TEST_F(ConfigChangedDelayTest, TheMonitorsAreAskedAgainFiveSecondsAfterAConfigurationChange)
+{
+    clearBusLog("left");
+    VMK::DispConfigChangedEventArgs change({{kLeft, kLeft}, {kRight, kRight}, {kMute, kMute}});
+    const uint64_t changedAt = clock().nowMs();
+    fireDisplayEvent(change);
+    ASSERT_TRUE(waitUntil([this] { return !requests("left").empty(); }));
+    // The first request of the new enumeration: the back end's probe of the MCCS version,
+    // 80 ms after the enumeration began.
+    const uint64_t askedAfter = requests("left").front().timeMs - changedAt;
+    EXPECT_GE(askedAfter, 5000u);
+    EXPECT_LT(askedAfter, 5800u);
+}
+
 TEST_F(LifecycleTest, OtherDisplayEventsLeaveValuesAndChannelsAlone)
 {
     readIntoCache(kLeft, 0x10);

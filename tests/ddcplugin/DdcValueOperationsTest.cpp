@@ -7,6 +7,8 @@
 #include <DdcReadResult.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <list>
 #include <ostream>
 
@@ -110,6 +112,72 @@ TEST_F(ValueTest, AReadQueuedBeforeAWriteCannotUndoTheWrite)
     const auto events = vcpEvents.events(L"vcp16");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].current, 30);
+}
+
+// A listener that reads the code again when it hears of a new value, as a view model may.
+class ReadOnNews : public VMK::IDataEvent {
+public:
+    ReadOnNews(VMK::IDdc& ddc, int display, int code) : ddc_(ddc), display_(display), code_(code) {}
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        const auto* vcp = dynamic_cast<const VMK::VcpEventArgs*>(args);
+        if (vcp == nullptr || vcp->display != display_ || vcp->code != code_ || asked_)
+            return;
+        asked_ = true;
+        int type = 0, maximum = 0, current = 0;
+        ddc_.getVcp(display_, code_, type, maximum, current, nullptr);
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+
+private:
+    VMK::IDdc& ddc_;
+    int display_;
+    int code_;
+    std::atomic<bool> asked_{false};
+};
+
+TEST_F(ValueTest, AReadAListenerAsksForOnTheNewsOfAWriteReadsTheWrittenValue)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(VMK::IDdc&)> write; // each writes 30 to VCP 0x10 of the left monitor
+    };
+    const Case cases[] = {
+        {"setVcp", [](VMK::IDdc& ddc) { return ddc.setVcp(kLeft, 0x10, 30, nullptr); }},
+        {"setVcpAll",
+         [](VMK::IDdc& ddc) {
+             std::list<int> displays{kLeft};
+             return ddc.setVcpAll(0x10, 30, displays);
+         }},
+        {"stepVcp",
+         [](VMK::IDdc& ddc) {
+             std::list<int> displays{kLeft};
+             return ddc.stepVcp(0x10, -45, displays);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(monitor("left").userSetValue(0x10, 75));
+        readIntoCache(kLeft, 0x10);
+        ASSERT_EQ(cached(kLeft, 0x10), 75);
+        vcpEvents.clear();
+        ReadOnNews reader(ddc(), kLeft, 0x10);
+        product().addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &reader);
+        // Held, so that what the write and the listener post queues up.
+        auto hold = holdDdcThread();
+        ASSERT_TRUE(c.write(ddc()));
+        hold->release();
+        drainDdcThread();
+        drainDdcThread();
+        product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &reader);
+
+        EXPECT_EQ(monitor("left").feature(0x10)->current, 30);
+        EXPECT_EQ(cached(kLeft, 0x10), 30);
+        std::vector<int> heard;
+        for (const auto& event : vcpEvents.events(L"vcp16"))
+            heard.push_back(event.current);
+        EXPECT_EQ(heard, (std::vector<int>{30}));
+    }
 }
 
 TEST_F(ValueTest, QueuedWritesOfOneDisplayAndCodeSendOnlyTheLast)
@@ -316,11 +384,41 @@ TEST_F(ValueTest, AWriteTheMonitorDoesNotTakeIsReportedAndTakenBack)
     silence("left");
     EXPECT_FALSE(ddc().setVcpSync(kLeft, 0x10, 30));
     EXPECT_EQ(cached(kLeft, 0x10), 75);
-    const auto events = vcpEvents.events(L"vcp16");
+    auto events = vcpEvents.events(L"vcp16");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].current, 30);
     EXPECT_EQ(events[1].current, 75);
     EXPECT_EQ(monitor("left").feature(0x10)->current, 75);
+
+    // Written on the DDC thread itself the write is refused at once, before the caller has told
+    // the listeners of the value: they still end with the value the monitor holds.
+    vcpEvents.clear();
+    onDdcThread([this] { EXPECT_TRUE(ddc().setVcp(kLeft, 0x10, 40, nullptr)); });
+    drainDdcThread();
+    EXPECT_EQ(cached(kLeft, 0x10), 75);
+    events = vcpEvents.events(L"vcp16");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].current, 40);
+    EXPECT_EQ(events[1].current, 75);
+}
+
+TEST_F(ValueTest, ARefusedWriteOfAValueNeverKnownLeavesTheValueUnknown)
+{
+    // Contrast was never read; the monitor takes nothing and answers nothing.
+    silence("left");
+    EXPECT_FALSE(ddc().setVcpSync(kLeft, 0x12, 30));
+    VMK::VCPInfo entry;
+    EXPECT_FALSE(plugin().cachedVcp(kLeft, 0x12, entry));
+    const auto events = vcpEvents.events(L"vcp18");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].current, 30);
+    // No monitor reports -1 (its values are 16-bit and unsigned): the listeners learn that
+    // nothing is known instead of keeping the refused value.
+    EXPECT_EQ(events[1].display, kLeft);
+    EXPECT_EQ(events[1].code, 0x12);
+    EXPECT_EQ(events[1].current, -1);
+    EXPECT_EQ(events[1].maximum, -1);
+    EXPECT_EQ(events[1].type, -1);
 }
 
 TEST_F(ValueTest, ABatchWriteReportsWhetherEveryMonitorTookItsValue)

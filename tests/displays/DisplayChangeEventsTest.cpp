@@ -3,9 +3,9 @@
 // with the monitors' old and new ids, and tells the hidden main window; session changes and
 // display changes arrive as the hidden window turns them into system events.
 #include "DeskMachine.h"
+#include "StandInHiddenWindow.h"
 
 #include <DispConfigChangedEventArgs.h>
-#include <DisplayChangeEvents.h>
 #include <DisplaysManager.h>
 #include <DisplaysOnlyProduct.h>
 #include <IApp.h>
@@ -28,9 +28,8 @@ using test::kBenq;
 using test::kDell;
 using test::kPanel;
 using test::kPlain;
+using test::Received;
 using Pairs = std::vector<VMK::DispConfigChangedEventArgs::IdPair>;
-
-constexpr const wchar_t* kWindowClass = L"MonovueDisplaysHiddenWindow";
 
 // One data event of the displays plug-in.
 struct Published {
@@ -38,113 +37,6 @@ struct Published {
     // Set for "ConfigChanged".
     std::optional<Pairs> pairs;
     ULONGLONG atMs;
-};
-
-// Something that reached the stand-in of the hidden main window.
-struct Received {
-    UINT message;
-    WPARAM wParam;
-    ULONGLONG atMs;
-};
-
-// The hidden main window as far as the displays plug-in meets it: it turns WM_DISPLAYCHANGE
-// into system event 1 and records what it receives. Runs on a thread of its own.
-class HiddenWindow {
-public:
-    HiddenWindow()
-    {
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &HiddenWindow::threadMain, this, 0, nullptr);
-        WaitForSingleObject(ready_, INFINITE);
-    }
-    ~HiddenWindow()
-    {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        CloseHandle(ready_);
-    }
-
-    HWND window() const { return window_; }
-    // Once it returns, no event is being passed to the product set before.
-    void setProduct(VMK::IProduct* product)
-    {
-        std::lock_guard lock(deliveryMutex_);
-        product_ = product;
-    }
-    std::vector<Received> received()
-    {
-        std::lock_guard lock(mutex_);
-        return received_;
-    }
-
-private:
-    static DWORD WINAPI threadMain(void* parameter)
-    {
-        auto* self = static_cast<HiddenWindow*>(parameter);
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = &HiddenWindow::windowProc;
-        windowClass.lpszClassName = kWindowClass;
-        RegisterClassW(&windowClass);
-        self->window_ = CreateWindowExW(0, kWindowClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                        nullptr);
-        SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        SetEvent(self->ready_);
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0)
-            DispatchMessageW(&message);
-        return 0;
-    }
-
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<HiddenWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self && (message == WM_DISPLAYCHANGE || message == WM_COMMAND)) {
-            {
-                std::lock_guard lock(self->mutex_);
-                self->received_.push_back(Received{message, wParam, GetTickCount64()});
-            }
-            std::lock_guard delivery(self->deliveryMutex_);
-            if (message == WM_DISPLAYCHANGE && self->product_) {
-                VMK::WmNotificationArgs args(message, wParam, lParam);
-                self->product_->fireSystemEvent(VMK::kDisplayChanged, &args);
-            }
-            return 0;
-        }
-        if (message == WM_CLOSE) {
-            DestroyWindow(window);
-            PostQuitMessage(0);
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    HANDLE ready_ = nullptr;
-    HANDLE thread_ = nullptr;
-    HWND window_ = nullptr;
-    // Held while an event is passed on, so that the product can go safely.
-    std::mutex deliveryMutex_;
-    VMK::IProduct* product_ = nullptr;
-    std::mutex mutex_;
-    std::vector<Received> received_;
-};
-
-class StandInApp : public VMK::IApp {
-public:
-    explicit StandInApp(HWND window) : window_(window) {}
-    void destroyProduct() override {}
-    bool getValue(int which, INT_PTR* value) override
-    {
-        if (which != kHiddenWindow)
-            return false;
-        *value = reinterpret_cast<INT_PTR>(window_);
-        return true;
-    }
-    bool showBalloon(const wchar_t*, const wchar_t*, UINT) override { return false; }
-    void createProduct() override {}
-
-private:
-    HWND window_;
 };
 
 class PublishedLog : public VMK::IDataEvent {
@@ -176,7 +68,8 @@ protected:
     // of a re-enumeration on a busy machine.
     static constexpr double kClockSpeed = 10.0;
 
-    DisplayChangeEventsTest() : DeskMachineTest(kClockSpeed), app(hidden.window()), product(&app)
+    explicit DisplayChangeEventsTest(double clockSpeed = kClockSpeed)
+        : DeskMachineTest(clockSpeed), app(hidden.window()), product(&app)
     {
         product.start();
         product.addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &log);
@@ -224,8 +117,8 @@ protected:
         product.fireSystemEvent(VMK::kSessionChanged, &args);
     }
 
-    HiddenWindow hidden;
-    StandInApp app;
+    test::StandInHiddenWindow hidden;
+    test::StandInApp app;
     VMK::DisplaysOnlyProduct product;
     PublishedLog log;
     VMK::IDisplay* displaysPlugin = nullptr;
@@ -241,12 +134,35 @@ TEST_F(DisplayChangeEventsTest, ANewResolutionIsASettingChangeAndTheHiddenWindow
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].key, L"SettingChanged");
     EXPECT_FALSE(events[0].pairs);
-    EXPECT_GE(events[0].atMs - changedAt, VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    EXPECT_GE(events[0].atMs - changedAt, 500u);
 
     const std::vector<Received> told = commands();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].wParam, 3269u);
     EXPECT_GE(told[0].atMs, events[0].atMs);
+}
+
+// At real speed, so that a loaded host cannot stretch the delay by much: the delay is pinned
+// from both sides.
+class DisplayChangeDelayTest : public DisplayChangeEventsTest {
+protected:
+    DisplayChangeDelayTest() : DisplayChangeEventsTest(1.0) {}
+};
+
+TEST_F(DisplayChangeDelayTest, TheDisplaysAreReadAgainHalfASecondAfterADisplayChange)
+{
+    ASSERT_NE(displaysPlugin, nullptr);
+    ASSERT_TRUE(PostMessageW(hidden.window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080)));
+    const std::vector<Published> events = published(1);
+    ASSERT_EQ(events.size(), 1u);
+    std::optional<ULONGLONG> arrivedAt;
+    for (const Received& received : hidden.received())
+        if (received.message == WM_DISPLAYCHANGE)
+            arrivedAt = received.atMs;
+    ASSERT_TRUE(arrivedAt);
+    const ULONGLONG settled = events[0].atMs - *arrivedAt;
+    EXPECT_GE(settled, 500u);
+    EXPECT_LT(settled, 900u);
 }
 
 TEST_F(DisplayChangeEventsTest, APluggedMonitorIsAConfigurationChangeWithOldAndNewIds)
@@ -283,10 +199,10 @@ TEST_F(DisplayChangeEventsTest, ABurstOfDisplayChangesGivesOneReEnumeration)
         if (received.message == WM_DISPLAYCHANGE)
             arrivals.push_back(received.atMs);
     ASSERT_EQ(arrivals.size(), 10u);
-    ASSERT_LT(arrivals.back() - arrivals.front(), VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    ASSERT_LT(arrivals.back() - arrivals.front(), 500u);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].key, L"SettingChanged");
-    EXPECT_GE(events[0].atMs - arrivals.front(), VMK::DisplayChangeEvents::kReEnumerationDelayMs);
+    EXPECT_GE(events[0].atMs - arrivals.front(), 500u);
     EXPECT_EQ(commands().size(), 1u);
 }
 

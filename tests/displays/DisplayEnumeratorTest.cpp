@@ -156,6 +156,33 @@ TEST_F(DisplayEnumeratorTest, AShortEdidValueIsNoEdid)
     EXPECT_EQ(snapshot.edids.count(test::kDell), 0u);
 }
 
+// A GPU with two sources and one monitor, then two remote-session adapters, only the first of
+// them in a connected session.
+class RemoteSessionTest : public test::MachineTest {
+protected:
+    RemoteSessionTest()
+        : MachineTest(1.0, R"(<machine name="remote"><displays>
+            <adapter name="NVIDIA GeForce RTX 3060" sources="2">
+              <monitor id="dell" output="displayport"><edid>)" + test::edidHex("021_Dell_DEL40EE") + R"(</edid></monitor>
+            </adapter>
+            <adapter name="Microsoft Remote Display Adapter" remote="true" in-session="true" sources="1"/>
+            <adapter name="Microsoft Remote Display Adapter" remote="true" sources="1"/>
+          </displays></machine>)")
+    {
+    }
+};
+
+TEST_F(RemoteSessionTest, ARemoteSessionsAdapterStandsForOneDisplayNumberedOneOnThatAdapter)
+{
+    const DisplaySnapshot snapshot = DisplayEnumerator::enumerate();
+    // The remote adapter is the third adapter Windows enumerates: its display is 0x10000 | 3.
+    ASSERT_EQ(idsOf(snapshot), (std::vector<unsigned>{0x10001, 0x10003}));
+    const DisplayInfo& remote = snapshot.records.at(0x10003);
+    EXPECT_EQ(remote.displayId, 0x10003);
+    EXPECT_EQ(remote.adapterName, L"\\\\.\\DISPLAY3");
+    EXPECT_TRUE(remote.isActive);
+}
+
 TEST(RegistryEdidLookup, TakesTheModelAndDriverKeyFromTheDeviceId)
 {
     struct Case {

@@ -1,7 +1,9 @@
 // Display modes through the displays plug-in: the mode list grouped by resolution, refresh
 // rates of the current resolution, mode changes that only count when Windows accepts them, and
-// the hotkey entry points without a hotkey manager.
+// mode changes queued on the plug-in's thread.
 #include "DisplaysProduct.h"
+
+#include "support/WaitUntil.h"
 
 #include <DisplaySettings.h>
 #include <IDisplaySettings.h>
@@ -135,15 +137,12 @@ TEST_F(DisplayModesTest, OnlyAModeWindowsAcceptsCountsAsChanged)
     EXPECT_FALSE(settings->setMode(0x90009, mode));
 }
 
-TEST_F(DisplayModesTest, WithoutAHotkeyManagerNothingIsQueuedOrRegistered)
+TEST_F(DisplayModesTest, AModeChangeIsQueuedAndTakesPlaceOnThePluginsThread)
 {
+    // The answer comes before the change: it is always false.
     EXPECT_FALSE(settings->changeMode(kDell, 1920, 1080, 60));
-    EXPECT_FALSE(settings->registerHotkey(1, MOD_CONTROL, 'R', L"Ctrl + R"));
-    VMK::HotkeySetting hotkey;
-    EXPECT_FALSE(settings->getHotkey(1, hotkey));
-    settings->setHotkeysEnabled(false);
-    Sleep(200);
-    EXPECT_EQ(current(kDell).dmPelsWidth, 3840u);
+    EXPECT_TRUE(test::waitUntil([&] { return current(kDell).dmPelsWidth == 1920; }, 5000));
+    EXPECT_EQ(current(kDell).dmPelsHeight, 1080u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Named shared memory between real processes of one machine, and the rules of sections and views.
-#include "SecondProcess.h"
+#include "support/SecondProcess.h"
 #include "support/MachineTest.h"
 
 #include <windows.h>

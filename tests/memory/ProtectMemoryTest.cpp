@@ -1,5 +1,5 @@
 // CryptProtectMemory: protected bytes round-trip within the machine and nowhere else.
-#include "SecondProcess.h"
+#include "support/SecondProcess.h"
 #include "support/MachineTest.h"
 
 #include <dpapi.h>

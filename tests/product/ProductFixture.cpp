@@ -158,14 +158,14 @@ bool FakeApp::getValue(int which, INT_PTR* value)
     return false;
 }
 
-FakePlugin::FakePlugin(VMK::IProduct* product, FakeSpec spec, Record& record)
-    : PlugInBase(product, spec.id), spec_(std::move(spec)), record_(record)
+FakePlugin::FakePlugin(VMK::IProduct* product, FakePluginPlan plan, Record& record)
+    : PlugInBase(product, plan.id), plan_(std::move(plan)), record_(record)
 {
 }
 
 FakePlugin::~FakePlugin()
 {
-    record_.add("delete " + std::to_string(spec_.id));
+    record_.add("delete " + std::to_string(plan_.id));
     if (thread_) {
         thread_->stop(2000);
         delete thread_;
@@ -174,8 +174,8 @@ FakePlugin::~FakePlugin()
 
 void FakePlugin::init()
 {
-    record_.add("init " + std::to_string(spec_.id));
-    switch (spec_.startBy) {
+    record_.add("init " + std::to_string(plan_.id));
+    switch (plan_.startBy) {
     case StartBy::AtOnce:
         enterState(VMK::kPluginRunning);
         return;
@@ -183,41 +183,41 @@ void FakePlugin::init()
         enterState(VMK::kPluginStarting);
         return;
     case StartBy::Never:
-        setDependencies(spec_.dependencies);
+        setDependencies(plan_.dependencies);
         return;
     default:
         enterState(VMK::kPluginStarting);
-        setDependencies(spec_.dependencies);
+        setDependencies(plan_.dependencies);
         startWhenReady();
     }
 }
 
 void FakePlugin::onPluginEvent(int pluginId, int state)
 {
-    record_.add("event " + std::to_string(spec_.id) + ": " + std::to_string(pluginId) + "->" + std::to_string(state));
+    record_.add("event " + std::to_string(plan_.id) + ": " + std::to_string(pluginId) + "->" + std::to_string(state));
     updateDependency(pluginId, state);
-    if (spec_.startBy != StartBy::Never)
+    if (plan_.startBy != StartBy::Never)
         startWhenReady();
 }
 
 void FakePlugin::onDataEvent(int id, VMK::DataEventArgs*)
 {
-    record_.add("data " + std::to_string(spec_.id) + ": " + std::to_string(id));
+    record_.add("data " + std::to_string(plan_.id) + ": " + std::to_string(id));
 }
 
 void FakePlugin::onDataEvent2(int id, VMK::DataEventArgs*)
 {
-    record_.add("data2 " + std::to_string(spec_.id) + ": " + std::to_string(id));
+    record_.add("data2 " + std::to_string(plan_.id) + ": " + std::to_string(id));
 }
 
 void FakePlugin::onSystemEvent(int id, VMK::SystemEventArgs*)
 {
-    record_.add("system " + std::to_string(spec_.id) + ": " + std::to_string(id));
+    record_.add("system " + std::to_string(plan_.id) + ": " + std::to_string(id));
 }
 
 void FakePlugin::shutdown()
 {
-    record_.add("shutdown " + std::to_string(spec_.id));
+    record_.add("shutdown " + std::to_string(plan_.id));
     if (onShutdown)
         onShutdown(*this);
     if (thread_)
@@ -232,15 +232,15 @@ void FakePlugin::subscribeEvents(int publisher, int systemEvent)
 
 void FakePlugin::run()
 {
-    if (spec_.beforeRunning)
-        spec_.beforeRunning();
-    record_.add("running " + std::to_string(spec_.id));
+    if (plan_.beforeRunning)
+        plan_.beforeRunning();
+    record_.add("running " + std::to_string(plan_.id));
     enterState(VMK::kPluginRunning);
 }
 
 void FakePlugin::touch()
 {
-    record_.add("touched " + std::to_string(spec_.id));
+    record_.add("touched " + std::to_string(plan_.id));
 }
 
 void FakePlugin::startWhenReady()
@@ -249,7 +249,7 @@ void FakePlugin::startWhenReady()
         return;
     std::shared_ptr<VMK::IVMKJob> job =
         std::make_shared<VMK::MemberFuncJob<FakePlugin>>(0, &FakePlugin::run, this);
-    switch (spec_.startBy) {
+    switch (plan_.startBy) {
     case StartBy::Direct:
         run();
         break;
@@ -272,27 +272,27 @@ namespace {
 
 class FakeFactory : public VMK::IPluginFactory {
 public:
-    FakeFactory(FakeSpec spec, Record& record) : spec_(std::move(spec)), record_(record) {}
+    FakeFactory(FakePluginPlan plan, Record& record) : plan_(std::move(plan)), record_(record) {}
 
-    VMK::IPlugin* create(VMK::IProduct* product) override { return new FakePlugin(product, spec_, record_); }
+    VMK::IPlugin* create(VMK::IProduct* product) override { return new FakePlugin(product, plan_, record_); }
 
 private:
-    FakeSpec spec_;
+    FakePluginPlan plan_;
     Record& record_;
 };
 
 } // namespace
 
-VMK::ProductBuilders fakeBuilders(const std::vector<FakeSpec>& specs, Record& record)
+VMK::ProductBuilders fakeBuilders(const std::vector<FakePluginPlan>& plans, Record& record)
 {
     VMK::ProductBuilders builders;
-    for (const FakeSpec& spec : specs) {
-        builders.plugins[spec.id] = [spec, &record] { return new FakeFactory(spec, record); };
+    for (const FakePluginPlan& plan : plans) {
+        builders.plugins[plan.id] = [plan, &record] { return new FakeFactory(plan, record); };
     }
     return builders;
 }
 
-std::vector<FakeSpec> systemPlugins()
+std::vector<FakePluginPlan> systemPlugins()
 {
     return {
         {0, {3, 2, 5}, StartBy::OwnThread}, {1, {3, 13}, StartBy::Direct}, {2, {3}, StartBy::OwnThread},
@@ -304,9 +304,9 @@ std::vector<FakeSpec> systemPlugins()
 
 void CALLBACK ignoreWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
 
-VMK::Product& ProductTest::makeProduct(const std::vector<FakeSpec>& specs, WINEVENTPROC callback)
+VMK::Product& ProductTest::makeProduct(const std::vector<FakePluginPlan>& plans, WINEVENTPROC callback)
 {
-    product = std::make_unique<VMK::Product>(&app, callback, fakeBuilders(specs, record));
+    product = std::make_unique<VMK::Product>(&app, callback, fakeBuilders(plans, record));
     PumpingWindow::setProduct(product.get());
     return *product;
 }

@@ -90,7 +90,7 @@ enum class StartBy {
     Never,      // tracks its dependencies but never changes its own state
 };
 
-struct FakeSpec {
+struct FakePluginPlan {
     int id;
     std::vector<int> dependencies;
     StartBy startBy;
@@ -100,7 +100,7 @@ struct FakeSpec {
 
 class FakePlugin : public VMK::PlugInBase {
 public:
-    FakePlugin(VMK::IProduct* product, FakeSpec spec, Record& record);
+    FakePlugin(VMK::IProduct* product, FakePluginPlan plan, Record& record);
     ~FakePlugin() override;
 
     void init() override;
@@ -123,16 +123,16 @@ public:
 private:
     void startWhenReady();
 
-    FakeSpec spec_;
+    FakePluginPlan plan_;
     Record& record_;
     VMK::VMKThread* thread_ = nullptr; // its own job thread (StartBy::OwnThread)
 };
 
 // Builders of fake plug-ins under their ids.
-VMK::ProductBuilders fakeBuilders(const std::vector<FakeSpec>& specs, Record& record);
+VMK::ProductBuilders fakeBuilders(const std::vector<FakePluginPlan>& plans, Record& record);
 
 // The plug-ins of this system as fakes: ids, dependencies and the way each reaches state 1.
-std::vector<FakeSpec> systemPlugins();
+std::vector<FakePluginPlan> systemPlugins();
 
 void CALLBACK ignoreWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD);
 
@@ -143,7 +143,7 @@ protected:
     ~ProductTest() override { PumpingWindow::setProduct(nullptr); }
 
     // A product with these fake plug-ins (none: the empty product), not started.
-    VMK::Product& makeProduct(const std::vector<FakeSpec>& specs = {},
+    VMK::Product& makeProduct(const std::vector<FakePluginPlan>& plans = {},
                               WINEVENTPROC callback = &ignoreWinEvent);
 
     PumpingWindow pumping;

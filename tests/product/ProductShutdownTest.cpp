@@ -16,7 +16,7 @@
 namespace {
 
 using test::FakePlugin;
-using test::FakeSpec;
+using test::FakePluginPlan;
 using test::StartBy;
 
 using ProductShutdownTest = test::ProductTest;
@@ -31,8 +31,8 @@ std::vector<std::string> numbered(const std::string& prefix, const std::vector<i
 
 TEST_F(ProductShutdownTest, StopsEveryPluginThenDeletesEveryPluginInAscendingOrder)
 {
-    const std::vector<FakeSpec> specs = test::systemPlugins();
-    VMK::Product& system = makeProduct(specs);
+    const std::vector<FakePluginPlan> plans = test::systemPlugins();
+    VMK::Product& system = makeProduct(plans);
     ASSERT_TRUE(system.start());
     ASSERT_NE(system.getPlugin(38), nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return system.getPlugin(0)->getState() == VMK::kPluginRunning; }));

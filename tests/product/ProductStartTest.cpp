@@ -10,7 +10,7 @@
 
 namespace {
 
-using test::FakeSpec;
+using test::FakePluginPlan;
 using test::StartBy;
 
 std::vector<DWORD> g_winEvents;
@@ -32,13 +32,13 @@ void pumpOnce()
 void driveOtherProgram(sim::Desktop& desktop)
 {
     const uint32_t process = desktop.startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-    sim::WindowSpec spec;
-    spec.processId = process;
-    spec.className = L"EditorFrame";
-    spec.style = WS_OVERLAPPEDWINDOW;
-    spec.rect = sim::Rect{0, 0, 400, 300};
-    spec.visible = true;
-    const uint32_t window = desktop.createWindow(spec);
+    sim::WindowDescription description;
+    description.processId = process;
+    description.className = L"EditorFrame";
+    description.style = WS_OVERLAPPEDWINDOW;
+    description.rect = sim::Rect{0, 0, 400, 300};
+    description.visible = true;
+    const uint32_t window = desktop.createWindow(description);
     desktop.setForeground(window);
     desktop.startMoveSize(window);
     desktop.moveWindow(window, sim::Rect{10, 10, 410, 310});
@@ -92,12 +92,12 @@ TEST_F(ProductStartTest, PluginsAreCreatedInTheFixedOrderAndRunInDependencyOrder
     // The DDC/CI plug-in (2) finishes its start on its own thread only when the test lets it,
     // so that its dependants are all waiting for it by then.
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::vector<FakeSpec> specs = test::systemPlugins();
-    for (FakeSpec& spec : specs) {
-        if (spec.id == 2)
-            spec.beforeRunning = [release] { WaitForSingleObject(release, INFINITE); };
+    std::vector<FakePluginPlan> plans = test::systemPlugins();
+    for (FakePluginPlan& plan : plans) {
+        if (plan.id == 2)
+            plan.beforeRunning = [release] { WaitForSingleObject(release, INFINITE); };
     }
-    VMK::Product& system = makeProduct(specs);
+    VMK::Product& system = makeProduct(plans);
     ASSERT_TRUE(system.start());
 
     // 3 comes with 14, the first to ask for it; 13 with 1; 5 with 0. 38 waits for a request.
@@ -112,19 +112,19 @@ TEST_F(ProductStartTest, PluginsAreCreatedInTheFixedOrderAndRunInDependencyOrder
 
     SetEvent(release);
     ASSERT_TRUE(test::waitUntil([&] {
-        return std::all_of(specs.begin(), specs.end(), [&](const FakeSpec& spec) {
-            return spec.startBy == StartBy::Never || spec.startBy == StartBy::StaysAtZero || running(spec.id);
+        return std::all_of(plans.begin(), plans.end(), [&](const FakePluginPlan& plan) {
+            return plan.startBy == StartBy::Never || plan.startBy == StartBy::StaysAtZero || running(plan.id);
         });
     }));
     CloseHandle(release);
-    for (const FakeSpec& spec : specs) {
-        if (spec.startBy == StartBy::Never)
+    for (const FakePluginPlan& plan : plans) {
+        if (plan.startBy == StartBy::Never)
             continue;
-        const int started = record.indexOf("running " + std::to_string(spec.id));
-        for (int dependency : spec.dependencies) {
+        const int started = record.indexOf("running " + std::to_string(plan.id));
+        for (int dependency : plan.dependencies) {
             const int dependencyStarted = std::max(record.indexOf("running " + std::to_string(dependency)),
                                                    record.indexOf("init " + std::to_string(dependency)));
-            EXPECT_LT(dependencyStarted, started) << spec.id << " ran before " << dependency;
+            EXPECT_LT(dependencyStarted, started) << plan.id << " ran before " << dependency;
         }
     }
 

@@ -27,6 +27,18 @@ std::string driverKeyOf(const char* source)
     return id.substr(id.find('\\', std::string("MONITOR\\").size()) + 1);
 }
 
+// The name of the model's first instance below Enum\DISPLAY.
+std::string firstInstanceOf(const std::string& model)
+{
+    HKEY instances = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kDisplayEnum + model).c_str(), 0, KEY_READ, &instances), ERROR_SUCCESS);
+    char instance[64] = {};
+    DWORD length = sizeof instance;
+    EXPECT_EQ(RegEnumKeyExA(instances, 0, instance, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(instances);
+    return instance;
+}
+
 class RegistryEdidTest : public test::MachineTest {
 protected:
     bool read(const std::string& model, const std::string& driver)
@@ -45,18 +57,9 @@ TEST_F(RegistryEdidTest, AWholeValueIsReadAndItsBaseBlockKept)
     const std::string driver = driverKeyOf("\\\\.\\DISPLAY1");
     // The registry answers a short buffer as Windows does, so reading 128 bytes of the Dell's
     // value would fail.
-    HKEY instances = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\DEL40EE", 0, KEY_READ,
-                            &instances),
-              ERROR_SUCCESS);
-    char instance[64];
-    DWORD length = sizeof instance;
-    ASSERT_EQ(RegEnumKeyExA(instances, 0, instance, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
-    RegCloseKey(instances);
     HKEY parameters = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                            ("SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\DEL40EE\\" + std::string(instance) +
-                             "\\Device Parameters")
+                            (kDisplayEnum + std::string("DEL40EE\\") + firstInstanceOf("DEL40EE") + "\\Device Parameters")
                                 .c_str(),
                             0, KEY_READ, &parameters),
               ERROR_SUCCESS);
@@ -104,16 +107,9 @@ TEST_F(RegistryEdidTest, NoInstanceWithAnEdidIsNotFound)
 TEST_F(RegistryEdidTest, AnEdidShorterThanItsBaseBlockIsNoEdid)
 {
     const std::string driver = driverKeyOf("\\\\.\\DISPLAY2");
-    HKEY instances = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\AOC2270", 0, KEY_READ,
-                            &instances),
-              ERROR_SUCCESS);
-    char instance[64];
-    DWORD length = sizeof instance;
-    ASSERT_EQ(RegEnumKeyExA(instances, 0, instance, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
-    RegCloseKey(instances);
     test::writeRegistryValue(HKEY_LOCAL_MACHINE,
-                             L"SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\AOC2270\\" + sim::fromUtf8(instance) +
+                             L"SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\AOC2270\\" +
+                                 sim::fromUtf8(firstInstanceOf("AOC2270")) +
                                  L"\\Device Parameters",
                              L"EDID", REG_BINARY, std::vector<BYTE>(100, 0xAB));
     EXPECT_FALSE(read("AOC2270", driver));

@@ -28,14 +28,14 @@ protected:
 
     HWND simulatedWindow(uint32_t process)
     {
-        sim::WindowSpec spec;
-        spec.processId = process;
-        spec.className = L"Chrome_WidgetWin_1";
-        spec.title = L"Browser";
-        spec.style = WS_OVERLAPPEDWINDOW;
-        spec.rect = sim::Rect{0, 0, 800, 600};
-        spec.visible = true;
-        return reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(spec)});
+        sim::WindowDescription description;
+        description.processId = process;
+        description.className = L"Chrome_WidgetWin_1";
+        description.title = L"Browser";
+        description.style = WS_OVERLAPPEDWINDOW;
+        description.rect = sim::Rect{0, 0, 800, 600};
+        description.visible = true;
+        return reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(description)});
     }
 
     std::vector<DWORD> eventKinds() const

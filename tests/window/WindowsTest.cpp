@@ -195,14 +195,14 @@ TEST_F(WindowsTest, FindWindowSkipsMessageOnlyWindows)
 TEST_F(WindowsTest, SimulatedProgramsWindowsAreSeen)
 {
     const uint32_t notepad = desktop().startProcess(L"C:\\Windows\\notepad.exe");
-    sim::WindowSpec spec;
-    spec.processId = notepad;
-    spec.className = L"Notepad";
-    spec.title = L"notes.txt - Notepad";
-    spec.style = WS_OVERLAPPEDWINDOW;
-    spec.rect = sim::Rect{50, 60, 850, 660};
-    spec.visible = true;
-    const HWND editor = reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(spec)});
+    sim::WindowDescription description;
+    description.processId = notepad;
+    description.className = L"Notepad";
+    description.title = L"notes.txt - Notepad";
+    description.style = WS_OVERLAPPEDWINDOW;
+    description.rect = sim::Rect{50, 60, 850, 660};
+    description.visible = true;
+    const HWND editor = reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(description)});
 
     EXPECT_EQ(FindWindowW(L"Notepad", nullptr), editor);
     DWORD processId = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// Device contexts of the displays and their GDI gamma ramps.
+// Device contexts of the displays and their GDI gamma ramps; memory device contexts and the
+// bitmaps drawn in them (32 bits per pixel, as a true-colour display's).
 #include "win32/types.h"
 
 struct DEVMODEW;
@@ -40,3 +41,28 @@ BOOL WINAPI SetDeviceGammaRamp(HDC dc, LPVOID ramp);
 // For a display: its desktop size (scaled down for a process that is not DPI-aware, as Windows
 // shows such a process), colour depth, refresh rate and logical DPI.
 int WINAPI GetDeviceCaps(HDC dc, int index);
+
+// ---- Memory device contexts and bitmaps ----
+// A memory device context compatible with `dc` (null: the screen); it starts with a 1 x 1
+// monochrome bitmap selected, as on Windows. DeleteDC ends it.
+HDC WINAPI CreateCompatibleDC(HDC dc);
+// A bitmap of the device's format (32 bits per pixel), all pixels 0. A width or height of 0
+// gives the 1 x 1 monochrome stock bitmap.
+HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+// Selects a bitmap into a memory device context and answers the one it replaces; a bitmap can
+// be selected into one device context at a time (null, ERROR_INVALID_PARAMETER otherwise).
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+// Fails for an object still selected into a device context, and for stock objects.
+BOOL WINAPI DeleteObject(HGDIOBJ object);
+
+// UpdateLayeredWindow's blending.
+struct BLENDFUNCTION {
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+using PBLENDFUNCTION = BLENDFUNCTION*;
+static_assert(sizeof(BLENDFUNCTION) == 4, "BLENDFUNCTION layout");
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01

@@ -142,6 +142,11 @@ using PHKEY = HKEY*;
 #define TEXT(quote) L##quote
 #define _T(quote) L##quote
 
+// Windows' min and max macros would break the C++ standard library's min and max; as
+// mingw-w64's C++ library does, C++ never sees them and C keeps them.
+#if defined(__cplusplus) && !defined(NOMINMAX)
+#define NOMINMAX 1
+#endif
 #ifndef NOMINMAX
 #ifndef max
 #define max(a, b) (((a) > (b)) ? (a) : (b))

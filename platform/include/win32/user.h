@@ -368,6 +368,26 @@
 #define VK_F24 0x87
 #define VK_OEM_PLUS 0xBB
 #define VK_OEM_MINUS 0xBD
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_SNAPSHOT 0x2C
+#define VK_APPS 0x5D
+#define VK_DECIMAL 0x6E
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
+
+// MapVirtualKey translations.
+#define MAPVK_VK_TO_VSC 0
+#define MAPVK_VSC_TO_VK 1
+#define MAPVK_VK_TO_CHAR 2
+#define MAPVK_VSC_TO_VK_EX 3
+#define MAPVK_VK_TO_VSC_EX 4
 
 // ---- WinEvents ----
 #define EVENT_MIN 0x00000001
@@ -525,6 +545,19 @@ BOOL WINAPI IsHungAppWindow(HWND window);
 BOOL WINAPI ShowWindow(HWND window, int command);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+
+// Rectangles: right and bottom are exclusive; a rectangle without area is empty. Each answers
+// FALSE for a null pointer.
+BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
+BOOL WINAPI SetRectEmpty(LPRECT rect);
+BOOL WINAPI CopyRect(LPRECT destination, const RECT* source);
+BOOL WINAPI EqualRect(const RECT* first, const RECT* second);
+BOOL WINAPI IsRectEmpty(const RECT* rect);
+BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy);
+BOOL WINAPI InflateRect(LPRECT rect, int dx, int dy);
+BOOL WINAPI IntersectRect(LPRECT destination, const RECT* first, const RECT* second);
+BOOL WINAPI UnionRect(LPRECT destination, const RECT* first, const RECT* second);
+BOOL WINAPI PtInRect(const RECT* rect, POINT point);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
@@ -586,6 +619,38 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 BOOL WINAPI RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
 BOOL WINAPI UnregisterHotKey(HWND window, int id);
 
+// ---- Window device contexts ----
+// A device context for drawing on the window's screen area; null means the whole screen.
+// ReleaseDC gives it back (1) and nothing else does.
+HDC WINAPI GetDC(HWND window);
+int WINAPI ReleaseDC(HWND window, HDC dc);
+
+// ---- Layered windows ----
+struct BLENDFUNCTION;
+#define ULW_COLORKEY 0x00000001
+#define ULW_ALPHA 0x00000002
+#define ULW_OPAQUE 0x00000004
+#define ULW_EX_NORESIZE 0x00000008
+#define LWA_COLORKEY 0x00000001
+#define LWA_ALPHA 0x00000002
+// Moves and sizes a WS_EX_LAYERED window and gives it the pixels of the bitmap selected into
+// `sourceDc` at `sourcePoint` (the window's size of them). Fails for a window that is not
+// layered or whose look SetLayeredWindowAttributes set, and for a source outside the bitmap.
+BOOL WINAPI UpdateLayeredWindow(HWND window, HDC screenDc, POINT* position, SIZE* size, HDC sourceDc,
+                                POINT* sourcePoint, COLORREF colorKey, BLENDFUNCTION* blend, DWORD flags);
+BOOL WINAPI SetLayeredWindowAttributes(HWND window, COLORREF colorKey, BYTE alpha, DWORD flags);
+
+// How many GDI objects (device contexts, bitmaps) or user objects the process holds.
+#define GR_GDIOBJECTS 0
+#define GR_USEROBJECTS 1
+DWORD WINAPI GetGuiResources(HANDLE process, DWORD which);
+
+// ---- Keyboard layout (the machine's: US English) ----
+UINT WINAPI MapVirtualKeyW(UINT code, UINT mapType);
+// The key named by bits 16-23 (scan code) and 24 (extended) of `lParam`, as the layout names
+// it; bit 25 leaves left and right keys apart. Returns the characters copied.
+int WINAPI GetKeyNameTextW(LONG lParam, LPWSTR buffer, int size);
+
 // ---- WinEvent hooks ----
 HWINEVENTHOOK WINAPI SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC procedure,
                                      DWORD processId, DWORD threadId, DWORD flags);
@@ -595,6 +660,8 @@ BOOL WINAPI UnhookWinEvent(HWINEVENTHOOK hook);
 HDEVNOTIFY WINAPI RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD flags);
 BOOL WINAPI UnregisterDeviceNotification(HDEVNOTIFY handle);
 
+#define MapVirtualKey MapVirtualKeyW
+#define GetKeyNameText GetKeyNameTextW
 #define RegisterClassEx RegisterClassExW
 #define RegisterClass RegisterClassW
 #define UnregisterClass UnregisterClassW

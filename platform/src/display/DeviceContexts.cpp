@@ -6,16 +6,9 @@
 #include <sim/Text.h>
 
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 namespace win32::display {
 namespace {
-
-std::mutex g_mutex;
-std::unordered_map<uintptr_t, DeviceContext> g_contexts;
-// GDI handles have a range of their own, below 2^31 like every handle.
-uintptr_t g_nextHandle = 0x01A10004;
 
 HDC createContext(const std::wstring* driver, const std::wstring* device)
 {
@@ -35,18 +28,15 @@ HDC createContext(const std::wstring* driver, const std::wstring* device)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::lock_guard lock(g_mutex);
-    const uintptr_t handle = g_nextHandle;
-    g_nextHandle += 4;
-    g_contexts[handle] = context;
-    return reinterpret_cast<HDC>(handle);
+    return win32::gdi::addDeviceContext(std::move(context));
 }
 
 // The source whose output a context's gamma ramp goes to.
 std::optional<size_t> gammaSource(HDC dc)
 {
     const std::optional<DeviceContext> context = deviceContext(dc);
-    if (!context)
+    // A memory device context has no display output.
+    if (!context || context->kind == win32::gdi::DcKind::Memory)
         return std::nullopt;
     const sim::DisplayState state = displays().state();
     const std::optional<size_t> source =
@@ -57,15 +47,6 @@ std::optional<size_t> gammaSource(HDC dc)
 }
 
 } // namespace
-
-std::optional<DeviceContext> deviceContext(HDC dc)
-{
-    std::lock_guard lock(g_mutex);
-    const auto found = g_contexts.find(reinterpret_cast<uintptr_t>(dc));
-    if (found == g_contexts.end())
-        return std::nullopt;
-    return found->second;
-}
 
 } // namespace win32::display
 
@@ -87,12 +68,10 @@ HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA* 
 
 BOOL WINAPI DeleteDC(HDC dc)
 {
-    std::lock_guard lock(g_mutex);
-    if (g_contexts.erase(reinterpret_cast<uintptr_t>(dc)) == 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
+    const std::optional<DeviceContext> context = deviceContext(dc);
+    if (context && context->kind == win32::gdi::DcKind::Memory)
+        return win32::gdi::removeDeviceContext(dc, win32::gdi::DcKind::Memory);
+    return win32::gdi::removeDeviceContext(dc, win32::gdi::DcKind::Display);
 }
 
 BOOL WINAPI GetDeviceGammaRamp(HDC dc, LPVOID ramp)

@@ -1,17 +1,15 @@
 #pragma once
-// Internal to the display area: the device contexts CreateDC made for displays.
-#include <windows.h>
-
-#include <optional>
-#include <string>
+// Internal to the display area: the device contexts of displays, which the GDI object table
+// keeps with every other device context.
+#include "gdi/GdiObjects.h"
 
 namespace win32::display {
 
-struct DeviceContext {
-    // "\\.\DISPLAYn", or empty for the whole screen ("DISPLAY"), whose gamma is the primary's.
-    std::wstring gdiName;
-};
+using DeviceContext = win32::gdi::DeviceContext;
 
-std::optional<DeviceContext> deviceContext(HDC dc);
+inline std::optional<DeviceContext> deviceContext(HDC dc)
+{
+    return win32::gdi::deviceContext(dc);
+}
 
 } // namespace win32::display

@@ -23,7 +23,7 @@ DWORD sourceFlags(const sim::DisplayState& state, size_t source)
 {
     const sim::DisplayAdapter& adapter = state.adapters[state.sources[source].adapter];
     DWORD flags = 0;
-    if (state.sources[source].current.attached)
+    if (state.sources[source].current.attached || adapter.inSession)
         flags |= DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
     if (state.primarySource() == source)
         flags |= DISPLAY_DEVICE_PRIMARY_DEVICE;

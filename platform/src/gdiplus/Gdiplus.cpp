@@ -1,5 +1,7 @@
-// GDI+ sessions: counted by the machine. Nothing is drawn through them on this machine.
+// GDI+ sessions: counted by the machine; pictures are loaded and drawn only while one is open.
 #include <gdiplus.h>
+
+#include "Sessions.h"
 
 #include <sim/ProcessSettings.h>
 
@@ -38,6 +40,12 @@ Status WINAPI notificationHook(ULONG_PTR* token)
 void WINAPI notificationUnhook(ULONG_PTR) {}
 
 } // namespace
+
+bool sessionOpen()
+{
+    std::lock_guard lock(sessions().mutex);
+    return !sessions().open.empty();
+}
 
 Status WINAPI GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output)
 {

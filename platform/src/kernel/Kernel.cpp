@@ -1,15 +1,20 @@
 #include "Kernel.h"
 
+#include "Mutex.h"
 #include "Threads.h"
 
 #include <sim/Machine.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <unordered_map>
 #include <vector>
 
 namespace win32::kernel {
 namespace {
+
+constexpr std::chrono::milliseconds kSessionPollInterval{2};
 
 struct State {
     std::mutex mutex;
@@ -26,12 +31,6 @@ State& state()
     return *instance;
 }
 
-std::wstring sessionName(const std::wstring& name)
-{
-    static const std::wstring kLocal = L"Local\\";
-    return name.compare(0, kLocal.size(), kLocal) == 0 ? name.substr(kLocal.size()) : name;
-}
-
 // Waits measure machine time; when a test changes the clock's speed, waiters must re-measure.
 sim::Clock& watchedClock()
 {
@@ -46,6 +45,12 @@ sim::Clock& watchedClock()
 }
 
 } // namespace
+
+std::wstring sessionName(const std::wstring& name)
+{
+    static const std::wstring kLocal = L"Local\\";
+    return name.compare(0, kLocal.size(), kLocal) == 0 ? name.substr(kLocal.size()) : name;
+}
 
 std::mutex& lock()
 {
@@ -122,16 +127,23 @@ bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const st
     for (;;) {
         if (currentThreadIsTerminated())
             parkTerminatedThread(held);
+        takeBlockedBySession();
         if (ready())
             return true;
+        // Another process releasing a mutex of the session wakes nobody here: look again soon.
+        const bool poll = takeBlockedBySession();
         if (deadlineUs == kNever) {
-            state().changed.wait(held);
+            if (poll)
+                state().changed.wait_for(held, kSessionPollInterval);
+            else
+                state().changed.wait(held);
             continue;
         }
         const uint64_t now = clock.nowUs();
         if (now >= deadlineUs)
             return false;
-        state().changed.wait_for(held, clock.toWall(deadlineUs - now));
+        const auto remaining = clock.toWall(deadlineUs - now);
+        state().changed.wait_for(held, poll ? std::min<decltype(remaining)>(remaining, kSessionPollInterval) : remaining);
     }
 }
 

@@ -49,6 +49,8 @@ bool closeHandle(HANDLE handle);
 // Named objects of this process's session. A name is found again as long as one handle to the
 // object is open. "Local\" names are the session's own, as are names without a prefix.
 std::shared_ptr<Object> findNamed(const std::wstring& name);
+// The name an object is known by in the session ("Local\" left out).
+std::wstring sessionName(const std::wstring& name);
 // Gives the object already named so, or names the candidate and gives it back.
 std::shared_ptr<Object> findOrAddNamed(const std::wstring& name, const std::shared_ptr<Object>& candidate);
 

@@ -82,9 +82,15 @@ std::wstring wideName(LPCSTR name)
 
 } // namespace
 
+bool MutexObject::isSignaled(DWORD threadId) const
+{
+    return owner_ == threadId || (owner_ == 0 && sessionFree());
+}
+
 bool MutexObject::acquire(DWORD threadId)
 {
     if (owner_ != threadId) {
+        sessionFree(); // a wait found it free and holds the session's lock already
         owner_ = threadId;
         recursion_ = 0;
         if (auto thread = currentThreadObject(); thread->id() == threadId)
@@ -102,6 +108,7 @@ bool MutexObject::release(DWORD threadId)
         return false;
     if (--recursion_ == 0) {
         owner_ = 0;
+        leaveSession();
         notifyAll();
     }
     return true;
@@ -114,6 +121,7 @@ void MutexObject::abandonBy(DWORD threadId)
     owner_ = 0;
     recursion_ = 0;
     abandoned_ = true;
+    leaveSession();
 }
 
 } // namespace win32::kernel
@@ -169,11 +177,14 @@ BOOL WINAPI ResetEvent(HANDLE event)
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
 {
     // Like Windows, an existing named mutex is opened without taking ownership.
-    return createOrOpen<MutexObject>(name, std::make_shared<MutexObject>(), [&](MutexObject& mutex) {
+    auto candidate = name && *name ? std::make_shared<MutexObject>(sessionName(name)) : std::make_shared<MutexObject>();
+    return createOrOpen<MutexObject>(name, candidate, [&](MutexObject& mutex) {
         if (initialOwner) {
             const DWORD self = currentThreadId();
             std::lock_guard guard(lock());
-            mutex.acquire(self);
+            // Another process of the session may own it already; then it is only opened.
+            if (mutex.isSignaled(self))
+                mutex.acquire(self);
         }
     });
 }

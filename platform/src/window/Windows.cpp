@@ -107,20 +107,20 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         ++windowClass->windows;
     }
 
-    sim::WindowSpec spec;
-    spec.processId = GetCurrentProcessId();
-    spec.threadId = self;
-    spec.className = windowClass->name;
-    spec.style = style & ~DWORD{WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE};
-    spec.exStyle = exStyle & ~DWORD{WS_EX_TOPMOST};
-    spec.topmost = exStyle & WS_EX_TOPMOST;
-    spec.rect = initialRect(style, child, parentWindow, x, y, width, height);
-    spec.parent = child ? handleValue(parent) : 0;
-    spec.owner = !child && parentWindow ? rootOf(handleValue(parent)) : 0;
-    spec.messageOnly = messageOnly;
-    screen.addWindow(handle, spec);
+    sim::WindowDescription description;
+    description.processId = GetCurrentProcessId();
+    description.threadId = self;
+    description.className = windowClass->name;
+    description.style = style & ~DWORD{WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE};
+    description.exStyle = exStyle & ~DWORD{WS_EX_TOPMOST};
+    description.topmost = exStyle & WS_EX_TOPMOST;
+    description.rect = initialRect(style, child, parentWindow, x, y, width, height);
+    description.parent = child ? handleValue(parent) : 0;
+    description.owner = !child && parentWindow ? rootOf(handleValue(parent)) : 0;
+    description.messageOnly = messageOnly;
+    screen.addWindow(handle, description);
 
-    CREATESTRUCTW create{parameter, instance, menu, parent, spec.rect.height(), spec.rect.width(), y, x,
+    CREATESTRUCTW create{parameter, instance, menu, parent, description.rect.height(), description.rect.width(), y, x,
                          static_cast<LONG>(style), windowName, className, exStyle};
     if (!callWindow(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
         callWindow(window, WM_NCDESTROY, 0, 0);
@@ -133,8 +133,8 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     }
     if (!IsWindow(window))
         return nullptr;
-    callWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(spec.rect.width(), spec.rect.height()));
-    callWindow(window, WM_MOVE, 0, MAKELPARAM(x == CW_USEDEFAULT ? spec.rect.left : x, y == CW_USEDEFAULT ? spec.rect.top : y));
+    callWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(description.rect.width(), description.rect.height()));
+    callWindow(window, WM_MOVE, 0, MAKELPARAM(x == CW_USEDEFAULT ? description.rect.left : x, y == CW_USEDEFAULT ? description.rect.top : y));
     if (style & WS_VISIBLE) {
         const int show = (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
                          : (exStyle & WS_EX_NOACTIVATE)                             ? SW_SHOWNOACTIVATE

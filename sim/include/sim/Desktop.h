@@ -62,10 +62,10 @@ public:
     // A window handle no other window of the machine's session has (the session is shared by
     // every real process running on the machine's root).
     uint32_t newWindowHandle();
-    // A window of a simulated program (spec.processId names it); returns its handle.
-    uint32_t createWindow(WindowSpec spec);
+    // A window of a simulated program (description.processId names it); returns its handle.
+    uint32_t createWindow(WindowDescription description);
     // Enters the program's window under a handle from newWindowHandle().
-    void addWindow(uint32_t handle, WindowSpec spec);
+    void addWindow(uint32_t handle, WindowDescription description);
     // Destroys the window with its owned windows and children.
     void destroyWindow(uint32_t handle);
     // Also answers for the desktop window, which belongs to the session's window-manager process.
@@ -163,7 +163,7 @@ private:
     void removeLocked(uint32_t handle, std::vector<WinEventRecord>& events);
     void setShowStateLocked(DesktopWindow& window, ShowState state, std::vector<WinEventRecord>& events);
     void setForegroundLocked(uint32_t handle, std::vector<WinEventRecord>& events);
-    void addLocked(uint32_t handle, WindowSpec spec, std::vector<WinEventRecord>& events);
+    void addLocked(uint32_t handle, WindowDescription description, std::vector<WinEventRecord>& events);
     void readDescription(const pugi::xml_node& section);
     void readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent);
 

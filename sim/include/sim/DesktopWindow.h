@@ -22,7 +22,7 @@ struct Rect {
 enum class ShowState { Normal, Minimized, Maximized };
 
 // What a window is made from.
-struct WindowSpec {
+struct WindowDescription {
     uint32_t processId = 0;
     // 0 gives the main thread of a simulated process.
     uint32_t threadId = 0;
@@ -44,7 +44,7 @@ struct WindowSpec {
     bool messageOnly = false;
 };
 
-struct DesktopWindow : WindowSpec {
+struct DesktopWindow : WindowDescription {
     uint32_t handle = 0;
     // The rectangle the window returns to from minimised or maximised.
     Rect normalRect;

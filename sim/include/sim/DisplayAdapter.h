@@ -27,6 +27,9 @@ struct DisplayAdapter {
     // A mirroring driver (no monitors of its own) and a remote-session adapter.
     bool mirroring = false;
     bool remote = false;
+    // A remote-session adapter while a remote session is connected: Windows lists its sources
+    // as part of the desktop, though no monitor of the machine shows them.
+    bool inSession = false;
     // What WMI reports as the controller's availability (CIM: 3 running at full power,
     // 4 warning, 8 off line ...).
     uint16_t availability = 3;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -55,6 +57,23 @@ bool parseFlag(pugi::xml_attribute attribute, const std::string& what)
     if (text == "true")
         return true;
     malformed(what + " must be \"true\" or \"false\"");
+}
+
+// One of the named choices; the first when the attribute is absent.
+template <class T>
+T parseChoice(pugi::xml_attribute attribute, const std::string& what,
+              std::initializer_list<std::pair<const char*, T>> choices)
+{
+    if (!attribute)
+        return choices.begin()->second;
+    const std::string text = attribute.value();
+    std::string names;
+    for (const auto& [name, value] : choices) {
+        if (text == name)
+            return value;
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    malformed(what + " \"" + text + "\" is not one of " + names);
 }
 
 VcpFeature parseFeature(pugi::xml_node vcp)
@@ -113,13 +132,23 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         VcpFeature feature;
         feature.code = 0xDF;
         feature.kind = VcpFeature::Kind::NonContinuous;
+        // Monitors differ in the maximum they send with the version (0xFFFF, 0xFF, 0).
         feature.maximum = 0xFFFF;
+        if (const char* text = ddcci.attribute("vcp-version-max").value(); *text)
+            feature.maximum = static_cast<uint16_t>(parseNumber(text, 0xFFFF, "vcp-version-max"));
         feature.current = static_cast<uint16_t>(major << 8 | minor);
         feature.readOnly = true;
         description.features.emplace(feature.code, feature);
     }
 
-    description.capabilities = ddcci.child("capabilities").text().get();
+    const pugi::xml_node capabilities = ddcci.child("capabilities");
+    description.capabilities = capabilities.text().get();
+    // A zero byte cannot stand in XML text: the description asks for one at the end.
+    if (parseFlag(capabilities.attribute("trailing-nul"), "capabilities trailing-nul"))
+        description.capabilities.push_back('\0');
+    description.capabilitiesEnd = parseChoice<CapabilitiesEnd>(
+        capabilities.attribute("end"), "capabilities end",
+        {{"empty-segment", CapabilitiesEnd::EmptySegment}, {"null-message", CapabilitiesEnd::NullMessage}});
 
     const pugi::xml_node timing = ddcci.child("timing");
     description.timing.getVcpMs = timingAttribute(timing, "get-vcp-ms", description.timing.getVcpMs);
@@ -128,21 +157,13 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
     description.timing.capabilitiesMs = timingAttribute(timing, "capabilities-ms", description.timing.capabilitiesMs);
     description.timing.tableReadMs = timingAttribute(timing, "table-read-ms", description.timing.tableReadMs);
 
-    const std::string earlyRead = ddcci.attribute("early-read").as_string("no-reply");
-    if (earlyRead == "no-reply")
-        description.earlyRead = EarlyRead::NoReply;
-    else if (earlyRead == "null-message")
-        description.earlyRead = EarlyRead::NullMessage;
-    else
-        malformed("early-read \"" + earlyRead + "\" is not no-reply or null-message");
-
-    const std::string unsupported = ddcci.attribute("unsupported-code").as_string("result-code");
-    if (unsupported == "result-code")
-        description.unsupportedCode = UnsupportedCode::ResultCode;
-    else if (unsupported == "null-message")
-        description.unsupportedCode = UnsupportedCode::NullMessage;
-    else
-        malformed("unsupported-code \"" + unsupported + "\" is not result-code or null-message");
+    description.earlyRead = parseChoice<EarlyRead>(
+        ddcci.attribute("early-read"), "early-read",
+        {{"no-reply", EarlyRead::NoReply}, {"null-message", EarlyRead::NullMessage}});
+    description.unsupportedCode = parseChoice<UnsupportedCode>(
+        ddcci.attribute("unsupported-code"), "unsupported-code",
+        {{"result-code", UnsupportedCode::ResultCode}, {"null-message", UnsupportedCode::NullMessage},
+         {"no-reply", UnsupportedCode::NoReply}});
 
     if (const char* text = ddcci.attribute("colour-mode-code").value(); *text)
         description.colourModeCode = static_cast<uint8_t>(parseHex(text, 0xFF, "colour-mode-code"));

@@ -131,10 +131,13 @@ void DdcCiResponder::getVcp(uint8_t code, uint64_t nowUs)
     workingUntilUs_ = readyAt;
     const auto found = features_.find(code);
     if (found == features_.end() || found->second.kind == VcpFeature::Kind::Table) {
-        if (description_.unsupportedCode == DdcCiDescription::UnsupportedCode::NullMessage)
-            reply_ = Reply{{}, readyAt};
-        else
+        switch (description_.unsupportedCode) {
+        case DdcCiDescription::UnsupportedCode::NullMessage: reply_ = Reply{{}, readyAt}; break;
+        case DdcCiDescription::UnsupportedCode::NoReply: reply_ = Reply{{}, readyAt, false}; break;
+        case DdcCiDescription::UnsupportedCode::ResultCode:
             reply_ = Reply{{kGetVcpReply, kUnsupportedCode, code, 0, 0, 0, 0, 0}, readyAt};
+            break;
+        }
         return;
     }
     VcpFeature& feature = found->second;
@@ -188,6 +191,8 @@ void DdcCiResponder::capabilitiesSegment(uint16_t offset, uint64_t nowUs)
     }
     const uint64_t readyAt = nowUs + description_.timing.capabilitiesMs * 1000ull;
     workingUntilUs_ = readyAt;
+    if (payload.size() == 3 && description_.capabilitiesEnd == DdcCiDescription::CapabilitiesEnd::NullMessage)
+        payload.clear(); // past the end: the null message instead of the empty segment
     reply_ = Reply{std::move(payload), readyAt};
 }
 
@@ -220,9 +225,12 @@ std::optional<std::vector<uint8_t>> DdcCiResponder::transmit(size_t length)
         return padded(frame({}), length);
     }
     std::vector<uint8_t> payload;
+    const bool acknowledged = !reply_ || reply_->acknowledged;
     if (reply_)
         payload = std::move(reply_->payload);
     reply_.reset();
+    if (!acknowledged)
+        return std::nullopt;
     if (payload.empty() || take(faults_.nullReplies))
         return padded(frame({}), length);
 

@@ -25,12 +25,17 @@ struct DdcCiTiming {
 struct DdcCiDescription {
     // What a host that reads before the reply is ready gets.
     enum class EarlyRead { NoReply, NullMessage };
-    // How the monitor answers Get VCP for a code it does not have.
-    enum class UnsupportedCode { ResultCode, NullMessage };
+    // How the monitor answers Get VCP for a code it does not have: a reply whose result says so,
+    // the null message, or nothing at all (the read is not acknowledged).
+    enum class UnsupportedCode { ResultCode, NullMessage, NoReply };
+    // What the monitor sends when the host asks past the end of its capabilities string: the
+    // standard's empty segment, or the null message as some monitors do.
+    enum class CapabilitiesEnd { EmptySegment, NullMessage };
 
     std::map<uint8_t, VcpFeature> features;
     // Sent byte for byte as the Capabilities Reply, so real monitors' strings can be used.
     std::string capabilities;
+    CapabilitiesEnd capabilitiesEnd = CapabilitiesEnd::EmptySegment;
     DdcCiTiming timing;
     EarlyRead earlyRead = EarlyRead::NoReply;
     UnsupportedCode unsupportedCode = UnsupportedCode::ResultCode;

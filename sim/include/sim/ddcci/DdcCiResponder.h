@@ -49,6 +49,7 @@ private:
     struct Reply {
         std::vector<uint8_t> payload;  // opcode and data; empty for the null message
         uint64_t readyAtUs;
+        bool acknowledged = true;      // false: the read that fetches it is not acknowledged
     };
 
     // All called with mutex_ held.

@@ -1,4 +1,4 @@
-#include "SecondProcess.h"
+#include "support/SecondProcess.h"
 
 #include <gtest/gtest.h>
 

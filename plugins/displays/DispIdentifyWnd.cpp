@@ -1,0 +1,262 @@
+#include "DispIdentifyWnd.h"
+
+#include <IProduct.h>
+#include <IStorage.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <iterator>
+#include <list>
+
+namespace VMK {
+
+namespace {
+
+using namespace Gdiplus::DllExports;
+
+constexpr const wchar_t* kWindowClass = L"vmkDisplayIndetifyWindowClass";
+constexpr const wchar_t* kOverlayTitle = L"Identify Dsiplay";
+constexpr size_t kPathLength = 500;
+// How long stop() waits for the overlay thread to end.
+constexpr DWORD kThreadStopMs = 5000;
+
+// The process-wide state: set by start() before the thread runs, cleared by stop().
+std::atomic<LONG> g_started{0};
+DispIdentifyWnd* g_instance = nullptr;
+HANDLE g_thread = nullptr;
+DWORD g_threadId = 0;
+// The message-only window; written by the overlay thread before start() returns.
+std::atomic<HWND> g_window{nullptr};
+
+} // namespace
+
+DispIdentifyWnd::DispIdentifyWnd(IStorage* storage, IDisplay& displays) : m_storage(storage), m_displays(displays) {}
+
+DispIdentifyWnd::~DispIdentifyWnd()
+{
+    for (auto& [number, picture] : m_pictures)
+        if (picture.bitmap != nullptr)
+            GdipDisposeImage(picture.bitmap);
+    m_pictures.clear();
+    m_windows.clear();
+}
+
+bool DispIdentifyWnd::start(IDisplay& displays, IProduct* product)
+{
+    if (g_started.exchange(1) != 0)
+        return false;
+    auto* overlays = new DispIdentifyWnd(dynamic_cast<IStorage*>(product), displays);
+    overlays->loadPictures();
+    g_instance = overlays;
+
+    // Requests are posted to the thread's window, so start() answers only once it exists.
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_thread = ready ? CreateThread(nullptr, 0, &DispIdentifyWnd::threadMain, ready, 0, &g_threadId) : nullptr;
+    if (g_thread == nullptr) {
+        OutputDebugStringW(L"DispIdentifyWnd: the overlay thread could not be started\n");
+    } else {
+        const HANDLE waits[] = {ready, g_thread};
+        WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    }
+    if (ready)
+        CloseHandle(ready);
+    return true;
+}
+
+bool DispIdentifyWnd::identify()
+{
+    const HWND window = g_window.load();
+    return window != nullptr && PostMessageW(window, kShowMessage, 1, 0) != FALSE;
+}
+
+void DispIdentifyWnd::stop()
+{
+    if (g_started.exchange(0) == 0)
+        return;
+    bool ended = true;
+    if (g_thread != nullptr) {
+        PostThreadMessageW(g_threadId, WM_QUIT, 0, 0);
+        ended = WaitForSingleObject(g_thread, kThreadStopMs) == WAIT_OBJECT_0;
+        CloseHandle(g_thread);
+        g_thread = nullptr;
+    }
+    g_window = nullptr;
+    // A thread that did not end may still use the object: it is left to it rather than freed.
+    if (ended)
+        delete g_instance;
+    else
+        OutputDebugStringW(L"DispIdentifyWnd: the overlay thread did not end\n");
+    g_instance = nullptr;
+}
+
+void DispIdentifyWnd::loadPictures()
+{
+    std::wstring folder;
+    if (m_storage != nullptr)
+        m_storage->getFolder(IStorage::kProgramFolder, folder);
+    folder += L"\\ui\\common\\img";
+    for (int number = 1; number <= kPictureCount; ++number) {
+        Picture picture;
+        wchar_t path[kPathLength];
+        if (swprintf(path, kPathLength, L"%ls\\img_identify_%d_100.png", folder.c_str(), number) > 0)
+            picture.status = GdipCreateBitmapFromFile(path, &picture.bitmap);
+        if (picture.status != Gdiplus::Ok) {
+            picture.bitmap = nullptr;
+            OutputDebugStringW(L"DispIdentifyWnd: an identify picture could not be loaded\n");
+        }
+        m_pictures[number] = picture;
+    }
+}
+
+void DispIdentifyWnd::show(bool visible)
+{
+    if (!visible) {
+        hide();
+        return;
+    }
+    if (m_windows.empty()) {
+        createOverlays();
+        return;
+    }
+    // Up already: each overlay is placed again for its screen's current mode.
+    for (const auto& [number, window] : m_windows) {
+        paint(window, number);
+        ShowWindow(window, SW_SHOW);
+    }
+}
+
+void DispIdentifyWnd::createOverlays()
+{
+    std::list<DisplayInfo> screens;
+    m_displays.getScreenInfos(screens);
+    for (int number = 1; number <= static_cast<int>(screens.size()); ++number) {
+        const HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST, kWindowClass, kOverlayTitle, WS_POPUP, 0, 0,
+                                            0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (window == nullptr)
+            continue;
+        paint(window, number);
+        ShowWindow(window, SW_SHOW);
+        m_windows[number] = window;
+    }
+}
+
+void DispIdentifyWnd::hide()
+{
+    for (const auto& [number, window] : m_windows)
+        DestroyWindow(window);
+    m_windows.clear();
+}
+
+void DispIdentifyWnd::paint(HWND window, int number)
+{
+    DisplayInfo screen;
+    if (!m_displays.getDisplayInfo(m_displays.getScreenId(number), screen))
+        return;
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    if (!EnumDisplaySettingsW(screen.adapterName.c_str(), ENUM_CURRENT_SETTINGS, &mode))
+        return;
+    const auto picture = m_pictures.find(number);
+    if (picture == m_pictures.end() || picture->second.bitmap == nullptr)
+        return; // no picture for this number: the overlay stays empty
+    Gdiplus::GpBitmap* bitmap = picture->second.bitmap;
+    UINT width = 0;
+    UINT height = 0;
+    if (GdipGetImageWidth(bitmap, &width) != Gdiplus::Ok || GdipGetImageHeight(bitmap, &height) != Gdiplus::Ok ||
+        width == 0 || height == 0)
+        return;
+
+    const HDC screenDc = GetDC(nullptr);
+    const HDC memoryDc = CreateCompatibleDC(screenDc);
+    // As large as the primary screen, and as the picture where that is larger, so that a large
+    // picture is shown rather than refused.
+    const int bitmapWidth = std::max(GetDeviceCaps(screenDc, HORZRES), static_cast<int>(width));
+    const int bitmapHeight = std::max(GetDeviceCaps(screenDc, VERTRES), static_cast<int>(height));
+    const HBITMAP canvas = CreateCompatibleBitmap(screenDc, bitmapWidth, bitmapHeight);
+    const HGDIOBJ previous = (memoryDc && canvas) ? SelectObject(memoryDc, canvas) : nullptr;
+    if (previous != nullptr) {
+        Gdiplus::GpGraphics* graphics = nullptr;
+        if (GdipCreateFromHDC(memoryDc, &graphics) == Gdiplus::Ok) {
+            GdipDrawImageRectI(graphics, bitmap, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+            GdipDeleteGraphics(graphics);
+        }
+        // Centred, in signed arithmetic: a picture larger than its screen overhangs it evenly.
+        const LONG pictureWidth = static_cast<LONG>(width);
+        const LONG pictureHeight = static_cast<LONG>(height);
+        POINT position{mode.dmPosition.x + (static_cast<LONG>(mode.dmPelsWidth) - pictureWidth) / 2,
+                       mode.dmPosition.y + (static_cast<LONG>(mode.dmPelsHeight) - pictureHeight) / 2};
+        SIZE size{pictureWidth, pictureHeight};
+        POINT source{0, 0};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        if (!UpdateLayeredWindow(window, nullptr, &position, &size, memoryDc, &source, RGB(255, 255, 255), &blend,
+                                 ULW_ALPHA))
+            OutputDebugStringW(L"DispIdentifyWnd: an overlay could not be updated\n");
+        SelectObject(memoryDc, previous);
+    }
+    if (canvas)
+        DeleteObject(canvas);
+    if (memoryDc)
+        DeleteDC(memoryDc);
+    ReleaseDC(nullptr, screenDc);
+}
+
+DWORD WINAPI DispIdentifyWnd::threadMain(void* parameter)
+{
+    const HANDLE ready = static_cast<HANDLE>(parameter);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &DispIdentifyWnd::windowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = kWindowClass;
+    // A class left by an earlier start of the overlays serves as well.
+    RegisterClassExW(&windowClass);
+    const HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    g_window = window;
+    SetEvent(ready);
+    if (window == nullptr)
+        return 1;
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (g_instance != nullptr)
+        g_instance->hide();
+    DestroyWindow(window);
+    return 0;
+}
+
+LRESULT CALLBACK DispIdentifyWnd::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kShowMessage:
+        if (g_instance == nullptr)
+            return 0;
+        if (wParam == 1) {
+            g_instance->show(true);
+            // Setting the timer again restarts the five seconds.
+            SetTimer(window, kHideTimer, kShownMs, nullptr);
+        } else {
+            g_instance->show(false);
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam == kHideTimer) {
+            KillTimer(window, kHideTimer);
+            if (g_instance != nullptr)
+                g_instance->show(false);
+        }
+        return 0;
+    case WM_CREATE:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace VMK

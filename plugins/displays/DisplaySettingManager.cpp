@@ -1,0 +1,296 @@
+#include "DisplaySettingManager.h"
+
+#include <IProduct.h>
+#include <IStorage.h>
+#include <MemberFuncJob.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <optional>
+
+namespace VMK {
+
+namespace {
+
+struct HotkeyValueNames {
+    const wchar_t* modifiers;
+    const wchar_t* virtualKey;
+    const wchar_t* name;
+};
+
+// The settings of a hotkey id; null for an id this manager does not store.
+const HotkeyValueNames* valueNamesOf(int id)
+{
+    static constexpr HotkeyValueNames kResolution{L"HOTKEY_DISP_RES_MOD", L"HOTKEY_DISP_RES_VK", L"HOTKEY_DISP_RES_NAME"};
+    static constexpr HotkeyValueNames kRefreshRate{L"HOTKEY_DISP_FREQ_MOD", L"HOTKEY_DISP_FREQ_VK",
+                                                   L"HOTKEY_DISP_FREQ_NAME"};
+    switch (id) {
+    case DisplaySettingManager::kNextResolution: return &kResolution;
+    case DisplaySettingManager::kNextRefreshRate: return &kRefreshRate;
+    default: return nullptr;
+    }
+}
+
+std::wstring limitedName(const std::wstring& name)
+{
+    return name.substr(0, DisplaySettingManager::kNameLength - 1);
+}
+
+// A stored decimal number; nullopt for text that is none.
+std::optional<int> storedNumber(const std::wstring& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    wchar_t* end = nullptr;
+    const unsigned long value = std::wcstoul(text.c_str(), &end, 10);
+    if (end == nullptr || *end != L'\0' || text[0] == L'-' || value > 0xFFFF)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// Keys sent with the E0 prefix: Page Up to Down, Insert, Delete, Num / and Num Lock.
+bool isExtendedKey(int virtualKey)
+{
+    return (virtualKey >= 33 && virtualKey <= 40) || virtualKey == 45 || virtualKey == 46 || virtualKey == 111 ||
+           virtualKey == 144;
+}
+
+DEVMODEW emptyMode()
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    return mode;
+}
+
+} // namespace
+
+DisplaySettingManager::DisplaySettingManager(IProduct* product, IDisplay& displays, IDisplaySettings& settings)
+    : m_product(product), m_storage(dynamic_cast<IStorage*>(product)), m_displays(displays), m_settings(settings)
+{
+}
+
+DisplaySettingManager::~DisplaySettingManager()
+{
+    std::map<int, HotkeySetting> table;
+    {
+        MapLock::Guard guard(m_tableLock);
+        table.swap(m_table);
+    }
+    if (m_product == nullptr)
+        return;
+    for (const auto& [id, hotkey] : table)
+        m_product->unregisterHotkey(id);
+}
+
+void DisplaySettingManager::init() {}
+
+bool DisplaySettingManager::registerHotkey(int id, int modifiers, int virtualKey, const wchar_t* name)
+{
+    // A hotkey always has at least one modifier.
+    if (modifiers == 0 || m_product == nullptr)
+        return false;
+    HotkeySetting hotkey;
+    hotkey.modifiers = modifiers;
+    hotkey.virtualKey = virtualKey;
+    hotkey.name = limitedName(name ? name : L"");
+
+    if (m_product->registerHotkey(id, static_cast<UINT>(modifiers), static_cast<UINT>(virtualKey))) {
+        hotkey.registered = true;
+        storeHotkey(id, hotkey);
+        saveHotkey(id, hotkey);
+        return true;
+    }
+
+    HotkeySetting previous;
+    if (!getHotkey(id, previous)) {
+        // Remembered and shown, but not active: another program holds the combination.
+        storeHotkey(id, hotkey);
+        saveHotkey(id, hotkey);
+        return false;
+    }
+    // The product let the old combination go before trying the new one: take it back, so that
+    // the table keeps telling the truth.
+    if (previous.registered &&
+        !m_product->registerHotkey(id, static_cast<UINT>(previous.modifiers), static_cast<UINT>(previous.virtualKey))) {
+        previous.registered = false;
+        storeHotkey(id, previous);
+        saveHotkey(id, previous);
+    }
+    return false;
+}
+
+bool DisplaySettingManager::getHotkey(int id, HotkeySetting& hotkey)
+{
+    MapLock::Guard guard(m_tableLock);
+    const auto found = m_table.find(id);
+    if (found == m_table.end())
+        return false;
+    hotkey = found->second;
+    return true;
+}
+
+void DisplaySettingManager::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+}
+
+void DisplaySettingManager::onHotkey(int modifiers, int virtualKey)
+{
+    if (!m_enabled)
+        return;
+    if (matchesHotkey(kNextResolution, modifiers, virtualKey))
+        post(&DisplaySettingManager::nextResolution);
+    else if (matchesHotkey(kNextRefreshRate, modifiers, virtualKey))
+        post(&DisplaySettingManager::nextRefreshRate);
+}
+
+bool DisplaySettingManager::loadHotkey(int id, HotkeySetting& hotkey)
+{
+    const HotkeyValueNames* names = valueNamesOf(id);
+    if (names == nullptr || m_storage == nullptr)
+        return false;
+    std::wstring modifiersText;
+    std::wstring keyText;
+    if (!m_storage->getString(IStorage::kUserScope, names->modifiers, modifiersText) ||
+        !m_storage->getString(IStorage::kUserScope, names->virtualKey, keyText))
+        return false;
+    const std::optional<int> modifiers = storedNumber(modifiersText);
+    const std::optional<int> virtualKey = storedNumber(keyText);
+    if (!modifiers || !virtualKey)
+        return false;
+    hotkey.modifiers = *modifiers;
+    hotkey.virtualKey = *virtualKey;
+    std::wstring name;
+    if (!m_storage->getString(IStorage::kUserScope, names->name, name))
+        name = getHotkeyText(*modifiers, *virtualKey);
+    hotkey.name = limitedName(name);
+    return true;
+}
+
+bool DisplaySettingManager::saveHotkey(int id, const HotkeySetting& hotkey)
+{
+    const HotkeyValueNames* names = valueNamesOf(id);
+    if (names == nullptr || m_storage == nullptr)
+        return false;
+    wchar_t number[16];
+    bool saved = true;
+    swprintf(number, std::size(number), L"%u", static_cast<unsigned>(hotkey.modifiers));
+    saved = m_storage->setString(IStorage::kUserScope, names->modifiers, number) && saved;
+    swprintf(number, std::size(number), L"%u", static_cast<unsigned>(hotkey.virtualKey));
+    saved = m_storage->setString(IStorage::kUserScope, names->virtualKey, number) && saved;
+    saved = m_storage->setString(IStorage::kUserScope, names->name, hotkey.name) && saved;
+    return saved;
+}
+
+void DisplaySettingManager::nextResolution()
+{
+    DWORD display = 0;
+    DEVMODEW current = emptyMode();
+    std::list<DisplaySetting> modes;
+    std::list<DisplaySetting>::iterator position;
+    if (!findCurrentResolution(display, current, modes, position))
+        return;
+    // The entry before it in the list; from the first, the last.
+    const DisplaySetting& next = position == modes.begin() ? modes.back() : *std::prev(position);
+    changeMode(display, static_cast<int>(next.width), static_cast<int>(next.height), 0);
+}
+
+void DisplaySettingManager::nextRefreshRate()
+{
+    DWORD display = 0;
+    DEVMODEW current = emptyMode();
+    std::list<DisplaySetting> modes;
+    std::list<DisplaySetting>::iterator position;
+    if (!findCurrentResolution(display, current, modes, position))
+        return;
+    std::list<int> rates;
+    position->getRefreshRates(rates);
+    const auto rate = std::find(rates.begin(), rates.end(), static_cast<int>(current.dmDisplayFrequency));
+    if (rate == rates.end())
+        return;
+    const auto next = std::next(rate);
+    changeMode(display, 0, 0, next == rates.end() ? rates.front() : *next);
+}
+
+bool DisplaySettingManager::findCurrentResolution(DWORD& display, DEVMODEW& current, std::list<DisplaySetting>& modes,
+                                                  std::list<DisplaySetting>::iterator& position)
+{
+    display = m_displays.getCurrentDisplay();
+    if (!m_settings.getMode(display, current))
+        return false;
+    m_settings.getModes(display, modes);
+    const auto found = std::find_if(modes.rbegin(), modes.rend(), [&](const DisplaySetting& mode) {
+        return mode.width == current.dmPelsWidth && mode.height == current.dmPelsHeight;
+    });
+    if (found == modes.rend())
+        return false;
+    position = std::prev(found.base());
+    return true;
+}
+
+void DisplaySettingManager::onModeChanged(DWORD, const DEVMODEW*) {}
+
+bool DisplaySettingManager::changeMode(DWORD display, int width, int height, int refreshRate)
+{
+    DEVMODEW current = emptyMode();
+    if (!m_settings.getMode(display, current))
+        return false;
+    DEVMODEW mode = current;
+    mode.dmFields = 0;
+    if (width != 0 && height != 0 &&
+        (static_cast<DWORD>(width) != current.dmPelsWidth || static_cast<DWORD>(height) != current.dmPelsHeight)) {
+        mode.dmPelsWidth = static_cast<DWORD>(width);
+        mode.dmPelsHeight = static_cast<DWORD>(height);
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    }
+    if (refreshRate != 0 && static_cast<DWORD>(refreshRate) != current.dmDisplayFrequency) {
+        mode.dmDisplayFrequency = static_cast<DWORD>(refreshRate);
+        mode.dmFields |= DM_DISPLAYFREQUENCY;
+    }
+    if (mode.dmFields == 0 || !m_settings.setMode(display, mode))
+        return false;
+    onModeChanged(display, &current);
+    return true;
+}
+
+bool DisplaySettingManager::matchesHotkey(int id, int modifiers, int virtualKey)
+{
+    HotkeySetting hotkey;
+    return getHotkey(id, hotkey) && hotkey.modifiers == modifiers && hotkey.virtualKey == virtualKey;
+}
+
+std::wstring DisplaySettingManager::getHotkeyText(int modifiers, int virtualKey)
+{
+    std::wstring text;
+    if (modifiers & MOD_CONTROL)
+        text += L"Ctrl + ";
+    if (modifiers & MOD_SHIFT)
+        text += L"Shift + ";
+    if (modifiers & MOD_ALT)
+        text += L"Alt + ";
+    if (modifiers & MOD_WIN)
+        text += L"Win + ";
+    LONG scanCode = static_cast<LONG>(MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC));
+    if (isExtendedKey(virtualKey))
+        scanCode |= 0x100;
+    wchar_t name[120] = {};
+    GetKeyNameTextW(scanCode << 16, name, 119);
+    return text + name;
+}
+
+void DisplaySettingManager::storeHotkey(int id, const HotkeySetting& hotkey)
+{
+    MapLock::Guard guard(m_tableLock);
+    m_table[id] = hotkey;
+}
+
+void DisplaySettingManager::post(void (DisplaySettingManager::*step)())
+{
+    std::shared_ptr<IVMKJob> job = std::make_shared<MemberFuncJob<DisplaySettingManager>>(0, step, this);
+    m_displays.post(&job, nullptr);
+}
+
+} // namespace VMK

@@ -1,0 +1,203 @@
+// The capabilities reader's conversation with the monitor: the DDC/CI presence probe and the
+// Capabilities Request/Reply segments, or the driver's own reading of the string.
+#include "Capstring.h"
+
+#include "DdcCiFrame.h"
+#include "Driver.h"
+#include "SdkDebugLog.h"
+#include "SdkLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kTryStepMs = 16;
+constexpr DWORD kSegmentReplyDelayMs = 90;
+constexpr DWORD kVerifyDelayMs = 300;
+constexpr DWORD kProbeReplyDelayMs = 40;
+constexpr int kFirstReadLength = 60;
+constexpr int kVerifyReadLength = 96;
+constexpr int kSegmentBufferSize = 128;
+constexpr int kVerificationRounds = 10;
+constexpr int kProbeReplyLength = 16;
+constexpr int kManufacturerNameSize = 20;
+// A reply's length byte counts the opcode and the offset (3) and at most 32 bytes of text.
+constexpr int kEmptySegmentLength = 3;
+constexpr int kLongestSegmentLength = 35;
+constexpr int kDriverTextLimit = 1024;
+
+// The text up to its first null byte, with every byte outside printable ASCII made a blank.
+std::string cleanText(const char* bytes, size_t size)
+{
+    std::string text(bytes, strnlen(bytes, size));
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7F)
+            c = ' ';
+    return text;
+}
+
+} // namespace
+
+bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
+{
+    if (!display)
+        return false;
+    // Makes sure the record carries the manufacturer name; the name itself is not needed.
+    char name[kManufacturerNameSize] = {};
+    int nameSize = sizeof name;
+    display->GetDisplayInfo(100, name, &nameSize);
+
+    unsigned char buffer[kProbeReplyLength] = {DdcCi::kHostSource, DdcCi::kLengthFlag | 2, DdcCi::kGetVcp,
+                                                DdcCi::kVcpVersionCode};
+    if (!display->SendDDCCommand(buffer, 4))
+        return false;
+    Sleep(kProbeReplyDelayMs);
+    int length = sizeof buffer;
+    std::memset(buffer, 0, sizeof buffer);
+    return display->GetVCPReply(buffer, &length) && buffer[0] == DdcCi::kDisplayWrite;
+}
+
+bool CCapstring::SendSegmentCommand(VMKSDK::IDisplay* display, int port, int offset)
+{
+    const sDisplayCacheEntry* record = recordOf(display);
+    if (!record || !record->ddcUsable || port == 0)
+        return false;
+    const unsigned char request[5] = {DdcCi::kHostSource, DdcCi::kLengthFlag | 3, DdcCi::kCapabilitiesRequest,
+                                      static_cast<unsigned char>(offset >> 8), static_cast<unsigned char>(offset)};
+    return display->SendDDCCommand(request, sizeof request);
+}
+
+bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength,
+                             std::vector<unsigned char>& segment, bool& checksumWrong)
+{
+    unsigned char reply[kSegmentBufferSize] = {DdcCi::kDisplayRead};
+    int length = std::clamp(requestLength, 0, kSegmentBufferSize);
+    SdkLog::Print(g_pProtocolLog, 5, "Read Segment 0x%x\n", offset);
+    if (!display->GetVCPReply(reply, &length))
+        return false;
+    length = std::clamp(length, 0, kSegmentBufferSize);
+    if (length < 5 || reply[0] != DdcCi::kDisplayWrite || reply[2] != DdcCi::kCapabilitiesReply ||
+        reply[3] != static_cast<unsigned char>(offset >> 8) || reply[4] != static_cast<unsigned char>(offset))
+        return false;
+    // The length byte comes from the monitor: it must fit a segment and what was read.
+    const int n = reply[1] & 0x7F;
+    const CDriver* driver = display->GetDriver();
+    const bool withChecksum = !driver || driver->DeliversReplyChecksum();
+    if (n < kEmptySegmentLength || n > kLongestSegmentLength || n + 2 + (withChecksum ? 1 : 0) > length)
+        return false;
+    checksumWrong = withChecksum && DdcCi::Checksum(DdcCi::kReplyChecksumSeed, reply, n + 2) != reply[n + 2];
+    segment.assign(reply + 5, reply + 2 + n);
+    return true;
+}
+
+bool CCapstring::readThroughDriver(VMKSDK::IDisplay* display, std::string& text)
+{
+    CDriver* driver = display->GetDriver();
+    int size = 0;
+    if (!driver->GetCapStringSize(display, &size) || size < 1 || size > kDriverTextLimit)
+        return false;
+    std::vector<char> bytes(kDriverTextLimit + 1, 0);
+    if (!driver->GetCapString(display, bytes.data()))
+        return false;
+    bytes.back() = 0;
+    text.assign(bytes.data(), strnlen(bytes.data(), static_cast<size_t>(size)));
+    return true;
+}
+
+bool CCapstring::readSegments(VMKSDK::IDisplay* display, std::string& text)
+{
+    const int port = recordOf(display)->displayPort;
+    std::string assembled;
+    int offset = 0;
+    int tries = 1;
+    for (;;) {
+        Sleep(tries * kTryStepMs);
+        SdkLog::Print(g_pProtocolLog, 5, "Send Segment Port 0x%x Offset 0x%x\n", port, offset);
+        SdkLog::Print(g_pProtocolLog, 5, "Segment Retries %d\n", tries);
+        std::vector<unsigned char> segment;
+        bool accepted = false;
+        for (int round = 0; round < kVerificationRounds && !accepted; ++round) {
+            const bool sent = SendSegmentCommand(display, port, offset);
+            SdkLog::Print(g_pProtocolLog, 5, "SendSegmentCommand=>Offset:%d \n", offset);
+            Sleep(kSegmentReplyDelayMs);
+            bool checksumWrong = false;
+            if (!sent || !ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong))
+                break;
+            if (!checksumWrong) {
+                accepted = true;
+                break;
+            }
+            // A wrong checksum: the segment counts when a second reading gives the same bytes.
+            SendSegmentCommand(display, port, offset);
+            Sleep(kVerifyDelayMs);
+            std::vector<unsigned char> again;
+            bool againWrong = false;
+            accepted = ReadSegment(display, offset, kVerifyReadLength, again, againWrong) && again == segment;
+        }
+        if (!accepted) {
+            SdkLog::Print(g_pProtocolLog, 0, "Read Segment Failed\n");
+            if (++tries >= kSegmentTryLimit) {
+                SdkLog::Print(g_pProtocolLog, 0, "End Cap String Query\n");
+                return false;
+            }
+            continue;
+        }
+        if (segment.empty())
+            break;
+        if (assembled.size() + segment.size() > static_cast<size_t>(kMaxTextLength)) {
+            // A monitor that does not end its string is stopped.
+            SdkLog::Print(g_pProtocolLog, 0, "End Cap String Query\n");
+            return false;
+        }
+        assembled.append(segment.begin(), segment.end());
+        offset += static_cast<int>(segment.size());
+        tries = 1;
+    }
+    text = std::move(assembled);
+    return true;
+}
+
+bool CCapstring::getCaps(VMKSDK::IDisplay* display, char* buffer, int* size)
+{
+    Lock();
+    CAutoUnlock unlock(this);
+    const ULONGLONG start = GetTickCount64();
+    SdkLog::Print(g_pCallLog, 5, "Entering GetCaps_internal\n");
+    const sDisplayCacheEntry* record = recordOf(display);
+    if (!buffer || !size || !record)
+        return false;
+    SdkLog::Print(g_pProtocolLog, 5, "Current Display: %d Using Port 0x%x \n", display->GetDisplayIndex(),
+                  record->displayPort);
+    std::string text;
+    if (cachedText(display, text)) {
+        SdkLog::Print(g_pProtocolLog, 5, "GetCapS Current Display capQueryDone TRUE\n");
+        if (*size <= static_cast<int>(text.size()))
+            return false;
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return true;
+    }
+    if (!ProbeDdcCi(display))
+        return false;
+    SdkLog::Print(g_pProtocolLog, 5, "Begin Cap String Query\n");
+    SdkLog::Print(g_pProtocolLog, 5, "Get Capabilities String \n");
+    std::string raw;
+    CDriver* driver = display->GetDriver();
+    const bool read = driver && driver->HasCapStringApi() ? readThroughDriver(display, raw) : readSegments(display, raw);
+    if (!read)
+        return false;
+    text = cleanText(raw.data(), raw.size());
+    SdkLog::Print(g_pProtocolLog, 5, "CCapstring::getCaps(), successfully get cap string from monitor %d\n",
+                  display->GetDisplayIndex());
+    DebugLog("%s\n", text.c_str());
+    keepText(display, text);
+    SdkLog::Print(g_pProtocolLog, 5, "Total Elapsed Time to GetCapabilities String: %d ms\n",
+                  static_cast<int>(GetTickCount64() - start));
+    SdkLog::Print(g_pProtocolLog, 5, "End Cap String Query\n");
+    // A buffer too small for the text gets nothing; the text is kept for the next question.
+    if (*size <= static_cast<int>(text.size()))
+        return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    *size = static_cast<int>(text.size());
+    return true;
+}

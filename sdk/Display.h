@@ -1,0 +1,115 @@
+#pragma once
+// The base of every SDK display. It frames the DDC/CI messages of the VESA Monitor Control
+// Command Set (Get and Set VCP Feature) with their retries and delays and hands the bytes to its
+// driver, forwards capabilities requests to the process's reader and property requests to the
+// display cache, and loads GDI gamma ramps. Its callers serialise; it takes no lock of its own.
+// Operations a family supplies answer 0 here.
+#include "SdkDisplayInterface.h"
+
+#include <cstdint>
+#include <string>
+
+class CDisplay : public VMKSDK::IDisplay {
+public:
+    // The retry step and the settle delay of Get VCP Feature.
+    static constexpr DWORD kRetryStepMs = 20;
+    static constexpr DWORD kSettleDelayMs = 20;
+    static constexpr int kGetVcpAttempts = 5;
+    static constexpr int kBridgeBlockSize = 208;
+
+    CDisplay();
+    ~CDisplay() override;
+
+    int GetDriverInfo(sDriverInfo* info, int* size) override;
+    DWORD GetHandle() override { return m_handle; }
+    int GetDisplayIndex() override { return m_displayIndex; }
+    void DebugPrint(const char* text, int length) override;
+    BOOL GetDriverAltName(char* buffer, int* length) override;
+    BOOL GetDriverName(char* buffer, int* length) override;
+    int DetectDDC() override;
+    BOOL IsDDCSupportedVista() override;
+    int SetDDCResult(int result) override;
+    BOOL GetPnPId(char*) override { return FALSE; }
+    BOOL GetMonitorName(char*) override { return FALSE; }
+    BOOL GetDeviceName(char* buffer, int length) override;
+    BOOL GetDisplayInfo(int id, char* buffer, int* size) override;
+    BOOL GetEdid(unsigned char*, int*) override { return FALSE; }
+    int GetDisplayId(int* id) override;
+    int SetDisplayId(int id) override;
+
+    BOOL GetCapString(char* buffer, int* length) override;
+    int SetCapsToCache(const char* text, int length) override;
+    BOOL SaveCapStringToRegistry(const char* subKey, int subKeyLength, const char* valueName) override;
+    int GetCapStringLength() override;
+    BOOL CapsIsCapSupported(int code) override;
+    BOOL ParseCapString() override;
+    BOOL GetDiscreteCapValues(int code, int* values, int size) override;
+    BOOL GetDiscreteCapByIndex(int index, int* code, int* values, int size) override;
+    int GetContinuousCapByIndex(int index, int* code) override;
+    int GetDiscreteCapCount() override;
+    int GetContinuousCapCount() override;
+    BOOL LoadCapStringFromRegistry(HKEY key, const char* valueName) override;
+    BOOL GetCapStringVista(char* buffer, int* length) override;
+
+    BOOL SendCommand(const unsigned char*, int) override { return FALSE; }
+    BOOL SendCommandNoCrc(const unsigned char*, int) override { return FALSE; }
+    BOOL SendCommandRaw(const unsigned char*, int) override { return FALSE; }
+    BOOL GetData(unsigned char*, int*) override { return FALSE; }
+    BOOL SendDDCCommand(const unsigned char* bytes, int length) override;
+    BOOL SetVCP(int code, int value, unsigned char* message, int* length) override;
+    BOOL Read_HWI2C(unsigned char* buffer, int* length) override;
+    BOOL Write_HWI2C(const unsigned char* bytes, int* length) override;
+    BOOL GetVCPReply(unsigned char* buffer, int* length) override;
+    BOOL GetVCP(int code, int* type, int* maximum, int* current) override;
+
+    void* GetLinkedObject() override { return m_linkedObject; }
+    void SetLinkedObject(void* object) override { m_linkedObject = object; }
+    int SetLabel(const char* text, int unused) override;
+    BOOL GetLabel(char* buffer, int* length) override;
+    BOOL SetGammaRampGDI(const VMKSDK::GammaRampRecord* record) override;
+    BOOL GetGammaRampGDI(VMKSDK::GammaRampRecord* record) override;
+
+    void SetHandle(DWORD handle) override { m_handle = handle; }
+    void SetDisplayIndex(int index) override { m_displayIndex = index; }
+    DWORD GetVCPPacked(int code) override;
+    void SetModeFlag(int value) override { m_modeFlag = value; }
+    int GetModeFlag() override { return m_modeFlag; }
+    int UseHardwareI2C() override { return 0; }
+    int SetVendorInfo(const void*, int) override { return 0; }
+    void SetDeviceName(const char* name) override { m_deviceName = name ? name : ""; }
+    int SetBridgeInfo(const void* block) override;
+    int GetBridgeInfo(void* block) override;
+    void SetDriver(CDriver* driver) override { m_driver = driver; }
+    CDriver* GetDriver() override { return m_driver; }
+    BOOL getRange(int code, int* type, int* maximum, int* current, unsigned char* request, int* requestLength,
+                  unsigned char* reply, int* replyLength) override;
+
+private:
+    // The display's record in the shared cache, or null (no cache, index out of range).
+    struct sDisplayCacheEntry* cacheRecord() const;
+    // Whether the record says DDC/CI can be used.
+    bool ddcUsable() const;
+    int port() const;
+    // Whether a Get VCP reply read into `reply` answers the request for `code` in full.
+    bool isValidVcpReply(const unsigned char* reply, int length, int code) const;
+    // The power-consumption emulation of codes 0xEF and 0xF0 for displays that lack them;
+    // answers whether it took the write (then `*result` is the answer).
+    bool emulatePowerConsumption(int code, int value, BOOL* result);
+    // The capabilities are parsed when the cache is valid and the record says so; else parse.
+    bool parseIfNeeded();
+
+    // The driver that created the display (not owned).
+    CDriver* m_driver = nullptr;
+    // What the USB-to-I2C bridge driver writes into a display it links to a bridge monitor.
+    unsigned char m_bridgeBlock[kBridgeBlockSize] = {};
+    std::string m_label;
+    // 0 while DDC/CI is not detected or not yet probed.
+    int m_ddcResult = 0;
+    DWORD m_handle = 0;
+    int m_displayIndex = 0;
+    std::string m_deviceName;
+    void* m_linkedObject = nullptr;
+    int m_modeFlag = 0;
+    // The id the SDK back end gives the display.
+    int m_applicationDisplayId = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// A desk with the brand's monitors for the application tests, whose machine the tests boot in
+// process or hand to the program itself.
+#include <cstdint>
+#include <string>
+
+namespace test {
+
+// A real monitor's EDID made into one of the brand's, as hexadecimal.
+std::string brandEdidHex(uint16_t productCode, const std::string& name);
+// Three monitors on one adapter: "gaming" (the brand's JYT27Q, sRGB), "commercial" (the
+// brand's QXM32, Night View) and "other" (another maker's, which offers colour modes too).
+std::string brandDesk();
+
+} // namespace test

@@ -1,0 +1,98 @@
+// Monitors that stray from the DDC/CI and MCCS standards the way real ones do, and what the
+// DDC/CI plug-in of the program makes of each: which it takes as speaking DDC/CI.
+#include "DdcPluginFixture.h"
+
+#include "support/TestEdids.h"
+
+#include <IDisplay.h>
+#include <IStorage.h>
+
+#include <list>
+
+namespace {
+
+constexpr const char* kCapabilities = "(prot(monitor)type(LCD)model(X)vcp(10 12 14(05 08 0B) DF)mccs_ver(2.1))";
+
+// A monitor with brightness at 75 that strays as its <ddcci> and <capabilities> attributes say.
+std::string strayingMonitor(const char* id, const char* edid, const char* ddcci, const char* capabilities = "",
+                            const char* text = kCapabilities)
+{
+    return std::string(R"(<monitor id=")") + id + R"("><edid>)" + test::edidHex(edid) + R"(</edid><ddcci )" + ddcci +
+           R"(><capabilities )" + capabilities + ">" + text +
+           R"(</capabilities><vcp code="10" max="100" current="75"/></ddcci></monitor>)";
+}
+
+// Two adapters of three sources; each monitor answers DDC/CI but strays in one way.
+std::string strayingDeskDescription()
+{
+    return R"(<machine name="straying-desk"><displays><adapter name="NVIDIA GeForce RTX 3060" sources="3">)" +
+           strayingMonitor("version-max-0", "004_Dell_DELA07B", R"(vcp-version="2.1" vcp-version-max="0")") +
+           strayingMonitor("version-unlisted", "007_Samsung_SAM0C18", R"(vcp-version="2.1")", "",
+                           "(prot(monitor)type(LCD)model(X)vcp(10 12 14(05 08 0B))mccs_ver(2.1))") +
+           strayingMonitor("no-version", "008_Acer_ACR054F", "") +
+           R"(</adapter><adapter name="AMD Radeon RX 6600" sources="3">)" +
+           strayingMonitor("no-version-silent", "009_Iiyama_IVM5601", R"(unsupported-code="no-reply")") +
+           strayingMonitor("null-end", "022_NEC_NEC65F2", R"(vcp-version="2.1")", R"(end="null-message")") +
+           strayingMonitor("trailing-nul", "000_Philips_PHLC107", R"(vcp-version="2.1")", R"(trailing-nul="true")") +
+           "</adapter></displays></machine>";
+}
+
+class StrayingMonitorsTest : public test::DdcPluginTest {
+protected:
+    StrayingMonitorsTest() : DdcPluginTest(strayingDeskDescription()) { startProduct(); }
+};
+
+TEST_F(StrayingMonitorsTest, OnlyAMonitorThatAnswersItsVersionAndListsItInReadableCapabilitiesCounts)
+{
+    struct Case {
+        const char* monitor;
+        int display;
+        bool speaksDdcCi; // as the plug-in judges it
+    };
+    const Case cases[] = {
+        // Windows refuses a Get VCP reply whose current value exceeds its maximum, so the
+        // version 0x0201 with the maximum 0 never reaches the check.
+        {"version-max-0", 0x10001, false},
+        // The version answers, but the plug-in counts only displays whose capabilities list it.
+        {"version-unlisted", 0x10002, false},
+        // No version at all, answered as unsupported or not at all.
+        {"no-version", 0x10003, false},
+        {"no-version-silent", 0x10004, false},
+        // The capabilities never end in the empty segment Windows waits for: never read.
+        {"null-end", 0x10005, false},
+        // The zero byte at the end of the string is not part of it.
+        {"trailing-nul", 0x10006, true},
+    };
+    EXPECT_EQ(plugin().channelDisplays(), (std::list<int>{0x10001, 0x10002, 0x10003, 0x10004, 0x10005, 0x10006}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        EXPECT_EQ(plugin().hasChannel(c.display), c.speaksDdcCi);
+        int type = 0, maximum = 0, current = 0;
+        EXPECT_EQ(ddc().getVcpSync(c.display, 0x10, type, maximum, current), c.speaksDdcCi);
+        if (c.speaksDdcCi)
+            EXPECT_EQ(current, 75);
+    }
+}
+
+TEST_F(StrayingMonitorsTest, ACapabilitiesStringWithATrailingZeroIsReadAndStoredWithoutIt)
+{
+    constexpr int kTrailingNul = 0x10006;
+    std::list<int> values;
+    ASSERT_TRUE(ddc().getVcpValues(kTrailingNul, 0x14, values));
+    EXPECT_EQ(values, (std::list<int>{5, 8, 0x0B}));
+    std::wstring model;
+    ASSERT_TRUE(ddc().getCapabilityModel(kTrailingNul, model));
+    EXPECT_EQ(model, L"X");
+
+    auto* displays = dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId));
+    ASSERT_NE(displays, nullptr);
+    VMK::DisplayInfo record;
+    ASSERT_TRUE(displays->getDisplayInfo(kTrailingNul, record));
+    std::wstring uid, stored;
+    displays->getUid(record, uid);
+    ASSERT_TRUE(dynamic_cast<VMK::IStorage&>(product()).getString(
+        VMK::IStorage::kUserScope, L"capstring", stored, (uid + L"-" + std::to_wstring(record.videoInput)).c_str()));
+    EXPECT_EQ(stored, std::wstring(kCapabilities, kCapabilities + std::char_traits<char>::length(kCapabilities)));
+}
+
+} // namespace
