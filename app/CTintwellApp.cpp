@@ -8,6 +8,7 @@
 #include <DebugPrint.h>
 #include <IContextMenu.h>
 #include <LanguageCodes.h>
+#include <LanguageLibrary.h>
 #include <PathComponent.h>
 #include <ProductKey.h>
 #include <ProgramWindows.h>
@@ -18,6 +19,7 @@
 #include <commctrl.h>
 #include <dbt.h>
 #include <objbase.h>
+#include <shellscalingapi.h>
 #include <urlmon.h>
 
 #include <cwchar>
@@ -27,7 +29,6 @@ namespace {
 
 // GUID_DEVINTERFACE_USB_DEVICE: arrival and removal of USB devices.
 constexpr GUID kUsbDeviceInterface{0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
-constexpr int kPerMonitorDpiAware = 2;
 
 bool contains(const std::wstring& text, const wchar_t* word)
 {
@@ -48,11 +49,12 @@ bool runsAtStartup()
 
 void makeDpiAware()
 {
-    using SetAwareness = HRESULT(WINAPI*)(int);
+    // Called through the function's own type: a call through any other type is undefined.
+    using SetAwareness = HRESULT(WINAPI*)(PROCESS_DPI_AWARENESS);
     if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
         auto setAwareness = reinterpret_cast<SetAwareness>(
             reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
-        if (setAwareness && SUCCEEDED(setAwareness(kPerMonitorDpiAware)))
+        if (setAwareness && SUCCEEDED(setAwareness(PROCESS_PER_MONITOR_DPI_AWARE)))
             return;
     }
     if (!SetProcessDPIAware())
@@ -217,6 +219,9 @@ int CTintwellApp::ExitInstance()
         m_gdiplusToken = 0;
         m_gdiplusHookToken = 0;
     }
+    // The second language library, which plug-ins may have loaded, then the start-up's own.
+    SetResourceModule(nullptr);
+    ReplaceLanguageLibrary(nullptr);
     if (m_languageLibrary && !FreeLibrary(m_languageLibrary))
         DebugPrint(L"[ExitInstance] language library not freed: %lu\n", GetLastError());
     m_languageLibrary = nullptr;

@@ -16,3 +16,18 @@ add_library(pugixml::pugixml ALIAS pugixml)
 if(MINGW)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
+
+# Resource scripts, compiled by the toolchain's resource compiler.
+enable_language(RC)
+
+# The shipped executable carries no debug information: it is split off into <file>.debug
+# beside it, which the executable names (a debug link) so that a debugger finds it.
+function(monovue_split_debug_info target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}> $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_STRIP} --strip-debug --strip-unneeded $<TARGET_FILE_NAME:${target}>
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    COMMENT "Splitting the debug information of $<TARGET_FILE_NAME:${target}>"
+    VERBATIM)
+endfunction()

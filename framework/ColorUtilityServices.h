@@ -14,7 +14,7 @@ public:
     static std::wstring getUiLanguage();
 };
 
-// The preferences as the core reads them (cast from plug-in 4).
+// The preferences as the core and the user interface read them (cast from plug-in 4).
 class IPreference {
 public:
     virtual ~IPreference() = default;
@@ -22,6 +22,10 @@ public:
     virtual bool getContextMenu() = 0;
     // "app_sync_messaging"; true when it was never set.
     virtual bool getAppSyncMessaging() = 0;
+    // "transparency": the main dialog's alpha, 120 to 255; 255 when it was never set.
+    virtual int getTransparency() = 0;
+    // "always_on_top": whether the main dialog stays on the topmost band; false when never set.
+    virtual bool getAlwaysOnTop() = 0;
 };
 
 // The presets plug-in (plug-in id 5): depends on 3 and 2, runs once its start job on its own

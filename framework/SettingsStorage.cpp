@@ -48,7 +48,10 @@ bool folderExists(const std::wstring& folder)
 std::wstring textOfValue(const std::vector<BYTE>& data)
 {
     std::wstring text(data.size() / sizeof(WCHAR), L'\0');
-    std::memcpy(text.data(), data.data(), text.size() * sizeof(WCHAR));
+    // Empty data may have no buffer at all, and memcpy must not see a null pointer even for 0 bytes.
+    if (!text.empty()) {
+        std::memcpy(text.data(), data.data(), text.size() * sizeof(WCHAR));
+    }
     const size_t end = text.find(L'\0');
     if (end != std::wstring::npos) {
         text.resize(end);

@@ -12,6 +12,14 @@ struct sAttachedAdapter {
     DISPLAY_DEVICEA device;
 };
 
+// A display-device record ready for EnumDisplayDevicesA: zeroed, with its size set.
+inline DISPLAY_DEVICEA EmptyDisplayDevice()
+{
+    DISPLAY_DEVICEA device{};
+    device.cb = sizeof device;
+    return device;
+}
+
 // The first adapter with the primary flag; true when its device id is not empty.
 bool GetPrimaryAdapter(DISPLAY_DEVICEA& adapter);
 // Every adapter attached to the desktop or primary, in enumeration order; true when there is one.

@@ -34,6 +34,18 @@ public:
     VMKSDK::IDisplay* FindDisplay(unsigned port, int driverType) override;
     int RemoveDisplaysOfType(int driverType) override;
 
+    // The driver for a name (DriverFactory.h); it becomes the current driver.
+    CDriver* CreateDriver(const std::string& name);
+    // Chooses a driver per adapter of the desktop by its vendor words and lets each enumerate
+    // its monitors, falling back to the other vendors' drivers and then the generic driver.
+    // DDC mode 1 asks for the drivers without DDC/CI, 2 for those with DDC/CI only. True when
+    // displays were found.
+    bool EnumerateDisplays(int ddcMode);
+    // As EnumerateDisplays; `intelChoice` 1 takes the older Intel interface first.
+    bool EnumerateDisplaysEx(int ddcMode, int intelChoice);
+    // The primary adapter's vendor drivers only, without the generic driver.
+    bool EnumeratePrimaryDisplays(int ddcMode);
+
     // For the drivers: adds a display unless its key is taken (the map keeps the first).
     void InsertDisplay(DisplayKey key, std::shared_ptr<VMKSDK::IDisplay> display);
     // For the drivers: the number of displays of every family.
@@ -47,6 +59,14 @@ public:
     void SetCurrentDriver(const std::string& name, CDriver* driver);
 
 private:
+    enum class Attempt { Found, Skipped, LoadFailed, FoundNothing };
+    // Empties the map, the driver names and the display cache.
+    void prepareEnumeration();
+    // Tries the driver `base` plus the mode's suffix; `full` receives that name.
+    Attempt tryDriver(const std::string& base, int ddcMode, class CEnumeration& enumeration, std::string& full,
+                      bool ignoreLoad = false);
+    bool walkAdapters(int ddcMode, int intelChoice, bool extended);
+
     // Removing or clearing puts the cursor at the end position.
     DisplayMap m_displays;
     DisplayMap::iterator m_cursor;

@@ -3,6 +3,7 @@
 // window exists, no partition entries are added, no texts are found. A subsystem that joins the
 // program removes its part here.
 #include <DebugPrint.h>
+#include <DisplaySettingConfirmation.h>
 #include <PartitionServices.h>
 #include <UiServices.h>
 
@@ -28,6 +29,18 @@ bool LoadGlobalCookies()
 bool SaveGlobalCookies()
 {
     return false;
+}
+
+// Without a page to confirm a display-mode change, the mode that worked before comes back.
+std::unique_ptr<SelectDispSetting_Tavo> SelectDispSetting_Tavo::create(IDisplay&, IDisplaySettings&)
+{
+    return std::make_unique<SelectDispSetting_Tavo>();
+}
+
+INT_PTR HtmlMessageBox::DoModal(IHtmlMsgBoxVM&, const wchar_t*, const Style&)
+{
+    DebugPrint(L"[HtmlMessageBox] this program has no user interface\n");
+    return -1;
 }
 
 HWND DPPluginWindow = nullptr;

@@ -15,11 +15,7 @@ namespace VMK {
 
 namespace {
 
-struct HotkeyValueNames {
-    const wchar_t* modifiers;
-    const wchar_t* virtualKey;
-    const wchar_t* name;
-};
+using HotkeyValueNames = DisplaySettingManager::HotkeyValueNames;
 
 // The settings of a hotkey id; null for an id this manager does not store.
 const HotkeyValueNames* valueNamesOf(int id)
@@ -150,12 +146,23 @@ void DisplaySettingManager::onHotkey(int modifiers, int virtualKey)
 bool DisplaySettingManager::loadHotkey(int id, HotkeySetting& hotkey)
 {
     const HotkeyValueNames* names = valueNamesOf(id);
-    if (names == nullptr || m_storage == nullptr)
+    return names != nullptr && loadHotkeyFrom(*names, hotkey);
+}
+
+bool DisplaySettingManager::saveHotkey(int id, const HotkeySetting& hotkey)
+{
+    const HotkeyValueNames* names = valueNamesOf(id);
+    return names != nullptr && saveHotkeyTo(*names, hotkey, L"%u");
+}
+
+bool DisplaySettingManager::loadHotkeyFrom(const HotkeyValueNames& names, HotkeySetting& hotkey)
+{
+    if (m_storage == nullptr)
         return false;
     std::wstring modifiersText;
     std::wstring keyText;
-    if (!m_storage->getString(IStorage::kUserScope, names->modifiers, modifiersText) ||
-        !m_storage->getString(IStorage::kUserScope, names->virtualKey, keyText))
+    if (!m_storage->getString(IStorage::kUserScope, names.modifiers, modifiersText) ||
+        !m_storage->getString(IStorage::kUserScope, names.virtualKey, keyText))
         return false;
     const std::optional<int> modifiers = storedNumber(modifiersText);
     const std::optional<int> virtualKey = storedNumber(keyText);
@@ -164,24 +171,24 @@ bool DisplaySettingManager::loadHotkey(int id, HotkeySetting& hotkey)
     hotkey.modifiers = *modifiers;
     hotkey.virtualKey = *virtualKey;
     std::wstring name;
-    if (!m_storage->getString(IStorage::kUserScope, names->name, name))
+    if (!m_storage->getString(IStorage::kUserScope, names.name, name))
         name = getHotkeyText(*modifiers, *virtualKey);
     hotkey.name = limitedName(name);
     return true;
 }
 
-bool DisplaySettingManager::saveHotkey(int id, const HotkeySetting& hotkey)
+bool DisplaySettingManager::saveHotkeyTo(const HotkeyValueNames& names, const HotkeySetting& hotkey,
+                                         const wchar_t* numberFormat)
 {
-    const HotkeyValueNames* names = valueNamesOf(id);
-    if (names == nullptr || m_storage == nullptr)
+    if (m_storage == nullptr)
         return false;
     wchar_t number[16];
     bool saved = true;
-    swprintf(number, std::size(number), L"%u", static_cast<unsigned>(hotkey.modifiers));
-    saved = m_storage->setString(IStorage::kUserScope, names->modifiers, number) && saved;
-    swprintf(number, std::size(number), L"%u", static_cast<unsigned>(hotkey.virtualKey));
-    saved = m_storage->setString(IStorage::kUserScope, names->virtualKey, number) && saved;
-    saved = m_storage->setString(IStorage::kUserScope, names->name, hotkey.name) && saved;
+    swprintf(number, std::size(number), numberFormat, hotkey.modifiers);
+    saved = m_storage->setString(IStorage::kUserScope, names.modifiers, number) && saved;
+    swprintf(number, std::size(number), numberFormat, hotkey.virtualKey);
+    saved = m_storage->setString(IStorage::kUserScope, names.virtualKey, number) && saved;
+    saved = m_storage->setString(IStorage::kUserScope, names.name, hotkey.name) && saved;
     return saved;
 }
 
@@ -285,6 +292,12 @@ void DisplaySettingManager::storeHotkey(int id, const HotkeySetting& hotkey)
 {
     MapLock::Guard guard(m_tableLock);
     m_table[id] = hotkey;
+}
+
+void DisplaySettingManager::clearTable()
+{
+    MapLock::Guard guard(m_tableLock);
+    m_table.clear();
 }
 
 void DisplaySettingManager::post(void (DisplaySettingManager::*step)())

@@ -27,6 +27,13 @@ class IStorage;
 
 class DisplaySettingManager : public IDisplayModeHotkeys {
 public:
+    // The three settings that keep one hotkey's combination.
+    struct HotkeyValueNames {
+        const wchar_t* modifiers;
+        const wchar_t* virtualKey;
+        const wchar_t* name;
+    };
+
     // Hotkey ids of this manager.
     static constexpr int kNextResolution = 1;
     static constexpr int kNextRefreshRate = 2;
@@ -74,6 +81,18 @@ protected:
     IDisplaySettings& settings() const noexcept { return m_settings; }
     // Stores the entry under its id, replacing an older one.
     void storeHotkey(int id, const HotkeySetting& hotkey);
+    // Forgets every entry; nothing is unregistered.
+    void clearTable();
+    // Whether pressed hotkeys act (setEnabled()).
+    bool isEnabled() const noexcept { return m_enabled.load(); }
+    // The settings' product storage; null when the product keeps none.
+    IStorage* storage() const noexcept { return m_storage; }
+    // A combination stored under these names; false unless both its modifiers and its key are
+    // stored as decimal numbers. A missing name becomes the combination's text.
+    bool loadHotkeyFrom(const HotkeyValueNames& names, HotkeySetting& hotkey);
+    // Writes the combination under these names, the numbers with `numberFormat` ("%u", "%d");
+    // true when every write succeeded.
+    bool saveHotkeyTo(const HotkeyValueNames& names, const HotkeySetting& hotkey, const wchar_t* numberFormat);
 
 private:
     // The current display, its mode, its mode list and the list's entry of the current

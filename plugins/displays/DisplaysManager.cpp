@@ -68,7 +68,7 @@ void DisplaysManager::init()
         listener().subscribe(product(), event, static_cast<ISystemEvent*>(this));
     enumerate();
     if (!m_hotkeyManager) {
-        m_hotkeyManager = std::make_unique<DisplaySettingManager>(product(), *this, *this);
+        m_hotkeyManager = makeHotkeyManager();
         setHotkeyManager(m_hotkeyManager.get());
         m_hotkeyManager->init();
     }
@@ -80,6 +80,11 @@ void DisplaysManager::init()
         if (product())
             product()->firePluginEvent(kDisplaysPluginId, kPluginRunning);
     }
+}
+
+std::unique_ptr<DisplaySettingManager> DisplaysManager::makeHotkeyManager()
+{
+    return std::make_unique<DisplaySettingManager>(product(), *this, *this);
 }
 
 void DisplaysManager::enumerate()

@@ -104,6 +104,9 @@ public:
     bool getModelId(const BYTE* edid, std::wstring& modelId) const override;
 
 protected:
+    // The display-mode hotkey manager init() makes when there is none; a brand plug-in makes
+    // its own.
+    virtual std::unique_ptr<DisplaySettingManager> makeHotkeyManager();
     // A copy of the record map, taken under its lock.
     DisplayTable table();
     // The record of a display id (not an argument); false when there is none.

@@ -143,13 +143,13 @@ std::vector<std::pair<std::wstring, std::wstring>> driverValues(const DisplayAda
     std::swprintf(matching, 48, L"pci\\ven_%04x&dev_%04x", unsigned(adapter.vendorId), unsigned(adapter.deviceId));
     std::vector<std::pair<std::wstring, std::wstring>> values = {{L"DriverDesc", adapter.description},
                                                                  {L"MatchingDeviceId", lowerCase(matching)}};
-    for (const auto& [name, text] : adapter.driverValues) {
+    for (const auto& given : adapter.driverValues) {
         const auto same = std::find_if(values.begin(), values.end(),
-                                       [&](const auto& value) { return equalsNoCase(value.first, name); });
+                                       [&](const auto& value) { return equalsNoCase(value.first, given.first); });
         if (same != values.end())
-            same->second = text;
+            same->second = given.second;
         else
-            values.emplace_back(name, text);
+            values.push_back(given);
     }
     return values;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace test {
 
@@ -23,6 +24,7 @@ RunningInstance::RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* 
     : commandLine_(std::move(commandLine))
 {
     thread_ = std::thread([this, displays, builders = std::move(builders)] {
+        threadId_ = GetCurrentThreadId();
         VMK::App app(VMK::programProductFactory(builders));
         app.setBrandDisplays(displays);
         app_ = &app;
@@ -35,43 +37,54 @@ RunningInstance::RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* 
 
 RunningInstance::~RunningInstance()
 {
-    if (!ended()) {
-        if (HWND window = window_.load())
-            PostMessageW(window, WM_COMMAND, 3247, 0);
+    if (!end()) {
+        ADD_FAILURE() << "the program under test did not end when asked to; the test's process ends here";
+        std::_Exit(EXIT_FAILURE);
     }
     thread_.join();
 }
 
+bool RunningInstance::end()
+{
+    if (ended())
+        return true;
+    waitUntil([this] { return ended() || window_.load() || VMK::g_hiddenWindow.load(); });
+    HWND window = window_.load() ? window_.load() : VMK::g_hiddenWindow.load();
+    if (window)
+        PostMessageW(window, WM_COMMAND, 3247, 0);
+    if (window && waitUntil([this] { return ended(); }))
+        return true;
+    if (const DWORD threadId = threadId_.load())
+        PostThreadMessageW(threadId, WM_QUIT, 0, 0);
+    return waitUntil([this] { return ended(); });
+}
+
 bool RunningInstance::waitUntilRunning(DWORD timeoutMs)
 {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (ended())
-            return false;
-        if (HWND hidden = VMK::g_hiddenWindow.load()) {
+    bool running = false;
+    waitUntil(
+        [&] {
+            if (ended())
+                return true;
+            HWND hidden = VMK::g_hiddenWindow.load();
+            if (!hidden)
+                return false;
             window_ = hidden;
             DWORD stored = 0;
             DWORD size = sizeof(stored);
-            const bool storedNow = RegGetValueW(HKEY_CURRENT_USER, VMK::kProductKey, L"HWND", RRF_RT_REG_DWORD, nullptr,
-                                                &stored, &size) == ERROR_SUCCESS &&
-                                   stored == handleValue(window_.load());
-            if (storedNow)
-                return true;
-        }
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(5);
-    }
+            running = RegGetValueW(HKEY_CURRENT_USER, VMK::kProductKey, L"HWND", RRF_RT_REG_DWORD, nullptr, &stored,
+                                   &size) == ERROR_SUCCESS &&
+                      stored == handleValue(hidden);
+            return running;
+        },
+        timeoutMs);
+    return running;
 }
 
 std::optional<int> RunningInstance::waitForExit(DWORD timeoutMs)
 {
-    const DWORD start = GetTickCount();
-    while (!ended()) {
-        if (GetTickCount() - start > timeoutMs)
-            return std::nullopt;
-        Sleep(5);
-    }
+    if (!waitUntil([this] { return ended(); }, timeoutMs))
+        return std::nullopt;
     return exitCode_.load();
 }
 
@@ -101,17 +114,12 @@ void SystemEventRecorder::clear()
 
 bool SystemEventRecorder::waitFor(int id, DWORD timeoutMs) const
 {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        {
+    return waitUntil(
+        [&] {
             std::lock_guard lock(mutex_);
-            if (std::find(ids_.begin(), ids_.end(), id) != ids_.end())
-                return true;
-        }
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(5);
-    }
+            return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
+        },
+        timeoutMs);
 }
 
 AppTest::AppTest(double clockSpeed, std::string description) : MachineTest(clockSpeed, std::move(description))

@@ -32,13 +32,15 @@ public:
     // Without builders the product has no plug-ins.
     RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays = nullptr,
                     VMK::ProductBuilders builders = {});
-    // Asks the instance to exit (WM_COMMAND 3247) when it still runs, then waits for it.
+    // Ends the instance when it still runs (see end), then waits for it. An instance that does
+    // not end fails the test and ends the test's process: its thread cannot be left behind.
     ~RunningInstance();
 
     // Waits until the hidden window, "HWND" and the tray icon exist; false when the instance
-    // ended first or the machine time ran out.
+    // ended first or it did not get there in time (as test::waitUntil counts time).
     bool waitUntilRunning(DWORD timeoutMs = 20000);
-    // Waits for the run to end; its exit code, or nothing when it does not end in time.
+    // Waits for the run to end; its exit code, or nothing when it does not end in time (as
+    // test::waitUntil counts time).
     std::optional<int> waitForExit(DWORD timeoutMs = 20000);
     bool ended() const { return exitCode_.load() != kRunning; }
 
@@ -48,7 +50,13 @@ public:
 private:
     static constexpr int kRunning = -12345;
 
+    // Asks a run that still goes on to exit (WM_COMMAND 3247), once its window exists: a slow
+    // start may create it only now. A run without a window is asked to leave its message loop.
+    // True once the run ended.
+    bool end();
+
     std::wstring commandLine_;
+    std::atomic<DWORD> threadId_{0};
     std::atomic<VMK::App*> app_{nullptr};
     std::atomic<HWND> window_{nullptr};
     std::atomic<int> exitCode_{kRunning};
@@ -76,7 +84,7 @@ public:
     void onSystemEvent(int id, VMK::SystemEventArgs* args) override;
     std::vector<int> ids() const;
     void clear();
-    // Waits until `id` was recorded.
+    // Waits until `id` was recorded (as test::waitUntil counts time).
     bool waitFor(int id, DWORD timeoutMs = 10000) const;
 
 private:
@@ -92,6 +100,11 @@ protected:
     explicit AppTest(double clockSpeed = kFast, std::string description = {});
 
     sim::NotificationArea& tray() { return machine().component<sim::NotificationArea>(); }
+    // Waits until the tray has shown `count` balloons (as test::waitUntil counts time).
+    bool balloonsShown(size_t count)
+    {
+        return waitUntil([&] { return tray().balloons().size() >= count; });
+    }
     // A start on the test's thread, which must end early; its exit code.
     int runStart(const std::wstring& commandLine);
     // The user's "HWND", when it exists.

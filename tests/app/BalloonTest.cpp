@@ -14,11 +14,15 @@ TEST_F(BalloonTest, ThreeQueuedDuringOneShowingLeaveOnlyTheLast)
     RunningInstance instance(L"startup_folder");
     ASSERT_TRUE(instance.waitUntilRunning());
     VMK::App* app = instance.app();
+    // The others are queued while the first one shows: with the machine clock at a hundredth
+    // of real speed, its 4 s outlast however long a loaded host takes to queue them.
+    clock().setSpeed(0.01);
     EXPECT_FALSE(app->showBalloon(L"First", L"shown at once", 4000));
-    ASSERT_TRUE(tray().waitForBalloons(1, 10000));
+    ASSERT_TRUE(tray().waitForBalloons(1, 300)); // 30 s of host time at this speed
     for (const wchar_t* text : {L"second", L"third", L"fourth"})
         app->showBalloon(L"Queued", text, 0);
-    ASSERT_TRUE(tray().waitForBalloons(2, 20000));
+    clock().setSpeed(kFast);
+    ASSERT_TRUE(balloonsShown(2));
     // Nothing else follows the last one.
     EXPECT_FALSE(tray().waitForBalloons(3, 8000));
 
@@ -40,7 +44,7 @@ TEST_F(BalloonTest, LongTextsAreCutAndEmptyOnesQueueNothing)
     app->showBalloon(L"", L"no title", 100);
     app->showBalloon(L"no text", L"", 100);
     app->showBalloon(std::wstring(80, L't').c_str(), std::wstring(300, L'x').c_str(), 100);
-    ASSERT_TRUE(tray().waitForBalloons(1, 10000));
+    ASSERT_TRUE(balloonsShown(1));
     EXPECT_FALSE(tray().waitForBalloons(2, 2000));
     const sim::Balloon balloon = tray().balloons().front();
     EXPECT_EQ(balloon.title, std::wstring(63, L't'));

@@ -19,24 +19,9 @@ std::string brandEdidHex(uint16_t productCode, const std::string& name)
     edid[9] = 0xFA;
     edid[10] = static_cast<unsigned char>(productCode & 0xFF);
     edid[11] = static_cast<unsigned char>(productCode >> 8);
-    for (size_t descriptor = 54; descriptor < 126; descriptor += 18) {
-        if (edid[descriptor] != 0 || edid[descriptor + 1] != 0 || edid[descriptor + 3] != 0xFC)
-            continue;
-        std::string text = name + "\n";
-        text.resize(13, ' ');
-        std::copy(text.begin(), text.end(), edid.begin() + static_cast<long>(descriptor) + 5);
-    }
-    unsigned sum = 0;
-    for (size_t i = 0; i < 127; ++i)
-        sum += edid[i];
-    edid[127] = static_cast<unsigned char>((256 - sum % 256) % 256);
-    std::string hex;
-    char digits[3];
-    for (unsigned char byte : edid) {
-        std::snprintf(digits, sizeof(digits), "%02x", byte);
-        hex += digits;
-    }
-    return hex;
+    renameEdid(edid, name);
+    mendEdidChecksum(edid);
+    return edidHexOf(edid);
 }
 
 // Two of the brand's monitors, a gaming model in sRGB and a commercial one in Night View, and

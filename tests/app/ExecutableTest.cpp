@@ -147,6 +147,28 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
     std::string seen;
     ASSERT_TRUE(readUntil(output, "[shell] tray icon 128 added: \"TAVO Monovue\"", seen)) << seen;
     EXPECT_NE(logText().find(L" - [InitInstance] command line: startup_folder\n"), std::wstring::npos);
+    EXPECT_EQ(logText().find(L"no application icon"), std::wstring::npos);
+
+    // The program brought its resources: its own file's version block and the language
+    // libraries beside it, where the machine's modules serve them to any program.
+    wchar_t programPath[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, programPath, MAX_PATH), 0u);
+    std::vector<BYTE> version(GetFileVersionInfoSizeW(programPath, nullptr));
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(programPath, 0, static_cast<DWORD>(version.size()), version.data()));
+    wchar_t* productName = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\ProductName",
+                               reinterpret_cast<void**>(&productName), &length));
+    EXPECT_STREQ(productName, L"TAVO Monovue");
+    std::wstring german(programPath);
+    german = german.substr(0, german.rfind(L'\\')) + L"\\resource-de.dll";
+    HMODULE library = LoadLibraryExW(german.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(library, nullptr);
+    wchar_t exitText[32] = {};
+    EXPECT_GT(LoadStringW(library, 103, exitText, 32), 0);
+    EXPECT_STREQ(exitText, L"Beenden");
+    FreeLibrary(library);
 
     // A second start finds the first one's window, asks it to show itself and ends.
     int secondOutput = -1;

@@ -141,7 +141,8 @@ TEST_F(StartScenariosTest, TheEndOfTheSessionEndsTheProgramButACancelledEndDoesN
     RunningInstance instance(L"startup_folder");
     ASSERT_TRUE(instance.waitUntilRunning());
     desktop().broadcast(sim::SystemBroadcast::endSession(false, false));
-    EXPECT_FALSE(instance.waitForExit(500).has_value());
+    Sleep(500);
+    EXPECT_FALSE(instance.ended());
     EXPECT_TRUE(hasTrayIcon(instance.window()));
 
     // When WM_ENDSESSION returns, the handle and the icon are already gone.
@@ -149,6 +150,14 @@ TEST_F(StartScenariosTest, TheEndOfTheSessionEndsTheProgramButACancelledEndDoesN
     EXPECT_EQ(storedWindow(), 0u);
     EXPECT_TRUE(tray().icons().empty());
     EXPECT_EQ(instance.waitForExit(), 0);
+}
+
+TEST_F(StartScenariosTest, AnInstanceEndedWhileItStillStartsLeavesNothingBehind)
+{
+    // Ended before its window may exist, as a test that gives up on a slow start ends it.
+    { RunningInstance instance(L"startup_folder"); }
+    EXPECT_TRUE(tray().icons().empty());
+    EXPECT_FALSE(anyHiddenWindow());
 }
 
 TEST_F(StartScenariosTest, OnlyWmCommandPassesTheMessageFilter)

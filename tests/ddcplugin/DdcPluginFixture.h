@@ -3,6 +3,7 @@
 // one without DDC/CI, the program's own product (its builders, so plug-in 2 is the real
 // DDC/CI plug-in) with recorders on its bus from the first event on, a job that holds the DDC
 // thread, and the monitors' bus logs read as DDC/CI requests.
+#include "support/CallJob.h"
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
@@ -95,22 +96,6 @@ public:
 private:
     HANDLE held_;
     HANDLE released_;
-};
-
-// Runs a function on the thread that runs the job.
-class CallJob : public VMK::IVMKJob {
-public:
-    explicit CallJob(std::function<void()> call) : call_(std::move(call)) {}
-    VMK::WorkResult run(VMK::WorkOperation*) override
-    {
-        call_();
-        return VMK::WorkResult(VMK::WorkResult::kStatusDone);
-    }
-    void cancel() override {}
-    bool isSame(VMK::IVMKJob*) override { return false; }
-
-private:
-    std::function<void()> call_;
 };
 
 // A DDC/CI request the host wrote, as the monitor's bus saw it.

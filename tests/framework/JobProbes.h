@@ -1,9 +1,12 @@
 #pragma once
 // Jobs that let a test see what a job thread did: which jobs ran, in which order and on which
 // thread, and a gate that keeps a thread busy until the test opens it.
+#include "support/WaitUntil.h"
+
 #include <EmptyJob.h>
 #include <IVMKThread.h>
 #include <VMKJobBase.h>
+#include <VMKThread.h>
 
 #include <windows.h>
 
@@ -71,13 +74,34 @@ public:
         WaitForSingleObject(opened_, INFINITE);
         return VMK::WorkResult(VMK::WorkResult::kStatusDone);
     }
-    // True once the job runs (waits up to 10 s of machine time).
-    bool waitEntered() { return WaitForSingleObject(entered_, 10000) == WAIT_OBJECT_0; }
+    // True once the job runs; false when it does not within 10 s of machine time and a few
+    // seconds of the host's own time (see test::waitUntil).
+    bool waitEntered() { return test::waitForObject(entered_, 10000); }
     void open() { SetEvent(opened_); }
 
 private:
     HANDLE opened_;
     HANDLE entered_;
+};
+
+// A job thread that tells when a stop has queued its request to end: the stored handle is gone
+// once a stop began, and the tests queue nothing else after that.
+class StopWatchedThread : public VMK::VMKThread {
+public:
+    StopWatchedThread() : stopQueued_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~StopWatchedThread() override { CloseHandle(stopQueued_); }
+
+    bool enqueue(const std::shared_ptr<VMK::WorkOperation>& operation, OperationQueue& queue) override
+    {
+        const bool accepted = VMK::VMKThread::enqueue(operation, queue);
+        if (!m_thread.load())
+            SetEvent(stopQueued_);
+        return accepted;
+    }
+    HANDLE stopQueued() const { return stopQueued_; }
+
+private:
+    HANDLE stopQueued_;
 };
 
 // Posts `job` to `thread` and returns the token (null when nothing was posted).

@@ -70,7 +70,8 @@ struct Counting {
 DWORD WINAPI countUnderLock(LPVOID parameter)
 {
     auto* job = static_cast<Counting*>(parameter);
-    while (*job->startGate == 0) {
+    // Read as it is written: interlocked, so the opening is seen without a data race.
+    while (InterlockedCompareExchange(job->startGate, 0, 0) == 0) {
         Sleep(0);
     }
     for (int i = 0; i < 2000; ++i) {

@@ -22,6 +22,7 @@ using test::JobLog;
 using test::NamedJob;
 using test::post;
 using test::PostFromInside;
+using test::StopWatchedThread;
 using Strings = std::vector<std::string>;
 
 class VMKThreadTest : public test::MachineTest {
@@ -230,13 +231,21 @@ TEST_F(VMKThreadTest, InvokeRunsSynchronouslyAndFailsOnAStoppedThread)
 
 TEST_F(VMKThreadTest, StopCancelsQueuedJobsAndWakesTheirWaiters)
 {
-    auto running = post(*thread, 0, std::make_shared<DelayJob>(0, 1000));
-    waitUntilTaken(running);
-    auto earlier = postNamed(2, 0, "priority-before-stop");
-    auto normal = postNamed(0, 0, "normal");
+    StopWatchedThread watched;
+    ASSERT_TRUE(watched.start());
+    auto gate = std::make_shared<GateJob>();
+    auto running = post(watched, 0, gate);
+    ASSERT_TRUE(gate->waitEntered());
+    auto earlier = post(watched, 2, std::make_shared<NamedJob>(0, "priority-before-stop", log));
+    auto normal = post(watched, 0, std::make_shared<NamedJob>(0, "normal", log));
     WorkResult seenByWaiter(WorkResult::kStatusTimedOut);
     std::thread waiter([&] { seenByWaiter = normal->wait(600000); });
-    thread->stop(-1);
+    std::thread stopper([&] { watched.stop(-1); });
+    // The running job ends only once the stop's request is queued, however late a loaded host
+    // runs the stopper.
+    EXPECT_EQ(WaitForSingleObject(watched.stopQueued(), INFINITE), WAIT_OBJECT_0);
+    gate->open();
+    stopper.join();
     waiter.join();
 
     EXPECT_EQ(running->getState(), IWorkToken::kStateDone);

@@ -242,6 +242,9 @@ TEST_F(WindowThreadsTest, UiThreadStoppedAtOnceStillEndsItsOwnLoop)
     // Stopped before its window may exist, the thread must still get to end its loop and destroy
     // the window rather than be terminated half-way through starting.
     // The platform reports every terminated thread on the error stream.
+    // The stop's patience is machine time: at real speed it leaves a loaded host the whole of it
+    // to start the thread, and a round still takes only as long as its start.
+    clock().setSpeed(1.0);
     testing::internal::CaptureStderr();
     for (int round = 0; round < 20; ++round) {
         uiThread.reset(VmkUiThread::create());

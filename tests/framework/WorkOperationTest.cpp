@@ -99,18 +99,22 @@ TEST_F(WorkOperationTest, CancelDuringTheRunKeepsTheJobsResult)
 
 TEST_F(WorkOperationTest, TokensOutliveTheirThread)
 {
-    auto done = post(*thread, 0, std::make_shared<EmptyJob>(0));
+    auto watched = std::make_unique<test::StopWatchedThread>();
+    ASSERT_TRUE(watched->start());
+    auto done = post(*watched, 0, std::make_shared<EmptyJob>(0));
     ASSERT_EQ(done->wait(-1).status(), WorkResult::kStatusDone);
-    auto gate = occupy();
-    auto dropped = post(*thread, 0, std::make_shared<EmptyJob>(0));
+    auto gate = std::make_shared<GateJob>();
+    post(*watched, 0, gate);
+    ASSERT_TRUE(gate->waitEntered());
+    auto dropped = post(*watched, 0, std::make_shared<EmptyJob>(0));
     std::thread opener([&] {
-        Sleep(500);
+        // Once the stop's request is queued, however late a loaded host runs the stop.
+        WaitForSingleObject(watched->stopQueued(), INFINITE);
         gate->open();
     });
-    thread->stop(-1);
+    watched->stop(-1);
     opener.join();
-    delete thread;
-    thread = nullptr;
+    watched.reset();
 
     EXPECT_EQ(done->wait(-1).status(), WorkResult::kStatusDone);
     EXPECT_EQ(dropped->wait(-1).status(), WorkResult::kStatusNotSet);

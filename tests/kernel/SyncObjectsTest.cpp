@@ -1,5 +1,6 @@
 // Events, mutexes and semaphores, and waits on them.
 #include "support/MachineTest.h"
+#include "support/WaitUntil.h"
 
 #include <windows.h>
 
@@ -14,20 +15,29 @@ protected:
     SyncObjectsTest() : MachineTest(kFast) {}
 };
 
-// Starts `count` threads that each wait on `handle` (with a time-out) and counts who got it.
-int waitersReleased(HANDLE handle, int count, DWORD timeoutMs)
+// Starts `count` threads that each wait on `handle`, sets it once, and counts the waiters it
+// released: once `expected` are out, the others are given time to come out wrongly too, then are
+// ended through an event of their own. No waiter gives up on its own, so a host too loaded to
+// run a waiter before the machine clock runs on cannot change the count.
+int waitersReleased(HANDLE handle, int count, int expected)
 {
     std::atomic<int> released{0};
+    HANDLE end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::vector<std::thread> waiters;
     for (int i = 0; i < count; ++i)
         waiters.emplace_back([&] {
-            if (WaitForSingleObject(handle, timeoutMs) == WAIT_OBJECT_0)
+            const HANDLE handles[] = {handle, end};
+            if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0)
                 ++released;
         });
-    Sleep(200); // every waiter is blocked by now
+    Sleep(200); // the waiters are most likely blocked by now; a late one finds the same state
     SetEvent(handle);
+    test::waitUntil([&] { return released >= expected; });
+    Sleep(200);
+    SetEvent(end);
     for (auto& waiter : waiters)
         waiter.join();
+    CloseHandle(end);
     return released;
 }
 
@@ -42,7 +52,7 @@ TEST_F(SyncObjectsTest, EventsReleaseWaitersByResetKind)
         SCOPED_TRACE(c.manualReset ? "manual reset" : "auto reset");
         HANDLE event = CreateEventW(nullptr, c.manualReset, FALSE, nullptr);
         ASSERT_NE(event, nullptr);
-        EXPECT_EQ(waitersReleased(event, 3, 2000), c.expectedReleased);
+        EXPECT_EQ(waitersReleased(event, 3, c.expectedReleased), c.expectedReleased);
         EXPECT_EQ(WaitForSingleObject(event, 0), c.signaledAfterwards ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
         CloseHandle(event);
     }

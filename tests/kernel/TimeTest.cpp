@@ -58,12 +58,15 @@ TEST_F(TimeTest, PerformanceCounterMeasuresMachineTime)
 {
     LARGE_INTEGER frequency{}, before{}, after{};
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    const uint64_t startMs = clock().nowMs();
     QueryPerformanceCounter(&before);
     Sleep(2000);
     QueryPerformanceCounter(&after);
+    const uint64_t endMs = clock().nowMs();
     const double seconds = static_cast<double>(after.QuadPart - before.QuadPart) / frequency.QuadPart;
     EXPECT_GE(seconds, 2.0);
-    EXPECT_LT(seconds, 3.0);
+    // However long a loaded host made the sleep, the counter saw no more than the machine clock.
+    EXPECT_LE(seconds, static_cast<double>(endMs - startMs + 2) / 1000.0);
 }
 
 TEST_F(TimeTest, ChangingTheSpeedWakesWaitsToReMeasure)

@@ -22,27 +22,13 @@ namespace {
 
 constexpr uint8_t kDdcCiAddress = 0x37;
 
-// A real EDID whose monitor-name descriptor says `name` (at most 13 characters).
+// A real EDID whose monitor-name descriptor says `name`.
 std::string edidNamed(const std::string& source, const std::string& name)
 {
     std::vector<unsigned char> edid = edidBytes(source);
-    for (size_t offset = 54; offset + 18 <= 126; offset += 18) {
-        if (edid[offset] != 0 || edid[offset + 1] != 0 || edid[offset + 3] != 0xFC)
-            continue;
-        for (size_t i = 0; i < 13; ++i)
-            edid[offset + 5 + i] = i < name.size() ? name[i] : (i == name.size() ? '\n' : ' ');
-    }
-    unsigned sum = 0;
-    for (size_t i = 0; i < 127; ++i)
-        sum += edid[i];
-    edid[127] = static_cast<unsigned char>((256 - sum % 256) % 256);
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char byte : edid) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
+    renameEdid(edid, name);
+    mendEdidChecksum(edid);
+    return edidHexOf(edid);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// monovue-probe --ddc on the default machine, run as a user runs it: the DELL answers DDC/CI
-// with its capabilities' model and the firmware level read at enumeration; the AOC does not.
+// monovue-probe --ddc and --sdk on the default machine, run as a user runs it: the DELL answers
+// DDC/CI with its capabilities' model and the values read; the AOC does not.
 #include <sim/Machine.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +60,24 @@ TEST(DdcProbeTest, PrintsEachActiveDisplayAsTheDdcPluginFoundIt)
                         "\"model\":\"P2414H\",\"vcp\":{\"C9\":{\"type\":0,\"maximum\":65535,\"current\":258}}}\n");
     EXPECT_EQ(lines[1], "{\"id\":65538,\"name\":\"2270W\",\"ddcci\":false,\"api\":\"Vista API\",\"model\":null,"
                         "\"vcp\":{}}\n");
+}
+
+TEST(DdcProbeTest, PrintsEachDisplayTheSdkFoundThroughTheGenericDriver)
+{
+    int exitCode = -1;
+    std::vector<std::string> lines;
+    // The SDK's monitor-configuration lookup announces itself with a plain line.
+    for (const std::string& line : runProbe("--sdk", exitCode))
+        if (line.rfind("{", 0) == 0)
+            lines.push_back(line);
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "{\"port\":65537,\"driverType\":16,\"driver\":\"GDI API\",\"pnpId\":\"DEL40EE\","
+                        "\"monitorName\":\"DELL S2817Q\",\"serial\":\"J42MC774133I\",\"ddcci\":true,\"vcp10\":75,"
+                        "\"model\":\"P2414H\"}\n");
+    EXPECT_EQ(lines[1], "{\"port\":65538,\"driverType\":16,\"driver\":\"GDI API\",\"pnpId\":\"AOC2270\","
+                        "\"monitorName\":\"2270W\",\"serial\":\"ANWG71A000322\",\"ddcci\":false,\"vcp10\":null,"
+                        "\"model\":null}\n");
 }
 
 } // namespace

@@ -106,6 +106,9 @@ protected:
 
     Dependency* dependency(int id) { return dynamic_cast<Dependency*>(product.getPlugin(id)); }
 
+    // Counted by CountedFactory; declared first, so that it outlives the builders the product
+    // still holds when it is destroyed.
+    int factoriesDeleted = 0;
     TrackProduct product;
 };
 
@@ -157,10 +160,9 @@ TEST_F(PluginTrackTest, RegistryCreatesEachIdOnceAndReplacesBuilders)
     EXPECT_FALSE(product.locator.getPlugin(7, &none));
     EXPECT_EQ(none, nullptr);
 
-    int deleted = 0;
-    product.locator.registerFactory(5, new CountedFactory(deleted));
-    product.locator.registerFactory(5, new CountedFactory(deleted));
-    EXPECT_EQ(deleted, 1); // the first builder under 5 went when the second came
+    product.locator.registerFactory(5, new CountedFactory(factoriesDeleted));
+    product.locator.registerFactory(5, new CountedFactory(factoriesDeleted));
+    EXPECT_EQ(factoriesDeleted, 1); // the first builder under 5 went when the second came
 }
 
 // Builds a plug-in that asks the product for its own id while it initialises.

@@ -97,14 +97,14 @@ PumpingWindow::PumpingWindow()
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &PumpingWindow::threadMain, this, 0, &threadId_);
     EXPECT_NE(thread_, nullptr);
-    EXPECT_EQ(WaitForSingleObject(ready_, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(test::waitForObject(ready_, 10000));
     EXPECT_NE(window_, nullptr);
 }
 
 PumpingWindow::~PumpingWindow()
 {
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(thread_, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(test::waitForObject(thread_, 10000));
     CloseHandle(thread_);
     CloseHandle(ready_);
 }

@@ -1,6 +1,12 @@
 #include "I2cTestDriver.h"
 
+#include <VMKDisplaySystem.h>
+
+#include <sim/Displays.h>
+#include <sim/Machine.h>
+#include <sim/Text.h>
 #include <sim/ddcci/DdcCiChecksum.h>
+#include <sim/ddcci/DdcCiMonitors.h>
 
 #include <algorithm>
 #include <vector>
@@ -61,6 +67,54 @@ int I2cTestDriver::DetectDDC(VMKSDK::IDisplay* display)
     Sleep(40);
     unsigned char reply[12] = {};
     return GetData(display, reply, sizeof reply) && reply[0] == 0x6E && reply[2] == 0x02 ? 1 : 0;
+}
+
+std::shared_ptr<I2cTestDisplay> I2cTestDriver::addDisplay(std::uint32_t port, std::vector<uint8_t> edid, sim::I2cBus* bus)
+{
+    auto display = std::make_shared<I2cTestDisplay>(GetDriverType());
+    display->SetDriver(this);
+    if (bus)
+        connect(display.get(), *bus);
+    edids_[display.get()] = std::move(edid);
+    AddDisplay(port, display);
+    return display;
+}
+
+void I2cTestDriver::addMachineMonitors()
+{
+    auto& machine = sim::Machine::current();
+    const sim::DisplayState state = machine.component<sim::Displays>().state();
+    cardCount_ = static_cast<int>(state.adapters.size());
+    std::map<size_t, std::uint32_t> monitorsOfCard;
+    for (const sim::DisplayMonitor& monitor : state.monitors) {
+        if (!monitor.connected)
+            continue;
+        const std::uint32_t card = static_cast<std::uint32_t>(monitor.adapter) + 1;
+        const std::uint32_t port = MakeDisplayPort(card, ++monitorsOfCard[monitor.adapter]);
+        addDisplay(port, monitor.edid, &machine.component<sim::DdcCiMonitors>().bus(sim::toUtf8(monitor.id)));
+    }
+}
+
+bool I2cTestDriver::GetCardInfo(int index, sCardInfo* card)
+{
+    ++cardQueries_;
+    if (!card)
+        return false;
+    *card = {};
+    card->cardCount = cardCount_;
+    card->PciID = index;
+    return index <= cardCount_;
+}
+
+bool I2cTestDriver::GetEdid(VMKSDK::IDisplay* display, unsigned char* buffer, int* size)
+{
+    const auto found = edids_.find(display);
+    if (found == edids_.end() || found->second.empty() || !buffer || !size)
+        return false;
+    const int length = std::min(*size, static_cast<int>(found->second.size()));
+    std::copy_n(found->second.begin(), length, buffer);
+    *size = length;
+    return true;
 }
 
 BOOL I2cTestDisplay::SendCommand(const unsigned char* bytes, int length)

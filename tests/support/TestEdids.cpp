@@ -2,6 +2,7 @@
 
 #include <sim/Edid.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -18,8 +19,35 @@ std::vector<unsigned char> edidBytes(const std::string& name)
 
 std::string edidHex(const std::string& name)
 {
-    const std::vector<unsigned char> bytes = edidBytes(name);
-    return sim::edid::toHex(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return edidHexOf(edidBytes(name));
+}
+
+void renameEdid(std::vector<unsigned char>& edid, const std::string& name)
+{
+    for (size_t descriptor = 54; descriptor + 18 <= 126 && descriptor + 18 <= edid.size(); descriptor += 18) {
+        if (edid[descriptor] == 0 && edid[descriptor + 1] == 0 && edid[descriptor + 3] == 0xFC) {
+            std::string text = name.substr(0, 13);
+            if (text.size() < 13)
+                text += '\n';
+            text.resize(13, ' ');
+            std::copy(text.begin(), text.end(), edid.begin() + static_cast<long>(descriptor) + 5);
+            return;
+        }
+    }
+    throw std::runtime_error("the EDID has no monitor name");
+}
+
+void mendEdidChecksum(std::vector<unsigned char>& edid)
+{
+    unsigned sum = 0;
+    for (size_t i = 0; i < 127; ++i)
+        sum += edid.at(i);
+    edid.at(127) = static_cast<unsigned char>((256 - sum % 256) % 256);
+}
+
+std::string edidHexOf(const std::vector<unsigned char>& edid)
+{
+    return sim::edid::toHex(std::vector<uint8_t>(edid.begin(), edid.end()));
 }
 
 } // namespace test

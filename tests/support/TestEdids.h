@@ -11,5 +11,12 @@ namespace test {
 std::vector<unsigned char> edidBytes(const std::string& name);
 // The same as hexadecimal, as a machine description's <edid> holds it.
 std::string edidHex(const std::string& name);
+// Puts `name` (at most 13 characters) into the base block's monitor-name descriptor; throws
+// std::runtime_error when the block has none.
+void renameEdid(std::vector<unsigned char>& edid, const std::string& name);
+// Sets the base block's checksum after a change.
+void mendEdidChecksum(std::vector<unsigned char>& edid);
+// Bytes as hexadecimal, as a machine description's <edid> holds them.
+std::string edidHexOf(const std::vector<unsigned char>& edid);
 
 } // namespace test

@@ -22,4 +22,9 @@ bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     return true;
 }
 
+bool waitForObject(HANDLE object, DWORD timeoutMs)
+{
+    return waitUntil([object] { return WaitForSingleObject(object, 0) == WAIT_OBJECT_0; }, timeoutMs);
+}
+
 } // namespace test

@@ -11,5 +11,7 @@ namespace test {
 // machine clock runs on while a loaded host starves the threads being waited for, and only a
 // thread that truly never gets there should fail a test.
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+// Waits until `object` is signalled, with the same patience; true once it was.
+bool waitForObject(HANDLE object, DWORD timeoutMs = 20000);
 
 } // namespace test

@@ -33,7 +33,7 @@ TEST_F(MessagesTest, PostedFromAnotherThreadArriveInOrder)
 
 TEST_F(MessagesTest, PostingToAThreadNeedsItsQueue)
 {
-    DWORD threadId = 0;
+    std::atomic<DWORD> threadId{0};
     std::atomic<bool> done{false};
     std::thread idle([&] {
         threadId = GetCurrentThreadId();

@@ -2,8 +2,7 @@
 
 #include "JsonLine.h"
 
-#include <lowlevelmonitorconfigurationapi.h>
-#include <physicalmonitorenumerationapi.h>
+#include <LowLevelMonitorConfiguration.h>
 
 #include <cstdio>
 #include <string>

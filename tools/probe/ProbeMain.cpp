@@ -4,7 +4,7 @@
 // monitor answers over DDC/CI
 // ("--vcp 10 12 60" reads those VCP codes, in hexadecimal, as well).
 // "--displays" prints instead each display as the displays plug-in knows it, "--ddc" each
-// display as the DDC/CI plug-in found it.
+// display as the DDC/CI plug-in found it, "--sdk" each display the display SDK found.
 #include <windows.h>
 
 #include "DdcCiProbe.h"
@@ -12,6 +12,7 @@
 #include "DisplaysProbe.h"
 #include "JsonLine.h"
 #include "RegistryEdid.h"
+#include "SdkProbe.h"
 
 #include <cwchar>
 
@@ -193,6 +194,8 @@ int wmain(int argc, wchar_t** argv)
         return printDisplays();
     if (argc == 2 && std::wcscmp(argv[1], L"--ddc") == 0)
         return printDdc();
+    if (argc == 2 && std::wcscmp(argv[1], L"--sdk") == 0)
+        return printSdk();
     std::vector<BYTE> codes;
     for (int i = 1; i < argc; ++i) {
         if (std::wcscmp(argv[i], L"--vcp") == 0)

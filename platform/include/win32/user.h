@@ -639,6 +639,8 @@ struct BLENDFUNCTION;
 BOOL WINAPI UpdateLayeredWindow(HWND window, HDC screenDc, POINT* position, SIZE* size, HDC sourceDc,
                                 POINT* sourcePoint, COLORREF colorKey, BLENDFUNCTION* blend, DWORD flags);
 BOOL WINAPI SetLayeredWindowAttributes(HWND window, COLORREF colorKey, BYTE alpha, DWORD flags);
+// What SetLayeredWindowAttributes last gave the window; fails when it gave nothing.
+BOOL WINAPI GetLayeredWindowAttributes(HWND window, COLORREF* colorKey, BYTE* alpha, DWORD* flags);
 
 // How many GDI objects (device contexts, bitmaps) or user objects the process holds.
 #define GR_GDIOBJECTS 0
@@ -655,6 +657,13 @@ int WINAPI GetKeyNameTextW(LONG lParam, LPWSTR buffer, int size);
 HWINEVENTHOOK WINAPI SetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC procedure,
                                      DWORD processId, DWORD threadId, DWORD flags);
 BOOL WINAPI UnhookWinEvent(HWINEVENTHOOK hook);
+
+// ---- Mouse capture ----
+// The simulated machine has no mouse buttons to press, so capture is a per-thread record: the
+// window that asked for it, until it is released or the window is destroyed.
+HWND WINAPI SetCapture(HWND window);
+BOOL WINAPI ReleaseCapture();
+HWND WINAPI GetCapture();
 
 // ---- Device notifications ----
 HDEVNOTIFY WINAPI RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD flags);

@@ -1,11 +1,14 @@
 #include "ModuleTable.h"
 
+#include "CarriedFiles.h"
 #include "SystemLibraries.h"
 #include "files/Paths.h"
 
 #include <sim/Disk.h>
 #include <sim/SystemProfile.h>
 #include <sim/Text.h>
+
+#include <stdexcept>
 
 namespace win32::modules {
 namespace {
@@ -35,6 +38,25 @@ std::wstring folderOf(const std::wstring& path)
     return path.substr(0, path.rfind(L'\\'));
 }
 
+// Places the files the running executable carries in the program's folder. A file that already
+// holds the same bytes is left alone, so a second instance starting beside the first rewrites
+// nothing the first may be reading.
+void placeCarriedFiles(sim::Machine& machine, const std::wstring& programPath)
+{
+    if (!monovue_carried_files)
+        return;
+    size_t count = 0;
+    const CarriedFile* files = monovue_carried_files(&count);
+    sim::Disk& disk = machine.component<sim::Disk>();
+    for (size_t i = 0; i < count; ++i) {
+        const std::wstring name = files[i].name;
+        const std::wstring path = name.empty() ? programPath : folderOf(programPath) + L"\\" + name;
+        const std::vector<uint8_t> bytes(files[i].bytes, files[i].bytes + files[i].size);
+        if (disk.readFile(path) != bytes && !disk.writeFile(path, bytes))
+            throw std::runtime_error("cannot place the program's file " + sim::toUtf8(path));
+    }
+}
+
 } // namespace
 
 // A 32-bit Windows program's image is traditionally based here.
@@ -58,6 +80,7 @@ ModuleTable::ModuleTable(sim::Machine& machine) : machine_(machine)
     const sim::SystemProfile& profile = machine.component<sim::SystemProfile>();
     const std::wstring system = profile.folder(sim::KnownFolder::System);
 
+    placeCarriedFiles(machine, profile.programPath());
     auto program = std::make_shared<Module>();
     program->handle = kProgram;
     program->path = profile.programPath();

@@ -34,6 +34,8 @@ LONG withKey(HKEY key, REGSAM needed, Action action)
 }
 
 // The same for a change; `action` answers the status and sets `changed` when it changed the tree.
+// Whether the user may write the key is known before the registry's lock is taken: the answer
+// comes from another part of the machine, whose lock is taken before the registry's elsewhere.
 template <class Action>
 LONG changeKey(HKEY key, REGSAM needed, Action action)
 {
@@ -43,6 +45,7 @@ LONG changeKey(HKEY key, REGSAM needed, Action action)
     if ((ref.access & needed) != needed)
         return ERROR_ACCESS_DENIED;
     LONG status = ERROR_SUCCESS;
+    const bool writable = mayWrite(ref);
     sim::Registry& registry = machineRegistry();
     const uint64_t now = registry.now();
     bool saved = false;
@@ -50,7 +53,7 @@ LONG changeKey(HKEY key, REGSAM needed, Action action)
     saved = registry.modify([&](sim::RegistryKey& root) {
         sim::RegistryKey* found = locate(root, ref, status);
         if (found)
-            status = action(*found, ref, now, changed);
+            status = action(*found, writable, now, changed);
         return status == ERROR_SUCCESS && changed;
     });
     if (status == ERROR_SUCCESS && changed && !saved)
@@ -85,6 +88,7 @@ LONG createKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result
     if (status != ERROR_SUCCESS)
         return status;
 
+    const bool parentWritable = mayWrite(parent);
     sim::Registry& registry = machineRegistry();
     const uint64_t now = registry.now();
     bool created = false;
@@ -99,7 +103,7 @@ LONG createKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result
             if (!probe)
                 break;
         }
-        if (existing < names.size() && (!(parent.access & KEY_CREATE_SUB_KEY) || !mayWrite(parent))) {
+        if (existing < names.size() && (!(parent.access & KEY_CREATE_SUB_KEY) || !parentWritable)) {
             status = ERROR_ACCESS_DENIED;
             return false;
         }
@@ -156,8 +160,8 @@ LONG openKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result)
 
 LONG setValue(HKEY key, const std::wstring& name, DWORD type, std::vector<uint8_t> data)
 {
-    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, const KeyRef& ref, uint64_t now, bool& changed) {
-        if (!mayWrite(ref))
+    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
+        if (!writable)
             return LONG{ERROR_ACCESS_DENIED};
         found.setValue(name, type, std::move(data));
         found.lastWriteTime = now;
@@ -180,8 +184,8 @@ LONG queryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<uin
 
 LONG deleteValue(HKEY key, const std::wstring& name)
 {
-    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, const KeyRef& ref, uint64_t now, bool& changed) {
-        if (!mayWrite(ref))
+    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
+        if (!writable)
             return LONG{ERROR_ACCESS_DENIED};
         if (!found.removeValue(name))
             return LONG{ERROR_FILE_NOT_FOUND};
@@ -198,7 +202,7 @@ LONG deleteKey(HKEY key, const std::wstring& subKey)
         return status;
     if (names.empty())
         return ERROR_ACCESS_DENIED; // a hive or the key of the handle itself is not deleted this way
-    return changeKey(key, 0, [&](sim::RegistryKey& found, const KeyRef& ref, uint64_t now, bool& changed) {
+    return changeKey(key, 0, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
         sim::RegistryKey* parent = &found;
         for (size_t i = 0; i + 1 < names.size(); ++i) {
             parent = parent->child(names[i]);
@@ -208,7 +212,7 @@ LONG deleteKey(HKEY key, const std::wstring& subKey)
         const sim::RegistryKey* target = parent->child(names.back());
         if (!target)
             return LONG{ERROR_FILE_NOT_FOUND};
-        if (!mayWrite(ref) || !target->subkeys.empty())
+        if (!writable || !target->subkeys.empty())
             return LONG{ERROR_ACCESS_DENIED};
         parent->removeChild(names.back());
         parent->lastWriteTime = now;
@@ -224,8 +228,8 @@ LONG deleteTree(HKEY key, const std::wstring* subKey)
         if (LONG status = splitSubKey(*subKey, names); status != ERROR_SUCCESS)
             return status;
     }
-    return changeKey(key, 0, [&](sim::RegistryKey& found, const KeyRef& ref, uint64_t now, bool& changed) {
-        if (!mayWrite(ref))
+    return changeKey(key, 0, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
+        if (!writable)
             return LONG{ERROR_ACCESS_DENIED};
         if (names.empty()) {
             // Without a sub-key the key stays and loses everything below it.

@@ -37,7 +37,9 @@ std::vector<uint8_t> toCaller(DWORD type, const std::vector<uint8_t>& stored, Te
         return std::vector<uint8_t>(narrow.begin(), narrow.end());
     }
     std::vector<uint8_t> bytes(text.size() * sizeof(wchar_t));
-    std::memcpy(bytes.data(), text.data(), bytes.size());
+    // An empty vector may have no buffer at all, and memcpy must not see a null pointer even for 0 bytes.
+    if (!bytes.empty())
+        std::memcpy(bytes.data(), text.data(), bytes.size());
     return bytes;
 }
 

@@ -130,3 +130,26 @@ BOOL WINAPI SetLayeredWindowAttributes(HWND window, COLORREF colorKey, BYTE alph
     layeredWindows().record(std::move(look));
     return TRUE;
 }
+
+BOOL WINAPI GetLayeredWindowAttributes(HWND window, COLORREF* colorKey, BYTE* alpha, DWORD* flags)
+{
+    const auto described = ownLayeredWindow(window);
+    if (!described)
+        return FALSE;
+    // Only the look SetLayeredWindowAttributes gave can be read back.
+    std::optional<sim::LayeredLook> attributes;
+    for (const sim::LayeredLook& look : layeredWindows().looksOf(described->handle))
+        if (look.kind == sim::LayeredLook::Kind::Attributes)
+            attributes = look;
+    if (!attributes) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (colorKey)
+        *colorKey = attributes->colorKey;
+    if (alpha)
+        *alpha = attributes->constantAlpha;
+    if (flags)
+        *flags = attributes->flags;
+    return TRUE;
+}

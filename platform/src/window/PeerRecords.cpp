@@ -42,7 +42,9 @@ uint16_t putText(const std::wstring& text, uint16_t* out)
 {
     const std::vector<uint8_t> bytes = sim::toUtf16le(text);
     const size_t units = std::min(bytes.size() / 2, kMaxText);
-    std::memcpy(out, bytes.data(), units * 2);
+    // An empty text has no buffer at all, and memcpy must not see a null pointer even for 0 bytes.
+    if (units > 0)
+        std::memcpy(out, bytes.data(), units * 2);
     return static_cast<uint16_t>(units);
 }
 

@@ -1,0 +1,417 @@
+#include "DisplaySettingManager_Tavo.h"
+
+#include "BrandHotkeyFeatures.h"
+#include "DisplaySettingConfirmation.h"
+#include "FeatureBalloonTexts.h"
+
+#include <IDdc.h>
+
+#include <ColorUtilityServices.h>
+#include <DataEventArgs.h>
+#include <IExecute.h>
+#include <IPlugin.h>
+#include <IProduct.h>
+#include <IStorage.h>
+#include <IVMKThread.h>
+#include <LanguageCodes.h>
+#include <LanguageLibrary.h>
+#include <MemberFuncJob.h>
+#include <MemberFuncJob_T2.h>
+#include <MemberFuncJob_T5.h>
+#include <PathComponent.h>
+#include <TrayMessage.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <optional>
+
+namespace VMK {
+
+namespace {
+
+constexpr int kColourModeCode = 0xDC;
+constexpr int kCrosshairCode = 0xEC;
+constexpr int kScalingCode = 0x86;
+// "AppPath" is read into a buffer of 520 bytes: at most 259 characters and the terminator.
+constexpr size_t kAppPathMaxLength = 259;
+// At most this many reads, a second apart, wait for a new mode to take effect.
+constexpr int kModeChecks = 10;
+constexpr DWORD kModeCheckPauseMs = 1000;
+// The confirmation opens this long after the change took effect.
+constexpr DWORD kConfirmationDelayMs = 1000;
+constexpr const wchar_t* kConfirmationPage = L"dialog_confirm_change.html";
+
+using Cycle = void (DisplaySettingManager_Tavo::*)();
+
+// The cycle of each feature index.
+constexpr Cycle kCycles[kBrandFeatureCount] = {
+    &DisplaySettingManager_Tavo::cycleColorMode, &DisplaySettingManager_Tavo::cycleCrosshair,
+    &DisplaySettingManager_Tavo::cycleSniper, &DisplaySettingManager_Tavo::cycleDarklift,
+    &DisplaySettingManager_Tavo::cycleNightVision};
+
+// The value that counts of a feature's VCP reading: of the colour mode only its low byte.
+int featureValue(int code, int value)
+{
+    return code == kColourModeCode ? (value & 0xFF) : value;
+}
+
+// A stored decimal number; nullopt for text that is none.
+std::optional<int> decimalOf(const std::wstring& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != L'\0' || value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::wstring joined(const std::vector<int>& values)
+{
+    std::wstring text;
+    for (const int value : values) {
+        if (!text.empty())
+            text += L',';
+        text += std::to_wstring(value);
+    }
+    return text;
+}
+
+bool sameMode(const DEVMODEW& a, const DEVMODEW& b)
+{
+    return a.dmPelsWidth == b.dmPelsWidth && a.dmPelsHeight == b.dmPelsHeight &&
+           a.dmDisplayFrequency == b.dmDisplayFrequency;
+}
+
+} // namespace
+
+DisplaySettingManager_Tavo::DisplaySettingManager_Tavo(IProduct* product, IDisplay& displays,
+                                                       IDisplaySettings& settings)
+    : DisplaySettingManager(product, displays, settings)
+{
+}
+
+DisplaySettingManager_Tavo::~DisplaySettingManager_Tavo()
+{
+    saveCycleLists();
+}
+
+void DisplaySettingManager_Tavo::init()
+{
+    clearTable();
+    // Feature order is ascending hotkey id order.
+    for (int index = 0; index < kBrandFeatureCount; ++index) {
+        const BrandHotkeyFeature& feature = *brandFeatureAt(index);
+        HotkeySetting hotkey;
+        hotkey.registered = true;
+        if (!loadHotkey(feature.hotkeyId, hotkey)) {
+            hotkey.modifiers = feature.modifiers;
+            hotkey.virtualKey = feature.virtualKey;
+            hotkey.name = feature.defaultName;
+        }
+        if (!registerHotkey(feature.hotkeyId, hotkey.modifiers, hotkey.virtualKey, hotkey.name.c_str()))
+            OutputDebugStringW(L"Failed to register hot key.\n");
+    }
+    readSwitches();
+    readCycleLists();
+    loadLanguageLibrary();
+    const HMODULE resources = GetResourceModule();
+    for (int index = 0; index < kBrandFeatureCount; ++index)
+        m_texts[index] = loadFeatureBalloonTexts(resources, index);
+}
+
+void DisplaySettingManager_Tavo::onHotkey(int modifiers, int virtualKey)
+{
+    // The hotkey editor switches every hotkey off while it captures a combination.
+    if (!isEnabled())
+        return;
+    auto* execute = dynamic_cast<IExecute*>(product());
+    for (int index = 0; index < kBrandFeatureCount; ++index) {
+        if (!m_switches[index] || !matchesHotkey(brandFeatureAt(index)->hotkeyId, modifiers, virtualKey))
+            continue;
+        if (execute == nullptr)
+            return;
+        // This runs inside the hotkey's event dispatch, under the bus's lock, and the cycle
+        // waits for the DDC thread, which may itself wait for that lock to publish a value: the
+        // cycle is queued, never run at once, so that it runs once the dispatch is over.
+        std::shared_ptr<IVMKJob> job =
+            std::make_shared<MemberFuncJob<DisplaySettingManager_Tavo>>(0, kCycles[index], this);
+        execute->runOnUiThread(&job, nullptr, IVMKThread::kPostPriorityQueued);
+        return;
+    }
+}
+
+bool DisplaySettingManager_Tavo::loadHotkey(int id, HotkeySetting& hotkey)
+{
+    const BrandHotkeyFeature* feature = brandFeatureAt(brandFeatureOfHotkey(id));
+    return feature != nullptr && loadHotkeyFrom(feature->combination, hotkey);
+}
+
+bool DisplaySettingManager_Tavo::saveHotkey(int id, const HotkeySetting& hotkey)
+{
+    const BrandHotkeyFeature* feature = brandFeatureAt(brandFeatureOfHotkey(id));
+    if (feature == nullptr || storage() == nullptr)
+        return false;
+    std::ignore = saveHotkeyTo(feature->combination, hotkey, L"%d");
+    return true;
+}
+
+void DisplaySettingManager_Tavo::cycleColorMode()
+{
+    cycleFeature(0);
+}
+
+void DisplaySettingManager_Tavo::cycleCrosshair()
+{
+    cycleFeature(1);
+}
+
+void DisplaySettingManager_Tavo::cycleSniper()
+{
+    cycleFeature(2);
+}
+
+void DisplaySettingManager_Tavo::cycleNightVision()
+{
+    cycleFeature(4);
+}
+
+void DisplaySettingManager_Tavo::cycleDarklift()
+{
+    cycleFeature(3);
+}
+
+void DisplaySettingManager_Tavo::cycleFeature(int index)
+{
+    const BrandHotkeyFeature* feature = brandFeatureAt(index);
+    if (feature == nullptr || m_lists[index].empty())
+        return;
+    IDdc* ddc = runningDdc();
+    if (ddc == nullptr)
+        return;
+    const std::vector<int>& list = m_lists[index];
+    const int code = feature->vcpCode;
+    const int display = static_cast<int>(displays().getCurrentDisplay());
+    int type = 0;
+    int maximum = 0;
+    int current = 0;
+    // A monitor that neither reported the feature nor lists it in its capabilities lacks it.
+    if (!ddc->queryVcp(display, code, type, maximum, current))
+        return;
+    current = featureValue(code, current);
+    const auto found = std::find(list.begin(), list.end(), current);
+    const int next = found == list.end() || std::next(found) == list.end() ? list.front() : *std::next(found);
+    if (!ddc->setVcpSync(display, code, next))
+        return;
+    // A monitor acknowledges a write of a value it does not offer and ignores it: what it
+    // reports afterwards is its answer.
+    int reported = 0;
+    if (!ddc->getVcpSync(display, code, type, maximum, reported) || featureValue(code, reported) != next)
+        return;
+    showChangeBalloon(index, current, next);
+    if (code == kCrosshairCode && product() != nullptr) {
+        DataEventArgs args(next != 0 ? L"crosshair_on_hotkey" : L"crosshair_off_hotkey");
+        product()->fireDataEvent(kDdcPluginId, &args);
+    }
+}
+
+void DisplaySettingManager_Tavo::showChangeBalloon(int index, int oldValue, int newValue)
+{
+    if (product() != nullptr) {
+        auto* preferences = dynamic_cast<IPreference*>(product()->getPlugin(kPreferencePluginId));
+        if (preferences != nullptr && !preferences->getAppSyncMessaging())
+            return;
+    }
+    std::map<int, std::wstring>& texts = m_texts[index];
+    const std::wstring text = texts[oldValue] + L" -> " + texts[newValue];
+    ShowTrayMessage(text.c_str());
+}
+
+void DisplaySettingManager_Tavo::saveCycleLists()
+{
+    if (storage() == nullptr)
+        return;
+    for (int index = 0; index < kBrandFeatureCount; ++index)
+        storage()->setString(IStorage::kUserScope, brandFeatureAt(index)->listSetting, joined(m_lists[index]));
+}
+
+void DisplaySettingManager_Tavo::readSwitches()
+{
+    m_switches.fill(true);
+    if (storage() == nullptr)
+        return;
+    for (int index = 0; index < kBrandFeatureCount; ++index) {
+        std::wstring text;
+        if (storage()->getString(IStorage::kUserScope, brandFeatureAt(index)->switchSetting, text))
+            m_switches[index] = std::wcstol(text.c_str(), nullptr, 10) == 1;
+    }
+}
+
+void DisplaySettingManager_Tavo::readCycleLists()
+{
+    if (storage() == nullptr)
+        return;
+    for (int index = 0; index < kBrandFeatureCount; ++index) {
+        std::wstring text;
+        if (!storage()->getString(IStorage::kUserScope, brandFeatureAt(index)->listSetting, text))
+            continue;
+        std::vector<int>& list = m_lists[index];
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t comma = std::min(text.find(L',', start), text.size());
+            // A piece that is no number (an empty one included) is skipped, not taken as 0.
+            if (const std::optional<int> value = decimalOf(text.substr(start, comma - start)))
+                list.push_back(*value);
+            start = comma + 1;
+        }
+    }
+}
+
+void DisplaySettingManager_Tavo::loadLanguageLibrary()
+{
+    HMODULE library = nullptr;
+    std::wstring folder;
+    if (storage() != nullptr && storage()->getString(IStorage::kMachineScope, L"AppPath", folder) &&
+        !folder.empty() && folder.size() <= kAppPathMaxLength) {
+        // The language code may come from the user's registry: it only picks a file of that folder.
+        const std::wstring path = folder + L"\\resource-" + safePathComponent(GetUiLanguageCode()) + L".dll";
+        library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    }
+    // The program's own module holds the English texts.
+    SetResourceModule(library != nullptr ? library : GetModuleHandleW(nullptr));
+    ReplaceLanguageLibrary(library);
+}
+
+IDdc* DisplaySettingManager_Tavo::runningDdc()
+{
+    IPlugin* plugin = product() != nullptr ? product()->getPlugin(kDdcPluginId) : nullptr;
+    auto* ddc = dynamic_cast<IDdc*>(plugin);
+    return ddc != nullptr && plugin->getState() == kPluginRunning ? ddc : nullptr;
+}
+
+void DisplaySettingManager_Tavo::getHotkeyText(std::wstring& text, int modifiers, int virtualKey)
+{
+    text = DisplaySettingManager::getHotkeyText(modifiers, virtualKey);
+}
+
+bool DisplaySettingManager_Tavo::changeModeAsync(DWORD display, int width, int height, int refreshRate, int scaling)
+{
+    std::shared_ptr<IVMKJob> job = std::make_shared<MemberFuncJob_T5<DisplaySettingManager_Tavo, DWORD, int, int, int, int>>(
+        0, &DisplaySettingManager_Tavo::runModeChangeWithScaling, this, displays().resolveDisplay(display), width,
+        height, refreshRate, scaling);
+    return displays().post(&job, nullptr);
+}
+
+void DisplaySettingManager_Tavo::runModeChangeWithScaling(DWORD display, int width, int height, int refreshRate,
+                                                          int scaling)
+{
+    IPlugin* plugin = product() != nullptr ? product()->getPlugin(kDdcPluginId) : nullptr;
+    if (auto* ddc = dynamic_cast<IDdc*>(plugin)) {
+        int type = 0;
+        int maximum = 0;
+        int current = 0;
+        // The monitor whose mode changes scales its picture, whichever display is current; one
+        // that does not report scaling is not written.
+        if (ddc->queryVcp(static_cast<int>(display), kScalingCode, type, maximum, current)) {
+            m_lastScaling = current;
+            if (scaling != current)
+                ddc->setVcp(static_cast<int>(display), kScalingCode, scaling, nullptr);
+        }
+    }
+    changeMode(display, width, height, refreshRate);
+}
+
+void DisplaySettingManager_Tavo::onModeChanged(DWORD display, const DEVMODEW* previous)
+{
+    if (previous == nullptr)
+        return;
+    DEVMODEW current{};
+    current.dmSize = sizeof(current);
+    for (int check = 0; check < kModeChecks; ++check) {
+        if (!settings().getMode(display, current) || !sameMode(current, *previous))
+            break;
+        Sleep(kModeCheckPauseMs);
+    }
+    auto* execute = dynamic_cast<IExecute*>(product());
+    if (execute == nullptr)
+        return;
+    std::shared_ptr<IVMKJob> job = std::make_shared<MemberFuncJob_T2<DisplaySettingManager_Tavo, DWORD, DEVMODEW>>(
+        0, &DisplaySettingManager_Tavo::confirmModeChange, this, display, *previous);
+    execute->runOnUiThread(&job, nullptr, IVMKThread::kPostPriority);
+}
+
+void DisplaySettingManager_Tavo::confirmModeChange(DWORD display, DEVMODEW previous)
+{
+    std::unique_ptr<SelectDispSetting_Tavo> viewModel = SelectDispSetting_Tavo::create(displays(), settings());
+    Sleep(kConfirmationDelayMs);
+    INT_PTR result = 0;
+    if (viewModel) {
+        HtmlMessageBox::Style style;
+        style.caption = false;
+        style.systemMenu = false;
+        style.topmost = true;
+        style.centred = true;
+        result = HtmlMessageBox::DoModal(*viewModel, kConfirmationPage, style);
+    }
+    // Only a confirmation keeps the new mode: a page that closes itself or cannot be shown
+    // leaves the user with the mode that worked.
+    if (result != 1)
+        settings().setMode(display, previous);
+}
+
+bool DisplaySettingManager_Tavo::addCycleValue(int feature, int value)
+{
+    if (brandFeatureAt(feature) == nullptr)
+        return false;
+    std::vector<int>& list = m_lists[feature];
+    if (std::find(list.begin(), list.end(), value) == list.end()) {
+        list.push_back(value);
+        saveCycleLists();
+    }
+    return true;
+}
+
+bool DisplaySettingManager_Tavo::removeCycleValue(int feature, int value)
+{
+    if (brandFeatureAt(feature) == nullptr)
+        return false;
+    std::vector<int>& list = m_lists[feature];
+    const auto found = std::find(list.begin(), list.end(), value);
+    if (found != list.end())
+        list.erase(found);
+    saveCycleLists();
+    return true;
+}
+
+bool DisplaySettingManager_Tavo::setHotkeyEnabled(int feature, bool enabled)
+{
+    const BrandHotkeyFeature* described = brandFeatureAt(feature);
+    if (described == nullptr)
+        return false;
+    m_switches[feature] = enabled;
+    if (storage() != nullptr)
+        storage()->setString(IStorage::kUserScope, described->switchSetting, enabled ? L"1" : L"0");
+    return true;
+}
+
+bool DisplaySettingManager_Tavo::isHotkeyEnabled(int feature, bool* enabled)
+{
+    const bool known = brandFeatureAt(feature) != nullptr;
+    if (enabled != nullptr)
+        *enabled = known && m_switches[feature];
+    return known;
+}
+
+bool DisplaySettingManager_Tavo::getCycleList(int feature, std::wstring& list)
+{
+    if (brandFeatureAt(feature) == nullptr) {
+        list.clear();
+        return false;
+    }
+    list = joined(m_lists[feature]);
+    return true;
+}
+
+} // namespace VMK

@@ -1,0 +1,78 @@
+#include "DriverFactory.h"
+
+#include "DisplayKey.h"
+#include "GdiDriver.h"
+#include "UnavailableVendorDriver.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// The vendor names the factory knows, with the family of their displays.
+const std::map<std::string, int>& vendorNames()
+{
+    static const std::map<std::string, int> names = {
+        {"intel", kDriverIntelCui},
+        {"intel_noddcci", kDriverIntelCui},
+        {"intel_ddcci", kDriverIntelCui},
+        {"intelControl", kDriverIntelControlLibrary},
+        {"intelControl_noddcci", kDriverIntelControlLibrary},
+        {"intelControl_ddcci", kDriverIntelControlLibrary},
+        {"nvidia", kDriverNvidia},
+        {"nvidia_noddcci", kDriverNvidia},
+        {"nvidia_ddcci", kDriverNvidia},
+        {"amd", kDriverAmd},
+        {"amd_noddcci", kDriverAmd},
+        {"amd_ddcci", kDriverAmd},
+    };
+    return names;
+}
+
+std::map<std::string, CDriver*>& driversSet()
+{
+    static std::map<std::string, CDriver*> drivers;
+    return drivers;
+}
+
+} // namespace
+
+namespace DriverFactory {
+
+bool IsVendorName(const std::string& name)
+{
+    return vendorNames().count(name) != 0;
+}
+
+CDriver* Get(const std::string& name)
+{
+    const auto set = driversSet().find(name);
+    if (set != driversSet().end())
+        return set->second;
+    // Kept to the very end of the process: their locks must not outlive the system's handles.
+    static auto& vendors = *new std::map<std::string, std::unique_ptr<CDriver>>;
+    const auto vendor = vendorNames().find(name);
+    if (vendor == vendorNames().end()) {
+        static CGDIDriver* generic = new CGDIDriver;
+        return generic;
+    }
+    auto& driver = vendors[name];
+    if (!driver)
+        driver = std::make_unique<CUnavailableVendorDriver>(name, vendor->second);
+    return driver.get();
+}
+
+void SetDriverFor(const std::string& name, CDriver* driver)
+{
+    if (driver)
+        driversSet()[name] = driver;
+    else
+        driversSet().erase(name);
+}
+
+void ClearDriversSet()
+{
+    driversSet().clear();
+}
+
+} // namespace DriverFactory

@@ -1,0 +1,67 @@
+// What a test on a real Windows (or Wine) does to the running program from outside, as the
+// shell and other programs do: find its hidden window, post it a message, and ask the
+// notification area whether its icon is there.
+//
+//   desktop_peer find <window class>                 prints the window's handle in decimal
+//   desktop_peer post <window class> <message> <wParam>
+//   desktop_peer icon <window handle> <icon id> <tip>
+//       sets the icon's tip to the text it already has: the notification area accepts that
+//       only while the icon exists, so the program's icon is left as it was
+//
+// Exit codes: 0 done (found, posted, the icon exists), 1 wrong arguments, 2 no such window,
+// 3 the post failed, 4 no such icon.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+ULONG_PTR number(const wchar_t* text)
+{
+    return static_cast<ULONG_PTR>(std::wcstoull(text, nullptr, 0));
+}
+
+int find(const wchar_t* windowClass)
+{
+    HWND window = FindWindowW(windowClass, nullptr);
+    if (!window)
+        return 2;
+    std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)));
+    return 0;
+}
+
+int post(const wchar_t* windowClass, const wchar_t* message, const wchar_t* wParam)
+{
+    HWND window = FindWindowW(windowClass, nullptr);
+    if (!window)
+        return 2;
+    return PostMessageW(window, static_cast<UINT>(number(message)), number(wParam), 0) ? 0 : 3;
+}
+
+int icon(const wchar_t* window, const wchar_t* id, const wchar_t* tip)
+{
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = reinterpret_cast<HWND>(number(window));
+    data.uID = static_cast<UINT>(number(id));
+    data.uFlags = NIF_TIP;
+    wcsncpy_s(data.szTip, tip, _TRUNCATE);
+    return Shell_NotifyIconW(NIM_MODIFY, &data) ? 0 : 4;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"find" && argc == 3)
+        return find(argv[2]);
+    if (command == L"post" && argc == 5)
+        return post(argv[2], argv[3], argv[4]);
+    if (command == L"icon" && argc == 5)
+        return icon(argv[2], argv[3], argv[4]);
+    return 1;
+}

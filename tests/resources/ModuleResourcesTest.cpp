@@ -1,0 +1,219 @@
+// The resources of the program and its language libraries: what the Linux build's modules
+// serve, what the Windows build's files hold (read back from the built files), and that the
+// two are the same.
+#include "support/MachineTest.h"
+
+#include <ModuleResources.h>
+#include <PeResourceReader.h>
+
+#include <sim/ResourceFile.h>
+#include <sim/Text.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+struct Text {
+    uint32_t id;
+    const wchar_t* english;
+};
+
+// Texts the tray menu, the shell menu, the hotkey balloons and the other subsystems load by id,
+// with the program's own English wording.
+constexpr Text kEnglishTexts[] = {
+    {103, L"Exit"}, {104, L"About"}, {106, L"Tilewise"}, {107, L"Identify Tilewise"}, {108, L"Disable Tilewise"},
+    {109, L"Enable Tilewise"}, {110, L"Check for Update"}, {111, L"Technical Support"}, {113, L"Tune Display"},
+    {115, L"No change"}, {119, L"sRGB"}, {121, L"Standard"}, {122, L"Scenery"}, {123, L"Reading"},
+    {124, L"Darkroom"}, {125, L"User"}, {126, L"Disable Partition"}, {127, L"Enable Partition"},
+    {128, L"Identify Partition"}, {129, L"Find Windows"}, {130, L"Racing"}, {131, L"FPS"}, {132, L"RTS/RPG"},
+    {133, L"Cinema"}, {134, L"Desktop Partition"}, {140, L"Theater"}, {141, L"Night View"}, {142, L"Game"},
+    {143, L"MOBA"},
+    {145, L"This Hot Key combination is already in use. Please choose another combination."},
+    {147, L"Off"}, {148, L"Red Dial"}, {149, L"Green Dial"}, {150, L"Red Cross Hair"}, {151, L"Green Cross Hair"},
+    {152, L"Red Target Point"}, {153, L"Green Target Point"}, {154, L"Darklift Level 0"}, {157, L"Darklift Level 3"},
+    {158, L"Off"}, {159, L"1.5x"}, {160, L"1.7x"}, {161, L"2.0x"}, {162, L"Auto ( Dynamic Adjustment )"},
+    {164, L"Red"}, {165, L"Green"}, {166, L"Click to Undo the last action"},
+    {167, L"Click to Save the Customized setting"}, {168, L"Click to Exit edit mode without saving"},
+    {170, L"Off"}, {171, L"Small Window 1.5x"}, {174, L"Large Window 1.5x"}, {176, L"Large Window 2.0x"},
+    {178, L"Cyan Target Point"}, {179, L"Green Cross #1"}, {180, L"Green Cross #2"}, {181, L"Cyan Cross #1"},
+    {182, L"Cyan Cross #2"}, {183, L"Cyan"}, {184, L"1.2x"},
+};
+
+struct Module {
+    const char* name;         // of the test case
+    const char* file;
+    uint32_t fileType;        // 1 a program, 2 a library
+    bool english;
+    const wchar_t* exitText;  // string 103
+    const wchar_t* autoText;  // string 162
+};
+
+constexpr Module kModules[] = {
+    {"Program", "Monovue.exe", 1, true, L"Exit", L"Auto ( Dynamic Adjustment )"},
+    {"English", "resource-en.dll", 2, true, L"Exit", L"Auto ( Dynamic Adjustment )"},
+    {"German", "resource-de.dll", 2, false, L"Beenden", L"Automatisch (dynamische Anpassung)"},
+};
+
+void PrintTo(const Module& module, std::ostream* out)
+{
+    *out << module.file;
+}
+
+std::vector<uint8_t> readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::wstring versionText(const sim::VersionInfo& version, const std::wstring& name)
+{
+    for (const auto& [key, value] : version.tables.at(0).strings) {
+        if (key == name)
+            return value;
+    }
+    return L"<missing>";
+}
+
+// The version the installation writes to the product key, as the default machine has it.
+std::wstring installedVersion()
+{
+    test::ScopedMachine machine;
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Vellmark\\TAVO Monovue", L"Version", RRF_RT_REG_SZ, nullptr,
+                     text, &size) != ERROR_SUCCESS)
+        return L"<none>";
+    return text;
+}
+
+class LinuxModulesTest : public testing::TestWithParam<Module> {};
+
+TEST_P(LinuxModulesTest, ServeTheTextsTheIconAndTheProductsVersion)
+{
+    const Module& module = GetParam();
+    const auto file = sim::ResourceFile::parse(readFile(std::filesystem::path(MONOVUE_MODULES_DIR) / module.file));
+    ASSERT_TRUE(file) << module.file;
+
+    ASSERT_TRUE(file->string(103) && file->string(162));
+    EXPECT_EQ(*file->string(103), module.exitText);
+    EXPECT_EQ(*file->string(162), module.autoText);
+    for (const Text& text : kEnglishTexts) {
+        ASSERT_TRUE(file->string(text.id)) << module.file << " lacks string " << text.id;
+        if (module.english)
+            EXPECT_EQ(*file->string(text.id), text.english) << text.id;
+    }
+
+    // The start-up loads icon 128 from the language library when one is loaded, else from the program.
+    const sim::ResourceFile::Image* icon = file->icon(128);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->width, 32);
+    EXPECT_EQ(icon->height, 32);
+    EXPECT_EQ(icon->pixels.front() >> 24, 0u) << "the corner is transparent";
+    EXPECT_EQ(icon->pixels[16 * 32 + 16] >> 24, 0xFFu) << "the screen is opaque";
+
+    const auto& version = file->version();
+    ASSERT_TRUE(version);
+    const std::wstring installed = installedVersion();
+    EXPECT_EQ(versionText(*version, L"ProductName"), L"TAVO Monovue");
+    EXPECT_EQ(versionText(*version, L"ProductVersion"), installed);
+    EXPECT_EQ(versionText(*version, L"FileVersion"), installed);
+    EXPECT_EQ(versionText(*version, L"OriginalFilename"), sim::fromUtf8(module.file));
+    EXPECT_EQ(version->productVersion, sim::VersionInfo::parseVersion(sim::toUtf8(installed)));
+    EXPECT_EQ(version->fileType, module.fileType);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, LinuxModulesTest, testing::ValuesIn(kModules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The files tools/build-windows.sh made; skipped where there is no Windows build.
+class WindowsBuildTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(folder_ / "app/Monovue.exe"))
+            GTEST_SKIP() << "no Windows build in " << folder_ << " (tools/build-windows.sh makes it)";
+    }
+
+    std::vector<resources::ResourceEntry> entries(const std::string& file)
+    {
+        std::string error;
+        auto read = resources::readPeResources(readFile(folder_ / "app" / file), error);
+        EXPECT_TRUE(read) << file << ": " << error;
+        return read ? *read : std::vector<resources::ResourceEntry>{};
+    }
+
+    const std::filesystem::path folder_ = MONOVUE_WINDOWS_BUILD;
+};
+
+TEST_F(WindowsBuildTest, ExecutableHoldsItsIconVersionBlockManifestAndStringTables)
+{
+    const auto resources = entries("Monovue.exe");
+    std::string error;
+
+    const auto icons = resources::iconGroup(resources, 128, error);
+    ASSERT_TRUE(icons) << error;
+    std::vector<int> sizes;
+    for (const auto& image : *icons)
+        sizes.push_back(image.width);
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48}));
+
+    const auto version = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
+        return entry.type.is(resources::kTypeVersion) && entry.name.is(1);
+    });
+    ASSERT_NE(version, resources.end());
+    const auto decoded = sim::VersionInfo::decode(version->data.data(), version->data.size(), 2);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(versionText(*decoded, L"ProductName"), L"TAVO Monovue");
+    EXPECT_EQ(versionText(*decoded, L"ProductVersion"), installedVersion());
+
+    const auto manifest = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
+        return entry.type.is(resources::kTypeManifest) && entry.name.is(1);
+    });
+    ASSERT_NE(manifest, resources.end());
+    const std::string text(manifest->data.begin(), manifest->data.end());
+    EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos) << text;
+    EXPECT_NE(text.find("version=\"" + sim::toUtf8(installedVersion()) + "\""), std::string::npos) << text;
+    // The program asks for per-monitor awareness itself; a manifest entry would make that call fail.
+    EXPECT_EQ(text.find("dpiAware"), std::string::npos) << text;
+
+    const auto strings = resources::stringTable(resources, error);
+    ASSERT_TRUE(strings) << error;
+    for (const Text& expected : kEnglishTexts) {
+        ASSERT_TRUE(strings->count(expected.id)) << expected.id;
+        EXPECT_EQ(strings->at(expected.id), expected.english);
+    }
+}
+
+// Both builds compile the same scripts; this shows the conversion for Linux loses nothing.
+TEST_F(WindowsBuildTest, LinuxModulesServeWhatTheWindowsFilesHold)
+{
+    for (const Module& module : kModules) {
+        std::string error;
+        const auto converted = resources::moduleFile(entries(module.file), error);
+        ASSERT_TRUE(converted) << module.file << ": " << error;
+        EXPECT_TRUE(converted->bytes() == readFile(std::filesystem::path(MONOVUE_MODULES_DIR) / module.file))
+            << module.file << " differs between the builds";
+    }
+}
+
+TEST_F(WindowsBuildTest, ShippedExecutablesKeepTheirDebugInformationBesideThem)
+{
+    for (const char* file : {"app/Monovue.exe", "tools/probe/monovue-probe.exe"}) {
+        const auto sections = resources::peSectionNames(readFile(folder_ / file));
+        ASSERT_FALSE(sections.empty()) << file;
+        EXPECT_TRUE(std::none_of(sections.begin(), sections.end(),
+                                 [](const std::string& name) { return name.rfind(".debug", 0) == 0; }))
+            << file << " carries debug information";
+        EXPECT_NE(std::find(sections.begin(), sections.end(), ".gnu_debuglink"), sections.end()) << file;
+        const auto debug = resources::peSectionNames(readFile(folder_ / (std::string(file) + ".debug")));
+        EXPECT_NE(std::find(debug.begin(), debug.end(), ".debug_info"), debug.end()) << file << ".debug";
+    }
+}
+
+} // namespace

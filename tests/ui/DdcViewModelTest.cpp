@@ -1,0 +1,278 @@
+// The "ddc" view model's rules over stand-in plug-ins: its replies, its writes and their
+// order, its commands' arguments, and the events it turns into page calls.
+#include "FakeDdcPlugins.h"
+
+#include <DataEventArgs.h>
+#include <VcpEventArgs.h>
+
+#include <viewmodels/DDC_VM_Tavo.h>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace {
+
+using Write = std::tuple<int, int, int>;
+constexpr int kFirst = 65537;
+constexpr int kSecond = 65538;
+
+class DdcViewModelTest : public ::testing::Test {
+protected:
+    DdcViewModelTest()
+    {
+        product.displays.add(kFirst);
+        product.displays.add(kSecond);
+        viewModel.init(&product, &storage);
+    }
+    std::wstring get(const std::wstring& member)
+    {
+        std::wstring out;
+        return viewModel.getData(member, out) ? out : L"false";
+    }
+    std::wstring command(const std::wstring& name, const std::wstring& arguments)
+    {
+        std::wstring out;
+        return viewModel.call(name, arguments, out) ? L"true " + out : L"false";
+    }
+    void fireVcp(const std::wstring& key, int display, int code, int maximum, int current)
+    {
+        VMK::VcpEventArgs event(key, display, code, 0, maximum, current);
+        product.fireDataEvent(VMK::kDdcPluginId, &event);
+    }
+
+    test::FakeDdcProduct product;
+    test::FakeStorage storage;
+    test::FakePresenter presenter;
+    VMK::DDC_VM_Tavo viewModel{&presenter};
+    test::FakeDdc& ddc = product.ddc;
+};
+
+TEST_F(DdcViewModelTest, VcpRepliesFollowWhatTheCapabilitiesList)
+{
+    ddc.listed[{0, 0x10}] = {};
+    ddc.cache[{0, 0x10}] = {0, 100, 40};
+    ddc.listed[{0, 0x14}] = {5, 8, 11};
+    ddc.cache[{0, 0x14}] = {0, 0, 8};
+    ddc.listed[{kSecond, 0x12}] = {};
+    ddc.cache[{kSecond, 0x12}] = {0, 100, 70};
+    const struct {
+        const wchar_t* member;
+        const wchar_t* reply;
+    } cases[] = {
+        {L"vcp16", LR"({"name":"ddc.vcp16","disp":0,"supported":1,"value":40,"min":0,"max":100})"},
+        {L"vcp20", LR"({"name":"ddc.vcp20","disp":0,"supported":1,"value":8,"values":["5","8","11"]})"},
+        {L"vcp96", LR"({"name":"ddc.vcp96","disp":0,"supported":0})"},
+        {L"vcp.2.18", LR"({"name":"ddc.vcp18","disp":2,"supported":1,"value":70,"min":0,"max":100})"},
+        // One number after the dot is both the index and the code.
+        {L"vcp.2", LR"({"name":"ddc.vcp2","disp":2,"supported":0})"},
+        {L"vcp.0.16", L"false"},
+        {L"vcp.3.16", L"false"},
+        {L"cap20", LR"({"name":"ddc.cap20","supported":1,"values":["5","8","11"]})"},
+        {L"cap16", LR"({"name":"ddc.cap16","supported":1})"},
+        {L"batch18", LR"({"name":"ddc.batch18","values":["2"]})"},
+        {L"batch99", LR"({"name":"ddc.batch99","values":[]})"},
+        {L"supported", LR"({"name":"ddc.supported","supported":1,"value":0})"},
+        {L"enumeration", LR"({"name":"ddc.enumeration","value":1})"},
+        {L"unknown", L"false"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(get(entry.member), entry.reply) << std::wstring(entry.member).size();
+}
+
+TEST_F(DdcViewModelTest, OrientationOfTheBrandIsNumberedAsThePageShowsIt)
+{
+    ddc.listed[{0, 0xAA}] = {};
+    for (auto [monitor, page] : {std::pair{0xF1, 1}, {0xF3, 2}, {0xF2, 3}, {0xF0, 4}, {0x01, 0}}) {
+        ddc.cache[{0, 0xAA}] = {0, 0xFF, monitor};
+        EXPECT_EQ(get(L"vcp170"), LR"({"name":"ddc.vcp170","disp":0,"supported":1,"value":)" + std::to_wstring(page) +
+                                      LR"(,"min":0,"max":255})");
+    }
+}
+
+TEST_F(DdcViewModelTest, WritesAnswerWhetherThePluginTookThem)
+{
+    EXPECT_TRUE(viewModel.setData(L"vcp.2.16", L"30"));
+    EXPECT_TRUE(viewModel.setData(L"vcp16", L"55"));
+    EXPECT_FALSE(viewModel.setData(L"vcp.3.16", L"1"));
+    EXPECT_FALSE(viewModel.setData(L"brightness", L"1"));
+    ddc.acceptsWrites = false;
+    EXPECT_FALSE(viewModel.setData(L"vcp16", L"60"));
+    EXPECT_FALSE(viewModel.setData(L"vcp.1.16", L"60"));
+    EXPECT_EQ(ddc.writes, (std::vector<Write>{{kSecond, 0x10, 30}, {0, 0x10, 55}}));
+    // Every write attempt tells the page to look again.
+    EXPECT_EQ(presenter.jsCalls.size(), 4u);
+    EXPECT_EQ(presenter.jsCalls.back(), (std::pair<std::wstring, std::wstring>{L"this.ddc_changed", L"1"}));
+}
+
+TEST_F(DdcViewModelTest, CommandsTakeOnlyTheirArgumentCounts)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* arguments;
+        const wchar_t* call; // nothing when the command does nothing
+    } cases[] = {
+        {L"set", L"16", nullptr},
+        {L"set", L"16,1,2", nullptr},
+        {L"set", L"16,20", L"write"},
+        {L"batch_update", L"16,1", nullptr},
+        {L"batch_update", L"16,1,2", L"get all 16 [65537,65538]"},
+        {L"batch_reset", L"16", nullptr},
+        {L"batch_reset", L"16,2", L"reset all 16 [65538]"},
+        {L"batch_set", L"16,50", nullptr},
+        {L"batch_set", L"16,50,2,5", L"set all 16 50 [65538,-1]"},
+        {L"batch_change", L"16,-5,1,", L"step 16 -5 [65537]"},
+        {L"reset", L"", L"reset 0 []"},
+        {L"reset", L"16,,18,", L"reset 0 [16,0,18]"},
+        {L"update", L"16", L"refresh 0 [16] mode 1"},
+        {L"background_update", L"16", L"refresh 0 [16] mode 0"},
+    };
+    for (const auto& entry : cases) {
+        ddc.calls.clear();
+        ddc.writes.clear();
+        EXPECT_EQ(command(entry.name, entry.arguments), L"false") << entry.name;
+        std::vector<std::wstring> made = ddc.calls;
+        if (!ddc.writes.empty())
+            made.push_back(L"write");
+        EXPECT_EQ(made, entry.call ? std::vector<std::wstring>{entry.call} : std::vector<std::wstring>{})
+            << entry.name << L" " << entry.arguments;
+    }
+}
+
+TEST_F(DdcViewModelTest, InformationSnapshotsAndStoredDisplayLists)
+{
+    ddc.listed[{0, 0xDF}] = {};
+    EXPECT_EQ(command(L"getinfo", L"supported"), L"true 1");
+    EXPECT_EQ(command(L"getinfo", L"other"), L"false");
+    EXPECT_EQ(command(L"batch_change_init", L"16"), L"true ");
+    EXPECT_EQ(command(L"batch_change_reset", L"16"), L"true ");
+    EXPECT_EQ(ddc.calls, (std::vector<std::wstring>{L"snapshot 16", L"clear snapshot"}));
+
+    EXPECT_EQ(command(L"batch_get_disps", L"bright"), L"false");
+    EXPECT_EQ(command(L"batch_set_disps", L"bright,1,2"), L"true ");
+    EXPECT_EQ(command(L"batch_get_disps", L"bright"), L"true 1,2");
+    EXPECT_EQ(command(L"batch_set_disps", L"plain"), L"true ");
+    EXPECT_EQ(storage.strings.at(L"batch_displays_plain"), L"");
+}
+
+TEST_F(DdcViewModelTest, ValueEventsReachThePage)
+{
+    ddc.listed[{kFirst, 0x10}] = {};
+    ddc.listed[{kFirst, 0x14}] = {5, 8};
+    fireVcp(L"vcp16", kFirst, 0x10, 100, 45);
+    VMK::VcpEventArgs sync(VMK::VcpEventArgs::kSyncKey, kFirst, 0x14, 0, 0, 8);
+    product.fireDataEvent(VMK::kDdcPluginId, &sync);
+    fireVcp(L"vcp16", kFirst, 0x10, 100, 46);
+    product.fireDataEvent(7, &sync); // another publisher
+    ASSERT_EQ(presenter.updates.size(), 2u);
+    EXPECT_EQ(presenter.updates[0],
+              LR"({"name":"ddc.vcp16","supported":1,"value":45,"disp":1,"supported":1,"max":100})");
+    ASSERT_EQ(presenter.jsCalls.size(), 1u);
+    EXPECT_EQ(presenter.jsCalls[0].first, L"ddc_sync_callback");
+    EXPECT_EQ(presenter.jsCalls[0].second,
+              LR"({"name":"ddc.vcp20","supported":1,"vcp":20,"value":8,"disp":1,"supported":1,"values":["5","8"]})");
+}
+
+TEST_F(DdcViewModelTest, CrosshairColourHasTheMonitorsFixedList)
+{
+    fireVcp(L"vcp245", kSecond, 0xF5, 0, 0);
+    fireVcp(L"vcp245", kSecond, 0xF5, 0, 514);
+    ASSERT_EQ(presenter.updates.size(), 2u);
+    EXPECT_EQ(presenter.updates[0], LR"({"name":"ddc.vcp245","supported":1,"value":256,"disp":2,"supported":0,)"
+                                    LR"("values":["256","513","257","514","258","515","259"]})");
+    EXPECT_NE(presenter.updates[1].find(LR"("value":514,)"), std::wstring::npos);
+}
+
+TEST_F(DdcViewModelTest, EnumerationRestrictsThePageUntilItEnds)
+{
+    product.firePluginEvent(VMK::kDdcPluginId, 0);
+    EXPECT_TRUE(presenter.restricted);
+    product.firePluginEvent(VMK::kDdcPluginId, 1);
+    product.firePluginEvent(VMK::kDdcPluginId, 2);
+    product.firePluginEvent(VMK::kDisplaysPluginId, 0);
+    EXPECT_FALSE(presenter.restricted);
+    EXPECT_EQ(presenter.updates, (std::vector<std::wstring>{LR"({"name":"ddc.enumeration","value":0})",
+                                                            LR"({"name":"ddc.enumeration","value":1})"}));
+    // Only the enumeration state and the stored lists answer while restricted.
+    EXPECT_FALSE(viewModel.readsDdc(L"enumeration"));
+    EXPECT_FALSE(viewModel.readsDdc(L"batch_get_disps"));
+    EXPECT_TRUE(viewModel.readsDdc(L"vcp16"));
+    EXPECT_TRUE(viewModel.readsDdc(L"set"));
+}
+
+TEST(DdcArgumentListTest, CommasCutTheTextIntoNumbers)
+{
+    using List = std::list<int>;
+    EXPECT_EQ(VMK::DDC_VM::parseIntList(L""), List{});
+    EXPECT_EQ(VMK::DDC_VM::parseIntList(L"16,"), List{16});
+    EXPECT_EQ(VMK::DDC_VM::parseIntList(L"1,,x,-4"), (List{1, 0, 0, -4}));
+    EXPECT_EQ(VMK::DDC_VM::parseIntList(L","), List{0});
+}
+
+// The brand's dependent writes, all on the current display.
+class BrandWriteTest : public DdcViewModelTest {};
+
+TEST_F(BrandWriteTest, SwitchingOnFromOffClearsTheOthersFirst)
+{
+    const struct {
+        int code;
+        int cached; // -1: nothing cached
+        int value;
+        std::vector<Write> writes;
+    } cases[] = {
+        {0xEE, 0, 1, {{0, 0xF6, 0}, {0, 0xF5, 0}, {0, 0x97, 0}, {0, 0x98, 0}, {0, 0xEE, 1}}},
+        {0xEE, -1, 2, {{0, 0xF6, 0}, {0, 0xF5, 0}, {0, 0x97, 0}, {0, 0x98, 0}, {0, 0xEE, 2}}},
+        {0xEE, 1, 0, {{0, 0xEE, 0}, {0, 0xF6, 0}, {0, 0xF5, 0}, {0, 0x97, 0}, {0, 0x98, 0}}},
+        {0xEE, 1, 2, {{0, 0xEE, 2}}},
+        {0xF6, 0, 3, {{0, 0xEE, 0}, {0, 0xF5, 0}, {0, 0x97, 100}, {0, 0x98, 0}, {0, 0xF6, 3}}},
+        {0xF6, 2, 3, {{0, 0xF6, 3}}},
+        {0x10, 0, 30, {{0, 0x10, 30}}},
+    };
+    for (const auto& entry : cases) {
+        ddc.writes.clear();
+        ddc.cache.clear();
+        if (entry.cached >= 0)
+            ddc.cache[{0, entry.code}] = {0, 10, entry.cached};
+        EXPECT_TRUE(viewModel.setData(L"vcp" + std::to_wstring(entry.code), std::to_wstring(entry.value)));
+        EXPECT_EQ(ddc.writes, entry.writes) << entry.code << " " << entry.value;
+    }
+}
+
+TEST_F(BrandWriteTest, ReadBacksWaitOnTheMonitorsThreadNotOnTheCaller)
+{
+    ddc.cache[{0, 0xF6}] = {0, 10, 1};
+    EXPECT_TRUE(viewModel.setData(L"vcp246", L"2"));
+    EXPECT_TRUE(viewModel.setData(L"vcp236", L"0"));
+    // Nothing read yet: the reads are queued behind the writes.
+    EXPECT_TRUE(ddc.reads.empty());
+    ASSERT_EQ(ddc.posted.size(), 2u);
+    for (auto& job : ddc.posted)
+        job->run(nullptr);
+    EXPECT_EQ(ddc.reads, (std::vector<test::FakeDdc::Key>{{0, 0x97}, {0, 0x98}, {0, 0x95}, {0, 0x96}}));
+    EXPECT_EQ(presenter.updates, std::vector<std::wstring>{LR"({"name":"ddc.vcp249","supported":"1","value":"0"})"});
+}
+
+TEST_F(BrandWriteTest, DynamicCrosshairSettingAndHotkeys)
+{
+    VMK::DataEventArgs on(L"crosshair_on_hotkey");
+    product.fireDataEvent(VMK::kDdcPluginId, &on);
+    EXPECT_TRUE(ddc.writes.empty());
+
+    EXPECT_TRUE(viewModel.setData(L"vcp249", L"1"));
+    EXPECT_EQ(storage.strings.at(L"dynamic_crosshair"), L"1");
+    ddc.writes.clear();
+    product.fireDataEvent(VMK::kDdcPluginId, &on);
+    VMK::DataEventArgs off(L"crosshair_off_hotkey");
+    product.fireDataEvent(VMK::kDdcPluginId, &off);
+
+    EXPECT_EQ(ddc.writes, (std::vector<Write>{{0, 0xF9, 1}}));
+    EXPECT_EQ(ddc.syncWrites, 0);
+    EXPECT_EQ(presenter.updates, (std::vector<std::wstring>{
+                                     LR"({"name":"ddc.vcp249","supported":"1","value":"0"})",
+                                     LR"({"name":"ddc.vcp249","supported":"1","value":"1"})",
+                                     LR"({"name":"ddc.vcp249","supported":"1","value":"0"})",
+                                 }));
+    EXPECT_FALSE(viewModel.setData(L"anything", L"1"));
+}
+
+} // namespace

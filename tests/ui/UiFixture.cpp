@@ -1,0 +1,188 @@
+#include "UiFixture.h"
+
+#include "support/TestEdids.h"
+
+#include <ProductBuilders.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace test {
+
+std::string uiDeskDescription(const DeskMonitor& changes)
+{
+    std::vector<unsigned char> bytes = edidBytes("030_AOC_AOC2701");
+    if (!changes.name.empty())
+        renameEdid(bytes, changes.name);
+    for (const auto& [offset, value] : changes.bytes)
+        bytes[offset] = value;
+    mendEdidChecksum(bytes);
+    const std::string edid = edidHexOf(bytes);
+    return R"(<machine name="ui-desk"><displays>
+  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="2">
+    <monitor id="main" output="displayport">
+      <edid>)" + edid + R"(</edid>
+      <ddcci vcp-version="2.2">
+        <capabilities>(prot(monitor)type(LCD)model(27G1G4)vcp(10 12 C9 DF )" + changes.extraCodes + R"()mccs_ver(2.2))</capabilities>
+        <vcp code="10" max="100" current="40"/>
+        <vcp code="12" max="100" current="50"/>
+        <vcp code="C9" max="0xFFFF" current="0x0102" read-only="true"/>
+        )" + changes.extraVcp + R"(
+      </ddcci>
+    </monitor>
+  </adapter>
+</displays></machine>)";
+}
+
+FakePreferences::FakePreferences(VMK::IProduct* product) : PlugInBase(product, VMK::kPreferencePluginId) {}
+
+bool FakeZoom::moveWindow(HWND, int x, int y, int width, int height, UINT flags)
+{
+    moves.push_back({x, y, width, height, static_cast<int>(flags)});
+    return true;
+}
+
+int FakeZoom::setZoom(int percent)
+{
+    zoomsSet.push_back(percent);
+    zoom = percent;
+    return zoom;
+}
+
+bool RecordingViewModel::getData(std::wstring member, std::wstring& out)
+{
+    members.push_back(member);
+    out = answer_;
+    return true;
+}
+
+bool RecordingViewModel::setData(std::wstring member, const std::wstring&)
+{
+    members.push_back(member);
+    return true;
+}
+
+TestDialog::TestDialog(VMK::InProcessPage* page)
+    : HtmlDialog(std::unique_ptr<VMK::IHtmlView>(page), nullptr, 1335, 852)
+{
+}
+
+TestDialog::~TestDialog()
+{
+    delete presenter_;
+}
+
+void TestDialog::makePresenter(VMK::IZoomHelper* zoom)
+{
+    presenter_ = VMK::createPresenter(this);
+    presenter_->setZoomHelper(zoom);
+}
+
+BOOL TestDialog::onInitDialog()
+{
+    using VMK::ExternalType;
+    using VMK::ExternalValue;
+    auto text = [](const ExternalValue& value) { return value.asText().c_str(); };
+    externalMethods().add(L"getData", {ExternalType::BSTR}, ExternalType::BSTR, [this, text](const auto& arguments) {
+        return ExternalValue::text(presenter_ ? presenter_->getdata(text(arguments[0])) : std::wstring());
+    });
+    externalMethods().add(L"setData", {ExternalType::BSTR, ExternalType::BSTR}, ExternalType::BOOL,
+                          [this, text](const auto& arguments) {
+                              return ExternalValue::boolean(presenter_ &&
+                                                            presenter_->setData(text(arguments[0]), text(arguments[1])));
+                          });
+    externalMethods().add(L"call", {ExternalType::BSTR, ExternalType::BSTR}, ExternalType::BSTR,
+                          [this, text](const auto& arguments) {
+                              return ExternalValue::text(
+                                  presenter_ ? presenter_->call(text(arguments[0]), text(arguments[1])) : std::wstring());
+                          });
+    navigate(L"C:\\Program Files\\TAVO Monovue\\ui\\html\\index.html");
+    return TRUE;
+}
+
+BOOL TestDialog::preTranslateMessage(MSG* message)
+{
+    if (presenter_ &&
+        presenter_->handleWindowMessage(message->hwnd, message->message, message->wParam, message->lParam))
+        return TRUE;
+    return HtmlDialog::preTranslateMessage(message);
+}
+
+LRESULT TestDialog::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND)
+        systemCommands.push_back(wParam);
+    if (message == WM_CLOSE)
+        ++closes;
+    return HtmlDialog::windowProc(message, wParam, lParam);
+}
+
+UiTest::UiTest(std::string description) : MachineTest(kFast, std::move(description))
+{
+    // The log is read once, at its first line: name it before anything logs.
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue-ui.log");
+    FakePreferences::transparency = 255;
+    FakePreferences::alwaysOnTop = false;
+}
+
+UiTest::~UiTest()
+{
+    dialogs_.clear();
+    if (product_)
+        product_->stop();
+    product_.reset();
+}
+
+void UiTest::startProduct(bool withDdc)
+{
+    VMK::ProductBuilders builders = VMK::productBuilders();
+    builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<FakePreferences>();
+    if (!withDdc)
+        builders.plugins.erase(VMK::kDdcPluginId);
+    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, builders);
+    product_->start();
+    if (!withDdc)
+        return;
+    VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
+    ASSERT_NE(ddc, nullptr);
+    ASSERT_TRUE(waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));
+}
+
+TestDialog& UiTest::openDialog()
+{
+    OpenDialog open;
+    open.page = new VMK::InProcessPage();
+    open.dialog = std::make_unique<TestDialog>(open.page);
+    EXPECT_TRUE(open.dialog->create());
+    open.dialog->pumpMessages(); // the page loads
+    EXPECT_TRUE(open.page->hasDocument());
+    open.zoom = new FakeZoom();
+    open.dialog->makePresenter(open.zoom);
+    dialogs_.push_back(std::move(open));
+    return *dialogs_.back().dialog;
+}
+
+void UiTest::pump()
+{
+    for (OpenDialog& open : dialogs_)
+        open.dialog->pumpMessages();
+}
+
+std::wstring UiTest::external(const std::wstring& method, const std::vector<std::wstring>& arguments)
+{
+    std::vector<VMK::ExternalValue> values;
+    for (const std::wstring& argument : arguments)
+        values.push_back(VMK::ExternalValue::text(argument));
+    VMK::ExternalValue result;
+    EXPECT_EQ(page().callExternal(method, values, result), VMK::ExternalCallStatus::ok) << "external " << method.size();
+    if (result.kind() == VMK::ExternalValue::Kind::boolean)
+        return result.asBoolean() ? L"true" : L"false";
+    return result.asText();
+}
+
+std::vector<std::wstring> UiTest::debugLines() const
+{
+    return sim::Machine::current().debugOutput().lines();
+}
+
+} // namespace test

@@ -1,0 +1,58 @@
+#pragma once
+// The Windows build on a real Win32 (Wine) for one test: an X server of its own (Xvfb), a Wine
+// prefix shared by the Wine tests of a build folder (they never run at the same time), and the
+// programs of the Windows build started as Windows processes. The session ends every Windows
+// process and the X server when it ends.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wine {
+
+class WineSession {
+public:
+    // Why Wine cannot run the Windows build here; empty when it can.
+    static std::string unavailableReason();
+
+    WineSession();
+    ~WineSession();
+    WineSession(const WineSession&) = delete;
+    WineSession& operator=(const WineSession&) = delete;
+
+    // Empty when the session is ready; otherwise what failed.
+    const std::string& error() const noexcept { return error_; }
+
+    // Starts `program` (a path relative to the Windows build folder) with `arguments`; its
+    // standard output and error go to `output` (a host file). -1 when it could not start.
+    pid_t start(const std::string& program, const std::vector<std::string>& arguments, const std::string& output = "/dev/null");
+    // Runs `program` to its end within `seconds`; its exit code, nullopt when it did not end.
+    std::optional<int> run(const std::string& program, const std::vector<std::string>& arguments, int seconds,
+                           std::string* output = nullptr);
+    // Waits up to `seconds` for a started process; its exit code, nullopt when it still runs.
+    std::optional<int> wait(pid_t process, int seconds);
+
+    // A DWORD value of the user hive (through Wine's own reg.exe); nullopt when absent.
+    std::optional<unsigned long> userDword(const std::string& key, const std::string& value);
+    // The Windows path (Z:\...) of a host path.
+    static std::string windowsPath(const std::string& hostPath);
+    // The session's own folder on the host, removed when it ends.
+    const std::string& folder() const noexcept { return folder_; }
+
+private:
+    bool startDisplay();
+    bool preparePrefix();
+    std::vector<std::string> environment() const;
+    // Runs Wine's server with `option` ("-k" ends every process of the prefix, "-w" waits
+    // until the server has ended).
+    void server(const std::string& option);
+
+    std::string error_;
+    std::string folder_;
+    std::string display_;
+    pid_t xServer_ = -1;
+    std::vector<pid_t> processes_;
+};
+
+} // namespace wine

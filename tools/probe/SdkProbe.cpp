@@ -1,0 +1,68 @@
+#include "SdkProbe.h"
+
+#include "JsonLine.h"
+
+#include <Caching.h>
+#include <VMKDisplaySystem.h>
+
+#include <string>
+
+namespace {
+
+// 8-bit SDK text as JSON text, or null.
+std::string textOrNull(bool have, const char* text)
+{
+    return have ? JsonLine::quote(std::wstring(text, text + std::char_traits<char>::length(text))) : "null";
+}
+
+std::string displayInfo(VMKSDK::IDisplay* display, int id)
+{
+    char text[256] = {};
+    int size = sizeof text;
+    return textOrNull(display->GetDisplayInfo(id, text, &size) && text[0] != '\0', text);
+}
+
+void printDisplay(VMKSDK::IDisplay* display)
+{
+    const sDisplayCacheEntry& record = g_pCaching->Section()->records[display->GetDisplayIndex()];
+    char driver[64] = {};
+    int driverSize = sizeof driver;
+    const bool haveDriver = display->GetDriverName(driver, &driverSize);
+    char pnp[64] = {};
+    const bool havePnp = display->GetPnPId(pnp);
+
+    int type = 0, maximum = 0, current = 0;
+    const bool ddcci = record.ddcUsable != 0;
+    const bool haveBrightness = ddcci && display->GetVCP(0x10, &type, &maximum, &current);
+    char caps[1100] = {};
+    int capsSize = sizeof caps;
+    const bool haveModel = ddcci && display->GetCapString(caps, &capsSize) && display->ParseCapString() &&
+                           record.capsModel[0] != '\0';
+    const std::string model(record.capsModel, strnlen(record.capsModel, sizeof record.capsModel));
+
+    JsonLine()
+        .number("port", record.displayPort)
+        .number("driverType", display->GetDriverType())
+        .raw("driver", textOrNull(haveDriver, driver))
+        .raw("pnpId", textOrNull(havePnp, pnp))
+        .raw("monitorName", displayInfo(display, kInfoMonitorName))
+        .raw("serial", displayInfo(display, kInfoSerialNumber))
+        .boolean("ddcci", ddcci)
+        .raw("vcp10", haveBrightness ? std::to_string(current) : "null")
+        .raw("model", textOrNull(haveModel, model.c_str()))
+        .print();
+}
+
+} // namespace
+
+int printSdk()
+{
+    auto* system = new CVMKDisplaySystem;
+    g_displaySystem = system;
+    system->Initialize("SDK");
+    const bool found = system->EnumerateDisplays(0);
+    for (VMKSDK::IDisplay* display = system->GetFirstDisplay(); display; display = system->GetNextDisplay())
+        printDisplay(display);
+    system->Release();
+    return found ? 0 : 1;
+}

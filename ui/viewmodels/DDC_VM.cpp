@@ -1,0 +1,389 @@
+#include "DDC_VM.h"
+
+#include "JsonHelper.h"
+
+#include "presenter/IBasicPresenter.h"
+#include "presenter/MemberName.h"
+
+#include <IDdc.h>
+#include <IDisplay.h>
+#include <IPlugin.h>
+#include <IProduct.h>
+#include <IStorage.h>
+#include <VcpEventArgs.h>
+
+#include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
+#include <iterator>
+
+namespace VMK {
+namespace {
+
+constexpr int kVcpVersion = 0xDF;
+constexpr int kRefreshPosted = 1;
+constexpr int kRefreshInBackground = 0;
+
+// Case-insensitive prefix test; `rest` receives what follows the prefix.
+bool startsWith(const std::wstring& member, const wchar_t* prefix, std::wstring& rest)
+{
+    const size_t length = std::wcslen(prefix);
+    if (member.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::towlower(member[i]) != std::towlower(prefix[i]))
+            return false;
+    }
+    rest = member.substr(length);
+    return true;
+}
+
+} // namespace
+
+DDC_VM::DDC_VM(IBasicPresenter* presenter) : ViewModelBase(presenter) {}
+
+void DDC_VM::init(IProduct* product, IStorage* storage)
+{
+    m_storage = storage;
+    if (!product)
+        return;
+    m_ddcPlugin = product->getPlugin(kDdcPluginId);
+    m_ddc = dynamic_cast<IDdc*>(m_ddcPlugin);
+    m_displays = dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId));
+    listener().subscribe(product, kDdcPluginId, static_cast<IDataEvent*>(this));
+    listener().subscribe(product, kDdcPluginId, static_cast<IPluginEvent*>(this));
+}
+
+int DDC_VM::number(const std::wstring& text)
+{
+    return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+}
+
+std::list<int> DDC_VM::parseIntList(const std::wstring& text)
+{
+    std::list<int> numbers;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t comma = text.find(L',', start);
+        const size_t end = comma == std::wstring::npos ? text.size() : comma;
+        numbers.push_back(number(text.substr(start, end - start)));
+        if (comma == std::wstring::npos)
+            break;
+        start = comma + 1;
+    }
+    return numbers;
+}
+
+bool DDC_VM::readsDdc(const std::wstring& member)
+{
+    return !isMember(member, L"enumeration") && !isMember(member, L"batch_get_disps") &&
+           !isMember(member, L"batch_set_disps");
+}
+
+int DDC_VM::displayIdAt(int index)
+{
+    std::list<DisplayInfo> records;
+    if (index <= 0 || !m_displays || !m_displays->getActiveDisplayInfos(records) ||
+        static_cast<size_t>(index) > records.size())
+        return -1;
+    return static_cast<int>(std::next(records.begin(), index - 1)->displayId);
+}
+
+int DDC_VM::displayIndexOf(int display)
+{
+    std::list<DisplayInfo> records;
+    if (display == 0 || !m_displays || !m_displays->getActiveDisplayInfos(records))
+        return 0;
+    int index = 1;
+    for (const DisplayInfo& record : records) {
+        if (static_cast<int>(record.displayId) == display)
+            return index;
+        ++index;
+    }
+    return 0;
+}
+
+void DDC_VM::indicesToDisplayIds(std::list<int>& list)
+{
+    for (int& entry : list)
+        entry = displayIdAt(entry);
+}
+
+bool DDC_VM::listsCode(int display, int code)
+{
+    std::list<int> values;
+    return m_ddc && m_ddc->getVcpValues(display, code, values);
+}
+
+bool DDC_VM::getVcpJson(int display, int code, std::wstring& out)
+{
+    return vcpJson(display, code, false, nullptr, out);
+}
+
+bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int), std::wstring& out)
+{
+    JsonHelper json(L"ddc.vcp" + std::to_wstring(code));
+    json.addInt(L"disp", displayIndexOf(display));
+    std::list<int> values;
+    const bool listed = (m_ddc && m_ddc->getVcpValues(display, code, values)) || alsoListed;
+    json.addInt(L"supported", listed ? 1 : 0);
+    if (listed) {
+        int type = 0;
+        int maximum = 0;
+        int current = 0;
+        if (m_ddc)
+            m_ddc->queryVcp(display, code, type, maximum, current);
+        json.addInt(L"value", mapValue ? mapValue(current) : current);
+        if (values.empty()) {
+            json.addInt(L"min", type);
+            json.addInt(L"max", maximum);
+        } else {
+            json.addIntList(L"values", values);
+        }
+    }
+    return json.toString(out);
+}
+
+bool DDC_VM::getData(std::wstring member, std::wstring& out)
+{
+    std::wstring rest;
+    if (startsWith(member, L"vcp.", rest)) {
+        const size_t dot = rest.rfind(L'.');
+        const int index = number(dot == std::wstring::npos ? rest : rest.substr(0, dot));
+        const int code = number(dot == std::wstring::npos ? rest : rest.substr(dot + 1));
+        const int display = displayIdAt(index);
+        return display != -1 && getVcpJson(display, code, out);
+    }
+    if (startsWith(member, L"vcp", rest))
+        return getVcpJson(0, number(rest), out);
+    if (startsWith(member, L"cap", rest)) {
+        JsonHelper json(L"ddc." + member);
+        std::list<int> values;
+        const bool listed = m_ddc && m_ddc->getVcpValues(0, number(rest), values);
+        json.addInt(L"supported", listed ? 1 : 0);
+        if (!values.empty())
+            json.addIntList(L"values", values);
+        return json.toString(out);
+    }
+    if (isMember(member, L"supported")) {
+        JsonHelper json(L"ddc.supported");
+        json.addInt(L"supported", 1);
+        json.addInt(L"value", listsCode(0, kVcpVersion) ? 1 : 0);
+        return json.toString(out);
+    }
+    if (isMember(member, L"enumeration")) {
+        JsonHelper json(L"ddc.enumeration");
+        json.addInt(L"value", m_ddcPlugin && m_ddcPlugin->getState() == kPluginRunning ? 1 : 0);
+        return json.toString(out);
+    }
+    if (startsWith(member, L"batch", rest)) {
+        const int code = number(rest);
+        std::list<DisplayInfo> records;
+        if (m_displays)
+            m_displays->getActiveDisplayInfos(records);
+        std::list<int> indexes;
+        int index = 1;
+        for (const DisplayInfo& record : records) {
+            if (listsCode(static_cast<int>(record.displayId), code))
+                indexes.push_back(index);
+            ++index;
+        }
+        JsonHelper json(L"ddc." + member);
+        json.addIntList(L"values", indexes);
+        return json.toString(out);
+    }
+    return false;
+}
+
+bool DDC_VM::setData(std::wstring member, const std::wstring& value)
+{
+    return writeMember(member, value);
+}
+
+bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
+{
+    std::wstring rest;
+    int display = 0;
+    int code = 0;
+    if (startsWith(member, L"vcp.", rest)) {
+        const size_t dot = rest.rfind(L'.');
+        display = displayIdAt(number(dot == std::wstring::npos ? rest : rest.substr(0, dot)));
+        code = number(dot == std::wstring::npos ? rest : rest.substr(dot + 1));
+        if (display == -1)
+            return false;
+    } else if (startsWith(member, L"vcp", rest)) {
+        code = number(rest);
+    } else {
+        return false;
+    }
+    const bool written = m_ddc && m_ddc->setVcp(display, code, number(value), nullptr);
+    notifyDdcChanged();
+    return written;
+}
+
+bool DDC_VM::call(std::wstring member, const std::wstring& arguments, std::wstring& out)
+{
+    return runCommand(member, arguments, out);
+}
+
+bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out)
+{
+    if (isMember(command, L"getinfo")) {
+        if (!isMember(arguments, L"supported"))
+            return false;
+        out = listsCode(0, kVcpVersion) ? L"1" : L"0";
+        return true;
+    }
+    if (isMember(command, L"batch_get_disps")) {
+        out.clear();
+        return m_storage &&
+               m_storage->getString(IStorage::kUserScope, (L"batch_displays_" + arguments).c_str(), out);
+    }
+    if (isMember(command, L"batch_set_disps")) {
+        const size_t comma = arguments.find(L',');
+        const std::wstring key = arguments.substr(0, comma);
+        const std::wstring value = comma == std::wstring::npos ? std::wstring() : arguments.substr(comma + 1);
+        return m_storage && m_storage->setString(IStorage::kUserScope, (L"batch_displays_" + key).c_str(), value);
+    }
+    if (!m_ddc)
+        return false;
+    if (isMember(command, L"batch_change_init")) {
+        m_ddc->snapshotVcp(number(arguments));
+        return true;
+    }
+    if (isMember(command, L"batch_change_reset")) {
+        m_ddc->clearSnapshot();
+        return true;
+    }
+    std::list<int> numbers = parseIntList(arguments);
+    if (isMember(command, L"reset")) {
+        m_ddc->reset(0, numbers);
+        notifyDdcChanged();
+    } else if (isMember(command, L"update")) {
+        m_ddc->refresh(0, numbers, kRefreshPosted);
+    } else if (isMember(command, L"background_update")) {
+        m_ddc->refresh(0, numbers, kRefreshInBackground);
+        OutputDebugStringW((L"\n" + std::wstring(65, L'=') + L"\n").c_str());
+    } else if (isMember(command, L"set")) {
+        if (numbers.size() == 2) {
+            m_ddc->setVcp(0, numbers.front(), numbers.back(), nullptr);
+            notifyDdcChanged();
+        }
+    } else {
+        runBatch(command, arguments);
+    }
+    return false;
+}
+
+bool DDC_VM::batchArguments(const std::wstring& arguments, size_t least, size_t leading, int& code, int& second,
+                            std::list<int>& displays)
+{
+    displays = parseIntList(arguments);
+    if (displays.size() < least)
+        return false;
+    code = displays.front();
+    displays.pop_front();
+    if (leading > 0) {
+        second = displays.front();
+        displays.pop_front();
+    }
+    indicesToDisplayIds(displays);
+    return true;
+}
+
+void DDC_VM::runBatch(const std::wstring& command, const std::wstring& arguments)
+{
+    int code = 0;
+    int second = 0;
+    std::list<int> displays;
+    if (isMember(command, L"batch_change")) {
+        if (!batchArguments(arguments, 3, 1, code, second, displays))
+            return;
+        m_ddc->stepVcp(code, second, displays);
+    } else if (isMember(command, L"batch_set")) {
+        if (!batchArguments(arguments, 3, 1, code, second, displays))
+            return;
+        m_ddc->setVcpAll(code, second, displays);
+    } else if (isMember(command, L"batch_update")) {
+        // Unlike the reset, an update needs two displays.
+        if (batchArguments(arguments, 3, 0, code, second, displays))
+            m_ddc->getVcpAll(code, displays);
+        return;
+    } else if (isMember(command, L"batch_reset")) {
+        if (!batchArguments(arguments, 2, 0, code, second, displays))
+            return;
+        m_ddc->resetAll(code, displays);
+    } else {
+        return;
+    }
+    notifyDdcChanged();
+}
+
+void DDC_VM::notifyDdcChanged()
+{
+    if (IBasicPresenter* page = presenter())
+        page->callJs(L"this.ddc_changed", L"1");
+}
+
+void DDC_VM::sendUpdate(const std::wstring& json)
+{
+    if (IBasicPresenter* page = presenter())
+        page->update(json);
+}
+
+void DDC_VM::addEventKeys(JsonHelper& json, const VcpEventArgs& event, bool withCode, int value,
+                          const std::list<int>* fixedValues)
+{
+    json.addInt(L"supported", 1);
+    if (withCode)
+        json.addInt(L"vcp", event.code);
+    json.addInt(L"value", value);
+    json.addInt(L"disp", displayIndexOf(event.display));
+    std::list<int> values;
+    const bool listed = m_ddc && m_ddc->getVcpValues(event.display, event.code, values);
+    json.addInt(L"supported", listed ? 1 : 0);
+    if (fixedValues)
+        json.addIntList(L"values", *fixedValues);
+    else if (values.empty())
+        json.addInt(L"max", event.maximum);
+    else
+        json.addIntList(L"values", values);
+}
+
+void DDC_VM::onDataEvent(int publisher, DataEventArgs* args)
+{
+    auto* event = dynamic_cast<VcpEventArgs*>(args);
+    if (publisher != kDdcPluginId || !event)
+        return;
+    const std::wstring& key = event->key;
+    std::wstring rest;
+    std::wstring reply;
+    if (key == VcpEventArgs::kSyncKey) {
+        JsonHelper json(L"ddc.vcp" + std::to_wstring(event->code));
+        addEventKeys(json, *event, true, event->current);
+        if (json.toString(reply) && presenter())
+            presenter()->callJs(L"ddc_sync_callback", reply);
+    } else if (startsWith(key, L"vcp", rest)) {
+        JsonHelper json(L"ddc." + key);
+        addEventKeys(json, *event, false, event->current);
+        if (json.toString(reply))
+            sendUpdate(reply);
+    }
+}
+
+void DDC_VM::onPluginEvent(int pluginId, int state)
+{
+    if (pluginId != kDdcPluginId || (state != 0 && state != kPluginRunning))
+        return;
+    // While the plug-in enumerates its cache is being rebuilt: the page waits for "value":1.
+    if (IBasicPresenter* page = presenter())
+        page->setRestricted(state == 0);
+    JsonHelper json(L"ddc.enumeration");
+    json.addInt(L"value", state == kPluginRunning ? 1 : 0);
+    std::wstring reply;
+    if (json.toString(reply))
+        sendUpdate(reply);
+}
+
+} // namespace VMK

@@ -1,0 +1,91 @@
+#pragma once
+// The "ddc" view model: VCP values of the current or any active display for the page, what the
+// capabilities list, batch operations over several displays, and the DDC/CI plug-in's value
+// and enumeration events turned into page calls. It keeps no state of its own: every answer
+// comes from the plug-ins at the moment of the request.
+//
+// A display argument of 0 is the current display; a display index is the 1-based position in
+// the active-display list. Codes and values travel as decimal text (anything else reads as 0).
+#include "IDdcClient.h"
+#include "ViewModelBase.h"
+
+#include <list>
+#include <string>
+
+namespace VMK {
+
+class IDdc;
+class IDisplay;
+class IPlugin;
+class IProduct;
+class IStorage;
+class JsonHelper;
+class VcpEventArgs;
+
+class DDC_VM : public ViewModelBase, public IDdcClient {
+public:
+    explicit DDC_VM(IBasicPresenter* presenter);
+
+    // Fetches the DDC/CI (2) and displays (3) plug-ins and subscribes to plug-in 2's data and
+    // state events. Without a plug-in every request that needs it answers false.
+    void init(IProduct* product, IStorage* storage);
+
+    bool getData(std::wstring member, std::wstring& out) override;
+    // A write answers whether the plug-in took it; unknown members answer false.
+    bool setData(std::wstring member, const std::wstring& value) override;
+    bool call(std::wstring member, const std::wstring& arguments, std::wstring& out) override;
+    // Everything but "enumeration" and the stored display lists reaches the plug-in.
+    bool readsDdc(const std::wstring& member) override;
+
+    void onDataEvent(int publisher, DataEventArgs* args) override;
+    void onPluginEvent(int pluginId, int state) override;
+
+    // The reply for one code of one display: "disp", "supported", and for a listed code its
+    // "value" with "min"/"max" or the listed "values".
+    virtual bool getVcpJson(int display, int code, std::wstring& out);
+    // Replaces every display index by displayIdAt of it.
+    virtual void indicesToDisplayIds(std::list<int>& list);
+    // The id of the n-th active display (1-based); -1 for 0 or beyond the list.
+    virtual int displayIdAt(int index);
+    // The 1-based position of the display among the active ones; 0 for 0 or an inactive id.
+    virtual int displayIndexOf(int display);
+
+    // "1,2,,3" gives 1, 2, 0, 3; a trailing comma adds nothing; an empty text gives nothing.
+    static std::list<int> parseIntList(const std::wstring& text);
+    // Decimal text; anything that is not a number reads as 0.
+    static int number(const std::wstring& text);
+
+protected:
+    IDdc* ddc() const noexcept { return m_ddc; }
+    IStorage* storage() const noexcept { return m_storage; }
+    IDisplay* displays() const noexcept { return m_displays; }
+
+    // Tells the page that VCP values changed.
+    void notifyDdcChanged();
+    // Sends a JSON object to "update_Data" when a presenter is set.
+    void sendUpdate(const std::wstring& json);
+    // The reply for one code: "value" (mapped by `mapValue` when given) and the range or the
+    // listed values when the capabilities list it, or `alsoListed` says it counts as listed.
+    bool vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int), std::wstring& out);
+    // The keys an event's reply carries after its name (and "vcp" for a refreshed code); the
+    // "values" are `fixedValues` when given, else those the capabilities list.
+    void addEventKeys(JsonHelper& json, const VcpEventArgs& event, bool withCode, int value,
+                      const std::list<int>* fixedValues = nullptr);
+    // "batch_..." commands of at least `least` numbers: the code, `leading` numbers after it,
+    // then display indexes, which become ids.
+    bool batchArguments(const std::wstring& arguments, size_t least, size_t leading, int& code, int& second,
+                        std::list<int>& displays);
+
+private:
+    bool writeMember(const std::wstring& member, const std::wstring& value);
+    bool runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out);
+    void runBatch(const std::wstring& command, const std::wstring& arguments);
+    bool listsCode(int display, int code);
+
+    IDdc* m_ddc = nullptr;           // plug-in 2, not owned
+    IPlugin* m_ddcPlugin = nullptr;  // the same plug-in, for its state
+    IDisplay* m_displays = nullptr;  // plug-in 3, not owned
+    IStorage* m_storage = nullptr;   // the product's settings, not owned
+};
+
+} // namespace VMK

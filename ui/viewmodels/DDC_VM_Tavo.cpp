@@ -1,0 +1,192 @@
+#include "DDC_VM_Tavo.h"
+
+#include "JsonHelper.h"
+#include "VcpReadBackJob.h"
+
+#include <BrandDisplays.h>
+#include <DisplayInfo.h>
+#include <IDdc.h>
+#include <IDisplay.h>
+#include <IPlugin.h>
+#include <IStorage.h>
+#include <VcpEventArgs.h>
+
+#include "presenter/IBasicPresenter.h"
+
+#include <cwctype>
+
+namespace VMK {
+namespace {
+
+constexpr int kVcpOrientation = 0xAA;
+constexpr int kVcpGameMode = 0xEC;
+constexpr int kVcpShadowBoost = 0xEE;
+constexpr int kVcpDynamicCrosshair = 0xF9;
+constexpr int kVcpCrosshairColour = 0xF5;
+constexpr int kVcpCrosshair = 0xF6;
+constexpr int kVcpGameLow = 0x95;
+constexpr int kVcpGameHigh = 0x96;
+constexpr int kVcpCrosshairX = 0x97;
+constexpr int kVcpCrosshairY = 0x98;
+constexpr DWORD kReadBackDelayMs = 300;
+constexpr const wchar_t* kDynamicCrosshairSetting = L"dynamic_crosshair";
+
+// The monitor's orientation values as the page numbers them.
+int pageOrientation(int value)
+{
+    switch (value) {
+    case 0xF1:
+        return 1;
+    case 0xF3:
+        return 2;
+    case 0xF2:
+        return 3;
+    case 0xF0:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool isCodeMember(const std::wstring& member, int& code)
+{
+    if (member.size() < 3 || std::towlower(member[0]) != L'v' || std::towlower(member[1]) != L'c' ||
+        std::towlower(member[2]) != L'p' || (member.size() > 3 && member[3] == L'.'))
+        return false;
+    code = DDC_VM::number(member.substr(3));
+    return true;
+}
+
+} // namespace
+
+DDC_VM_Tavo::DDC_VM_Tavo(IBasicPresenter* presenter) : DDC_VM(presenter) {}
+
+bool DDC_VM_Tavo::getVcpJson(int display, int code, std::wstring& out)
+{
+    if (code == kVcpOrientation)
+        return vcpJson(display, code, isCommercial(display), &pageOrientation, out);
+    return DDC_VM::getVcpJson(display, code, out);
+}
+
+bool DDC_VM_Tavo::isCommercial(int display)
+{
+    DisplayInfo record;
+    return displays() && displays()->getDisplayInfo(static_cast<DWORD>(display), record) &&
+           DetectCommercialDisplay(record);
+}
+
+bool DDC_VM_Tavo::setData(std::wstring member, const std::wstring& value)
+{
+    int code = 0;
+    if (isCodeMember(member, code))
+        return writeBrandVcp(code, value);
+    return DDC_VM::setData(member, value);
+}
+
+bool DDC_VM_Tavo::write(int code, int value)
+{
+    return ddc() && ddc()->setVcp(0, code, value, nullptr);
+}
+
+void DDC_VM_Tavo::readBackLater(std::list<int> codes)
+{
+    if (ddc())
+        ddc()->post(0, std::make_shared<VcpReadBackJob>(ddc(), 0, kReadBackDelayMs, std::move(codes)), nullptr);
+}
+
+void DDC_VM_Tavo::sendCrosshair(const std::wstring& value)
+{
+    JsonHelper json(L"ddc.vcp249");
+    json.AddValue(L"supported", L"1");
+    json.AddValue(L"value", value);
+    std::wstring reply;
+    if (json.toString(reply))
+        sendUpdate(reply);
+}
+
+// The crosshair (0xF6) and the shadow boost (0xEE) exclude each other and the crosshair's
+// colour and position: switching one on from off clears the others first, switching the
+// shadow boost off clears them after it.
+bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
+{
+    const int value = number(valueText);
+    int type = 0;
+    int maximum = 0;
+    int current = 0;
+    if (ddc() && !ddc()->queryVcp(0, code, type, maximum, current))
+        current = 0;
+    const bool deferred = current == 0 && value != 0 && (code == kVcpShadowBoost || code == kVcpCrosshair);
+    bool written = deferred || write(code, value);
+    switch (code) {
+    case kVcpDynamicCrosshair:
+        if (storage())
+            storage()->setString(IStorage::kUserScope, kDynamicCrosshairSetting, valueText);
+        break;
+    case kVcpCrosshair:
+        if (deferred) {
+            write(kVcpShadowBoost, 0);
+            write(kVcpCrosshairColour, 0);
+            write(kVcpCrosshairX, 100);
+            write(kVcpCrosshairY, 0);
+            written = write(kVcpCrosshair, value);
+        } else {
+            readBackLater({kVcpCrosshairX, kVcpCrosshairY});
+        }
+        break;
+    case kVcpGameMode:
+        readBackLater({kVcpGameLow, kVcpGameHigh});
+        if (value == 0)
+            sendCrosshair(L"0");
+        break;
+    case kVcpShadowBoost:
+        if (deferred || value == 0) {
+            write(kVcpCrosshair, 0);
+            write(kVcpCrosshairColour, 0);
+            write(kVcpCrosshairX, 0);
+            write(kVcpCrosshairY, 0);
+        }
+        if (deferred)
+            written = write(kVcpShadowBoost, value);
+        break;
+    default:
+        break;
+    }
+    notifyDdcChanged();
+    return written;
+}
+
+void DDC_VM_Tavo::onDataEvent(int publisher, DataEventArgs* args)
+{
+    if (publisher != kDdcPluginId || !args)
+        return;
+    if (args->key == L"crosshair_off_hotkey") {
+        sendCrosshair(L"0");
+        return;
+    }
+    if (args->key == L"crosshair_on_hotkey") {
+        std::wstring setting = L"0";
+        if (!storage() || !storage()->getString(IStorage::kUserScope, kDynamicCrosshairSetting, setting))
+            setting = L"0";
+        // The hotkey's event is being delivered under the bus's dispatch lock, which a read on
+        // the DDC thread may be waiting for to publish its value: waiting here for the write
+        // would hold both threads for ever, so the write is only queued.
+        if (setting == L"1")
+            write(kVcpDynamicCrosshair, 1);
+        sendCrosshair(setting);
+        return;
+    }
+    auto* event = dynamic_cast<VcpEventArgs*>(args);
+    if (event && event->code == kVcpCrosshairColour && args->key != VcpEventArgs::kSyncKey) {
+        JsonHelper json(L"ddc." + args->key);
+        // The monitor's fixed list of colours, in the order the page shows them; 0 is the first.
+        const std::list<int> colours{256, 513, 257, 514, 258, 515, 259};
+        addEventKeys(json, *event, false, event->current == 0 ? 256 : event->current, &colours);
+        std::wstring reply;
+        if (json.toString(reply))
+            sendUpdate(reply);
+        return;
+    }
+    DDC_VM::onDataEvent(publisher, args);
+}
+
+} // namespace VMK

@@ -1,0 +1,28 @@
+#pragma once
+// The brand's "ddc" view model: the gaming features' dependent writes (VCP 0xEC, 0xEE, 0xF6,
+// 0xF9), the "dynamic_crosshair" setting and its hotkey events, the fixed value list of VCP
+// 0xF5 and the orientation values of VCP 0xAA.
+#include "DDC_VM.h"
+
+namespace VMK {
+
+class DDC_VM_Tavo : public DDC_VM {
+public:
+    explicit DDC_VM_Tavo(IBasicPresenter* presenter);
+
+    // A "vcp<code>" member makes the brand's write; every other member is the generic one's.
+    bool setData(std::wstring member, const std::wstring& value) override;
+    bool getVcpJson(int display, int code, std::wstring& out) override;
+    void onDataEvent(int publisher, DataEventArgs* args) override;
+
+private:
+    bool writeBrandVcp(int code, const std::wstring& valueText);
+    bool write(int code, int value);
+    // Reads the codes back 300 ms after what is queued on the monitor's bus now.
+    void readBackLater(std::list<int> codes);
+    void sendCrosshair(const std::wstring& value);
+    // A commercial model counts as having the orientation code.
+    bool isCommercial(int display);
+};
+
+} // namespace VMK

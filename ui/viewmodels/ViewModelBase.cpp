@@ -1,0 +1,26 @@
+#include "ViewModelBase.h"
+
+namespace VMK {
+
+ViewModelBase::ViewModelBase(IBasicPresenter* presenter) : m_presenter(presenter) {}
+
+ViewModelBase::ViewModelBase() = default;
+
+ViewModelBase::ViewModelBase(std::wstring name) : m_name(std::move(name)) {}
+
+bool ViewModelBase::getData(std::wstring, std::wstring&)
+{
+    return false;
+}
+
+bool ViewModelBase::setData(std::wstring, const std::wstring&)
+{
+    return false;
+}
+
+bool ViewModelBase::call(std::wstring, const std::wstring&, std::wstring&)
+{
+    return false;
+}
+
+} // namespace VMK

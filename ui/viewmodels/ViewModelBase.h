@@ -1,0 +1,43 @@
+#pragma once
+// Base of every view model: its name, the presenter it answers through, and its subscriptions
+// (all removed when it goes). Answers false to every request and ignores every event.
+#include "IViewModel2.h"
+
+#include <EventListener.h>
+#include <IDataEvent.h>
+#include <IPluginEvent.h>
+#include <ISystemEvent.h>
+
+namespace VMK {
+
+class ViewModelBase : public IViewModel2, public IDataEvent, public IPluginEvent, public ISystemEvent {
+public:
+    explicit ViewModelBase(IBasicPresenter* presenter);
+    ViewModelBase();
+    explicit ViewModelBase(std::wstring name);
+    ~ViewModelBase() override = default;
+    ViewModelBase(const ViewModelBase&) = delete;
+    ViewModelBase& operator=(const ViewModelBase&) = delete;
+
+    bool getData(std::wstring member, std::wstring& out) override;
+    bool setData(std::wstring member, const std::wstring& value) override;
+    bool call(std::wstring member, const std::wstring& arguments, std::wstring& out) override;
+    std::wstring getName() override { return m_name; }
+    void setPresenter(IBasicPresenter* presenter) override { m_presenter = presenter; }
+
+    void onDataEvent(int, DataEventArgs*) override {}
+    void onDataEvent2(int, DataEventArgs*) override {}
+    void onPluginEvent(int, int) override {}
+    void onSystemEvent(int, SystemEventArgs*) override {}
+
+protected:
+    IBasicPresenter* presenter() const noexcept { return m_presenter; }
+    EventListener& listener() noexcept { return m_listener; }
+
+private:
+    IBasicPresenter* m_presenter = nullptr; // the way back to the page, not owned; may be null
+    std::wstring m_name;                    // empty unless constructed with one
+    EventListener m_listener;               // the view model's subscriptions
+};
+
+} // namespace VMK
