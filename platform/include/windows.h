@@ -15,6 +15,7 @@
 #include "win32/recovery.h"
 #include "win32/registry.h"
 #include "win32/files.h"
+#include "win32/pipes.h"
 #include "win32/system.h"
 #include "win32/memory.h"
 #include "win32/display.h"

@@ -115,6 +115,7 @@ DisplayAdapter readAdapter(pugi::xml_node node, size_t index)
     adapter.inSession = node.attribute("in-session").as_bool(false);
     if (adapter.inSession && !adapter.remote)
         fail("only a remote-session adapter can be in a session");
+    adapter.availability = static_cast<uint16_t>(unsignedAttribute(node, "availability", 3, 1, 21));
     for (pugi::xml_node value : node.children("driver-value"))
         adapter.driverValues.emplace_back(text(value, "name"), fromUtf8(value.child_value()));
     return adapter;

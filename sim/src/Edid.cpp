@@ -93,21 +93,36 @@ std::wstring modelName(const std::vector<uint8_t>& edid)
     return manufacturerCode(edid) + code;
 }
 
-std::wstring productName(const std::vector<uint8_t>& edid)
+namespace {
+
+// The text of the first display descriptor with the tag, without its line feed and padding.
+std::wstring descriptorText(const std::vector<uint8_t>& edid, uint8_t tag)
 {
     if (edid.size() < kBlockSize)
         return {};
     for (const size_t at : kDescriptorOffsets) {
-        if (edid[at] != 0 || edid[at + 1] != 0 || edid[at + 3] != 0xFC)
+        if (edid[at] != 0 || edid[at + 1] != 0 || edid[at + 3] != tag)
             continue;
-        std::wstring name;
+        std::wstring text;
         for (size_t i = 5; i < 18 && edid[at + i] != '\n'; ++i)
-            name += static_cast<wchar_t>(edid[at + i]);
-        while (!name.empty() && name.back() == L' ')
-            name.pop_back();
-        return name;
+            text += static_cast<wchar_t>(edid[at + i]);
+        while (!text.empty() && text.back() == L' ')
+            text.pop_back();
+        return text;
     }
     return {};
+}
+
+} // namespace
+
+std::wstring productName(const std::vector<uint8_t>& edid)
+{
+    return descriptorText(edid, 0xFC);
+}
+
+std::wstring serialNumber(const std::vector<uint8_t>& edid)
+{
+    return descriptorText(edid, 0xFF);
 }
 
 std::optional<DisplayMode> firstDetailedTiming(const std::vector<uint8_t>& edid)

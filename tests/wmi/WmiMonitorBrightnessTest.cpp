@@ -116,7 +116,7 @@ TEST_F(WmiTest, ADesktopWithoutPanelsHasNoBrightnessProvider)
 TEST_F(WmiTest, WrongRequestsGetWmisErrors)
 {
     Held<IWbemServices> services;
-    EXPECT_EQ(connect(services, L"root\\cimv2"), WBEM_E_INVALID_NAMESPACE);
+    EXPECT_EQ(connect(services, L"root\\SecurityCenter2"), WBEM_E_INVALID_NAMESPACE);
     Held<IWbemServices> local;
     ASSERT_EQ(connect(local, L"\\\\.\\root\\wmi"), S_OK);
 

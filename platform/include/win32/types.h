@@ -29,6 +29,7 @@ using UINT = uint32_t;
 using INT = int32_t;
 using LONG = int32_t;
 using ULONG = uint32_t;
+using PULONG = ULONG*;
 using SHORT = int16_t;
 using USHORT = uint16_t;
 using UCHAR = uint8_t;

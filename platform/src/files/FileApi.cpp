@@ -1,6 +1,7 @@
 // Opening files and the calls on an open file handle.
 #include "FileObject.h"
 #include "Paths.h"
+#include "pipes/PipeEnds.h"
 
 #include <sim/Text.h>
 
@@ -39,6 +40,14 @@ std::shared_ptr<FileObject> fileFor(HANDLE handle)
 
 HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, DWORD flagsAndAttributes)
 {
+    if (const std::wstring pipe = fileName ? win32::pipes::pipeNameOf(fileName) : std::wstring(); !pipe.empty()) {
+        if (disposition != OPEN_EXISTING)
+            return fail(ERROR_INVALID_PARAMETER);
+        DWORD error = ERROR_SUCCESS;
+        const HANDLE client = win32::pipes::openClient(pipe, access, error);
+        SetLastError(error);
+        return client;
+    }
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
         (disposition == TRUNCATE_EXISTING && !wantsWrite(access)))
         return fail(ERROR_INVALID_PARAMETER);

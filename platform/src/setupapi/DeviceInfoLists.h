@@ -1,11 +1,12 @@
 #pragma once
 // Internal to the SetupAPI area: the device information sets SetupDiGetClassDevsW made, each a
-// snapshot of the machine's display adapters as they were then.
+// snapshot of the machine's display adapters and monitors as they were then.
 #include <windows.h>
 
 #include <setupapi.h>
 
 #include <sim/DisplayAdapter.h>
+#include <sim/DisplayMonitor.h>
 
 #include <optional>
 #include <vector>
@@ -13,8 +14,10 @@
 namespace win32::setupapi {
 
 struct DeviceInfo {
-    size_t adapterIndex;       // the adapter's place among the machine's adapters
+    size_t adapterIndex = 0;   // an adapter's place among the machine's adapters
     sim::DisplayAdapter adapter;
+    // A monitor's device instance; nothing for an adapter.
+    std::optional<sim::MonitorInstance> monitor;
 };
 
 // Makes a set of the given devices; answers its handle.

@@ -1,4 +1,4 @@
-// SetupDiGetClassDevsW and friends over the machine's display adapters.
+// SetupDiGetClassDevsW and friends over the machine's display adapters and monitors.
 #include "DeviceInfoLists.h"
 
 #include <sim/Displays.h>
@@ -12,6 +12,7 @@ using namespace win32::setupapi;
 namespace {
 
 const wchar_t* const kDisplayClassGuid = L"{4d36e968-e325-11ce-bfc1-08002be10318}";
+const wchar_t* const kMonitorClassGuid = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
 
 // A property's value: its registry type and its strings (one for REG_SZ, the list for REG_MULTI_SZ).
 struct Property {
@@ -54,8 +55,32 @@ std::vector<std::wstring> hardwareIds(const sim::DisplayAdapter& adapter)
     return ids;
 }
 
+std::optional<Property> monitorProperty(const sim::MonitorInstance& monitor, DWORD property)
+{
+    switch (property) {
+    case SPDRP_DEVICEDESC:
+        return Property{REG_SZ, {monitor.deviceDesc}};
+    case SPDRP_HARDWAREID:
+        return Property{REG_MULTI_SZ, {L"MONITOR\\" + monitor.model}};
+    case SPDRP_COMPATIBLEIDS:
+        return Property{REG_MULTI_SZ, {L"*PNP09FF"}};
+    case SPDRP_CLASS:
+        return Property{REG_SZ, {L"Monitor"}};
+    case SPDRP_CLASSGUID:
+        return Property{REG_SZ, {kMonitorClassGuid}};
+    case SPDRP_DRIVER:
+        return Property{REG_SZ, {monitor.driver}};
+    case SPDRP_MFG:
+        return Property{REG_SZ, {L"(Standard monitor types)"}};
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<Property> propertyOf(const DeviceInfo& device, DWORD property)
 {
+    if (device.monitor)
+        return monitorProperty(*device.monitor, property);
     switch (property) {
     case SPDRP_DEVICEDESC:
         return Property{REG_SZ, {device.adapter.description}};
@@ -131,12 +156,22 @@ HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, H
         return INVALID_HANDLE_VALUE;
     }
     std::vector<DeviceInfo> devices;
-    const bool displays = (flags & DIGCF_ALLCLASSES) || *classGuid == GUID_DEVCLASS_DISPLAY;
-    const bool pciEnumerator = !enumerator || sim::equalsNoCase(enumerator, L"PCI");
-    if (displays && pciEnumerator) {
-        const sim::DisplayState state = sim::Machine::current().component<sim::Displays>().state();
+    const sim::DisplayState state = sim::Machine::current().component<sim::Displays>().state();
+    const bool adapters = (flags & DIGCF_ALLCLASSES) || *classGuid == GUID_DEVCLASS_DISPLAY;
+    if (adapters && (!enumerator || sim::equalsNoCase(enumerator, L"PCI")))
         for (size_t i = 0; i < state.adapters.size(); ++i)
-            devices.push_back(DeviceInfo{i, state.adapters[i]});
+            devices.push_back(DeviceInfo{i, state.adapters[i], std::nullopt});
+    // Monitors in the machine's order; without DIGCF_PRESENT also those Windows remembers.
+    const bool monitors = (flags & DIGCF_ALLCLASSES) || *classGuid == GUID_DEVCLASS_MONITOR;
+    if (monitors && (!enumerator || sim::equalsNoCase(enumerator, L"DISPLAY"))) {
+        if (flags & DIGCF_PRESENT) {
+            for (const sim::DisplayMonitor& monitor : state.monitors)
+                if (monitor.connected)
+                    devices.push_back(DeviceInfo{0, {}, monitor.registry});
+        } else {
+            for (sim::MonitorInstance& instance : sim::Machine::current().component<sim::Displays>().registryInstances())
+                devices.push_back(DeviceInfo{0, {}, std::move(instance)});
+        }
     }
     return addList(std::move(devices));
 }
@@ -156,7 +191,7 @@ BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO devices, DWORD memberIndex, PSP_DEVIN
         SetLastError(ERROR_NO_MORE_ITEMS);
         return FALSE;
     }
-    device->ClassGuid = GUID_DEVCLASS_DISPLAY;
+    device->ClassGuid = (*list)[memberIndex].monitor ? GUID_DEVCLASS_MONITOR : GUID_DEVCLASS_DISPLAY;
     device->DevInst = memberIndex + 1;
     device->Reserved = memberIndex;
     return TRUE;

@@ -16,6 +16,8 @@ HRESULT WmiProperty::toVariant(VARIANT* out) const
     } else if (const auto* byte = std::get_if<BYTE>(&value)) {
         out->vt = VT_UI1;
         out->bVal = *byte;
+    } else if (std::holds_alternative<std::monostate>(value)) {
+        out->vt = VT_NULL;
     } else {
         out->vt = VT_BOOL;
         out->boolVal = std::get<bool>(value) ? VARIANT_TRUE : VARIANT_FALSE;

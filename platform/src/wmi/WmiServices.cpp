@@ -1,9 +1,12 @@
 #include "wmi/WmiServices.h"
 
 #include "wmi/MonitorBrightnessInstances.h"
+#include "wmi/VideoControllerInstances.h"
 #include "wmi/WmiEnumerator.h"
 
+#include <sim/Machine.h>
 #include <sim/Text.h>
+#include <sim/WmiFaults.h>
 
 #include <sstream>
 
@@ -42,7 +45,7 @@ std::vector<WmiObject*> monitorBrightnessObjects()
 
 } // namespace
 
-bool WmiServices::isRootWmi(const std::wstring& path)
+std::optional<WmiServices::Namespace> WmiServices::namespaceNamed(const std::wstring& path)
 {
     std::wstring normal = path;
     for (wchar_t& c : normal)
@@ -51,7 +54,33 @@ bool WmiServices::isRootWmi(const std::wstring& path)
     for (const wchar_t* local : {L"\\\\.\\", L"\\\\localhost\\"})
         if (normal.size() > wcslen(local) && sim::equalsNoCase(normal.substr(0, wcslen(local)), local))
             normal = normal.substr(wcslen(local));
-    return sim::equalsNoCase(normal, L"root\\wmi");
+    if (sim::equalsNoCase(normal, L"root\\wmi"))
+        return Namespace::RootWmi;
+    if (sim::equalsNoCase(normal, L"root\\cimv2"))
+        return Namespace::RootCimV2;
+    return std::nullopt;
+}
+
+HRESULT WmiServices::enumerate(const std::wstring& className, LONG flags, IEnumWbemClassObject** ppEnum)
+{
+    if (const auto failure = sim::Machine::current().component<sim::WmiFaults>().failure(
+            sim::WmiFaults::Step::EnumerateInstances))
+        return static_cast<HRESULT>(*failure);
+    if (namespace_ == Namespace::RootCimV2) {
+        if (!sim::equalsNoCase(className, L"Win32_VideoController"))
+            return WBEM_E_INVALID_CLASS;
+        *ppEnum = new WmiEnumerator(videoControllerObjects(), S_OK);
+        return WBEM_S_NO_ERROR;
+    }
+    if (!sim::equalsNoCase(className, L"WmiMonitorBrightness"))
+        return WBEM_E_INVALID_CLASS;
+    std::vector<WmiObject*> objects = monitorBrightnessObjects();
+    // Without a panel whose brightness Windows controls, the class's provider declines.
+    const HRESULT failure = objects.empty() ? static_cast<HRESULT>(WBEM_E_NOT_SUPPORTED) : S_OK;
+    if (FAILED(failure) && !(flags & WBEM_FLAG_RETURN_IMMEDIATELY))
+        return failure;
+    *ppEnum = new WmiEnumerator(std::move(objects), failure);
+    return WBEM_S_NO_ERROR;
 }
 
 HRESULT STDMETHODCALLTYPE WmiServices::ExecQuery(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
@@ -65,16 +94,16 @@ HRESULT STDMETHODCALLTYPE WmiServices::ExecQuery(const BSTR strQueryLanguage, co
     const std::wstring className = queriedClass(strQuery);
     if (className.empty())
         return WBEM_E_INVALID_QUERY;
-    if (!sim::equalsNoCase(className, L"WmiMonitorBrightness"))
-        return WBEM_E_INVALID_CLASS;
+    return enumerate(className, lFlags, ppEnum);
+}
 
-    std::vector<WmiObject*> objects = monitorBrightnessObjects();
-    // Without a panel whose brightness Windows controls, the class's provider declines.
-    const HRESULT failure = objects.empty() ? static_cast<HRESULT>(WBEM_E_NOT_SUPPORTED) : S_OK;
-    if (FAILED(failure) && !(lFlags & WBEM_FLAG_RETURN_IMMEDIATELY))
-        return failure;
-    *ppEnum = new WmiEnumerator(std::move(objects), failure);
-    return WBEM_S_NO_ERROR;
+HRESULT STDMETHODCALLTYPE WmiServices::CreateInstanceEnum(const BSTR strFilter, LONG lFlags, IWbemContext*,
+                                                          IEnumWbemClassObject** ppEnum)
+{
+    if (!ppEnum || !strFilter)
+        return WBEM_E_INVALID_PARAMETER;
+    *ppEnum = nullptr;
+    return enumerate(strFilter, lFlags, ppEnum);
 }
 
 } // namespace win32::wmi

@@ -1,20 +1,24 @@
 #pragma once
-// The services of the root\WMI namespace: WQL queries of the form
-// "SELECT <properties> FROM <class>" over the classes this machine provides.
+// The services of a namespace this machine provides (root\WMI, root\cimv2): instance
+// enumerations and WQL queries of the form "SELECT <properties> FROM <class>" over its classes.
 #include "com/ComObject.h"
 
 #include <wbemidl.h>
 
+#include <optional>
 #include <string>
 
 namespace win32::wmi {
 
 class WmiServices final : public com::ComObject<IWbemServices> {
 public:
-    WmiServices() : ComObject(IID_IWbemServices) {}
+    enum class Namespace { RootWmi, RootCimV2 };
 
-    // Namespace paths are compared without case; "\\.\root\wmi" and "root/wmi" name root\WMI.
-    static bool isRootWmi(const std::wstring& path);
+    explicit WmiServices(Namespace name) : ComObject(IID_IWbemServices), namespace_(name) {}
+
+    // The namespace a path names, nothing for one the machine does not provide. Paths are
+    // compared without case; "\\.\root\wmi", "\\localhost\ROOT\WMI" and "root/wmi" all name root\WMI.
+    static std::optional<Namespace> namespaceNamed(const std::wstring& path);
 
     HRESULT STDMETHODCALLTYPE ExecQuery(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
                                         IWbemContext* pCtx, IEnumWbemClassObject** ppEnum) override;
@@ -73,10 +77,8 @@ public:
     {
         return WBEM_E_NOT_SUPPORTED;
     }
-    HRESULT STDMETHODCALLTYPE CreateInstanceEnum(const BSTR, LONG, IWbemContext*, IEnumWbemClassObject**) override
-    {
-        return WBEM_E_NOT_SUPPORTED;
-    }
+    HRESULT STDMETHODCALLTYPE CreateInstanceEnum(const BSTR strFilter, LONG lFlags, IWbemContext* pCtx,
+                                                 IEnumWbemClassObject** ppEnum) override;
     HRESULT STDMETHODCALLTYPE CreateInstanceEnumAsync(const BSTR, LONG, IWbemContext*, IWbemObjectSink*) override
     {
         return WBEM_E_NOT_SUPPORTED;
@@ -105,6 +107,12 @@ public:
     {
         return WBEM_E_NOT_SUPPORTED;
     }
+
+private:
+    // The enumerator over a class's instances, or the failure of the class's provider.
+    HRESULT enumerate(const std::wstring& className, LONG flags, IEnumWbemClassObject** ppEnum);
+
+    Namespace namespace_;
 };
 
 } // namespace win32::wmi

@@ -30,6 +30,9 @@ struct DisplayAdapter {
     // A remote-session adapter while a remote session is connected: Windows lists its sources
     // as part of the desktop, though no monitor of the machine shows them.
     bool inSession = false;
+    // What WMI reports as the controller's availability (CIM: 3 running at full power,
+    // 4 warning, 8 off line ...).
+    uint16_t availability = 3;
     // The values of its driver key ("DriverDesc", "ProviderName", "DriverVersion" ...).
     std::vector<std::pair<std::wstring, std::wstring>> driverValues;
 };

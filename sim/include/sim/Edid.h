@@ -25,6 +25,8 @@ std::wstring modelName(const std::vector<uint8_t>& edid);
 // The display product name descriptor (tag 0xFC), without its line feed and padding; empty
 // when the EDID has none.
 std::wstring productName(const std::vector<uint8_t>& edid);
+// The serial number descriptor (tag 0xFF), likewise; empty when the EDID has none.
+std::wstring serialNumber(const std::vector<uint8_t>& edid);
 // The mode of the first detailed timing descriptor, rounded to whole hertz.
 std::optional<DisplayMode> firstDetailedTiming(const std::vector<uint8_t>& edid);
 

@@ -1,0 +1,286 @@
+#include "pipes/PipeEnds.h"
+
+#include "files/OpenFiles.h"
+
+#include <sim/Machine.h>
+#include <sim/Services.h>
+#include <sim/Text.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace win32::pipes {
+namespace {
+
+sim::NamedPipes& namespaceOfMachine()
+{
+    return sim::Machine::current().component<sim::NamedPipes>();
+}
+
+bool stillServed(const std::wstring& name, const sim::PipeServerInstance* instance)
+{
+    for (const auto& listed : namespaceOfMachine().instances(name))
+        if (listed.get() == instance)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool PipeEnd::setMessageReadMode(bool message)
+{
+    if (message && !messageType_)
+        return false;
+    std::lock_guard guard(kernel::lock());
+    messageReadMode_ = message;
+    return true;
+}
+
+DWORD PipeEnd::take(std::deque<Message>& queue, void* buffer, DWORD size, DWORD& done) const
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    done = 0;
+    if (messageReadMode_) {
+        Message& front = queue.front();
+        const DWORD count = static_cast<DWORD>(std::min<size_t>(front.size(), size));
+        if (count)
+            std::memcpy(out, front.data(), count);
+        done = count;
+        if (count < front.size()) {
+            front.erase(front.begin(), front.begin() + count);
+            return ERROR_MORE_DATA;
+        }
+        queue.pop_front();
+        return ERROR_SUCCESS;
+    }
+    while (!queue.empty() && done < size) {
+        Message& front = queue.front();
+        const DWORD count = static_cast<DWORD>(std::min<size_t>(front.size(), size - done));
+        if (count)
+            std::memcpy(out + done, front.data(), count);
+        done += count;
+        front.erase(front.begin(), front.begin() + count);
+        if (front.empty())
+            queue.pop_front();
+    }
+    return ERROR_SUCCESS;
+}
+
+// ---- server end ----
+
+PipeServerEnd::PipeServerEnd(std::shared_ptr<ProgramInstance> instance, std::wstring name)
+    : PipeEnd((instance->state()->pipeMode & PIPE_TYPE_MESSAGE) != 0,
+              (instance->state()->pipeMode & PIPE_READMODE_MESSAGE) != 0),
+      instance_(std::move(instance)), name_(std::move(name))
+{
+}
+
+PipeServerEnd::~PipeServerEnd()
+{
+    namespaceOfMachine().remove(instance_.get());
+    std::lock_guard guard(kernel::lock());
+    InstanceState& state = *instance_->state();
+    state.serverOpen = false;
+    if (state.connection)
+        state.connection->serverOpen = false;
+    kernel::notifyAll();
+}
+
+DWORD PipeServerEnd::read(void* buffer, DWORD size, DWORD& done, OVERLAPPED*)
+{
+    done = 0;
+    InstanceState& state = *instance_->state();
+    if (!(state.openMode & PIPE_ACCESS_INBOUND))
+        return ERROR_ACCESS_DENIED;
+    std::unique_lock held(kernel::lock());
+    const std::shared_ptr<Connection> connection = state.connection;
+    if (!connection)
+        return ERROR_PIPE_LISTENING;
+    kernel::waitUntil(held, kernel::kNever,
+                      [&] { return !connection->toServer.empty() || !connection->clientOpen || connection->disconnected; });
+    if (connection->disconnected)
+        return ERROR_PIPE_NOT_CONNECTED;
+    if (connection->toServer.empty())
+        return ERROR_BROKEN_PIPE;
+    return take(connection->toServer, buffer, size, done);
+}
+
+DWORD PipeServerEnd::write(const void* buffer, DWORD size, DWORD& done, OVERLAPPED*)
+{
+    done = 0;
+    InstanceState& state = *instance_->state();
+    if (!(state.openMode & PIPE_ACCESS_OUTBOUND))
+        return ERROR_ACCESS_DENIED;
+    std::lock_guard guard(kernel::lock());
+    if (!state.connection)
+        return ERROR_PIPE_LISTENING;
+    if (!state.connection->clientOpen)
+        return ERROR_NO_DATA;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    state.connection->toClient.emplace_back(bytes, bytes + size);
+    done = size;
+    kernel::notifyAll();
+    return ERROR_SUCCESS;
+}
+
+bool PipeServerEnd::hasUnread() const
+{
+    std::lock_guard guard(kernel::lock());
+    const auto& connection = instance_->state()->connection;
+    return connection && !connection->toServer.empty();
+}
+
+DWORD PipeServerEnd::connect()
+{
+    InstanceState& state = *instance_->state();
+    std::unique_lock held(kernel::lock());
+    if (state.connection)
+        return state.connection->clientOpen ? ERROR_PIPE_CONNECTED : ERROR_NO_DATA;
+    kernel::waitUntil(held, kernel::kNever, [&] { return state.connection != nullptr; });
+    return ERROR_SUCCESS;
+}
+
+DWORD PipeServerEnd::disconnect()
+{
+    std::lock_guard guard(kernel::lock());
+    InstanceState& state = *instance_->state();
+    if (state.connection) {
+        state.connection->disconnected = true;
+        state.connection.reset();
+        kernel::notifyAll();
+    }
+    return ERROR_SUCCESS;
+}
+
+// ---- client end ----
+
+PipeClientEnd::PipeClientEnd(std::shared_ptr<ProgramInstance> instance, std::shared_ptr<Connection> connection,
+                             DWORD access)
+    : PipeEnd((instance->state()->pipeMode & PIPE_TYPE_MESSAGE) != 0, false), instance_(std::move(instance)),
+      connection_(std::move(connection)), access_(access)
+{
+}
+
+PipeClientEnd::PipeClientEnd(std::shared_ptr<sim::PipeResponder> responder, std::wstring name, DWORD access)
+    : PipeEnd(true, false), responder_(std::move(responder)), name_(std::move(name)),
+      connection_(std::make_shared<Connection>()), access_(access)
+{
+}
+
+PipeClientEnd::~PipeClientEnd()
+{
+    std::lock_guard guard(kernel::lock());
+    connection_->clientOpen = false;
+    kernel::notifyAll();
+}
+
+DWORD PipeClientEnd::read(void* buffer, DWORD size, DWORD& done, OVERLAPPED*)
+{
+    done = 0;
+    if (!files::wantsRead(access_))
+        return ERROR_ACCESS_DENIED;
+    std::unique_lock held(kernel::lock());
+    if (responder_) {
+        // A service answers at once: what it did not answer will never come.
+        if (connection_->toClient.empty())
+            return stillServed(name_, responder_.get()) ? ERROR_NO_DATA : ERROR_BROKEN_PIPE;
+        return take(connection_->toClient, buffer, size, done);
+    }
+    kernel::waitUntil(held, kernel::kNever, [&] {
+        return !connection_->toClient.empty() || !connection_->serverOpen || connection_->disconnected;
+    });
+    if (connection_->disconnected)
+        return ERROR_PIPE_NOT_CONNECTED;
+    if (connection_->toClient.empty())
+        return ERROR_BROKEN_PIPE;
+    return take(connection_->toClient, buffer, size, done);
+}
+
+DWORD PipeClientEnd::write(const void* buffer, DWORD size, DWORD& done, OVERLAPPED*)
+{
+    done = 0;
+    if (!files::wantsWrite(access_))
+        return ERROR_ACCESS_DENIED;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Message message(bytes, bytes + size);
+    if (responder_) {
+        if (!stillServed(name_, responder_.get()))
+            return ERROR_NO_DATA;
+        Message reply = responder_->answer(message); // may take machine time: no lock held
+        std::lock_guard guard(kernel::lock());
+        connection_->toClient.push_back(std::move(reply));
+        done = size;
+        kernel::notifyAll();
+        return ERROR_SUCCESS;
+    }
+    std::lock_guard guard(kernel::lock());
+    if (connection_->disconnected)
+        return ERROR_PIPE_NOT_CONNECTED;
+    if (!connection_->serverOpen)
+        return ERROR_NO_DATA;
+    connection_->toServer.push_back(std::move(message));
+    done = size;
+    kernel::notifyAll();
+    return ERROR_SUCCESS;
+}
+
+DWORD PipeClientEnd::serverProcessId() const
+{
+    return responder_ ? responder_->processId() : instance_->processId();
+}
+
+DWORD PipeClientEnd::clientProcessId() const
+{
+    return GetCurrentProcessId();
+}
+
+bool PipeClientEnd::hasUnread() const
+{
+    std::lock_guard guard(kernel::lock());
+    return !connection_->toClient.empty();
+}
+
+// ---- opening ----
+
+std::wstring pipeNameOf(const std::wstring& path)
+{
+    constexpr std::wstring_view kPrefix = L"\\\\.\\pipe\\";
+    if (path.size() <= kPrefix.size() || !sim::equalsNoCase(std::wstring_view(path).substr(0, kPrefix.size()), kPrefix))
+        return {};
+    return path.substr(kPrefix.size());
+}
+
+HANDLE openClient(const std::wstring& name, DWORD access, DWORD& error)
+{
+    // The services that run serve their pipes from the machine's start.
+    sim::Machine::current().component<sim::Services>();
+    const auto instances = namespaceOfMachine().instances(name);
+    if (instances.empty()) {
+        error = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    for (const auto& instance : instances) {
+        if (auto responder = std::dynamic_pointer_cast<sim::PipeResponder>(instance)) {
+            error = ERROR_SUCCESS;
+            return kernel::addHandle(std::make_shared<PipeClientEnd>(std::move(responder), name, access));
+        }
+        auto program = std::dynamic_pointer_cast<ProgramInstance>(instance);
+        if (!program)
+            continue;
+        std::shared_ptr<Connection> connection;
+        {
+            std::lock_guard guard(kernel::lock());
+            InstanceState& state = *program->state();
+            if (!state.serverOpen || state.connection)
+                continue;
+            state.connection = connection = std::make_shared<Connection>();
+            kernel::notifyAll();
+        }
+        error = ERROR_SUCCESS;
+        return kernel::addHandle(std::make_shared<PipeClientEnd>(std::move(program), std::move(connection), access));
+    }
+    error = ERROR_PIPE_BUSY;
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace win32::pipes

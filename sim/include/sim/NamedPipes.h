@@ -1,0 +1,50 @@
+#pragma once
+// The machine's named pipes ("\\.\pipe\<name>"), shared by all its processes: for each name the
+// server instances that servers created, in the order they created them. A client connects to
+// the first instance free to take it, so whoever creates a name first serves the clients that
+// come first.
+#include "sim/Machine.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// One server instance of a pipe.
+class PipeServerInstance {
+public:
+    virtual ~PipeServerInstance() = default;
+    // The process that created the instance (GetNamedPipeServerProcessId).
+    virtual uint32_t processId() const = 0;
+};
+
+// An instance served by a program of the machine itself (a service), which answers every
+// request message at once with one reply message and is always free for another client.
+class PipeResponder : public PipeServerInstance {
+public:
+    // Runs on the client's thread; may take machine time.
+    virtual std::vector<uint8_t> answer(const std::vector<uint8_t>& request) = 0;
+};
+
+class NamedPipes : public Component {
+public:
+    explicit NamedPipes(Machine&) {}
+
+    // `name` is the part after "\\.\pipe\"; names are compared without regard to case.
+    void add(const std::wstring& name, std::shared_ptr<PipeServerInstance> instance);
+    void remove(const PipeServerInstance* instance);
+    // The instances of a name, oldest first.
+    std::vector<std::shared_ptr<PipeServerInstance>> instances(const std::wstring& name) const;
+
+private:
+    static std::wstring key(const std::wstring& name);
+
+    mutable std::mutex mutex_;
+    std::map<std::wstring, std::vector<std::shared_ptr<PipeServerInstance>>> pipes_;
+};
+
+} // namespace sim
