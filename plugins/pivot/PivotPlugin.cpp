@@ -134,9 +134,8 @@ bool PivotPlugin::getOrientationValues(int display, std::list<int>& values)
 
 bool PivotPlugin::isOrientationAvailable(int display)
 {
-    int type = 0, maximum = 0, current = 0;
-    return m_ddc != nullptr && m_ddc->queryVcp(display, Orientation::kVcpCode, type, maximum, current) &&
-           current != Orientation::kNoOrientation;
+    int code = 0;
+    return cachedOrientationCode(display, code) && code != Orientation::kNoOrientation;
 }
 
 bool PivotPlugin::isPivotEnabled(int display)
@@ -232,6 +231,15 @@ std::list<DisplayInfo> PivotPlugin::pollableDisplays()
     if (m_displays == nullptr || !m_displays->getActiveDisplayInfos(records) || records.size() >= kMaxDisplays)
         return {};
     return records;
+}
+
+bool PivotPlugin::cachedOrientationCode(int display, int& code)
+{
+    int type = 0, maximum = 0, current = 0;
+    if (m_ddc == nullptr || !m_ddc->queryVcp(display, Orientation::kVcpCode, type, maximum, current))
+        return false;
+    code = current;
+    return true;
 }
 
 bool PivotPlugin::readOrientationCode(int display, int& code)

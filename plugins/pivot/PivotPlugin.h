@@ -72,6 +72,8 @@ protected:
     void startPollTimer();
     // The active displays, or none when there are kMaxDisplays or more.
     std::list<DisplayInfo> pollableDisplays();
+    // The DDC/CI cache's VCP 0xAA value (no device read); false when the cache has none.
+    bool cachedOrientationCode(int display, int& code);
     // A device read of VCP 0xAA; false (and nothing to act on) when the monitor did not answer.
     bool readOrientationCode(int display, int& code);
     // The VCP 0xAA value the last poll saw of the display; 0xFFFF when none yet.

@@ -24,10 +24,8 @@ bool contains(const std::wstring& text, const wchar_t* part)
 
 int PivotPlugin_TAVO::readMonitorOrientation(int display)
 {
-    int type = 0, maximum = 0, current = 0;
-    if (ddc() == nullptr || !ddc()->queryVcp(display, Orientation::kVcpCode, type, maximum, current))
-        return 0;
-    return current;
+    int code = 0;
+    return cachedOrientationCode(display, code) ? code : 0;
 }
 
 void PivotPlugin_TAVO::startPolling()
@@ -83,9 +81,8 @@ bool PivotPlugin_TAVO::isAutoPivotSupported(int display)
         return false;
     for (const wchar_t* model : kAutoPivotModels) {
         if (contains(name, model)) {
-            int type = 0, maximum = 0, current = 0;
-            return ddc() != nullptr && ddc()->queryVcp(display, Orientation::kVcpCode, type, maximum, current) &&
-                   Orientation::isBrandCode(current);
+            int code = 0;
+            return cachedOrientationCode(display, code) && Orientation::isBrandCode(code);
         }
     }
     return isPivotEnabled(display);

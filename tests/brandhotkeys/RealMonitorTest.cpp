@@ -4,6 +4,7 @@
 // read from the monitor never stalls the event bus.
 #include "BrandHotkeysFixture.h"
 
+#include "support/HoldJob.h"
 #include "support/WaitUntil.h"
 
 #include <IDdc.h>
@@ -26,32 +27,7 @@ using test::BrandHotkeysTest;
 
 constexpr UINT kCtrlAlt = MOD_CONTROL | MOD_ALT;
 
-// Runs on the DDC thread until released, so that what is posted meanwhile queues.
-class HoldJob : public VMK::IVMKJob {
-public:
-    HoldJob() : held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), released_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-    {
-    }
-    ~HoldJob() override
-    {
-        CloseHandle(held_);
-        CloseHandle(released_);
-    }
-    VMK::WorkResult run(VMK::WorkOperation*) override
-    {
-        SetEvent(held_);
-        WaitForSingleObject(released_, INFINITE);
-        return VMK::WorkResult(VMK::WorkResult::kStatusDone);
-    }
-    void cancel() override {}
-    bool isSame(VMK::IVMKJob*) override { return false; }
-    bool waitUntilHeld() { return WaitForSingleObject(held_, 20000) == WAIT_OBJECT_0; }
-    void release() { SetEvent(released_); }
-
-private:
-    HANDLE held_;
-    HANDLE released_;
-};
+using test::HoldJob;
 
 class RealMonitorTest : public BrandHotkeysTest {
 protected:

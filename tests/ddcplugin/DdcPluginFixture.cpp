@@ -113,35 +113,6 @@ void ObservedProduct::initialize()
         onBus_(*this);
 }
 
-HoldJob::HoldJob()
-    : held_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), released_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-{
-}
-
-HoldJob::~HoldJob()
-{
-    CloseHandle(held_);
-    CloseHandle(released_);
-}
-
-VMK::WorkResult HoldJob::run(VMK::WorkOperation*)
-{
-    SetEvent(held_);
-    WaitForSingleObject(released_, INFINITE);
-    return VMK::WorkResult(VMK::WorkResult::kStatusDone);
-}
-
-bool HoldJob::waitUntilHeld()
-{
-    // Patient: a sped-up clock runs on while a loaded host has not yet scheduled the DDC thread.
-    return WaitForSingleObject(held_, 600000) == WAIT_OBJECT_0;
-}
-
-void HoldJob::release()
-{
-    SetEvent(released_);
-}
-
 DdcPluginTest::DdcPluginTest(std::string description, double speed) : MachineTest(speed, std::move(description)) {}
 
 DdcPluginTest::~DdcPluginTest()

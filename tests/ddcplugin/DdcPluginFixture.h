@@ -4,6 +4,7 @@
 // DDC/CI plug-in) with recorders on its bus from the first event on, a job that holds the DDC
 // thread, and the monitors' bus logs read as DDC/CI requests.
 #include "support/CallJob.h"
+#include "support/HoldJob.h"
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
@@ -79,23 +80,6 @@ public:
 
 private:
     std::function<void(VMK::IProduct&)> onBus_;
-};
-
-// Runs on the DDC thread until released, so that what is posted meanwhile queues.
-class HoldJob : public VMK::IVMKJob {
-public:
-    HoldJob();
-    ~HoldJob() override;
-    VMK::WorkResult run(VMK::WorkOperation*) override;
-    void cancel() override {}
-    bool isSame(VMK::IVMKJob*) override { return false; }
-    // Waits until the DDC thread runs the job.
-    bool waitUntilHeld();
-    void release();
-
-private:
-    HANDLE held_;
-    HANDLE released_;
 };
 
 // A DDC/CI request the host wrote, as the monitor's bus saw it.
