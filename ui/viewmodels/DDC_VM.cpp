@@ -43,11 +43,20 @@ bool startsWith(const std::wstring& member, const wchar_t* prefix, std::wstring&
 
 DDC_VM::DDC_VM(IBasicPresenter* presenter) : ViewModelBase(presenter) {}
 
+DDC_VM::~DDC_VM()
+{
+    if (m_product == nullptr)
+        return;
+    listener().unsubscribe(m_product, kDdcPluginId, static_cast<IDataEvent*>(this));
+    listener().unsubscribe(m_product, kDdcPluginId, static_cast<IPluginEvent*>(this));
+}
+
 void DDC_VM::init(IProduct* product, IStorage* storage)
 {
     m_storage = storage;
     if (!product)
         return;
+    m_product = product;
     m_ddcPlugin = product->getPlugin(kDdcPluginId);
     m_ddc = dynamic_cast<IDdc*>(m_ddcPlugin);
     m_displays = dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId));

@@ -28,6 +28,9 @@ public:
 
     // Fetches the DDC/CI (2) and displays (3) plug-ins and subscribes to plug-in 2's data and
     // state events. Without a plug-in every request that needs it answers false.
+    // Leaves the bus before its members go: an event delivered during destruction would reach
+    // a half-destroyed view model.
+    ~DDC_VM() override;
     void init(IProduct* product, IStorage* storage);
 
     bool getData(std::wstring member, std::wstring& out) override;
@@ -77,6 +80,7 @@ protected:
                         std::list<int>& displays);
 
 private:
+    IProduct* m_product = nullptr; // whose bus it listens to; not owned
     bool writeMember(const std::wstring& member, const std::wstring& value);
     bool runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out);
     void runBatch(const std::wstring& command, const std::wstring& arguments);
