@@ -6,6 +6,11 @@ namespace VMK {
 
 EventListener::~EventListener()
 {
+    unsubscribeAll();
+}
+
+void EventListener::unsubscribeAll()
+{
     std::list<Registration> remaining;
     IProduct* product = nullptr;
     {

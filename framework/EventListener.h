@@ -37,6 +37,11 @@ public:
         }
     }
 
+    // Removes every subscription still listed. A subscriber whose handlers are overridden in a
+    // derived class calls it first thing in that class's destructor: the member's own
+    // destruction comes after the derived part is gone, while the bus could still deliver.
+    void unsubscribeAll();
+
     template <typename T>
     void unsubscribe(IProduct* product, int id, T* handler)
     {

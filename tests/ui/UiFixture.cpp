@@ -1,7 +1,9 @@
 #include "UiFixture.h"
 
+#include "support/CallJob.h"
 #include "support/TestEdids.h"
 
+#include <IDdc.h>
 #include <ProductBuilders.h>
 
 #include <cstdio>
@@ -146,6 +148,15 @@ void UiTest::startProduct(bool withDdc)
     VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
     ASSERT_NE(ddc, nullptr);
     ASSERT_TRUE(waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));
+    // The plug-in turns running inside its enumeration job and announces it from there: a job
+    // queued behind it on the DDC thread ends only once those announcements have gone out, so
+    // none reaches a dialog the test opens next.
+    auto* channel = dynamic_cast<VMK::IDdc*>(ddc);
+    ASSERT_NE(channel, nullptr);
+    std::atomic<bool> reached{false};
+    std::shared_ptr<VMK::WorkOperation> token;
+    channel->post(0, std::make_shared<test::CallJob>([&reached] { reached = true; }), &token);
+    ASSERT_TRUE(waitUntil([&reached] { return reached.load(); }));
 }
 
 TestDialog& UiTest::openDialog()

@@ -50,6 +50,7 @@ std::list<std::wstring> splitBroadcast(const std::wstring& key)
 
 HtmlPresenter::~HtmlPresenter()
 {
+    listener().unsubscribeAll();
     deleteViewModels();
     delete m_zoom;
 }

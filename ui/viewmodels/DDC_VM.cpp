@@ -45,10 +45,7 @@ DDC_VM::DDC_VM(IBasicPresenter* presenter) : ViewModelBase(presenter) {}
 
 DDC_VM::~DDC_VM()
 {
-    if (m_product == nullptr)
-        return;
-    listener().unsubscribe(m_product, kDdcPluginId, static_cast<IDataEvent*>(this));
-    listener().unsubscribe(m_product, kDdcPluginId, static_cast<IPluginEvent*>(this));
+    listener().unsubscribeAll();
 }
 
 void DDC_VM::init(IProduct* product, IStorage* storage)
@@ -56,7 +53,6 @@ void DDC_VM::init(IProduct* product, IStorage* storage)
     m_storage = storage;
     if (!product)
         return;
-    m_product = product;
     m_ddcPlugin = product->getPlugin(kDdcPluginId);
     m_ddc = dynamic_cast<IDdc*>(m_ddcPlugin);
     m_displays = dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId));

@@ -80,7 +80,6 @@ protected:
                         std::list<int>& displays);
 
 private:
-    IProduct* m_product = nullptr; // whose bus it listens to; not owned
     bool writeMember(const std::wstring& member, const std::wstring& value);
     bool runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out);
     void runBatch(const std::wstring& command, const std::wstring& arguments);

@@ -61,6 +61,11 @@ bool isCodeMember(const std::wstring& member, int& code)
 
 DDC_VM_Tavo::DDC_VM_Tavo(IBasicPresenter* presenter) : DDC_VM(presenter) {}
 
+DDC_VM_Tavo::~DDC_VM_Tavo()
+{
+    listener().unsubscribeAll();
+}
+
 bool DDC_VM_Tavo::getVcpJson(int display, int code, std::wstring& out)
 {
     if (code == kVcpOrientation)

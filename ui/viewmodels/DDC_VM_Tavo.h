@@ -9,6 +9,7 @@ namespace VMK {
 class DDC_VM_Tavo : public DDC_VM {
 public:
     explicit DDC_VM_Tavo(IBasicPresenter* presenter);
+    ~DDC_VM_Tavo() override;
 
     // A "vcp<code>" member makes the brand's write; every other member is the generic one's.
     bool setData(std::wstring member, const std::wstring& value) override;
