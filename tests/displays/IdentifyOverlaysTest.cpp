@@ -235,8 +235,9 @@ TEST_F(IdentifyOverlaysTest, ARequestShowsThemForFiveSecondsOfMachineTime)
     for (HWND window : shown) {
         EXPECT_GE(destroyed.at(window) - requested, 5000u);
         // Measured from the window's own creation: a host slow to draw the pictures (a
-        // sanitizer build) must not count as a longer show.
-        EXPECT_LT(destroyed.at(window) - created.at(window), 7500u);
+        // sanitizer build on a loaded machine) must not count as a longer show. A second
+        // five-second period would reach ten seconds.
+        EXPECT_LT(destroyed.at(window) - created.at(window), 10000u);
     }
 }
 
