@@ -265,28 +265,35 @@ TEST_F(BrandPluginDeskTest, ANameSetWhileTheDisplaysAreEnumeratedNeverBringsBack
         ASSERT_TRUE(spareListed());
         displays().unplug(L"spare");
 
-        // One thread enumerates the displays without the spare monitor while another keeps
-        // renaming the Dell, before, during and after that enumeration's swap.
+        // One thread enumerates the displays without the spare monitor while others keep renaming
+        // three monitors, before, during and after that enumeration's swap.
+        const DWORD renamed[] = {kDell, kPlain, kPanel};
         std::atomic<bool> enumerated{false};
-        std::wstring lastName;
-        std::thread renaming([&] {
-            int n = 0;
-            auto rename = [&] {
-                lastName = L"Desk " + std::to_wstring(round) + L"." + std::to_wstring(n++);
-                plugin().setMonitorName(kDell, lastName);
-            };
-            while (!enumerated.load())
-                rename();
-            rename(); // once more after the enumeration, which dropped the names set before its swap
-        });
+        std::wstring lastNames[3];
+        std::vector<std::thread> renaming;
+        for (size_t t = 0; t < 3; ++t) {
+            renaming.emplace_back([&, t] {
+                int n = 0;
+                auto rename = [&] {
+                    lastNames[t] = L"Desk " + std::to_wstring(t) + L"." + std::to_wstring(n++);
+                    plugin().setMonitorName(renamed[t], lastNames[t]);
+                };
+                while (!enumerated.load())
+                    rename();
+                rename(); // after the enumeration, which dropped the names set before its swap
+            });
+        }
         plugin().enumerate();
         enumerated = true;
-        renaming.join();
+        for (std::thread& thread : renaming)
+            thread.join();
 
         ASSERT_FALSE(spareListed()) << "round " << round;
-        VMK::DisplayInfo dell;
-        ASSERT_TRUE(plugin().getDisplayInfo(kDell, dell));
-        EXPECT_EQ(dell.monitorName, lastName) << "round " << round;
+        for (size_t t = 0; t < 3; ++t) {
+            VMK::DisplayInfo record;
+            ASSERT_TRUE(plugin().getDisplayInfo(renamed[t], record));
+            EXPECT_EQ(record.monitorName, lastNames[t]) << "round " << round;
+        }
     }
 }
 
