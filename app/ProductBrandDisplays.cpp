@@ -5,6 +5,7 @@
 
 #include <BrandDisplays.h>
 #include <DebugPrint.h>
+#include <IHdr.h>
 
 #include <string>
 
@@ -26,6 +27,8 @@ ColourModeDisplay colourModeDisplay(IDisplay& displays, IDdc& ddc, int displayId
     if (displays.getDisplayInfo(static_cast<DWORD>(displayId), record))
         entry.name = menuName(record, entry.index, activeCount);
     entry.commercial = IsCommercialDisplay(static_cast<DWORD>(displayId));
+    if (auto* hdr = dynamic_cast<IHdr*>(&displays))
+        entry.hdrOn = hdr->isHdrEnabled(static_cast<DWORD>(displayId));
     // Until the monitor has been read, the cache answers zeros, which would check "Standard";
     // a monitor's own reply always carries the feature's maximum.
     int type = 0, maximum = 0, current = 0;

@@ -1,7 +1,7 @@
 #include "ProductBuilders.h"
 
 #include <DdcPlugin.h>
-#include <DisplaysManager.h>
+#include <DisplaysManager_Tavo.h>
 #include <PivotPlugin_TAVO.h>
 
 namespace VMK {
@@ -9,7 +9,7 @@ namespace VMK {
 ProductBuilders productBuilders()
 {
     ProductBuilders builders;
-    builders.baseDisplays = pluginBuilderOf<DisplaysManager>();
+    builders.baseDisplays = pluginBuilderOf<DisplaysManager_Tavo>();
     // The base DDC/CI plug-in, until the brand's variant joins.
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();

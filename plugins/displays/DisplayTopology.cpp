@@ -188,6 +188,19 @@ DWORD DisplayTopology::displayOfPath(const DISPLAYCONFIG_PATH_INFO& path)
     return first;
 }
 
+std::map<DWORD, std::int32_t> DisplayTopology::outputTechnologies(const DisplayRecordMap& records)
+{
+    MapLock::Guard guard(m_lock);
+    // A configuration that cannot be read leaves no path: every record then answers -1.
+    std::ignore = queryConfig();
+    std::map<DWORD, std::int32_t> technologies;
+    for (const auto& [id, record] : records) {
+        const std::optional<size_t> path = findPath(record, m_paths, m_modes);
+        technologies[id] = path ? static_cast<std::int32_t>(m_paths[*path].targetInfo.outputTechnology) : -1;
+    }
+    return technologies;
+}
+
 LONG DisplayTopology::applyCached()
 {
     return SetDisplayConfig(static_cast<UINT32>(m_paths.size()), m_paths.data(), static_cast<UINT32>(m_modes.size()),

@@ -9,11 +9,14 @@
 //
 // Every operation holds the topology lock for its whole run, so callers on different threads
 // never interleave their reads and writes of the cached configuration.
+#include "DisplayId.h"
 #include "IDisplay.h"
 #include "IDisplayTopology.h"
 
 #include <MapLock.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,6 +44,10 @@ public:
     LONG getPathInfo(DWORD displayId, DisplayPathInfo& info) override;
     LONG getPathInfos(std::list<DisplayPathInfo>& infos) override;
     LONG applyLayout(const std::list<DisplayPathInfo>& layout) override;
+
+    // Reads the active configuration once and answers, per record, the output technology
+    // (DISPLAYCONFIG_VIDEO_OUTPUT_TECHNOLOGY) of its path; -1 for a record without a path.
+    std::map<DWORD, std::int32_t> outputTechnologies(const DisplayRecordMap& records);
 
 private:
     using Paths = std::vector<DISPLAYCONFIG_PATH_INFO>;

@@ -64,9 +64,21 @@ bool DisplaysManager::getName(std::wstring& name)
 
 void DisplaysManager::init()
 {
+    subscribeSystemEvents();
+    enumerate();
+    startServices();
+    // Announced a second time for dependants that subscribed while the first went out.
+    announceRunning(2);
+}
+
+void DisplaysManager::subscribeSystemEvents()
+{
     for (const int event : {kDisplayChanged, kHotkey, kSessionChanged})
         listener().subscribe(product(), event, static_cast<ISystemEvent*>(this));
-    enumerate();
+}
+
+void DisplaysManager::startServices()
+{
     if (!m_hotkeyManager) {
         m_hotkeyManager = makeHotkeyManager();
         setHotkeyManager(m_hotkeyManager.get());
@@ -74,12 +86,21 @@ void DisplaysManager::init()
     }
     if (!m_overlaysStarted)
         m_overlaysStarted = DispIdentifyWnd::start(*this, product());
-    if (getState() != kPluginRunning) {
-        enterState(kPluginRunning);
-        // Announced a second time for dependants that subscribed while the first went out.
-        if (product())
-            product()->firePluginEvent(kDisplaysPluginId, kPluginRunning);
-    }
+}
+
+void DisplaysManager::announceRunning(int announcements)
+{
+    if (getState() == kPluginRunning)
+        return;
+    enterState(kPluginRunning);
+    for (int again = 1; again < announcements && product(); ++again)
+        product()->firePluginEvent(kDisplaysPluginId, kPluginRunning);
+}
+
+void DisplaysManager::changeRecords(const std::function<void(DisplayRecordMap&)>& change)
+{
+    MapLock::Guard guard(m_recordsLock);
+    change(m_records);
 }
 
 std::unique_ptr<DisplaySettingManager> DisplaysManager::makeHotkeyManager()

@@ -17,6 +17,7 @@
 #include <PlugInBase.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace VMK {
@@ -104,9 +105,26 @@ public:
     bool getModelId(const BYTE* edid, std::wstring& modelId) const override;
 
 protected:
+    // Steps of init(): the display, hotkey and session changes subscribed; the hotkey manager
+    // and the identify overlays started; state 1 entered and announced `announcements` times
+    // (nothing when the plug-in runs already).
+    void subscribeSystemEvents();
+    void startServices();
+    void announceRunning(int announcements);
     // The display-mode hotkey manager init() makes when there is none; a brand plug-in makes
     // its own.
     virtual std::unique_ptr<DisplaySettingManager> makeHotkeyManager();
+    // The hotkey manager; null before init().
+    DisplaySettingManager* hotkeys() const noexcept { return m_hotkeyManager.get(); }
+    // Held for a whole enumeration; a subclass that adds to the enumeration holds it too.
+    MapLock& enumerationLock() noexcept { return m_enumerationLock; }
+    // Changes the records where they stand, under the record lock: an enumeration that swaps
+    // in a new map meanwhile is never undone.
+    void changeRecords(const std::function<void(DisplayRecordMap&)>& change);
+    // The current display id as it stands (0 = none yet), and its replacement without storing
+    // it or telling anyone.
+    DWORD currentDisplayId() const noexcept { return m_currentDisplay.load(); }
+    void replaceCurrentDisplay(DWORD id) noexcept { m_currentDisplay.exchange(id); }
     // A copy of the record map, taken under its lock.
     DisplayTable table();
     // The record of a display id (not an argument); false when there is none.

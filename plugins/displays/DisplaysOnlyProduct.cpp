@@ -7,7 +7,10 @@
 
 namespace VMK {
 
-DisplaysOnlyProduct::DisplaysOnlyProduct(IApp* app) : ProductBase(app, pluginBuilderOf<DisplaysManager>()) {}
+DisplaysOnlyProduct::DisplaysOnlyProduct(IApp* app, PluginFactoryMaker displaysBuilder)
+    : ProductBase(app, displaysBuilder ? std::move(displaysBuilder) : pluginBuilderOf<DisplaysManager>())
+{
+}
 
 IPlugin* DisplaysOnlyProduct::getPlugin(int id)
 {

@@ -168,6 +168,7 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
             monitor.edid = edidOf(node);
             monitor.modes = modesOf(node, monitor.edid);
             monitor.connected = node.attribute("connected").as_bool(true);
+            monitor.hdr = node.attribute("hdr").as_bool(false);
             MonitorInstance& registry = monitor.registry;
             registry.model = text(node, "model", edid::modelName(monitor.edid).c_str());
             if (registry.model.empty())

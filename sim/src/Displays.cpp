@@ -186,6 +186,12 @@ LayoutError Displays::setOrientation(std::wstring_view monitorId, Orientation or
         false);
 }
 
+void Displays::setHdr(std::wstring_view monitorId, bool on)
+{
+    std::lock_guard lock(mutex_);
+    state_.monitors[monitorIndex(state_, monitorId)].hdr = on;
+}
+
 LayoutError Displays::showClone()
 {
     return applyLayout([](const DisplayState& state) { return state.clonedLayout(); }, true);

@@ -88,7 +88,9 @@ TEST_F(BrandMonitorsTest, AColourModeCommandReachesTheMonitorItNames)
     ASSERT_TRUE(waitUntil([&] { return trayMenu().size() > 4; }, 20000));
     command((2 << 16) | 1036); // Game on the second display
     EXPECT_EQ(colourMode("commercial"), 21);
-    command(1026); // FPS on the current display, the first one
+    // The brand starts on its last monitor (the commercial one); the user moves to the first.
+    ASSERT_EQ(VMK::productDisplays()->setCurrentDisplay(1), 0x10001u);
+    command(1026); // FPS on the current display
     EXPECT_EQ(colourMode("gaming"), 19);
     command((3 << 16) | 1040); // the other maker's monitor is a display like any other
     EXPECT_EQ(colourMode("other"), 20);

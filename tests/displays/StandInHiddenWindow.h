@@ -1,6 +1,7 @@
 #pragma once
 // The hidden main window as far as the displays plug-in meets it, on a thread of its own: it
-// turns WM_DISPLAYCHANGE and WM_HOTKEY into system events 1 and 18 of the product set, records
+// turns WM_DISPLAYCHANGE, WM_HOTKEY and WM_TIMER into system events 1, 18 and 16 of the product
+// set (the last runs the product's timers), records
 // what it receives, and runs work on its thread as the program's main thread would (hotkeys
 // belong to the thread of the window they are registered on). StandInApp names it as the
 // application's hidden window.
@@ -95,6 +96,14 @@ private:
             if (message != WM_COMMAND && self->product_) {
                 VMK::WmNotificationArgs args(message, wParam, lParam);
                 self->product_->fireSystemEvent(message == WM_HOTKEY ? VMK::kHotkey : VMK::kDisplayChanged, &args);
+            }
+            return 0;
+        }
+        if (self && message == WM_TIMER) {
+            std::lock_guard delivery(self->deliveryMutex_);
+            if (self->product_) {
+                VMK::WmNotificationArgs args(message, wParam, lParam);
+                self->product_->fireSystemEvent(VMK::kTimer, &args);
             }
             return 0;
         }

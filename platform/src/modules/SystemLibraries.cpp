@@ -2,11 +2,13 @@
 
 #include <windows.h>
 #include <dpapi.h>
+#include <dxgi1_6.h>
 #include <lm.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
 
 #include <sim/Modules.h>
+#include <sim/SystemProfile.h>
 
 #include <mutex>
 
@@ -52,6 +54,14 @@ void provideSystemLibraries()
                                  {"RegGetValueW", entryPoint(&RegGetValueW)}});
         always(L"crypt32.dll", {{"CryptProtectMemory", entryPoint(&CryptProtectMemory)},
                                 {"CryptUnprotectMemory", entryPoint(&CryptUnprotectMemory)}});
+        // Windows 7 and 8 have the library without the factory of DXGI 1.3.
+        sim::Modules::provide(L"dxgi.dll", [](sim::Machine& machine) {
+            const sim::SystemProfile::WindowsVersion& windows = machine.component<sim::SystemProfile>().windows();
+            sim::EntryPoints entries;
+            if (windows.major > 6 || (windows.major == 6 && windows.minor >= 3))
+                entries["CreateDXGIFactory2"] = entryPoint(&CreateDXGIFactory2);
+            return std::optional<sim::EntryPoints>(entries);
+        });
         always(L"shcore.dll", {{"SetProcessDpiAwareness", entryPoint(&SetProcessDpiAwareness)},
                                {"GetProcessDpiAwareness", entryPoint(&GetProcessDpiAwareness)}});
     });

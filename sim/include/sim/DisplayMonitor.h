@@ -54,6 +54,9 @@ struct DisplayMonitor {
     std::vector<DisplayMode> modes;
     // Plugged in and switched on.
     bool connected = true;
+    // HDR is switched on for it in Windows' display settings: its output's colour space is
+    // BT.2020 with the SMPTE ST 2084 curve instead of sRGB.
+    bool hdr = false;
     // Index of the source it shows, none while it is not part of the desktop.
     std::optional<size_t> source;
     // Its device instance in the registry.

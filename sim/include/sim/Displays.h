@@ -62,6 +62,9 @@ public:
     // when a monitor of the source lacks the mode, NoMonitor when it is not on the desktop).
     LayoutError setMode(std::wstring_view monitorId, const DisplayMode& mode);
     LayoutError setOrientation(std::wstring_view monitorId, Orientation orientation);
+    // Switches HDR on or off for the monitor, as the user does in Windows' display settings.
+    // The desktop keeps its layout, so nothing is raised.
+    void setHdr(std::wstring_view monitorId, bool on);
     // Win+P: every monitor of the primary source's adapter on one source, or each on its own.
     LayoutError showClone();
     LayoutError showExtended();
