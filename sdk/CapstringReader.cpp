@@ -175,6 +175,8 @@ bool CCapstring::getCaps(VMKSDK::IDisplay* display, char* buffer, int* size)
         if (*size <= static_cast<int>(text.size()))
             return false;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
+        // Callers take the length as the text's, whether it was read now or before.
+        *size = static_cast<int>(text.size());
         return true;
     }
     if (!ProbeDdcCi(display))

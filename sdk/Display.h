@@ -55,6 +55,8 @@ public:
     BOOL SendCommandNoCrc(const unsigned char*, int) override { return FALSE; }
     BOOL SendCommandRaw(const unsigned char*, int) override { return FALSE; }
     BOOL GetData(unsigned char*, int*) override { return FALSE; }
+    int WriteI2C(const unsigned char*, int*) override { return 0; }
+    int ReadI2C(unsigned char*, int*) override { return 0; }
     BOOL SendDDCCommand(const unsigned char* bytes, int length) override;
     BOOL SetVCP(int code, int value, unsigned char* message, int* length) override;
     BOOL Read_HWI2C(unsigned char* buffer, int* length) override;

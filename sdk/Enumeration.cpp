@@ -268,7 +268,14 @@ int CEnumeration::enumerateMethod2(CDriver* driver)
                 const sWindowsMonitor& windows = m_windowsMonitors[m];
                 if (m_edid[kEdidRevisionByte] == 4 && windows.edid[kEdidRevisionByte] == 3)
                     m_edid[kEdidRevisionByte] = 3;
-                if (std::memcmp(m_edid, windows.edid, sizeof m_edid) == 0) {
+                if (std::memcmp(m_edid, windows.edid, sizeof m_edid) != 0)
+                    continue;
+                if (match < 0)
+                    match = static_cast<int>(m);
+                // Monitors of one model without a serial number send byte-identical EDIDs: each
+                // display takes the next such monitor not yet associated, so that none is
+                // reached through another's source.
+                if (m >= static_cast<size_t>(kDisplayCacheRecords) || !cache->records[m].enumerated) {
                     match = static_cast<int>(m);
                     break;
                 }

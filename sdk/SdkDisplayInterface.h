@@ -73,6 +73,9 @@ public:
     virtual BOOL SendCommandNoCrc(const unsigned char* bytes, int length) = 0;
     virtual BOOL SendCommandRaw(const unsigned char* bytes, int length) = 0;
     virtual BOOL GetData(unsigned char* buffer, int* length) = 0;
+    // Plain I2C transfers of the families whose interface offers them; 0 where it does not.
+    virtual int WriteI2C(const unsigned char* bytes, int* length) = 0;
+    virtual int ReadI2C(unsigned char* buffer, int* length) = 0;
     // A message sent once the record says DDC/CI is usable.
     virtual BOOL SendDDCCommand(const unsigned char* bytes, int length) = 0;
     // Set VCP Feature; the message (without checksum) is left in `message`.

@@ -62,6 +62,34 @@ TEST(DdcProbeTest, PrintsEachActiveDisplayAsTheDdcPluginFoundIt)
                         "\"vcp\":{}}\n");
 }
 
+// The JSON lines of a run, without the plain progress lines the SDK writes.
+std::vector<std::string> jsonLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> json;
+    for (const std::string& line : lines)
+        if (line.rfind("{", 0) == 0)
+            json.push_back(line);
+    return json;
+}
+
+TEST(DdcProbeTest, TheSdkBackEndFindsTheSameValuesAsTheWindowsOne)
+{
+    int windowsExit = -1, sdkExit = -1;
+    const std::vector<std::string> windows = runProbe("--ddc", windowsExit);
+    const std::vector<std::string> sdk = jsonLines(runProbe("--ddc --sdk-backend", sdkExit));
+    EXPECT_EQ(windowsExit, 0);
+    EXPECT_EQ(sdkExit, 0);
+    ASSERT_EQ(windows.size(), 2u);
+    ASSERT_EQ(sdk.size(), 2u);
+    // The generic driver names no interface; everything the monitors answered is the same.
+    for (size_t i = 0; i < windows.size(); ++i) {
+        std::string expected = windows[i];
+        const std::string vista = "\"api\":\"Vista API\"";
+        expected.replace(expected.find(vista), vista.size(), "\"api\":\"\"");
+        EXPECT_EQ(sdk[i], expected);
+    }
+}
+
 TEST(DdcProbeTest, PrintsEachDisplayTheSdkFoundThroughTheGenericDriver)
 {
     int exitCode = -1;

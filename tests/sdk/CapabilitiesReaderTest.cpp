@@ -68,6 +68,11 @@ TEST_F(CapabilitiesReaderTest, TheStringIsReadInSegmentsOnceAndKeptInTheRecord)
 
     dellBus().clearLog();
     EXPECT_EQ(capString(*dell), kDellCapabilities);
+    // Read from the record, the text reports its length as a read from the monitor does.
+    std::string kept(2048, '#');
+    int keptSize = static_cast<int>(kept.size());
+    ASSERT_TRUE(dell->GetCapString(kept.data(), &keptSize));
+    EXPECT_EQ(keptSize, static_cast<int>(std::strlen(kDellCapabilities)));
     char small[100];
     std::memset(small, '#', sizeof small);
     int size = sizeof small;

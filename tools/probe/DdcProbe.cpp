@@ -2,9 +2,11 @@
 
 #include "JsonLine.h"
 
+#include <CurrentSdkApi.h>
 #include <DdcPlugin.h>
 #include <IDisplay.h>
 #include <Product.h>
+#include <SDKNativeDrv.h>
 
 #include <cstdio>
 #include <list>
@@ -14,6 +16,27 @@ namespace {
 
 // Enumerating reads every monitor's capabilities, which takes the better part of a second each.
 constexpr DWORD kEnumerationPatienceMs = 60000;
+
+// The DDC/CI plug-in with the display SDK's back end in place of the monitor-configuration one.
+class SdkBackedDdcPlugin : public VMK::DdcPlugin {
+public:
+    using DdcPlugin::DdcPlugin;
+
+    // Runs once the displays plug-in has enumerated, which the SDK back end binds to.
+    void createSdkApi() override
+    {
+        if (VMK::currentSdkApi() == nullptr)
+            VMK::setCurrentSdkApi(new VMK::SDKNativeDrv(product()));
+    }
+};
+
+VMK::ProductBuilders buildersFor(bool sdkBackEnd)
+{
+    VMK::ProductBuilders builders = VMK::productBuilders();
+    if (sdkBackEnd)
+        builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<SdkBackedDdcPlugin>();
+    return builders;
+}
 
 bool waitUntilRunning(VMK::DdcPlugin& plugin)
 {
@@ -62,9 +85,9 @@ void printDisplay(VMK::DdcPlugin& plugin, const VMK::DisplayInfo& record)
 
 } // namespace
 
-int printDdc()
+int printDdc(bool sdkBackEnd)
 {
-    VMK::Product product(nullptr, nullptr);
+    VMK::Product product(nullptr, nullptr, buildersFor(sdkBackEnd));
     product.start();
     auto* plugin = dynamic_cast<VMK::DdcPlugin*>(product.getPlugin(VMK::kDdcPluginId));
     auto* displays = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));

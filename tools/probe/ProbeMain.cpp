@@ -4,7 +4,8 @@
 // monitor answers over DDC/CI
 // ("--vcp 10 12 60" reads those VCP codes, in hexadecimal, as well).
 // "--displays" prints instead each display as the displays plug-in knows it, "--ddc" each
-// display as the DDC/CI plug-in found it, "--sdk" each display the display SDK found.
+// display as the DDC/CI plug-in found it ("--ddc --sdk-backend": through the display SDK's DDC
+// back end), "--sdk" each display the display SDK found.
 #include <windows.h>
 
 #include "DdcCiProbe.h"
@@ -193,7 +194,9 @@ int wmain(int argc, wchar_t** argv)
     if (argc == 2 && std::wcscmp(argv[1], L"--displays") == 0)
         return printDisplays();
     if (argc == 2 && std::wcscmp(argv[1], L"--ddc") == 0)
-        return printDdc();
+        return printDdc(false);
+    if (argc == 3 && std::wcscmp(argv[1], L"--ddc") == 0 && std::wcscmp(argv[2], L"--sdk-backend") == 0)
+        return printDdc(true);
     if (argc == 2 && std::wcscmp(argv[1], L"--sdk") == 0)
         return printSdk();
     std::vector<BYTE> codes;

@@ -1,0 +1,89 @@
+#pragma once
+// The DDC back end over the display SDK: it owns the process's display system, wraps each SDK
+// display in a DTDisplay bound to the displays plug-in's id of the same monitor, and keeps each
+// monitor's capabilities string in the user's registry (SdkCapabilitiesKey.h), so that it is
+// read over DDC/CI once and loaded from there at every later enumeration. One critical section
+// serialises every SDK request, each followed by 50 ms of rest for the bus; any thread may call.
+// Progress of an enumeration, and the displays it leaves out, go to the standard output.
+#include "DTDisplay.h"
+#include "ISdkAPI.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CVMKDisplaySystem;
+
+namespace VMK {
+
+class IDisplay;
+class IProduct;
+
+class SDKNativeDrv : public ISdkAPI {
+public:
+    // The rest after every request, inside the section.
+    static constexpr DWORD kRequestRestMs = 50;
+    static constexpr DWORD kSpinCount = 1024;
+
+    // Creates and initialises the display system ("SDK") and enumerates at once, reading the
+    // capabilities of monitors the registry does not know yet.
+    explicit SDKNativeDrv(IProduct* product);
+    // Drops the wrappers and releases the display system.
+    ~SDKNativeDrv() override;
+    SDKNativeDrv(const SDKNativeDrv&) = delete;
+    SDKNativeDrv& operator=(const SDKNativeDrv&) = delete;
+
+    bool open() override;
+    bool close() override;
+    bool setVcp(int display, int code, int value) override;
+    // The outputs are written only when the display has a wrapper.
+    bool getVcp(int display, int code, int* type, int* maximum, int* current) override;
+    bool sendRaw(int display, const BYTE* bytes, int* length) override;
+    bool receiveRaw(int display, BYTE* buffer, int* length) override;
+    bool writeI2C(int display, const BYTE* bytes, int* length) override;
+    bool readI2C(int display, BYTE* buffer, int* length) override;
+    // At most 2048 bytes of the SDK display's text, up to its first zero byte.
+    bool getCapabilityString(int display, std::wstring& text) override;
+    // Loads the display's capabilities from the registry; rests only when its key opened.
+    bool loadCapabilities(int display) override;
+    // The record of the SDK's current driver, for any display; no lock, no rest.
+    bool getDriverInfo(int display, sDriverInfo* info) override;
+    // Enumerates again; true even when nothing was found.
+    bool reenumerate() override;
+    bool isReady() override;
+
+    // The key of a wrapper: driver type in the high half, display id in the low half.
+    static std::uint64_t wrapperKey(DWORD displayId, int driverType) noexcept
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(driverType)) << 32) | displayId;
+    }
+
+private:
+    using WrapperMap = std::map<std::uint64_t, std::shared_ptr<DTDisplay>>;
+
+    // Runs `call` on the display's wrapper inside the section and rests; false without one.
+    template <class Call>
+    bool locked(int display, Call call);
+    // Replaces the wrappers; true when the SDK listed a display. Inside the section (or the
+    // constructor).
+    bool enumerate();
+    // Wraps and binds every SDK display.
+    bool wrapDisplays(IDisplay* displays);
+    // Loads each DDC/CI monitor's capabilities from the registry, or reads and stores them.
+    void cacheCapabilities();
+    // The display's wrapper, found by its stored key or, without one, by its EDID (the key is
+    // then stored); null when none. Inside the section.
+    std::shared_ptr<DTDisplay> wrapperOf(int display);
+    IDisplay* displays() const;
+
+    IProduct* m_product;                     // owns the displays plug-in; not owned
+    CVMKDisplaySystem* m_system = nullptr;   // the process's display system; owned
+    WrapperMap m_wrappers;                   // by wrapperKey(); under m_section
+    std::atomic<bool> m_ready{true};         // an enumeration found a display
+    CRITICAL_SECTION m_section;              // every SDK request and enumeration
+};
+
+} // namespace VMK
