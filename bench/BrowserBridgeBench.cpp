@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -55,8 +56,29 @@ private:
     std::string address_;
 };
 
+// The default machine in a root of its own, removed afterwards.
+class ScratchMachine {
+public:
+    ScratchMachine()
+        : root_(std::filesystem::temp_directory_path() / ("monovue-bridge-bench-" + std::to_string(GetCurrentProcessId())))
+    {
+        sim::Machine::Options options;
+        options.root = root_;
+        sim::Machine::start(options);
+    }
+    ~ScratchMachine()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
 void BM_GetDataRoundTrip(benchmark::State& state)
 {
+    ScratchMachine machine;
     VMK::Product product(nullptr, nullptr, VMK::productBuilders());
     product.start();
     VMK::IPlugin* ddc = product.getPlugin(VMK::kDdcPluginId);
@@ -103,8 +125,8 @@ void BM_GetDataRoundTrip(benchmark::State& state)
         const std::string body = R"({"method":"getData","arguments":["ddc.vcp16"]})";
         for (auto _ : state) {
             httplib::Result result = client.Post((base + "call").c_str(), headers, body, "application/json");
-            if (!result || result->status != 200 || result->body.find("\"ddc.vcp16\"") == std::string::npos) {
-                state.SkipWithError("getData did not come back");
+            if (!result || result->status != 200 || result->body.find("ddc.vcp16") == std::string::npos) {
+                state.SkipWithError(("getData did not come back: " + (result ? std::to_string(result->status) + " " + result->body : std::string("no answer"))).c_str());
                 break;
             }
         }
