@@ -127,6 +127,11 @@ PageAck BrowserPage::callPage(const std::wstring& name, const std::vector<std::w
                 : std::nullopt;
     if (!ticket)
         return PageAck{PageAck::Outcome::disconnected, 0, std::nullopt};
+    if (m_answering > 0) {
+        // The page waits for our answer and handles the call only after it.
+        m_inbox->release(*ticket);
+        return PageAck{PageAck::Outcome::invoked, 0, std::nullopt};
+    }
     const auto deadline = PageInbox::Clock::now() + kAckPatience;
     for (;;) {
         std::optional<PageAck> ack = m_inbox->waitAck(*ticket, deadline);
@@ -155,7 +160,8 @@ std::optional<std::wstring> BrowserPage::callBinding(const std::wstring& name, c
 
 int BrowserPage::setOpticalZoom(int percent)
 {
-    if (percent != 0 && callBinding(L"monovue.zoom", {std::to_wstring(percent)}))
+    if (percent != 0 && hasDocument() &&
+        callPage(L"monovue.zoom", {std::to_wstring(percent)}).outcome == PageAck::Outcome::invoked)
         m_zoom = percent;
     return m_zoom;
 }
@@ -199,9 +205,11 @@ void BrowserPage::answerPageCalls()
             reply = R"({"status":"malformed call"})";
         } else {
             VMK::ExternalValue result;
+            ++m_answering;
             const VMK::ExternalCallStatus status =
                 m_host ? m_host->onExternalCall(parsed->method, parsed->arguments, result)
                        : VMK::ExternalCallStatus::unknownMethod;
+            --m_answering;
             reply = externalReply(status, result);
         }
         call.reply->set_value(std::move(reply));

@@ -4,8 +4,11 @@
 // every method call waits for an answer from the dialog's thread: the view takes those calls
 // from its window's messages, inside whatever message loop runs, and also while it waits for
 // the page to acknowledge a call of a page function, as a hosted browser re-enters the dialog
-// when page script calls out during such a call. The document completes when the browser's
-// copy of the page connects, and again after each reconnection.
+// when page script calls out during such a call. A call of a page function made while the view
+// answers page script (the program calling back from inside an external method) cannot be
+// acknowledged before that answer returns to the page: it is sent without waiting, and counts
+// as run. The document completes when the browser's copy of the page connects, and again after
+// each reconnection.
 #include "server/PageInbox.h"
 #include "server/PageServer.h"
 
@@ -60,7 +63,8 @@ private:
     void answerPageCalls();
     // A page that connected since the last look completes the document.
     void noticeConnection();
-    // Sends one call of a page function and waits for its acknowledgement.
+    // Sends one call of a page function and waits for its acknowledgement (see above for a call
+    // made while page script waits for the program).
     PageAck callPage(const std::wstring& name, const std::vector<std::wstring>& arguments);
     // A binding of our script, answered with text; nullopt when the page lacks the element.
     std::optional<std::wstring> callBinding(const std::wstring& name, const std::vector<std::wstring>& arguments);
@@ -76,6 +80,7 @@ private:
     std::string m_address;                     // its address in the browser
     bool m_loaded = false;                     // the browser's page connected for m_url
     int m_zoom = 100;                          // percent, as last set
+    int m_answering = 0;                       // page script's calls being answered now (nested)
 };
 
 } // namespace browser

@@ -16,6 +16,7 @@ PageInbox::Session PageInbox::openSession()
         m_connected = true;
         m_events.clear();
         m_acks.clear();
+        m_released.clear();
         m_nextSequence = 1;
         m_nextAcknowledged = 1;
     }
@@ -84,7 +85,8 @@ bool PageInbox::acknowledge(uint64_t sequence, PageAck ack)
         if (m_sessionId.empty() || sequence != m_nextAcknowledged || sequence >= m_nextSequence)
             return false;
         ++m_nextAcknowledged;
-        m_acks[sequence] = std::move(ack);
+        if (!m_released.erase(sequence))
+            m_acks[sequence] = std::move(ack);
     }
     m_changed.notify_all();
     return true;
@@ -157,6 +159,15 @@ std::optional<PageAck> PageInbox::waitAck(const CallTicket& ticket, Clock::time_
     if (!m_calls.empty())
         return std::nullopt;
     return PageAck{PageAck::Outcome::unanswered, 0, std::nullopt};
+}
+
+void PageInbox::release(const CallTicket& ticket)
+{
+    std::lock_guard lock(m_mutex);
+    if (ticket.generation != m_generation)
+        return;
+    if (!m_acks.erase(ticket.sequence))
+        m_released.insert(ticket.sequence);
 }
 
 } // namespace browser

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ public:
     // (the caller answers them and waits again); otherwise the acknowledgement, or unanswered
     // at the deadline, or disconnected when the session ended.
     std::optional<PageAck> waitAck(const CallTicket& ticket, Clock::time_point deadline);
+    // Nobody will wait for the acknowledgement of `ticket`: it is dropped when it comes.
+    void release(const CallTicket& ticket);
 
 private:
     std::function<void()> m_wake;
@@ -99,6 +102,7 @@ private:
     uint64_t m_nextSequence = 1;                      // of the next call sent
     uint64_t m_nextAcknowledged = 1;                  // the acknowledgement expected next
     std::map<uint64_t, PageAck> m_acks;               // arrived, not yet taken
+    std::set<uint64_t> m_released;                    // calls whose acknowledgement nobody takes
     std::vector<PendingCall> m_calls;                 // page calls the dialog has not taken
 };
 

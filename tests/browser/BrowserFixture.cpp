@@ -26,9 +26,10 @@ void BrowserTest::startProduct()
     ASSERT_TRUE(waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));
 }
 
-browser::MonitorPageDialog& BrowserTest::openDialog()
+browser::MonitorPageDialog& BrowserTest::openDialog(std::unique_ptr<browser::MonitorPageDialog> dialog)
 {
-    dialog_ = std::make_unique<browser::MonitorPageDialog>(nullptr, browser::installedPageFolder());
+    dialog_ = dialog ? std::move(dialog)
+                     : std::make_unique<browser::MonitorPageDialog>(nullptr, browser::installedPageFolder());
     EXPECT_TRUE(dialog_->create());
     EXPECT_FALSE(dialog_->page().address().empty());
     return *dialog_;

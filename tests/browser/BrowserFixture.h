@@ -20,8 +20,8 @@ protected:
 
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
     void startProduct();
-    // The monitor page's dialog, made; its page has an address.
-    browser::MonitorPageDialog& openDialog();
+    // The monitor page's dialog (or the one given), made; its page has an address.
+    browser::MonitorPageDialog& openDialog(std::unique_ptr<browser::MonitorPageDialog> dialog = nullptr);
     // Handles what waits for the dialog's thread: page script's calls, page jobs.
     void pump();
     // A VCP value as the DELL itself holds it; -1 when it has no such code.

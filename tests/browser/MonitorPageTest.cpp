@@ -122,5 +122,46 @@ TEST_F(MonitorPageTest, PageCallsArriveInOrderAndMissingFunctionsAreReported)
     EXPECT_EQ(reply["value"], 75);
 }
 
+// A dialog whose external object calls a page function back from inside page script's call.
+class CallingBackDialog : public browser::MonitorPageDialog {
+public:
+    using MonitorPageDialog::MonitorPageDialog;
+
+protected:
+    BOOL onInitDialog() override
+    {
+        MonitorPageDialog::onInitDialog();
+        externalMethods().add(L"callBack", {VMK::ExternalType::BSTR}, VMK::ExternalType::BSTR,
+                              [this](const std::vector<VMK::ExternalValue>& arguments) {
+                                  const bool sent = runJs(L"note", {arguments[0].asText()});
+                                  return VMK::ExternalValue::text(sent ? L"sent" : L"not sent");
+                              });
+        return TRUE;
+    }
+};
+
+TEST_F(MonitorPageTest, APageCallFromInsidePageScriptsCallRunsAfterItAndKeepsTheSession)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog(std::make_unique<CallingBackDialog>(nullptr, browser::installedPageFolder()));
+    chromium->open(dialog().page().address());
+    ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dialog().page().hasDocument();
+    }));
+
+    // The page cannot run the inner call while it waits for the outer one: it comes after.
+    EXPECT_EQ(chromium->evaluate("window.seen = []; window.note = (text) => window.seen.push(text); "
+                                 "const answer = window.external.callBack('inner'); window.seen.push('after'); answer"),
+              "sent");
+    EXPECT_TRUE(chromium->waitFor("window.seen.join() === 'after,inner'", 10))
+        << chromium->evaluate("window.seen").dump();
+    EXPECT_TRUE(dialog().page().hasDocument());
+    EXPECT_EQ(dialog().page().callFunction(L"note", {L"next"}).outcome, VMK::PageCallResult::Outcome::invoked);
+    EXPECT_EQ(chromium->evaluate("window.seen.join()"), "after,inner,next");
+}
+
 } // namespace
 } // namespace test

@@ -34,6 +34,16 @@ TEST(PageInboxTest, CallsAreAcknowledgedInTheOrderTheyWereSent)
     EXPECT_TRUE(inbox.acknowledge(2, PageAck{PageAck::Outcome::invoked, 7, {}}));
     EXPECT_EQ(inbox.waitAck(*first, soon())->outcome, PageAck::Outcome::noFunction);
     EXPECT_EQ(inbox.waitAck(*second, soon())->code, 7);
+
+    // A call nobody waits for still takes its place in the order; its acknowledgement is dropped.
+    const auto unawaited = inbox.send([](uint64_t) { return std::string("unawaited"); });
+    const auto third = inbox.send([](uint64_t) { return std::string("third"); });
+    inbox.release(*unawaited);
+    EXPECT_FALSE(inbox.acknowledge(4, PageAck{PageAck::Outcome::invoked, 0, {}}));
+    EXPECT_TRUE(inbox.acknowledge(3, PageAck{PageAck::Outcome::invoked, 0, {}}));
+    EXPECT_TRUE(inbox.acknowledge(4, PageAck{PageAck::Outcome::invoked, 4, {}}));
+    EXPECT_EQ(inbox.waitAck(*third, soon())->code, 4);
+    EXPECT_EQ(inbox.waitAck(*unawaited, PageInbox::Clock::now())->outcome, PageAck::Outcome::unanswered);
 }
 
 TEST(PageInboxTest, AWaitingCallerServesPageCallsAndLearnsOfTheEndOfTheSession)
