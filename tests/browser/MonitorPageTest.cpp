@@ -7,6 +7,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 namespace test {
 namespace {
 
