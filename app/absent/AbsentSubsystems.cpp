@@ -9,12 +9,6 @@
 
 namespace VMK {
 
-void ShowTintwellGui(HWND)
-{
-    DebugPrint(L"ShowTintwellGui\n");
-    DebugPrint(L"[ShowTintwellGui] this program has no user interface\n");
-}
-
 void ShowAboutDialog(HWND)
 {
     DebugPrint(L"[ShowAboutDialog] this program has no user interface\n");

@@ -141,6 +141,21 @@ Disk::Disk(Machine& machine) : disk_(machine.root() / "disk")
         seed(machine);
         if (!writeFileAtomically(marker, {}))
             throw std::runtime_error("cannot write " + marker.string());
+        return;
+    }
+    installMissingFiles(machine);
+}
+
+void Disk::installMissingFiles(Machine& machine) const
+{
+    // A root made by an older build lacks what the installation gained since (new pages); what
+    // the root holds already, changed or not, stays as it is.
+    const SystemProfile& profile = machine.component<SystemProfile>();
+    const std::wstring programFolder = profile.programPath().substr(0, profile.programPath().find_last_of(L'\\'));
+    for (const InstalledFile& file : installationFiles()) {
+        const std::wstring path = programFolder + L'\\' + file.path;
+        if (!exists(path) && !writeFile(path, file.bytes))
+            throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
     }
 }
 

@@ -3,7 +3,8 @@
 // (<root>/disk/c for C:), so files the program writes survive a restart. Windows paths reach
 // host files case-insensitively: an existing name is found whatever its spelling, a new one
 // keeps the spelling it was created with. On the first boot of a root the standard folders of
-// Windows and the files of the <disk> section of the description are created.
+// Windows and the files of the <disk> section of the description are created; every later boot
+// adds the installation's files that the program folder lacks.
 #include "sim/Machine.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
 
 private:
     void seed(Machine& machine) const;
+    // Later boots: the installation's files the program folder lacks.
+    void installMissingFiles(Machine& machine) const;
 
     std::filesystem::path disk_;
 };

@@ -1,0 +1,265 @@
+#include "BrowserPage.h"
+
+#include "server/ExternalCallCodec.h"
+#include "server/RequestCheck.h"
+
+#include <DebugPrint.h>
+#include <dialog/WindowClass.h>
+
+#include <cwctype>
+
+namespace browser {
+namespace {
+
+const wchar_t* const kWindowClass = L"MonovueBrowserPage";
+// Posted by server threads: page script waits for an answer, or a page connected.
+constexpr UINT kPageWork = WM_APP + 0x7A1;
+// The program's pages are small; anything larger is not one of them.
+constexpr LONGLONG kLargestFile = 16 * 1024 * 1024;
+
+bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::towlower(text[i]) != std::towlower(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BrowserPage::BrowserPage(std::wstring pageFolder) : m_folder(std::move(pageFolder))
+{
+}
+
+BrowserPage::~BrowserPage()
+{
+    m_server.reset();
+    m_inbox.reset();
+    HWND window = m_window.exchange(nullptr);
+    if (window && IsWindow(window))
+        DestroyWindow(window);
+}
+
+bool BrowserPage::attach(HWND dialog, VMK::IHtmlViewHost* host)
+{
+    if (!VMK::ensureWindowClass(kWindowClass, windowProc))
+        return false;
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HWND window = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                                  dialog, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        return false;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_window = window;
+    m_host = host;
+    m_inbox = std::make_unique<PageInbox>([this] {
+        if (HWND target = m_window.load())
+            PostMessageW(target, kPageWork, 0, 0);
+    });
+    try {
+        m_server = std::make_unique<PageServer>(
+            *m_inbox, [this](const std::vector<std::string>& names) { return readPageFile(names); });
+    } catch (const std::exception& error) {
+        DebugPrint(L"[BrowserPage] no page server: %hs\n", error.what());
+        return false;
+    }
+    return true;
+}
+
+void BrowserPage::navigate(const std::wstring& url)
+{
+    if (m_host)
+        m_host->onBeforeNavigate(url);
+    m_url = url;
+    m_loaded = false;
+    m_address.clear();
+    std::wstring relative = startsWithNoCase(url, m_folder + L"\\") ? url.substr(m_folder.size() + 1) : std::wstring();
+    for (wchar_t& character : relative) {
+        if (character == L'\\')
+            character = L'/';
+    }
+    if (!m_server || !RequestCheck::pageFile(toUtf8(relative))) {
+        DebugPrint(L"[BrowserPage] not a page of %s: %s\n", m_folder.c_str(), url.c_str());
+        return;
+    }
+    m_address = m_server->address(toUtf8(relative));
+    // A browser showing another page follows; its new copy connects and completes the document.
+    if (m_inbox->live())
+        callPage(L"monovue.navigate", {fromUtf8(m_address)});
+}
+
+bool BrowserPage::hasDocument()
+{
+    return m_loaded && m_inbox && m_inbox->live();
+}
+
+VMK::PageCallResult BrowserPage::callFunction(const std::wstring& name, const std::vector<std::wstring>& arguments)
+{
+    VMK::PageCallResult result;
+    if (!hasDocument())
+        return result;
+    const PageAck ack = callPage(name, arguments);
+    switch (ack.outcome) {
+    case PageAck::Outcome::invoked:
+        result.outcome = VMK::PageCallResult::Outcome::invoked;
+        result.code = ack.code;
+        break;
+    case PageAck::Outcome::noFunction:
+        result.outcome = VMK::PageCallResult::Outcome::noFunction;
+        break;
+    case PageAck::Outcome::unanswered:
+        result.outcome = VMK::PageCallResult::Outcome::noScript;
+        break;
+    case PageAck::Outcome::disconnected:
+        break;
+    }
+    return result;
+}
+
+PageAck BrowserPage::callPage(const std::wstring& name, const std::vector<std::wstring>& arguments)
+{
+    const std::optional<CallTicket> ticket =
+        m_inbox ? m_inbox->send([&](uint64_t sequence) { return pageCallEvent(sequence, name, arguments); })
+                : std::nullopt;
+    if (!ticket)
+        return PageAck{PageAck::Outcome::disconnected, 0, std::nullopt};
+    if (m_answering > 0) {
+        // The page waits for our answer and handles the call only after it.
+        m_inbox->release(*ticket);
+        return PageAck{PageAck::Outcome::invoked, 0, std::nullopt};
+    }
+    const auto deadline = PageInbox::Clock::now() + kAckPatience;
+    for (;;) {
+        std::optional<PageAck> ack = m_inbox->waitAck(*ticket, deadline);
+        if (!ack) {
+            // Page script called out while it handles our call: answer, then wait on.
+            answerPageCalls();
+            continue;
+        }
+        if (ack->outcome == PageAck::Outcome::unanswered) {
+            DebugPrint(L"[BrowserPage] the page did not answer the call of %s in time\n", name.c_str());
+            m_inbox->endSession(ticket->generation);
+        }
+        return *ack;
+    }
+}
+
+std::optional<std::wstring> BrowserPage::callBinding(const std::wstring& name, const std::vector<std::wstring>& arguments)
+{
+    if (!hasDocument())
+        return std::nullopt;
+    const PageAck ack = callPage(name, arguments);
+    if (ack.outcome != PageAck::Outcome::invoked || !ack.result)
+        return std::nullopt;
+    return bindingResult(*ack.result);
+}
+
+int BrowserPage::setOpticalZoom(int percent)
+{
+    if (percent != 0 && hasDocument() &&
+        callPage(L"monovue.zoom", {std::to_wstring(percent)}).outcome == PageAck::Outcome::invoked)
+        m_zoom = percent;
+    return m_zoom;
+}
+
+bool BrowserPage::getElementText(const std::wstring& id, std::wstring& text)
+{
+    std::optional<std::wstring> found = callBinding(L"monovue.getText", {id});
+    if (!found)
+        return false;
+    text = std::move(*found);
+    return true;
+}
+
+bool BrowserPage::setElementText(const std::wstring& id, const std::wstring& text)
+{
+    return callBinding(L"monovue.setText", {id, text}).has_value();
+}
+
+bool BrowserPage::getRadioIndex(const std::wstring& group, int& index)
+{
+    std::optional<std::wstring> found = callBinding(L"monovue.getRadio", {group});
+    if (!found)
+        return false;
+    index = static_cast<int>(std::wcstol(found->c_str(), nullptr, 10));
+    return true;
+}
+
+bool BrowserPage::setRadioIndex(const std::wstring& group, int index)
+{
+    return callBinding(L"monovue.setRadio", {group, std::to_wstring(index)}).has_value();
+}
+
+void BrowserPage::answerPageCalls()
+{
+    if (!m_inbox)
+        return;
+    for (PageInbox::PendingCall& call : m_inbox->takeCalls()) {
+        const std::optional<ExternalCall> parsed = parseExternalCall(call.body);
+        std::string reply;
+        if (!parsed) {
+            reply = R"({"status":"malformed call"})";
+        } else {
+            VMK::ExternalValue result;
+            ++m_answering;
+            const VMK::ExternalCallStatus status =
+                m_host ? m_host->onExternalCall(parsed->method, parsed->arguments, result)
+                       : VMK::ExternalCallStatus::unknownMethod;
+            --m_answering;
+            reply = externalReply(status, result);
+        }
+        call.reply->set_value(std::move(reply));
+    }
+}
+
+void BrowserPage::noticeConnection()
+{
+    if (!m_inbox || !m_inbox->takeConnected() || m_address.empty())
+        return;
+    m_loaded = true;
+    if (m_host)
+        m_host->onDocumentComplete(m_url);
+}
+
+LRESULT CALLBACK BrowserPage::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kPageWork) {
+        if (auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+            page->noticeConnection();
+            page->answerPageCalls();
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::optional<std::string> BrowserPage::readPageFile(const std::vector<std::string>& names) const
+{
+    std::wstring path = m_folder;
+    for (const std::string& name : names)
+        path += L"\\" + fromUtf8(name);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<std::string> content;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart <= kLargestFile) {
+        std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+        DWORD read = 0;
+        if (bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                              read == bytes.size()))
+            content = std::move(bytes);
+    }
+    CloseHandle(file);
+    return content;
+}
+
+} // namespace browser

@@ -1,0 +1,86 @@
+#pragma once
+// A page view for the Linux build that shows the dialog's pages in a real browser, over the
+// loopback interface (server/PageServer.h). The page's external object is our script, whose
+// every method call waits for an answer from the dialog's thread: the view takes those calls
+// from its window's messages, inside whatever message loop runs, and also while it waits for
+// the page to acknowledge a call of a page function, as a hosted browser re-enters the dialog
+// when page script calls out during such a call. A call of a page function made while the view
+// answers page script (the program calling back from inside an external method) cannot be
+// acknowledged before that answer returns to the page: it is sent without waiting, and counts
+// as run. The document completes when the browser's copy of the page connects, and again after
+// each reconnection.
+#include "server/PageInbox.h"
+#include "server/PageServer.h"
+
+#include <dialog/IHtmlView.h>
+#include <dialog/IHtmlViewHost.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace browser {
+
+class BrowserPage : public VMK::IHtmlView {
+public:
+    // How long a call of a page function waits for the page's acknowledgement; a page that
+    // does not answer in time loses its session (the browser connects again by itself).
+    static constexpr std::chrono::milliseconds kAckPatience{5000};
+
+    // `pageFolder`: the Windows folder whose files the browser may load; nothing outside it is served.
+    explicit BrowserPage(std::wstring pageFolder);
+    ~BrowserPage() override;
+    BrowserPage(const BrowserPage&) = delete;
+    BrowserPage& operator=(const BrowserPage&) = delete;
+
+    // IHtmlView. attach starts the page server; false when it cannot listen.
+    bool attach(HWND dialog, VMK::IHtmlViewHost* host) override;
+    // `url` is a page file inside the page folder; the browser's address follows it.
+    void navigate(const std::wstring& url) override;
+    bool hasDocument() override;
+    VMK::PageCallResult callFunction(const std::wstring& name, const std::vector<std::wstring>& arguments) override;
+    // The page is zoomed by our script; answers the zoom it set, the last one when it only asks.
+    int setOpticalZoom(int percent) override;
+    // A browser takes dropped files only as its own navigation; nothing reaches the program.
+    void setRegisterAsDropTarget(bool) override {}
+    HWND innermostWindow() override { return m_window; }
+    bool getElementText(const std::wstring& id, std::wstring& text) override;
+    bool setElementText(const std::wstring& id, const std::wstring& text) override;
+    bool getRadioIndex(const std::wstring& group, int& index) override;
+    bool setRadioIndex(const std::wstring& group, int index) override;
+
+    // The address of the page navigated to, to open in a browser; empty before that.
+    const std::string& address() const noexcept { return m_address; }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Answers every call of page script that waits (dialog thread).
+    void answerPageCalls();
+    // A page that connected since the last look completes the document.
+    void noticeConnection();
+    // Sends one call of a page function and waits for its acknowledgement (see above for a call
+    // made while page script waits for the program).
+    PageAck callPage(const std::wstring& name, const std::vector<std::wstring>& arguments);
+    // A binding of our script, answered with text; nullopt when the page lacks the element.
+    std::optional<std::wstring> callBinding(const std::wstring& name, const std::vector<std::wstring>& arguments);
+    // Server threads: the file below the page folder, read whole.
+    std::optional<std::string> readPageFile(const std::vector<std::string>& names) const;
+
+    const std::wstring m_folder;               // the page folder, without a final backslash
+    std::atomic<HWND> m_window{nullptr};       // posted to by server threads
+    VMK::IHtmlViewHost* m_host = nullptr;      // the dialog, not owned
+    std::unique_ptr<PageInbox> m_inbox;
+    std::unique_ptr<PageServer> m_server;      // stopped before the inbox goes
+    std::wstring m_url;                        // the page file navigated to
+    std::string m_address;                     // its address in the browser
+    bool m_loaded = false;                     // the browser's page connected for m_url
+    int m_zoom = 100;                          // percent, as last set
+    int m_answering = 0;                       // page script's calls being answered now (nested)
+};
+
+} // namespace browser

@@ -1,0 +1,119 @@
+#include "ExternalScript.h"
+
+namespace browser {
+
+// The page's window.external: every method name becomes a synchronous request to the program,
+// answered on the dialog's thread, as the hosted browser's external object was. The program's
+// calls of page functions arrive on the event stream; each is acknowledged before the next is
+// handled, with whether the page had the function. Calls the program makes of "monovue.*"
+// reach the page's elements for the dialog's bindings, its zoom and its address. Page script waits for the event
+// "monovue-connected" (sent again after a reconnection), or finds monovue.connected() true,
+// before it asks the program anything.
+const char* const kExternalScript = R"JS("use strict";
+(function () {
+  const base = new URL("./", document.currentScript.src);
+  let session = "";
+
+  function post(path, body) {
+    const request = new XMLHttpRequest();
+    request.open("POST", new URL(path, base), false);
+    request.setRequestHeader("Content-Type", "application/json");
+    request.setRequestHeader("X-Monovue-Session", session);
+    request.send(JSON.stringify(body));
+    return request;
+  }
+
+  function plain(value) {
+    if (value === undefined || value === null) return null;
+    if (typeof value === "number" || typeof value === "boolean" || typeof value === "string") return value;
+    return String(value);
+  }
+
+  function callProgram(method, args) {
+    if (!session) throw new Error("window.external." + method + ": the page is not connected to Monovue");
+    const request = post("call", { method: method, arguments: args.map(plain) });
+    if (request.status !== 200) throw new Error("window.external." + method + ": refused (" + request.status + ")");
+    const reply = JSON.parse(request.responseText);
+    if (reply.status !== "ok") throw new Error("window.external." + method + ": " + reply.status);
+    return reply.result;
+  }
+
+  const external = new Proxy({}, {
+    get(target, name) {
+      if (typeof name !== "string" || name === "then") return undefined;
+      return function () { return callProgram(name, Array.prototype.slice.call(arguments)); };
+    }
+  });
+  Object.defineProperty(window, "external", { value: external, configurable: true });
+  // Scripts that start after the connection was made ask here instead of waiting for the event.
+  window.monovue = Object.freeze({ connected: function () { return session !== ""; } });
+
+  function radios(group) { return Array.prototype.slice.call(document.getElementsByName(group)); }
+
+  const bindings = {
+    "monovue.getText": function (id) {
+      const element = document.getElementById(id);
+      return element ? element.textContent : null;
+    },
+    "monovue.setText": function (id, text) {
+      const element = document.getElementById(id);
+      if (!element) return null;
+      element.textContent = text;
+      return true;
+    },
+    "monovue.getRadio": function (group) {
+      const buttons = radios(group);
+      if (!buttons.length) return null;
+      return String(buttons.findIndex(function (button) { return button.checked; }));
+    },
+    "monovue.setRadio": function (group, index) {
+      const buttons = radios(group);
+      if (!buttons.length) return null;
+      buttons.forEach(function (button, position) { button.checked = position === Number(index); });
+      return true;
+    },
+    "monovue.zoom": function (percent) {
+      document.documentElement.style.zoom = Number(percent) + "%";
+      return true;
+    },
+    "monovue.navigate": function (address) {
+      const target = new URL(address, location.href);
+      if (target.origin !== location.origin) return null;
+      setTimeout(function () { location.assign(target.href); }, 0);
+      return true;
+    }
+  };
+
+  function run(call) {
+    const binding = bindings[call.function];
+    if (binding) return { outcome: "invoked", code: 0, result: binding.apply(null, call.arguments) };
+    const page = window[call.function];
+    if (typeof page !== "function") return { outcome: "noFunction", code: 0 };
+    try {
+      page.apply(window, call.arguments);
+      return { outcome: "invoked", code: 0 };
+    } catch (error) {
+      console.error(call.function, error);
+      return { outcome: "invoked", code: -2147352567 };
+    }
+  }
+
+  const events = new EventSource(new URL("events", base));
+  events.addEventListener("session", function (event) {
+    session = JSON.parse(event.data).session;
+    window.dispatchEvent(new Event("monovue-connected"));
+  });
+  events.addEventListener("call", function (event) {
+    const call = JSON.parse(event.data);
+    const answer = run(call);
+    answer.seq = call.seq;
+    post("ack", answer);
+  });
+  events.addEventListener("error", function () {
+    session = "";
+    window.dispatchEvent(new Event("monovue-disconnected"));
+  });
+})();
+)JS";
+
+} // namespace browser

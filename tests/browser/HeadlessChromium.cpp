@@ -1,0 +1,218 @@
+#include "HeadlessChromium.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace test {
+namespace {
+
+bool executable(const std::filesystem::path& path)
+{
+    return access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
+std::optional<std::string> HeadlessChromium::find()
+{
+    if (const char* named = std::getenv("MONOVUE_CHROMIUM"); named && *named)
+        return executable(named) ? std::optional<std::string>(named) : std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+        size_t start = 0;
+        while (start <= folders.size()) {
+            size_t colon = folders.find(':', start);
+            if (colon == std::string::npos)
+                colon = folders.size();
+            const std::filesystem::path candidate = std::filesystem::path(folders.substr(start, colon - start)) / name;
+            if (executable(candidate))
+                return candidate.string();
+            start = colon + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+HeadlessChromium::HeadlessChromium(const std::string& binary, const std::filesystem::path& profile,
+                                   std::function<void()> whileWaiting)
+    : m_whileWaiting(std::move(whileWaiting))
+{
+    int commands[2];
+    int answers[2];
+    if (pipe(commands) != 0 || pipe(answers) != 0)
+        throw std::runtime_error("no pipes for the browser");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, commands[0], 3);
+    posix_spawn_file_actions_adddup2(&actions, answers[1], 4);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words{binary, "--headless=new", "--no-sandbox", "--disable-gpu",
+                                   "--remote-debugging-pipe", "--no-first-run", "--no-default-browser-check",
+                                   "--disable-extensions", "--user-data-dir=" + profile.string(), "about:blank"};
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    const int error = posix_spawn(&m_process, binary.c_str(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(commands[0]);
+    close(answers[1]);
+    m_toBrowser = commands[1];
+    m_fromBrowser = answers[0];
+    if (error != 0) {
+        m_process = -1;
+        throw std::runtime_error("the browser did not start");
+    }
+    fcntl(m_fromBrowser, F_SETFL, fcntl(m_fromBrowser, F_GETFL) | O_NONBLOCK);
+}
+
+HeadlessChromium::~HeadlessChromium()
+{
+    if (m_process > 0) {
+        try {
+            send("Browser.close", nlohmann::json::object(), "");
+        } catch (const std::exception&) {
+        }
+        // It usually ends by itself at once; one that does not is stopped.
+        for (int i = 0; i < 50 && waitpid(m_process, nullptr, WNOHANG) == 0; ++i)
+            usleep(100000);
+        if (waitpid(m_process, nullptr, WNOHANG) == 0) {
+            kill(m_process, SIGKILL);
+            waitpid(m_process, nullptr, 0);
+        }
+    }
+    if (m_toBrowser >= 0)
+        close(m_toBrowser);
+    if (m_fromBrowser >= 0)
+        close(m_fromBrowser);
+}
+
+void HeadlessChromium::open(const std::string& url)
+{
+    const nlohmann::json target =
+        send("Target.createTarget", {{"url", url}}, "");
+    const nlohmann::json attached =
+        send("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}}, "");
+    m_session = attached["sessionId"].get<std::string>();
+    command("Emulation.setDeviceMetricsOverride",
+            {{"width", 900}, {"height", 700}, {"deviceScaleFactor", 1}, {"mobile", false}});
+}
+
+nlohmann::json HeadlessChromium::command(const std::string& method, nlohmann::json params)
+{
+    return send(method, std::move(params), m_session);
+}
+
+nlohmann::json HeadlessChromium::evaluate(const std::string& expression)
+{
+    const nlohmann::json result = command("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
+    if (result.contains("exceptionDetails"))
+        return nullptr;
+    return result["result"].value("value", nlohmann::json());
+}
+
+bool HeadlessChromium::waitFor(const std::string& expression, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (evaluate(expression) == true)
+            return true;
+        readMessages(50);
+    }
+    return false;
+}
+
+void HeadlessChromium::pressKey(const std::string& key, int virtualKey)
+{
+    for (const char* type : {"keyDown", "keyUp"})
+        command("Input.dispatchKeyEvent",
+                {{"type", type}, {"key", key}, {"code", key}, {"windowsVirtualKeyCode", virtualKey}});
+}
+
+std::string HeadlessChromium::screenshot()
+{
+    return decodeBase64(command("Page.captureScreenshot", {{"format", "png"}})["data"].get<std::string>());
+}
+
+nlohmann::json HeadlessChromium::send(const std::string& method, nlohmann::json params, const std::string& session)
+{
+    const int id = m_nextId++;
+    nlohmann::json message{{"id", id}, {"method", method}, {"params", std::move(params)}};
+    if (!session.empty())
+        message["sessionId"] = session;
+    const std::string text = message.dump() + '\0';
+    for (size_t written = 0; written < text.size();) {
+        const ssize_t count = write(m_toBrowser, text.data() + written, text.size() - written);
+        if (count <= 0)
+            throw std::runtime_error("the browser's pipe closed");
+        written += static_cast<size_t>(count);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!m_answers.count(id)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the browser did not answer " + method);
+        readMessages(10);
+    }
+    nlohmann::json answer = std::move(m_answers[id]);
+    m_answers.erase(id);
+    if (answer.contains("error"))
+        throw std::runtime_error(method + ": " + answer["error"].dump());
+    return answer["result"];
+}
+
+void HeadlessChromium::readMessages(int milliseconds)
+{
+    if (m_whileWaiting)
+        m_whileWaiting();
+    pollfd ready{m_fromBrowser, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0)
+        return;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = read(m_fromBrowser, chunk, sizeof chunk);
+        if (count <= 0)
+            break;
+        m_buffer.append(chunk, static_cast<size_t>(count));
+    }
+    for (size_t end; (end = m_buffer.find('\0')) != std::string::npos;) {
+        const nlohmann::json message = nlohmann::json::parse(m_buffer.substr(0, end), nullptr, false);
+        m_buffer.erase(0, end + 1);
+        if (message.is_object() && message.contains("id"))
+            m_answers[message["id"].get<int>()] = message;
+    }
+}
+
+std::string decodeBase64(const std::string& text)
+{
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (char character : text) {
+        const size_t value = kAlphabet.find(character);
+        if (value == std::string::npos)
+            continue;
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+} // namespace test

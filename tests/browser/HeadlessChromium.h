@@ -1,0 +1,62 @@
+#pragma once
+// Chromium without a screen, driven over the DevTools protocol on a pair of pipes
+// (--remote-debugging-pipe: JSON messages each ended by a zero byte). Every wait runs
+// `whileWaiting` between looks, so that the test's thread keeps serving the page's dialog.
+#include <nlohmann/json.hpp>
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace test {
+
+class HeadlessChromium {
+public:
+    // The browser to use: MONOVUE_CHROMIUM, else chromium, chromium-browser or google-chrome on
+    // the PATH; nullopt when there is none.
+    static std::optional<std::string> find();
+
+    // Starts the browser with a fresh profile in `profile`; throws std::runtime_error when it
+    // cannot start.
+    HeadlessChromium(const std::string& binary, const std::filesystem::path& profile,
+                     std::function<void()> whileWaiting);
+    ~HeadlessChromium();
+    HeadlessChromium(const HeadlessChromium&) = delete;
+    HeadlessChromium& operator=(const HeadlessChromium&) = delete;
+
+    // Opens `url` in a new tab of 900 x 700 pixels and attaches to it.
+    void open(const std::string& url);
+    // A DevTools command to the tab; its result. Throws on an error answer or after 30 s.
+    nlohmann::json command(const std::string& method, nlohmann::json params = nlohmann::json::object());
+    // The value of a script expression in the tab.
+    nlohmann::json evaluate(const std::string& expression);
+    // Waits until the expression is true in the tab; false after `seconds`.
+    bool waitFor(const std::string& expression, int seconds = 30);
+    // A key pressed and let go in the tab ("ArrowRight", virtual key 39).
+    void pressKey(const std::string& key, int virtualKey);
+    // The tab as a PNG image.
+    std::string screenshot();
+
+private:
+    nlohmann::json send(const std::string& method, nlohmann::json params, const std::string& session);
+    // Reads what the browser sent, waiting at most `milliseconds`.
+    void readMessages(int milliseconds);
+
+    pid_t m_process = -1;
+    int m_toBrowser = -1;
+    int m_fromBrowser = -1;
+    std::function<void()> m_whileWaiting;
+    int m_nextId = 1;
+    std::string m_buffer;                        // bytes read, not yet a whole message
+    std::map<int, nlohmann::json> m_answers;     // by command id
+    std::string m_session;                       // the tab's DevTools session
+};
+
+// Standard base64, as DevTools sends binary data.
+std::string decodeBase64(const std::string& text);
+
+} // namespace test

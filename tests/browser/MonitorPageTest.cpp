@@ -1,0 +1,169 @@
+// The monitor page in headless Chromium, through the loopback bridge, against the program's
+// product on the default machine.
+#include "BrowserFixture.h"
+#include "HeadlessChromium.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+class MonitorPageTest : public BrowserTest {
+protected:
+    // The browser, or a skip: these tests need Chromium installed.
+    std::unique_ptr<HeadlessChromium> startBrowser()
+    {
+        const std::optional<std::string> binary = HeadlessChromium::find();
+        if (!binary)
+            return nullptr;
+        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-" + std::to_string(getpid()));
+        std::filesystem::create_directories(profile_);
+        return std::make_unique<HeadlessChromium>(*binary, profile_, [this] { pump(); });
+    }
+
+    ~MonitorPageTest() override
+    {
+        if (!profile_.empty())
+            std::filesystem::remove_all(profile_);
+    }
+
+    std::filesystem::path profile_;
+};
+
+#define START_BROWSER(browser)                                                                                   \
+    std::unique_ptr<HeadlessChromium> browser = startBrowser();                                                \
+    if (!browser)                                                                                              \
+        GTEST_SKIP() << "no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM";
+
+TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog();
+    chromium->open(dialog().page().address());
+
+    // The page pulls its state once connected: the DELL's name and its brightness of 75.
+    ASSERT_TRUE(chromium->waitFor("!document.getElementById('brightness').disabled && "
+                                  "document.getElementById('brightness-value').textContent === '75'"))
+        << chromium->evaluate("document.body.innerText").dump();
+    EXPECT_TRUE(dialog().page().hasDocument());
+    EXPECT_EQ(chromium->evaluate("document.getElementById('monitor-name').textContent"), "Dell DELL S2817Q");
+    EXPECT_EQ(chromium->evaluate("document.getElementById('contrast-value').textContent"), "75");
+    EXPECT_EQ(chromium->evaluate("document.getElementById('colour-mode').value"), "5");
+    EXPECT_EQ(chromium->evaluate("document.getElementById('colour-mode-value').textContent"), "6500 K");
+
+    // The slider moved with the keyboard, as a user without a mouse moves it.
+    chromium->evaluate("document.getElementById('brightness').focus()");
+    chromium->pressKey("ArrowRight", 0x27);
+    chromium->pressKey("ArrowRight", 0x27);
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dellVcp(0x10) == 77;
+    })) << dellVcp(0x10);
+    // What the monitor answered when it was read back.
+    EXPECT_TRUE(chromium->waitFor("document.getElementById('brightness-answer').textContent === '77'"))
+        << chromium->evaluate("document.getElementById('brightness-answer').textContent").dump();
+
+    const std::string png = chromium->screenshot();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    std::ofstream(buildFolder() + "/monitor-page.png", std::ios::binary) << png;
+}
+
+TEST_F(MonitorPageTest, TheColourModeChoiceReachesTheMonitor)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog();
+    chromium->open(dialog().page().address());
+    ASSERT_TRUE(chromium->waitFor("document.getElementById('colour-mode').options.length === 4"));
+    EXPECT_EQ(chromium->evaluate("Array.from(document.getElementById('colour-mode').options, o => o.textContent)"),
+              nlohmann::json({"6500 K", "9300 K", "User 1", "User 2"}));
+
+    chromium->evaluate("const s = document.getElementById('colour-mode'); s.value = '8'; "
+                       "s.dispatchEvent(new Event('change'))");
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dellVcp(0x14) == 8;
+    })) << dellVcp(0x14);
+    EXPECT_TRUE(chromium->waitFor("document.getElementById('colour-mode-answer').textContent === '9300 K'"));
+}
+
+TEST_F(MonitorPageTest, PageCallsArriveInOrderAndMissingFunctionsAreReported)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog();
+    chromium->open(dialog().page().address());
+    ASSERT_TRUE(chromium->waitFor("window.monovue.connected() && "
+                                  "document.getElementById('brightness-value').textContent === '75'"));
+    // Pumped by the test, the dialog must see the connection.
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dialog().page().hasDocument();
+    }));
+    chromium->evaluate("window.seen = []; window.note = (text) => window.seen.push(text);");
+
+    EXPECT_TRUE(dialog().runJs(L"note", {L"a"}));
+    EXPECT_TRUE(dialog().runJs(L"note", {L"b \"quoted\" <b>"}));
+    const VMK::PageCallResult missing = dialog().page().callFunction(L"no_such_function", {});
+    EXPECT_EQ(missing.outcome, VMK::PageCallResult::Outcome::noFunction);
+    const VMK::PageCallResult third = dialog().page().callFunction(L"note", {L"c"});
+    EXPECT_EQ(third.outcome, VMK::PageCallResult::Outcome::invoked);
+    EXPECT_EQ(chromium->evaluate("window.seen"), nlohmann::json({"a", "b \"quoted\" <b>", "c"}));
+
+    // A page function that calls the program back while the program waits for it.
+    chromium->evaluate("window.askBack = () => window.note(window.external.getData('ddc.vcp16'));");
+    EXPECT_EQ(dialog().page().callFunction(L"askBack", {}).outcome, VMK::PageCallResult::Outcome::invoked);
+    const nlohmann::json reply = nlohmann::json::parse(chromium->evaluate("window.seen[3]").get<std::string>());
+    EXPECT_EQ(reply["name"], "ddc.vcp16");
+    EXPECT_EQ(reply["value"], 75);
+}
+
+// A dialog whose external object calls a page function back from inside page script's call.
+class CallingBackDialog : public browser::MonitorPageDialog {
+public:
+    using MonitorPageDialog::MonitorPageDialog;
+
+protected:
+    BOOL onInitDialog() override
+    {
+        MonitorPageDialog::onInitDialog();
+        externalMethods().add(L"callBack", {VMK::ExternalType::BSTR}, VMK::ExternalType::BSTR,
+                              [this](const std::vector<VMK::ExternalValue>& arguments) {
+                                  const bool sent = runJs(L"note", {arguments[0].asText()});
+                                  return VMK::ExternalValue::text(sent ? L"sent" : L"not sent");
+                              });
+        return TRUE;
+    }
+};
+
+TEST_F(MonitorPageTest, APageCallFromInsidePageScriptsCallRunsAfterItAndKeepsTheSession)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog(std::make_unique<CallingBackDialog>(nullptr, browser::installedPageFolder()));
+    chromium->open(dialog().page().address());
+    ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dialog().page().hasDocument();
+    }));
+
+    // The page cannot run the inner call while it waits for the outer one: it comes after.
+    EXPECT_EQ(chromium->evaluate("window.seen = []; window.note = (text) => window.seen.push(text); "
+                                 "const answer = window.external.callBack('inner'); window.seen.push('after'); answer"),
+              "sent");
+    EXPECT_TRUE(chromium->waitFor("window.seen.join() === 'after,inner'", 10))
+        << chromium->evaluate("window.seen").dump();
+    EXPECT_TRUE(dialog().page().hasDocument());
+    EXPECT_EQ(dialog().page().callFunction(L"note", {L"next"}).outcome, VMK::PageCallResult::Outcome::invoked);
+    EXPECT_EQ(chromium->evaluate("window.seen.join()"), "after,inner,next");
+}
+
+} // namespace
+} // namespace test
