@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -368,14 +367,7 @@ TEST_F(SMSCDriverTest, TheBridgeDriverIsDestroyedWhenTheProcessExits)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // The child leaves through exit(), past the fixture: its machine root goes at exit,
-            // after the driver.
-            static std::filesystem::path root;
-            root = machine().root();
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(root, ignored);
-            });
+            removeRootAtExit();
             SetEnvironmentVariableA("PRINTD", "C:\\bridge-sdk.log");
             machine().debugOutput().setEcho(true);
             auto* system = new CVMKDisplaySystem;
