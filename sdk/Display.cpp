@@ -46,6 +46,17 @@ bool CDisplay::ddcUsable() const
     return record && record->ddcUsable != 0;
 }
 
+bool CDisplay::RecordDdcUsable(bool usable)
+{
+    sDisplayCacheEntry* record = cacheRecord();
+    if (!record)
+        return false;
+    g_pCaching->Lock();
+    CAutoUnlock unlock(g_pCaching);
+    record->ddcUsable = usable ? 1 : 0;
+    return true;
+}
+
 int CDisplay::port() const
 {
     const sDisplayCacheEntry* record = cacheRecord();

@@ -86,6 +86,11 @@ public:
     BOOL getRange(int code, int* type, int* maximum, int* current, unsigned char* request, int* requestLength,
                   unsigned char* reply, int* replyLength) override;
 
+    // For the drivers' DDC/CI detection: records in the display's shared cache entry whether
+    // DDC/CI can be used, which gates the display's VCP and capabilities traffic. False when
+    // the display has no entry.
+    bool RecordDdcUsable(bool usable);
+
 private:
     // The display's record in the shared cache, or null (no cache, index out of range).
     struct sDisplayCacheEntry* cacheRecord() const;

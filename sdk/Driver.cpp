@@ -64,7 +64,17 @@ bool CDriver::GetData(VMKSDK::IDisplay*, unsigned char*, int)
     return false;
 }
 
+int CDriver::DumpServiceReply(VMKSDK::IDisplay*, unsigned char*, int)
+{
+    return 0;
+}
+
 int CDriver::DetectDDC(VMKSDK::IDisplay*)
+{
+    return 0;
+}
+
+int CDriver::AttachToDisplays(VMKSDK::IDisplay*)
 {
     return 0;
 }

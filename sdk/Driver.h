@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class CSMSCDriver;
+
 class CDriver : public CWaitableObject {
 public:
     // The pause after every monitor-configuration call, which paces the bus.
@@ -43,6 +45,9 @@ public:
     virtual bool SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned char* message, int length);
     virtual bool SendCommandRaw(VMKSDK::IDisplay* display, const unsigned char* message, int length);
     virtual bool GetData(VMKSDK::IDisplay* display, unsigned char* reply, int length);
+    // Reads `length` bytes of what the display's transport holds into `buffer` and logs them
+    // (the bridge driver's service); 1 when something was read.
+    virtual int DumpServiceReply(VMKSDK::IDisplay* display, unsigned char* buffer, int length);
     // The driver's own presence probe of DDC/CI.
     virtual int DetectDDC(VMKSDK::IDisplay* display);
     // A driver that reads capabilities strings itself (HasCapStringApi): the string's length
@@ -64,6 +69,13 @@ public:
     int HasCapStringApi() const noexcept { return m_capStringApi; }
     // Copies the alternative name; answers 1.
     int GetAltName(char* buffer, int size) const;
+    // Links a display of a graphics driver to the monitor this driver serves with the same
+    // EDID (the bridge driver); 1 when linked or nothing was to be linked, 0 when no monitor
+    // matched.
+    virtual int AttachToDisplays(VMKSDK::IDisplay* display);
+    // The process's one USB-to-I2C bridge driver: made and enumerated on the first call,
+    // destroyed when the process exits.
+    static CSMSCDriver* GetSMSCDriver();
 
     // The monitor-configuration fallback. Each answers 0 until this driver's map is enumerated,
     // for a display without a device name and for a device the map does not know.

@@ -1,7 +1,6 @@
 #include "GdiDriver.h"
 
 #include "DisplayAdapters.h"
-#include "Caching.h"
 #include "DisplayTopology.h"
 #include "EdidText.h"
 #include "GdiApiDisplay.h"
@@ -133,14 +132,6 @@ bool CGDIDriver::GetEdid(VMKSDK::IDisplay* display, unsigned char* buffer, int* 
 
 void CGDIDriver::RecordDdcSupport()
 {
-    sDisplayCacheSection* cache = g_pCaching ? g_pCaching->Section() : nullptr;
-    for (const auto& display : m_displays) {
-        const int detected = display->DetectDDC();
-        const int index = display->GetDisplayIndex();
-        if (cache && index >= 0 && index < kDisplayCacheRecords) {
-            g_pCaching->Lock();
-            CAutoUnlock unlock(g_pCaching);
-            cache->records[index].ddcUsable = detected ? 1 : 0;
-        }
-    }
+    for (const auto& display : m_displays)
+        display->RecordDdcUsable(display->DetectDDC() != 0);
 }

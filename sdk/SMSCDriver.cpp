@@ -1,5 +1,6 @@
 #include "SMSCDriver.h"
 
+#include "Display.h"
 #include "EdidText.h"
 #include "MonitorDeviceEdid.h"
 #include "ScopedHandle.h"
@@ -29,6 +30,17 @@ constexpr std::uint32_t kFirstKey = 0x10001;
 constexpr std::uint32_t kKeyStep = 0x10000;
 constexpr unsigned char kDdcAddress = 0x6E;
 constexpr unsigned char kReadAddress = 0x6F;
+constexpr int kDumpLimit = 256;
+constexpr int kEdidBaseBlock = 128;
+constexpr int kEdidReadSize = 256;
+constexpr int kDriverNameCapacity = 30;
+
+// The graphics drivers whose displays a bridge monitor may be linked to: the vendor drivers
+// and the generic driver.
+constexpr const char* kGraphicsDriverNames[] = {
+    "INTEL API", "ATI3 API", "NV3 API", "INTEL DDC API", "INTEL NODDC API", "ATI3 DDC API",
+    "ATI3 NODDC API", "NV3 DDC API", "NV3 NODDC API", "GDI API",
+};
 
 // Shared by every user of the driver in the process.
 volatile LONG g_bridgeLocks = 0;
@@ -39,6 +51,18 @@ unsigned char Checksum(const unsigned char* bytes, int length)
     for (int i = 0; i < length; ++i)
         check ^= bytes[i];
     return check;
+}
+
+bool IsGraphicsDriverDisplay(VMKSDK::IDisplay* display)
+{
+    char name[kDriverNameCapacity + 1] = {};
+    int length = kDriverNameCapacity;
+    if (!display->GetDriverName(name, &length))
+        return false;
+    for (const char* known : kGraphicsDriverNames)
+        if (std::strcmp(name, known) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -332,15 +356,33 @@ bool CSMSCDriver::GetData(VMKSDK::IDisplay* display, unsigned char* reply, int l
     CAutoUnlock unlock(this);
     DWORD read = DWORD(length);
     // The service answers nothing when the monitor did not acknowledge the read.
-    if (!ReadFromService(bridge, reply, &read, kReadAddress) || read == 0)
+    if (!ReadFromService(bridge, reply, &read) || read == 0)
         return false;
-    SdkLog::PrintHex(g_pProtocolLog, int(read < 256 ? read : 256), reply);
+    SdkLog::PrintHex(g_pProtocolLog, int(read < kDumpLimit ? read : kDumpLimit), reply);
     return true;
+}
+
+int CSMSCDriver::DumpServiceReply(VMKSDK::IDisplay* display, unsigned char* buffer, int length)
+{
+    const int bridge = BridgeOf(display);
+    if (!bridge || !buffer || length <= 0)
+        return 0;
+    CDriver::Lock();
+    CAutoUnlock unlock(this);
+    DWORD read = DWORD(length);
+    if (!ReadFromService(bridge, buffer, &read, kReadAddress) || read == 0)
+        return 0;
+    SdkLog::PrintHex(g_pProtocolLog, int(read < kDumpLimit ? read : kDumpLimit), buffer);
+    return 1;
 }
 
 int CSMSCDriver::DetectDDC(VMKSDK::IDisplay* display)
 {
     static constexpr unsigned char kGetVcpVersion[] = {0x51, 0x82, 0x01, 0xDF};
+    if (!BridgeOf(display))
+        return 0;
+    CDriver::Lock();
+    CAutoUnlock unlock(this);
     for (int attempt = 0; attempt < 3; ++attempt) {
         BridgeLock();
         Sleep(20);
@@ -351,6 +393,30 @@ int CSMSCDriver::DetectDDC(VMKSDK::IDisplay* display)
         BridgeUnlock();
         if (read && reply[0] == 0x6E && reply[2] == 0x02 && reply[8] >= 1 && reply[8] <= 3) {
             display->SetDDCResult(1);
+            if (auto* base = dynamic_cast<CDisplay*>(display))
+                base->RecordDdcUsable(true);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CSMSCDriver::AttachToDisplays(VMKSDK::IDisplay* display)
+{
+    if (!display || !IsGraphicsDriverDisplay(display))
+        return 1;
+    CDriver::Lock();
+    CAutoUnlock unlock(this);
+    if (m_bridgeMonitors.empty())
+        return 1;
+    // Every display family answers its EDID here, whatever its vendor block holds.
+    unsigned char edid[kEdidReadSize] = {};
+    int size = kEdidReadSize;
+    if (!display->GetEdid(edid, &size) || size < kEdidBaseBlock)
+        return 0;
+    for (const auto& [key, record] : m_bridgeMonitors) {
+        if (std::memcmp(record.edid, edid, kEdidBaseBlock) == 0) {
+            display->SetBridgeInfo(&record);
             return 1;
         }
     }

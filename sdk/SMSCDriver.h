@@ -17,6 +17,10 @@ public:
 
     // Makes the driver, asks the service for the bridge count and enumerates the bridge monitors.
     static CSMSCDriver* Create();
+    // Deletes the process's one instance (CDriver::GetSMSCDriver), so that the next request
+    // makes a new one. Runs at process exit, before the system's own teardown; tests call it
+    // to start afresh.
+    static void DestroyInstance();
     ~CSMSCDriver() override;
 
     int EnumerateDisplays() override;
@@ -36,9 +40,18 @@ public:
     // Reads `length` reply bytes from the display's bridge; false when the read failed or
     // nothing came back.
     bool GetData(VMKSDK::IDisplay* display, unsigned char* reply, int length) override;
+    // Reads `length` bytes from the display's bridge at the DDC/CI read address into `buffer`
+    // and logs them; 0 when the read failed or nothing came back.
+    int DumpServiceReply(VMKSDK::IDisplay* display, unsigned char* buffer, int length) override;
     // Get VCP Feature 0xDF through the bridge, up to three times; 1 when the monitor answers
-    // with an MCCS major version of 1 to 3.
+    // with an MCCS major version of 1 to 3, which also marks DDC/CI usable in the display's
+    // cache entry.
     int DetectDDC(VMKSDK::IDisplay* display) override;
+    // Writes the bridge record of the bridge monitor whose EDID equals the display's into the
+    // display (its bridge block). Displays of drivers other than the graphics drivers' are
+    // left alone (1); with no bridge monitor there is nothing to link (1); 0 when the display's
+    // EDID cannot be read or matches none.
+    int AttachToDisplays(VMKSDK::IDisplay* display) override;
 
     // "EnumDisplays" into `reply` of `size` bytes; 1 on success.
     int QueryBridgeCount(char* reply, DWORD size);

@@ -5,6 +5,8 @@
 #include <process.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -119,6 +121,26 @@ TEST_F(ThreadsTest, ThreadsNotStartedHereStillHaveIdsAndHandles)
     EXPECT_EQ(GetThreadId(GetCurrentThread()), GetCurrentThreadId());
     EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL));
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_ABOVE_NORMAL);
+}
+
+// The C library ends the main thread's thread-local objects before the exit handlers and static
+// destructors, which on Windows run on the live main thread. (A record freed with them may
+// still read right in a plain build; the sanitizer build sees the use after free.)
+TEST_F(ThreadsTest, ExitHandlersStillRunOnTheMainThreadAsItWasKnown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            removeRootAtExit();
+            static DWORD mainThread;
+            mainThread = GetCurrentThreadId();
+            std::atexit([] {
+                std::fprintf(stderr, "exit handler on %s\n",
+                             GetCurrentThreadId() == mainThread ? "the main thread" : "another thread");
+            });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "exit handler on the main thread");
 }
 
 TEST_F(ThreadsTest, HandleValuesFitInThirtyOneBits)

@@ -24,4 +24,14 @@ ScopedMachine::~ScopedMachine()
     std::filesystem::remove_all(root_, ignored);
 }
 
+void MachineTest::removeRootAtExit()
+{
+    static std::filesystem::path root;
+    root = scoped_.root();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    });
+}
+
 } // namespace test

@@ -38,6 +38,10 @@ protected:
 
     sim::Machine& machine() { return scoped_.machine(); }
     sim::Clock& clock() { return scoped_.clock(); }
+    // For a process that leaves through exit() (a death test's child), past the fixture's
+    // clean-up: the machine's root is removed by an exit handler, after every exit handler
+    // registered later.
+    void removeRootAtExit();
 
 private:
     ScopedMachine scoped_;

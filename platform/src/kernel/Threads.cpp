@@ -58,14 +58,25 @@ void finishLocked(ThreadObject& thread, DWORD exitCode)
     notifyAll();
 }
 
+// The C library destroys a thread's thread-local objects before anything else of its exit; for
+// the main thread that is before the process's exit handlers and static destructors, which on
+// Windows still run on a live thread. Both flags are trivially destructible, so they outlive
+// the thread-local record.
+enum class RecordState : unsigned char { Live, Gone, MainThreadKept };
+thread_local RecordState t_recordState = RecordState::Live;
+// The main thread's record once its thread-local one is gone; never freed, as the process ends.
+std::shared_ptr<ThreadObject>* g_keptMainThread = nullptr;
+
 // Ends the calling thread's record when the host thread exits, however it was started.
 struct CurrentThread {
     std::shared_ptr<ThreadObject> object;
 
     ~CurrentThread()
     {
-        if (!object)
+        if (!object) {
+            t_recordState = RecordState::Gone;
             return;
+        }
         bool ranListeners;
         {
             std::lock_guard guard(lock());
@@ -74,6 +85,13 @@ struct CurrentThread {
         }
         if (!ranListeners)
             runExitListeners(object->id());
+        // The exit handlers that follow still ask who they run on.
+        if (gettid() == getpid()) {
+            g_keptMainThread = new std::shared_ptr<ThreadObject>(std::move(object));
+            t_recordState = RecordState::MainThreadKept;
+        } else {
+            t_recordState = RecordState::Gone;
+        }
     }
 };
 
@@ -107,6 +125,11 @@ void threadMain(StartArguments arguments)
 
 std::shared_ptr<ThreadObject> currentThreadObject()
 {
+    if (t_recordState == RecordState::MainThreadKept)
+        return *g_keptMainThread;
+    // Another thread-local object's destructor, after the record went: a passing identity.
+    if (t_recordState == RecordState::Gone)
+        return std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
     if (!t_current.object)
         t_current.object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
     return t_current.object;
@@ -119,7 +142,7 @@ DWORD currentThreadId()
 
 bool currentThreadIsTerminated()
 {
-    return t_current.object && t_current.object->terminated;
+    return t_recordState == RecordState::Live && t_current.object && t_current.object->terminated;
 }
 
 void parkTerminatedThread(std::unique_lock<std::mutex>& held)
