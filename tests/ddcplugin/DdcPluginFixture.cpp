@@ -132,6 +132,8 @@ void DdcPluginTest::startProduct()
     plugin_ = dynamic_cast<VMK::DdcPlugin*>(product_->getPlugin(VMK::kDdcPluginId));
     ASSERT_NE(plugin_, nullptr);
     ASSERT_TRUE(waitUntil([this] { return plugin_->getState() == VMK::kPluginRunning; }));
+    // Running is set inside the enumeration job, before its second announcement goes out.
+    drainDdcThread();
 }
 
 void DdcPluginTest::onDdcThread(std::function<void()> call)

@@ -4,6 +4,7 @@
 #include "support/TestEdids.h"
 
 #include <IDdc.h>
+#include <IVMKThread.h>
 #include <ProductBuilders.h>
 
 #include <cstdio>
@@ -153,10 +154,10 @@ void UiTest::startProduct(bool withDdc)
     // none reaches a dialog the test opens next.
     auto* channel = dynamic_cast<VMK::IDdc*>(ddc);
     ASSERT_NE(channel, nullptr);
-    std::atomic<bool> reached{false};
     std::shared_ptr<VMK::WorkOperation> token;
-    channel->post(0, std::make_shared<test::CallJob>([&reached] { reached = true; }), &token);
-    ASSERT_TRUE(waitUntil([&reached] { return reached.load(); }));
+    channel->post(0, std::make_shared<test::CallJob>([] {}), &token, VMK::IVMKThread::kPostNormal);
+    ASSERT_TRUE(token);
+    token->wait(-1);
 }
 
 TestDialog& UiTest::openDialog()
