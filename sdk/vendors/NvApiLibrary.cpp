@@ -1,0 +1,106 @@
+#include "NvApiLibrary.h"
+
+#include <cstdio>
+
+namespace {
+
+using NvApi::Status;
+
+using InitializeFunction = Status(__cdecl*)();
+using GetErrorMessageFunction = Status(__cdecl*)(Status, char*);
+using EnumPhysicalGPUsFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle*, std::uint32_t*);
+using GetEdidFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle, std::uint32_t, NvApi::EdidV3*);
+using I2cFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle, void*);
+using GetDisplayConfigFunction = Status(__cdecl*)(std::uint32_t*, NvApi::PathInfoV2*);
+using DisplayIdFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle, std::uint32_t, std::uint32_t*);
+
+} // namespace
+
+CNvApiLibrary& CNvApiLibrary::Instance()
+{
+    // Kept to the end of the process: drivers unload NVAPI from their own destructors.
+    static CNvApiLibrary* library = new CNvApiLibrary;
+    return *library;
+}
+
+void* CNvApiLibrary::resolve(NvApi::FunctionId id, Status* status)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_module) {
+        m_module = LoadLibraryW(L"nvapi.dll");
+        if (m_module)
+            m_queryInterface =
+                reinterpret_cast<void*(__cdecl*)(std::uint32_t)>(GetProcAddress(m_module, "nvapi_QueryInterface"));
+    }
+    if (!m_module || !m_queryInterface) {
+        *status = NvApi::kLibraryNotFound;
+        return nullptr;
+    }
+    auto found = m_functions.find(id);
+    if (found == m_functions.end())
+        found = m_functions.emplace(id, m_queryInterface(static_cast<std::uint32_t>(id))).first;
+    if (!found->second)
+        *status = NvApi::kNoImplementation;
+    return found->second;
+}
+
+template <class Function, class... Arguments>
+Status CNvApiLibrary::call(NvApi::FunctionId id, Arguments... arguments)
+{
+    Status status = NvApi::kOk;
+    void* function = resolve(id, &status);
+    if (!function)
+        return status;
+    return reinterpret_cast<Function>(function)(arguments...);
+}
+
+Status CNvApiLibrary::Initialize()
+{
+    return call<InitializeFunction>(NvApi::FunctionId::Initialize);
+}
+
+Status CNvApiLibrary::Unload()
+{
+    return call<InitializeFunction>(NvApi::FunctionId::Unload);
+}
+
+Status CNvApiLibrary::GetErrorMessage(Status status, char* text)
+{
+    const Status result = call<GetErrorMessageFunction>(NvApi::FunctionId::GetErrorMessage, status, text);
+    // The logs still say which status it was when the library cannot word it.
+    if (result != NvApi::kOk && text)
+        std::snprintf(text, NvApi::kShortStringSize, "NVAPI status %d", static_cast<int>(status));
+    return result;
+}
+
+Status CNvApiLibrary::EnumPhysicalGPUs(NvApi::PhysicalGpuHandle* handles, std::uint32_t* count)
+{
+    return call<EnumPhysicalGPUsFunction>(NvApi::FunctionId::EnumPhysicalGPUs, handles, count);
+}
+
+Status CNvApiLibrary::GetEdid(NvApi::PhysicalGpuHandle gpu, std::uint32_t outputMask, NvApi::EdidV3* edid)
+{
+    return call<GetEdidFunction>(NvApi::FunctionId::GPU_GetEDID, gpu, outputMask, edid);
+}
+
+Status CNvApiLibrary::I2cWrite(NvApi::PhysicalGpuHandle gpu, void* record)
+{
+    return call<I2cFunction>(NvApi::FunctionId::I2CWrite, gpu, record);
+}
+
+Status CNvApiLibrary::I2cRead(NvApi::PhysicalGpuHandle gpu, void* record)
+{
+    return call<I2cFunction>(NvApi::FunctionId::I2CRead, gpu, record);
+}
+
+Status CNvApiLibrary::GetDisplayConfig(std::uint32_t* pathCount, NvApi::PathInfoV2* paths)
+{
+    return call<GetDisplayConfigFunction>(NvApi::FunctionId::DISP_GetDisplayConfig, pathCount, paths);
+}
+
+Status CNvApiLibrary::GetDisplayIdFromGpuAndOutputId(NvApi::PhysicalGpuHandle gpu, std::uint32_t outputMask,
+                                                     std::uint32_t* displayId)
+{
+    return call<DisplayIdFunction>(NvApi::FunctionId::SYS_GetDisplayIdFromGpuAndOutputId, gpu, outputMask,
+                                   displayId);
+}
