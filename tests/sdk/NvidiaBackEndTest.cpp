@@ -9,6 +9,7 @@
 #include <DisplayKey.h>
 #include <Driver.h>
 #include <color/NVidiaColorMathDisplay.h>
+#include <vendors/NVDDCDriver.h>
 
 #include <sim/Displays.h>
 #include <sim/ddcci/DdcCiMonitors.h>
@@ -148,6 +149,37 @@ TEST_F(NvidiaBackEndTest, ForwardingOperationsAnswerWhatTheDriverAnswered)
     unsigned char edid[128] = {};
     int size = sizeof edid;
     EXPECT_FALSE(bare.GetEdid(edid, &size));
+}
+
+TEST_F(NvidiaBackEndTest, TheEdidIsGivenOnlyWithASoundHeader)
+{
+    struct Case {
+        const char* what;
+        Bytes header;
+        bool given;
+    };
+    const Case cases[] = {
+        {"a sound header", {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}, true},
+        {"a header with its second byte cleared is repaired", {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}, true},
+        {"no header", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, false},
+    };
+    CNVDDCDriver driver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sNVVendorInfo block{};
+        std::copy(c.header.begin(), c.header.end(), block.edid.data);
+        block.edid.data[200] = 0x5A;
+        CNVDisplay display;
+        display.SetVendorInfo(&block, sizeof block);
+        unsigned char edid[300] = {};
+        int size = sizeof edid;
+        ASSERT_EQ(driver.GetEdid(&display, edid, &size), c.given);
+        if (!c.given)
+            continue;
+        EXPECT_EQ(size, 256) << "at most the 256 bytes the block holds";
+        EXPECT_EQ(Bytes(edid, edid + 8), (Bytes{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}));
+        EXPECT_EQ(edid[200], 0x5A);
+    }
 }
 
 TEST_F(NvidiaBackEndTest, EachDisplayGetsItsVendorsColourEngineAfterTheEnumeration)
