@@ -8,11 +8,12 @@ using NvApi::Status;
 
 using InitializeFunction = Status(__cdecl*)();
 using GetErrorMessageFunction = Status(__cdecl*)(Status, char*);
-using EnumPhysicalGPUsFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle*, std::uint32_t*);
-using GetEdidFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle, std::uint32_t, NvApi::EdidV3*);
-using I2cFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle, void*);
-using GetDisplayConfigFunction = Status(__cdecl*)(std::uint32_t*, NvApi::PathInfoV2*);
-using DisplayIdFunction = Status(__cdecl*)(NvApi::PhysicalGpuHandle, std::uint32_t, std::uint32_t*);
+// The library's functions take their handles and records as untyped pointers.
+using EnumPhysicalGPUsFunction = Status(__cdecl*)(void**, std::uint32_t*);
+using GetEdidFunction = Status(__cdecl*)(void*, std::uint32_t, void*);
+using I2cFunction = Status(__cdecl*)(void*, void*);
+using GetDisplayConfigFunction = Status(__cdecl*)(std::uint32_t*, void*);
+using DisplayIdFunction = Status(__cdecl*)(void*, std::uint32_t, std::uint32_t*);
 
 } // namespace
 
@@ -75,32 +76,41 @@ Status CNvApiLibrary::GetErrorMessage(Status status, char* text)
 
 Status CNvApiLibrary::EnumPhysicalGPUs(NvApi::PhysicalGpuHandle* handles, std::uint32_t* count)
 {
-    return call<EnumPhysicalGPUsFunction>(NvApi::FunctionId::EnumPhysicalGPUs, handles, count);
+    if (!handles || !count)
+        return NvApi::kInvalidArgument;
+    void* raw[NvApi::kMaxPhysicalGpus] = {};
+    const Status status = call<EnumPhysicalGPUsFunction>(NvApi::FunctionId::EnumPhysicalGPUs, raw, count);
+    if (status == NvApi::kOk)
+        for (std::uint32_t g = 0; g < *count && g < NvApi::kMaxPhysicalGpus; ++g)
+            handles[g] = static_cast<NvApi::PhysicalGpuHandle>(raw[g]);
+    return status;
 }
 
 Status CNvApiLibrary::GetEdid(NvApi::PhysicalGpuHandle gpu, std::uint32_t outputMask, NvApi::EdidV3* edid)
 {
-    return call<GetEdidFunction>(NvApi::FunctionId::GPU_GetEDID, gpu, outputMask, edid);
+    return call<GetEdidFunction>(NvApi::FunctionId::GPU_GetEDID, static_cast<void*>(gpu), outputMask,
+                                 static_cast<void*>(edid));
 }
 
 Status CNvApiLibrary::I2cWrite(NvApi::PhysicalGpuHandle gpu, void* record)
 {
-    return call<I2cFunction>(NvApi::FunctionId::I2CWrite, gpu, record);
+    return call<I2cFunction>(NvApi::FunctionId::I2CWrite, static_cast<void*>(gpu), record);
 }
 
 Status CNvApiLibrary::I2cRead(NvApi::PhysicalGpuHandle gpu, void* record)
 {
-    return call<I2cFunction>(NvApi::FunctionId::I2CRead, gpu, record);
+    return call<I2cFunction>(NvApi::FunctionId::I2CRead, static_cast<void*>(gpu), record);
 }
 
 Status CNvApiLibrary::GetDisplayConfig(std::uint32_t* pathCount, NvApi::PathInfoV2* paths)
 {
-    return call<GetDisplayConfigFunction>(NvApi::FunctionId::DISP_GetDisplayConfig, pathCount, paths);
+    return call<GetDisplayConfigFunction>(NvApi::FunctionId::DISP_GetDisplayConfig, pathCount,
+                                          static_cast<void*>(paths));
 }
 
 Status CNvApiLibrary::GetDisplayIdFromGpuAndOutputId(NvApi::PhysicalGpuHandle gpu, std::uint32_t outputMask,
                                                      std::uint32_t* displayId)
 {
-    return call<DisplayIdFunction>(NvApi::FunctionId::SYS_GetDisplayIdFromGpuAndOutputId, gpu, outputMask,
-                                   displayId);
+    return call<DisplayIdFunction>(NvApi::FunctionId::SYS_GetDisplayIdFromGpuAndOutputId, static_cast<void*>(gpu),
+                                   outputMask, displayId);
 }

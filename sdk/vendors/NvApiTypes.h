@@ -17,6 +17,7 @@ inline constexpr Status kError = -1;
 // What the interface library answers for a missing nvapi.dll or a function it does not export.
 inline constexpr Status kLibraryNotFound = -2;
 inline constexpr Status kNoImplementation = -3;
+inline constexpr Status kInvalidArgument = -5;
 
 // The GPU handle is opaque: the library gives it out and takes it back.
 struct PhysicalGpu;

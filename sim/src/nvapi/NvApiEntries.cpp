@@ -1,5 +1,7 @@
 // The exports of the simulated nvapi.dll: nvapi_QueryInterface and the API functions it hands
-// out, each a thin call into the current machine's library.
+// out, each a thin call into the current machine's library. Their parameters are plain
+// integers and untyped pointers, so that the caller's own declarations of the records (as
+// NVIDIA's documentation gives them) call them through exactly their types.
 #include "sim/Modules.h"
 #include "sim/nvapi/NvApiLibrary.h"
 
@@ -52,9 +54,9 @@ Status EnumPhysicalGPUs(void** handles, std::uint32_t* count)
     return library().enumPhysicalGpus(handles, count);
 }
 
-Status GetEDID(void* gpu, std::uint32_t outputMask, EdidV3* edid)
+Status GetEDID(void* gpu, std::uint32_t outputMask, void* edid)
 {
-    return library().getEdid(gpu, outputMask, edid);
+    return library().getEdid(gpu, outputMask, static_cast<EdidV3*>(edid));
 }
 
 Status I2CWrite(void* gpu, void* record)
@@ -67,9 +69,9 @@ Status I2CRead(void* gpu, void* record)
     return library().i2cRead(gpu, record);
 }
 
-Status GetDisplayConfig(std::uint32_t* pathCount, PathInfoV2* paths)
+Status GetDisplayConfig(std::uint32_t* pathCount, void* paths)
 {
-    return library().getDisplayConfig(pathCount, paths);
+    return library().getDisplayConfig(pathCount, static_cast<PathInfoV2*>(paths));
 }
 
 Status GetDisplayIdFromGpuAndOutputId(void* gpu, std::uint32_t outputMask, std::uint32_t* displayId)
