@@ -30,8 +30,8 @@ void* CNvApiLibrary::resolve(NvApi::FunctionId id, Status* status)
     if (!m_module) {
         m_module = LoadLibraryW(L"nvapi.dll");
         if (m_module)
-            m_queryInterface =
-                reinterpret_cast<void*(__cdecl*)(std::uint32_t)>(GetProcAddress(m_module, "nvapi_QueryInterface"));
+            m_queryInterface = reinterpret_cast<QueryInterfaceFunction>(
+                reinterpret_cast<void*>(GetProcAddress(m_module, "nvapi_QueryInterface")));
     }
     if (!m_module || !m_queryInterface) {
         *status = NvApi::kLibraryNotFound;

@@ -39,6 +39,7 @@ private:
 
     std::mutex m_mutex;
     HMODULE m_module = nullptr;
-    void* (__cdecl* m_queryInterface)(std::uint32_t) = nullptr;
+    using QueryInterfaceFunction = void*(__cdecl*)(std::uint32_t);
+    QueryInterfaceFunction m_queryInterface = nullptr;
     std::map<NvApi::FunctionId, void*> m_functions;
 };
