@@ -12,6 +12,7 @@
 #include <sim/Registry.h>
 #include <sim/SystemProfile.h>
 #include <sim/ddcci/DdcCiMonitors.h>
+#include <sim/nvapi/NvApiLibrary.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         machine.component<sim::SystemProfile>();
         machine.component<sim::Displays>();
         machine.component<sim::DdcCiMonitors>();
+        machine.component<sim::NvApiLibrary>();
         machine.component<sim::Registry>();
         machine.component<sim::AdapterDriverKeys>();
         machine.component<sim::Disk>();

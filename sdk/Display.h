@@ -85,6 +85,15 @@ public:
     CDriver* GetDriver() override { return m_driver; }
     BOOL getRange(int code, int* type, int* maximum, int* current, unsigned char* request, int* requestLength,
                   unsigned char* reply, int* replyLength) override;
+    // Families without colour math or clone queries answer 0.
+    int InitColorMath(int) override { return 0; }
+    int CreateColorMath(int) override { return 0; }
+    BOOL GetViewClone(int*) override { return FALSE; }
+    BOOL SetViewClone() override { return FALSE; }
+
+protected:
+    int DdcResult() const noexcept { return m_ddcResult; }
+    const std::string& DeviceName() const noexcept { return m_deviceName; }
 
     // For the drivers' DDC/CI detection: records in the display's shared cache entry whether
     // DDC/CI can be used, which gates the display's VCP and capabilities traffic. False when

@@ -59,6 +59,31 @@ bool CDriver::SendCommandRaw(VMKSDK::IDisplay*, const unsigned char*, int)
     return false;
 }
 
+int CDriver::SetOutputValue1(VMKSDK::IDisplay*, int)
+{
+    return 0;
+}
+
+int CDriver::SetOutputValue2(VMKSDK::IDisplay*, int)
+{
+    return 0;
+}
+
+bool CDriver::AssignOutputName(VMKSDK::IDisplay*, const char*)
+{
+    return false;
+}
+
+bool CDriver::GetViewClone(VMKSDK::IDisplay*, bool*)
+{
+    return false;
+}
+
+int CDriver::SetViewClone(VMKSDK::IDisplay*)
+{
+    return 0;
+}
+
 bool CDriver::GetData(VMKSDK::IDisplay*, unsigned char*, int)
 {
     return false;

@@ -54,6 +54,16 @@ public:
     // (1 to 1024) and the string into a buffer of that many bytes and a terminator.
     virtual int GetCapStringSize(VMKSDK::IDisplay* display, int* size);
     virtual int GetCapString(VMKSDK::IDisplay* display, char* text);
+    // The I2C speeds (kHz) a vendor transport uses for the display's reads (1) and writes (2);
+    // 0 when the driver has no such setting or does not know the display.
+    virtual int SetOutputValue1(VMKSDK::IDisplay* display, int value);
+    virtual int SetOutputValue2(VMKSDK::IDisplay* display, int value);
+    // Names the display's GPU output; false when the driver does not know it.
+    virtual bool AssignOutputName(VMKSDK::IDisplay* display, const char* name);
+    // Whether the display shows its desktop source together with another monitor. Answers
+    // whether the query succeeded; only then is `*cloned` set.
+    virtual bool GetViewClone(VMKSDK::IDisplay* display, bool* cloned);
+    virtual int SetViewClone(VMKSDK::IDisplay* display);
     // Whether GetData delivers a reply with its checksum byte, so that the reply can be checked
     // whole. A transport that strips it or never carries one answers false.
     virtual bool DeliversReplyChecksum() const { return true; }

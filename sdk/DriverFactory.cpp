@@ -3,6 +3,9 @@
 #include "DisplayKey.h"
 #include "GdiDriver.h"
 #include "UnavailableVendorDriver.h"
+#include "vendors/NVDDCDriver.h"
+#include "vendors/NVDriver.h"
+#include "vendors/NVNODDCDriver.h"
 
 #include <map>
 #include <memory>
@@ -27,6 +30,19 @@ const std::map<std::string, int>& vendorNames()
         {"amd_ddcci", kDriverAmd},
     };
     return names;
+}
+
+// The driver object of a vendor name: the family's own where it is built, otherwise one that
+// never loads, so that the selection falls through.
+std::unique_ptr<CDriver> makeVendorDriver(const std::string& name, int driverType)
+{
+    if (name == "nvidia")
+        return std::make_unique<CNVDriver>();
+    if (name == "nvidia_ddcci")
+        return std::make_unique<CNVDDCDriver>();
+    if (name == "nvidia_noddcci")
+        return std::make_unique<CNVNODDCDriver>();
+    return std::make_unique<CUnavailableVendorDriver>(name, driverType);
 }
 
 std::map<std::string, CDriver*>& driversSet()
@@ -58,7 +74,7 @@ CDriver* Get(const std::string& name)
     }
     auto& driver = vendors[name];
     if (!driver)
-        driver = std::make_unique<CUnavailableVendorDriver>(name, vendor->second);
+        driver = makeVendorDriver(name, vendor->second);
     return driver.get();
 }
 

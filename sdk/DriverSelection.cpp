@@ -131,6 +131,9 @@ bool CVMKDisplaySystem::walkAdapters(int ddcMode, int intelChoice, bool extended
             tryDriver(name, ddcMode, enumeration, full);
     if (m_displays.empty())
         tryDriver("gpudriver", ddcMode, enumeration, full, true);
+    // Every display gets its colour engine with both colour paths.
+    for (auto& [key, display] : m_displays)
+        display->CreateColorMath(0);
     m_cursor = m_displays.end();
     return !m_displays.empty();
 }

@@ -109,6 +109,15 @@ public:
     virtual int GetBridgeInfo(void* block) = 0;
     virtual void SetDriver(CDriver* driver) = 0;
     virtual CDriver* GetDriver() = 0;
+    // Creates the display's colour-math engine for the creation mode (0 both colour paths,
+    // 1 the ramp path, 2 the matrix path), replacing the one it had; the engine's
+    // initialisation result. InitColorMath does the same.
+    virtual int InitColorMath(int mode) = 0;
+    virtual int CreateColorMath(int mode) = 0;
+    // Whether the display shows its desktop source together with another monitor: true when
+    // the driver could tell, with `*cloned` set.
+    virtual BOOL GetViewClone(int* cloned) = 0;
+    virtual BOOL SetViewClone() = 0;
     // Get VCP Feature into the caller's request and reply buffers.
     virtual BOOL getRange(int code, int* type, int* maximum, int* current, unsigned char* request, int* requestLength,
                           unsigned char* reply, int* replyLength) = 0;

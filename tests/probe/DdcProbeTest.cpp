@@ -1,53 +1,30 @@
 // monovue-probe --ddc and --sdk on the default machine, run as a user runs it: the DELL answers
 // DDC/CI with its capabilities' model and the values read; the AOC does not.
+#include "ProbeRun.h"
+
 #include <sim/Machine.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-namespace fs = std::filesystem;
-
 // The default machine with its clock sped up, so that reading the capabilities takes little time.
-fs::path fastDefaultMachine(const fs::path& folder)
+std::string fastDefaultMachine()
 {
     std::string description = sim::defaultMachineDescription();
     const std::string normal = "<clock speed=\"1\"";
     const size_t at = description.find(normal);
     if (at != std::string::npos)
         description.replace(at, normal.size(), "<clock speed=\"20\"");
-    const fs::path file = folder / "machine.xml";
-    std::ofstream(file) << description;
-    return file;
+    return description;
 }
 
 std::vector<std::string> runProbe(const std::string& arguments, int& exitCode)
 {
-    const fs::path folder = fs::temp_directory_path() / ("monovue-probe-test-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const std::string command = "MONOVUE_MACHINE='" + fastDefaultMachine(folder).string() +
-                                "' MONOVUE_MACHINE_ROOT='" + (folder / "root").string() + "' '" MONOVUE_PROBE "' " +
-                                arguments;
-    std::vector<std::string> lines;
-    FILE* output = ::popen(command.c_str(), "r");
-    if (output == nullptr) {
-        exitCode = -1;
-        return lines;
-    }
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, output) != nullptr)
-        lines.emplace_back(buffer);
-    exitCode = ::pclose(output);
-    fs::remove_all(folder);
-    return lines;
+    return test::runProbe(fastDefaultMachine(), arguments, exitCode);
 }
 
 TEST(DdcProbeTest, PrintsEachActiveDisplayAsTheDdcPluginFoundIt)

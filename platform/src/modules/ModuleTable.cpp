@@ -7,6 +7,7 @@
 #include <sim/Disk.h>
 #include <sim/SystemProfile.h>
 #include <sim/Text.h>
+#include <sim/VendorLibraries.h>
 
 #include <stdexcept>
 
@@ -77,6 +78,7 @@ std::shared_ptr<const sim::ResourceFile> readResources(const std::wstring& path,
 ModuleTable::ModuleTable(sim::Machine& machine) : machine_(machine)
 {
     provideSystemLibraries();
+    sim::provideVendorLibraries();
     const sim::SystemProfile& profile = machine.component<sim::SystemProfile>();
     const std::wstring system = profile.folder(sim::KnownFolder::System);
 

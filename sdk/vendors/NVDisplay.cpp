@@ -1,0 +1,63 @@
+#include "NVDisplay.h"
+
+#include "Driver.h"
+#include "color/NVidiaColorMathDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kEdidReadSize = 256;
+constexpr int kEdidBaseBlock = 128;
+
+} // namespace
+
+CNVDisplay::CNVDisplay()
+{
+    m_i2c.version = NvApi::VersionOf<NvApi::I2cInfoV3>(3);
+    m_i2c.isDdcPort = m_ddcPort;
+}
+
+int CNVDisplay::SetDDCResult(int result)
+{
+    m_i2c.isDdcPort = 1;
+    return CDisplay::SetDDCResult(result);
+}
+
+BOOL CNVDisplay::GetEdid(unsigned char* buffer, int* size)
+{
+    if (!GetDriver() || !buffer || !size)
+        return FALSE;
+    unsigned char edid[kEdidReadSize] = {};
+    int read = kEdidReadSize;
+    if (!GetDriver()->GetEdid(this, edid, &read))
+        return FALSE;
+    if (*size > 0)
+        std::memcpy(buffer, edid, static_cast<size_t>(std::min(*size, kEdidReadSize)));
+    return TRUE;
+}
+
+BOOL CNVDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
+{
+    if (!GetDriver() || !bytes || length <= 0)
+        return FALSE;
+    return GetDriver()->SendCommandNoCrc(this, bytes, length) ? TRUE : FALSE;
+}
+
+BOOL CNVDisplay::SendCommandRaw(const unsigned char* bytes, int length)
+{
+    return SendCommand(bytes, length);
+}
+
+bool CNVDisplay::identityEdid(unsigned char* edid)
+{
+    // Read afresh each time: the driver's copy is the truth.
+    int size = kEdidBaseBlock;
+    return GetDriver() && GetDriver()->GetEdid(this, edid, &size);
+}
+
+std::shared_ptr<ColorMathDisplay> CNVDisplay::makeColorMath(const std::string& name)
+{
+    return std::make_shared<NVidiaColorMathDisplay>(this, name);
+}
