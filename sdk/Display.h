@@ -91,14 +91,14 @@ public:
     BOOL GetViewClone(int*) override { return FALSE; }
     BOOL SetViewClone() override { return FALSE; }
 
-protected:
-    int DdcResult() const noexcept { return m_ddcResult; }
-    const std::string& DeviceName() const noexcept { return m_deviceName; }
-
     // For the drivers' DDC/CI detection: records in the display's shared cache entry whether
     // DDC/CI can be used, which gates the display's VCP and capabilities traffic. False when
     // the display has no entry.
     bool RecordDdcUsable(bool usable);
+
+protected:
+    int DdcResult() const noexcept { return m_ddcResult; }
+    const std::string& DeviceName() const noexcept { return m_deviceName; }
 
 private:
     // The display's record in the shared cache, or null (no cache, index out of range).
