@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "combaseapi.h"
+#include "objidl.h"
 
 enum COINIT {
     COINIT_MULTITHREADED = 0x0,
@@ -16,3 +17,7 @@ enum COINIT {
 HRESULT WINAPI CoInitialize(LPVOID reserved);
 HRESULT WINAPI CoInitializeEx(LPVOID reserved, DWORD coInit);
 void WINAPI CoUninitialize();
+
+// The class id registered for a programmatic identifier ("Vendor.Component").
+#define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
+HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);

@@ -257,6 +257,7 @@ struct GUID {
 };
 using IID = GUID;
 using CLSID = GUID;
+using LPCLSID = CLSID*;
 using REFGUID = const GUID&;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;

@@ -2,10 +2,20 @@
 #include <combaseapi.h>
 #include <wbemidl.h>
 
+#include "com/GlobalInterfaceTable.h"
+#include "cui/CuiExternal.h"
 #include "wmi/WmiLocator.h"
+
+#include <objbase.h>
 
 #include <sim/Machine.h>
 #include <sim/WmiFaults.h>
+#include <sim/intelcui/IntelCui.h>
+
+#include <cstring>
+#include <string_view>
+#include <algorithm>
+#include <cwctype>
 
 namespace {
 
@@ -16,7 +26,45 @@ std::optional<HRESULT> wmiFailure(sim::WmiFaults::Step step)
     return std::nullopt;
 }
 
+sim::IntelCui& intelCui()
+{
+    return sim::Machine::current().component<sim::IntelCui>();
+}
+
+CLSID intelCuiClassId()
+{
+    CLSID id{};
+    std::memcpy(&id, sim::IntelCui::kClassId.data(), sizeof id);
+    return id;
+}
+
+// Hands out the new object's `riid`, dropping the creator's own reference.
+template <class Object>
+HRESULT handOut(Object* object, REFIID riid, LPVOID* ppv)
+{
+    const HRESULT result = object->QueryInterface(riid, ppv);
+    object->Release();
+    return result;
+}
+
 } // namespace
+
+HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
+{
+    if (!lpszProgID || !lpclsid)
+        return E_INVALIDARG;
+    *lpclsid = CLSID{};
+    // Program ids are matched without regard to case, as registry key names are.
+    const std::wstring_view asked(lpszProgID);
+    const std::wstring_view cui(sim::IntelCui::kProgId);
+    const bool isCui = asked.size() == cui.size() &&
+                       std::equal(asked.begin(), asked.end(), cui.begin(),
+                                  [](wchar_t a, wchar_t b) { return towlower(a) == towlower(b); });
+    if (!isCui || !intelCui().installed())
+        return CO_E_CLASSSTRING;
+    *lpclsid = intelCuiClassId();
+    return S_OK;
+}
 
 HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv)
 {
@@ -25,6 +73,17 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
     *ppv = nullptr;
     if (pUnkOuter)
         return CLASS_E_NOAGGREGATION;
+    if (rclsid == CLSID_StdGlobalInterfaceTable) {
+        if (!(dwClsContext & CLSCTX_INPROC_SERVER))
+            return REGDB_E_CLASSNOTREG;
+        return handOut(new win32::com::GlobalInterfaceTable(), riid, ppv);
+    }
+    if (rclsid == intelCuiClassId()) {
+        // The server runs out of process on Windows; here it serves every context.
+        if (!intelCui().installed() || !(dwClsContext & CLSCTX_SERVER))
+            return REGDB_E_CLASSNOTREG;
+        return handOut(new win32::cui::CuiExternal(), riid, ppv);
+    }
     if (rclsid != CLSID_WbemLocator || !(dwClsContext & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
     if (const auto failure = wmiFailure(sim::WmiFaults::Step::CreateLocator))

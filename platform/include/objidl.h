@@ -1,0 +1,19 @@
+#pragma once
+// The global interface table: a process-wide table where an interface pointer is registered
+// under a cookie, so that any thread of the process can take it out again.
+#include <windows.h>
+
+#include "unknwn.h"
+
+// {00000146-0000-0000-C000-000000000046}
+inline constexpr IID IID_IGlobalInterfaceTable = {0x00000146, 0x0000, 0x0000,
+                                                  {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+// {00000323-0000-0000-C000-000000000046}
+inline constexpr CLSID CLSID_StdGlobalInterfaceTable = {0x00000323, 0x0000, 0x0000,
+                                                        {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+struct IGlobalInterfaceTable : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE RegisterInterfaceInGlobal(IUnknown* pUnk, REFIID riid, DWORD* pdwCookie) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RevokeInterfaceFromGlobal(DWORD dwCookie) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetInterfaceFromGlobal(DWORD dwCookie, REFIID riid, void** ppv) = 0;
+};

@@ -1,0 +1,41 @@
+#include "IntelDisplay.h"
+
+#include "Driver.h"
+#include "color/IntelColorMathDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kEdidReadSize = 256;
+constexpr int kEdidBaseBlock = 128;
+
+} // namespace
+
+BOOL CIntelDisplay::GetEdid(unsigned char* buffer, int* size)
+{
+    if (!GetDriver() || !buffer || !size)
+        return FALSE;
+    unsigned char edid[kEdidReadSize] = {};
+    int read = kEdidReadSize;
+    if (!GetDriver()->GetEdid(this, edid, &read))
+        return FALSE;
+    if (*size > 0)
+        std::memcpy(buffer, edid, static_cast<size_t>(std::min({*size, read, kEdidReadSize})));
+    return TRUE;
+}
+
+bool CIntelDisplay::identityEdid(unsigned char* edid)
+{
+    // The block's copy, filled once the enumeration read it.
+    if (std::all_of(std::begin(m_block.edid), std::end(m_block.edid), [](std::uint8_t b) { return b == 0; }))
+        return false;
+    std::memcpy(edid, m_block.edid, kEdidBaseBlock);
+    return true;
+}
+
+std::shared_ptr<ColorMathDisplay> CIntelDisplay::makeColorMath(const std::string& name)
+{
+    return std::make_shared<IntelColorMathDisplay>(this, name);
+}
