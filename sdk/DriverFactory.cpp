@@ -3,6 +3,9 @@
 #include "DisplayKey.h"
 #include "GdiDriver.h"
 #include "UnavailableVendorDriver.h"
+#include "vendors/AMDDDCDriver.h"
+#include "vendors/AMDDriver.h"
+#include "vendors/AMDNODDCDriver.h"
 #include "vendors/NVDDCDriver.h"
 #include "vendors/NVDriver.h"
 #include "vendors/NVNODDCDriver.h"
@@ -42,6 +45,12 @@ std::unique_ptr<CDriver> makeVendorDriver(const std::string& name, int driverTyp
         return std::make_unique<CNVDDCDriver>();
     if (name == "nvidia_noddcci")
         return std::make_unique<CNVNODDCDriver>();
+    if (name == "amd")
+        return std::make_unique<CAMDDriver>();
+    if (name == "amd_ddcci")
+        return std::make_unique<CAMDDDCDriver>();
+    if (name == "amd_noddcci")
+        return std::make_unique<CAMDNODDCDriver>();
     return std::make_unique<CUnavailableVendorDriver>(name, driverType);
 }
 

@@ -1,5 +1,6 @@
 #include "sim/VendorLibraries.h"
 
+#include "sim/adl/AdlLibrary.h"
 #include "sim/nvapi/NvApiLibrary.h"
 
 namespace sim {
@@ -7,6 +8,7 @@ namespace sim {
 void provideVendorLibraries()
 {
     provideNvApiLibrary();
+    provideAdlLibrary();
 }
 
 } // namespace sim

@@ -1,0 +1,55 @@
+#include "AMDDisplay.h"
+
+#include "Driver.h"
+#include "color/ATIColorMathDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kEdidReadSize = 256;
+constexpr int kEdidBaseBlock = 128;
+
+} // namespace
+
+BOOL CAMDDisplay::GetEdid(unsigned char* buffer, int* size)
+{
+    if (!GetDriver() || !buffer || !size)
+        return FALSE;
+    unsigned char edid[kEdidReadSize] = {};
+    int read = kEdidReadSize;
+    if (!GetDriver()->GetEdid(this, edid, &read))
+        return FALSE;
+    if (*size > 0)
+        std::memcpy(buffer, edid, static_cast<size_t>(std::min(*size, kEdidReadSize)));
+    return TRUE;
+}
+
+BOOL CAMDDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
+{
+    if (!GetDriver() || !bytes || length <= 0)
+        return FALSE;
+    return GetDriver()->SendCommandNoCrc(this, bytes, length) ? TRUE : FALSE;
+}
+
+BOOL CAMDDisplay::SendCommandRaw(const unsigned char* bytes, int length)
+{
+    return SendCommand(bytes, length);
+}
+
+bool CAMDDisplay::identityEdid(unsigned char* edid)
+{
+    // The block holds the base block once the driver has read it.
+    if (m_block.edid[0] == 0 && m_block.edid[1] == 0xFF) {
+        std::memcpy(edid, m_block.edid, kEdidBaseBlock);
+        return true;
+    }
+    int size = kEdidBaseBlock;
+    return GetDriver() && GetDriver()->GetEdid(this, edid, &size);
+}
+
+std::shared_ptr<ColorMathDisplay> CAMDDisplay::makeColorMath(const std::string& name)
+{
+    return std::make_shared<ATIColorMathDisplay>(this, name);
+}

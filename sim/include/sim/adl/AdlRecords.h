@@ -1,0 +1,127 @@
+#pragma once
+// The records the simulated AMD Display Library (ADL) exchanges with its callers, laid out as
+// AMD's public ADL documentation defines them (written here from that documentation).
+#include <cstddef>
+#include <cstdint>
+
+namespace sim::adl {
+
+inline constexpr int kOk = 0;
+inline constexpr int kError = -1;
+inline constexpr int kNotInitialized = -2;
+inline constexpr int kInvalidParameter = -3;
+inline constexpr int kInvalidAdapterIndex = -5;
+inline constexpr int kInvalidDisplayIndex = -6;
+inline constexpr int kNotSupported = -8;
+inline constexpr int kNullPointer = -9;
+
+// A display record's info value: the display is mapped to a desktop.
+inline constexpr int kDisplayMapped = 0x2;
+// A display map's value: the map is cloned (several targets) or extended.
+inline constexpr int kMapValueClone = 0x8;
+inline constexpr int kMapValueExtended = 0x4;
+
+struct AdapterInfo {
+    std::int32_t size;
+    std::int32_t adapterIndex;
+    char udid[256];
+    std::int32_t busNumber;
+    std::int32_t deviceNumber;
+    std::int32_t functionNumber;
+    std::int32_t vendorId;
+    char adapterName[256];
+    char displayName[256];
+    std::int32_t present;
+    std::int32_t exist;
+    char driverPath[256];
+    char driverPathExt[256];
+    char pnpString[256];
+    std::int32_t osDisplayIndex;
+};
+static_assert(sizeof(AdapterInfo) == 1572);
+
+struct DisplayId {
+    std::int32_t logicalIndex;
+    std::int32_t physicalIndex;
+    std::int32_t logicalAdapterIndex;
+    std::int32_t physicalAdapterIndex;
+};
+static_assert(sizeof(DisplayId) == 16);
+
+struct DisplayInfo {
+    DisplayId displayId;
+    std::int32_t controllerIndex;
+    char displayName[256];
+    char manufacturerName[256];
+    std::int32_t displayType;
+    std::int32_t outputType;
+    std::int32_t connector;
+    std::int32_t infoMask;
+    std::int32_t infoValue;
+};
+static_assert(sizeof(DisplayInfo) == 552);
+
+struct EdidData {
+    std::int32_t size;
+    std::int32_t flag;
+    std::int32_t edidSize;
+    std::int32_t blockIndex;
+    std::uint8_t data[256];
+    std::int32_t reserved[4];
+};
+static_assert(sizeof(EdidData) == 288);
+
+struct Mode {
+    std::int32_t adapterIndex;
+    DisplayId displayId;
+    std::int32_t xPos;
+    std::int32_t yPos;
+    std::int32_t xRes;
+    std::int32_t yRes;
+    std::int32_t colourDepth;
+    float refreshRate;
+    std::int32_t orientation;
+    std::int32_t modeFlag;
+    std::int32_t modeMask;
+    std::int32_t modeValue;
+};
+static_assert(sizeof(Mode) == 60);
+
+struct DisplayMap {
+    std::int32_t mapIndex;
+    Mode mode;
+    std::int32_t targetCount;
+    std::int32_t firstTargetIndex;
+    std::int32_t mapMask;
+    std::int32_t mapValue;
+};
+static_assert(sizeof(DisplayMap) == 80);
+
+struct DisplayTarget {
+    DisplayId displayId;
+    std::int32_t mapIndex;
+    std::int32_t targetMask;
+    std::int32_t targetValue;
+};
+static_assert(sizeof(DisplayTarget) == 28);
+
+// The large-payload I2C request; 36 bytes in a 32-bit process.
+struct I2cLargePayload {
+    std::int32_t size;
+    std::int32_t line;
+    std::int32_t address;
+    std::int32_t offset;
+    std::int32_t action;  // 1 read, 2 write
+    std::int32_t speed;
+    std::int32_t flags;
+    std::int32_t dataSize;
+    char* buffer;
+};
+static_assert(sizeof(void*) != 4 || sizeof(I2cLargePayload) == 36);
+
+inline constexpr int kI2cActionRead = 1;
+inline constexpr int kI2cActionWrite = 2;
+
+using MallocCallback = void* (*)(int);
+
+} // namespace sim::adl

@@ -1,0 +1,126 @@
+// The exports of the simulated ADL library: each a thin call into the current machine's
+// library. Records are passed as untyped pointers, so that the caller's own declarations of
+// them (as AMD's documentation gives them) call these through exactly their types.
+#include "sim/Modules.h"
+#include "sim/adl/AdlLibrary.h"
+
+#include <mutex>
+
+namespace sim {
+namespace {
+
+AdlLibrary& library()
+{
+    return Machine::current().component<AdlLibrary>();
+}
+
+int MainControlCreate(adl::MallocCallback allocate, int connectedOnly)
+{
+    return library().mainControlCreate(allocate, connectedOnly);
+}
+
+int MainControlDestroy()
+{
+    return library().mainControlDestroy();
+}
+
+int NumberOfAdapters(int* count)
+{
+    return library().numberOfAdapters(count);
+}
+
+int AdapterInfoGet(void* info, int size)
+{
+    return library().adapterInfo(static_cast<adl::AdapterInfo*>(info), size);
+}
+
+int DisplayInfoGet(int adapterIndex, int* count, void** info, int forceDetect)
+{
+    return library().displayInfo(adapterIndex, count, reinterpret_cast<adl::DisplayInfo**>(info), forceDetect);
+}
+
+int EdidDataGet(int adapterIndex, int displayIndex, void* edid)
+{
+    return library().edidData(adapterIndex, displayIndex, static_cast<adl::EdidData*>(edid));
+}
+
+int DdcBlockAccessGet(int adapterIndex, int displayIndex, int option, int command, int sendLength, char* send,
+                      int* receiveLength, char* receive)
+{
+    return library().ddcBlockAccess(adapterIndex, displayIndex, option, command, sendLength, send, receiveLength,
+                                    receive);
+}
+
+int LargePayload(int adapterIndex, void* request)
+{
+    return library().largePayload(adapterIndex, static_cast<adl::I2cLargePayload*>(request));
+}
+
+int PrimaryGet(int* index)
+{
+    return library().primaryAdapter(index);
+}
+
+int MapConfigGet(int adapterIndex, int* mapCount, void** maps, int* targetCount, void** targets, int options)
+{
+    return library().mapConfigGet(adapterIndex, mapCount, reinterpret_cast<adl::DisplayMap**>(maps), targetCount,
+                                  reinterpret_cast<adl::DisplayTarget**>(targets), options);
+}
+
+int MapConfigSet(int adapterIndex, int mapCount, void* maps, int targetCount, void* targets)
+{
+    return library().mapConfigSet(adapterIndex, mapCount, static_cast<const adl::DisplayMap*>(maps), targetCount,
+                                  static_cast<const adl::DisplayTarget*>(targets));
+}
+
+int ColorGet(int adapterIndex, int displayIndex, int type, int* current, int* defaultValue, int* minimum,
+             int* maximum, int* step)
+{
+    return library().colorGet(adapterIndex, displayIndex, type, current, defaultValue, minimum, maximum, step);
+}
+
+int ColorSet(int adapterIndex, int displayIndex, int type, int value)
+{
+    return library().colorSet(adapterIndex, displayIndex, type, value);
+}
+
+std::optional<EntryPoints> entriesOf(Machine& machine, const wchar_t* fileName)
+{
+    const AdlLibrary& adl = machine.component<AdlLibrary>();
+    if (!adl.installed() || std::wstring(fileName) != adl.fileName())
+        return std::nullopt;
+    const EntryPoints all = {
+        {"ADL_Main_Control_Create", entryPoint(&MainControlCreate)},
+        {"ADL_Main_Control_Destroy", entryPoint(&MainControlDestroy)},
+        {"ADL_Adapter_NumberOfAdapters_Get", entryPoint(&NumberOfAdapters)},
+        {"ADL_Adapter_AdapterInfo_Get", entryPoint(&AdapterInfoGet)},
+        {"ADL_Display_DisplayInfo_Get", entryPoint(&DisplayInfoGet)},
+        {"ADL_Display_EdidData_Get", entryPoint(&EdidDataGet)},
+        {"ADL_Display_DDCBlockAccess_Get", entryPoint(&DdcBlockAccessGet)},
+        {"ADL_Display_WriteAndReadI2CLargePayload", entryPoint(&LargePayload)},
+        {"ADL_Adapter_Primary_Get", entryPoint(&PrimaryGet)},
+        {"ADL_Display_DisplayMapConfig_Get", entryPoint(&MapConfigGet)},
+        {"ADL_Display_DisplayMapConfig_Set", entryPoint(&MapConfigSet)},
+        {"ADL_Display_Color_Get", entryPoint(&ColorGet)},
+        {"ADL_Display_Color_Set", entryPoint(&ColorSet)},
+    };
+    EntryPoints entries;
+    for (const auto& [name, entry] : all)
+        if (!adl.omits(name))
+            entries[name] = entry;
+    return entries;
+}
+
+} // namespace
+
+void provideAdlLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The 64-bit library, and the 32-bit one a program under WOW64 loads.
+        Modules::provide(L"atiadlxx.dll", [](Machine& machine) { return entriesOf(machine, L"atiadlxx.dll"); });
+        Modules::provide(L"atiadlxy.dll", [](Machine& machine) { return entriesOf(machine, L"atiadlxy.dll"); });
+    });
+}
+
+} // namespace sim
