@@ -17,6 +17,9 @@ CNVDisplay::CNVDisplay()
 {
     m_i2c.version = NvApi::VersionOf<NvApi::I2cInfoV3>(3);
     m_i2c.isDdcPort = m_ddcPort;
+    for (auto& channel : m_identityRamp.ramp)
+        for (int i = 0; i < 256; ++i)
+            channel[i] = static_cast<WORD>(i * 257);
 }
 
 int CNVDisplay::SetDDCResult(int result)

@@ -14,6 +14,7 @@ using GetEdidFunction = Status(__cdecl*)(void*, std::uint32_t, void*);
 using I2cFunction = Status(__cdecl*)(void*, void*);
 using GetDisplayConfigFunction = Status(__cdecl*)(std::uint32_t*, void*);
 using DisplayIdFunction = Status(__cdecl*)(void*, std::uint32_t, std::uint32_t*);
+using ColorControlFunction = Status(__cdecl*)(std::uint32_t, void*);
 
 } // namespace
 
@@ -113,4 +114,14 @@ Status CNvApiLibrary::GetDisplayIdFromGpuAndOutputId(NvApi::PhysicalGpuHandle gp
 {
     return call<DisplayIdFunction>(NvApi::FunctionId::SYS_GetDisplayIdFromGpuAndOutputId, static_cast<void*>(gpu),
                                    outputMask, displayId);
+}
+
+Status CNvApiLibrary::GetColorControl(std::uint32_t displayId, void* record)
+{
+    return call<ColorControlFunction>(NvApi::FunctionId::DISP_GetColorControl, displayId, record);
+}
+
+Status CNvApiLibrary::SetColorControl(std::uint32_t displayId, void* record)
+{
+    return call<ColorControlFunction>(NvApi::FunctionId::DISP_SetColorControl, displayId, record);
 }

@@ -28,6 +28,9 @@ public:
     NvApi::Status GetDisplayConfig(std::uint32_t* pathCount, NvApi::PathInfoV2* paths);
     NvApi::Status GetDisplayIdFromGpuAndOutputId(NvApi::PhysicalGpuHandle gpu, std::uint32_t outputMask,
                                                  std::uint32_t* displayId);
+    // `record` is the colour-control record (version 2) of the display.
+    NvApi::Status GetColorControl(std::uint32_t displayId, void* record);
+    NvApi::Status SetColorControl(std::uint32_t displayId, void* record);
 
 private:
     CNvApiLibrary() = default;

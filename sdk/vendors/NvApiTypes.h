@@ -39,6 +39,9 @@ enum class FunctionId : std::uint32_t {
     I2CRead = 0x2FDE12C5,
     DISP_GetDisplayConfig = 0x11ABCCF8,
     SYS_GetDisplayIdFromGpuAndOutputId = 0x08F2BAB4,
+    // The display colour-control pair (record: sNvColorControl of the colour records).
+    DISP_GetColorControl = 0x3A8F4C21,
+    DISP_SetColorControl = 0x5C1E7B93,
 };
 
 // An I2C transaction in the first layout: the speed is given in kHz.

@@ -79,6 +79,16 @@ Status GetDisplayIdFromGpuAndOutputId(void* gpu, std::uint32_t outputMask, std::
     return library().displayIdFromGpuAndOutput(gpu, outputMask, displayId);
 }
 
+Status GetColorControl(std::uint32_t displayId, void* record)
+{
+    return library().getColorControl(displayId, record);
+}
+
+Status SetColorControl(std::uint32_t displayId, void* record)
+{
+    return library().setColorControl(displayId, record);
+}
+
 void* functionFor(Function function)
 {
     switch (function) {
@@ -91,6 +101,8 @@ void* functionFor(Function function)
     case Function::I2cRead: return entryPoint(&I2CRead);
     case Function::GetDisplayConfig: return entryPoint(&GetDisplayConfig);
     case Function::GetDisplayIdFromGpuAndOutputId: return entryPoint(&GetDisplayIdFromGpuAndOutputId);
+    case Function::GetColorControl: return entryPoint(&GetColorControl);
+    case Function::SetColorControl: return entryPoint(&SetColorControl);
     }
     return nullptr;
 }

@@ -25,7 +25,8 @@ bool knownFunctionName(const std::string& name)
 {
     for (Function function : {Function::Initialize, Function::Unload, Function::GetErrorMessage,
                               Function::EnumPhysicalGPUs, Function::GetEdid, Function::I2cWrite, Function::I2cRead,
-                              Function::GetDisplayConfig, Function::GetDisplayIdFromGpuAndOutputId})
+                              Function::GetDisplayConfig, Function::GetDisplayIdFromGpuAndOutputId,
+                              Function::GetColorControl, Function::SetColorControl})
         if (name == NvApiLibrary::nameOf(function))
             return true;
     return name == "nvapi_QueryInterface";
@@ -34,7 +35,8 @@ bool knownFunctionName(const std::string& name)
 std::optional<Function> functionNamed(const std::string& name)
 {
     for (Function function : {Function::Initialize, Function::EnumPhysicalGPUs, Function::GetEdid, Function::I2cWrite,
-                              Function::I2cRead, Function::GetDisplayConfig, Function::GetDisplayIdFromGpuAndOutputId})
+                              Function::I2cRead, Function::GetDisplayConfig, Function::GetDisplayIdFromGpuAndOutputId,
+                              Function::GetColorControl, Function::SetColorControl})
         if (name == NvApiLibrary::nameOf(function))
             return function;
     return std::nullopt;
@@ -59,6 +61,8 @@ const char* NvApiLibrary::nameOf(Function function)
     case Function::I2cRead: return "NvAPI_I2CRead";
     case Function::GetDisplayConfig: return "NvAPI_DISP_GetDisplayConfig";
     case Function::GetDisplayIdFromGpuAndOutputId: return "NvAPI_SYS_GetDisplayIdFromGpuAndOutputId";
+    case Function::GetColorControl: return "NvAPI_DISP_GetColorControl";
+    case Function::SetColorControl: return "NvAPI_DISP_SetColorControl";
     }
     return "";
 }
@@ -401,6 +405,72 @@ Status NvApiLibrary::displayIdFromGpuAndOutput(void* handle, std::uint32_t outpu
         return kInvalidArgument;
     *displayId = output->displayId;
     return kOk;
+}
+
+bool NvApiLibrary::knowsDisplayId(std::uint32_t displayId) const
+{
+    for (const Gpu& gpu : gpus_)
+        for (const Output& output : gpu.outputs)
+            if (output.displayId == displayId)
+                return true;
+    return false;
+}
+
+std::vector<NvApiLibrary::ColorControlSet> NvApiLibrary::colorControlSets() const
+{
+    std::lock_guard lock(mutex_);
+    return colorControlSets_;
+}
+
+Status NvApiLibrary::getColorControl(std::uint32_t displayId, void* record)
+{
+    std::lock_guard lock(mutex_);
+    if (!initialized_)
+        return kApiNotInitialized;
+    auto* control = static_cast<ColorControlV2*>(record);
+    if (!control)
+        return kInvalidArgument;
+    if (control->version != versionOf<ColorControlV2>(2))
+        return kIncompatibleStructVersion;
+    if (!knowsDisplayId(displayId))
+        return kInvalidArgument;
+    if (const auto status = injected(Function::GetColorControl))
+        return *status;
+    ColorControlV2 current{};
+    current.version = versionOf<ColorControlV2>(2);
+    if (const auto found = colorControls_.find(displayId); found != colorControls_.end())
+        current = found->second;
+    *control = current;
+    return kOk;
+}
+
+Status NvApiLibrary::setColorControl(std::uint32_t displayId, void* record)
+{
+    std::lock_guard lock(mutex_);
+    if (!initialized_)
+        return kApiNotInitialized;
+    auto* control = static_cast<ColorControlV2*>(record);
+    if (!control)
+        return kInvalidArgument;
+    if (control->version != versionOf<ColorControlV2>(2))
+        return kIncompatibleStructVersion;
+    if (!knowsDisplayId(displayId))
+        return kInvalidArgument;
+    ColorControlSet set;
+    set.displayId = displayId;
+    set.record = *control;
+    set.record.decodingTable = set.record.rampTable = set.record.combinedTable = nullptr;
+    const std::uint32_t tableBytes = 2 * kColorTableFloats * sizeof(float);
+    if (control->combinedTable && control->combinedSize == tableBytes)
+        set.combinedTable.assign(control->combinedTable, control->combinedTable + 2 * kColorTableFloats);
+    if (const auto status = injected(Function::SetColorControl))
+        set.status = *status;
+    else if (set.combinedTable.empty())
+        set.status = kInvalidArgument;
+    if (set.status == kOk)
+        colorControls_[displayId] = set.record;
+    colorControlSets_.push_back(set);
+    return set.status;
 }
 
 } // namespace sim

@@ -45,6 +45,15 @@ public:
         nvapi::Status status = nvapi::kOk;
     };
 
+    // One colour-control record the library was given, with the combined table it pointed to
+    // (empty when it pointed to none).
+    struct ColorControlSet {
+        std::uint32_t displayId = 0;
+        nvapi::ColorControlV2 record{};  // its table addresses cleared
+        std::vector<float> combinedTable;
+        nvapi::Status status = nvapi::kOk;
+    };
+
     // Throws std::runtime_error when the section is malformed.
     explicit NvApiLibrary(Machine& machine);
 
@@ -58,6 +67,7 @@ public:
     void refuseI2cV3(const std::string& monitorId, bool refuse);
     std::vector<I2cCall> i2cCalls() const;
     void clearI2cCalls();
+    std::vector<ColorControlSet> colorControlSets() const;
 
     // The API itself, as the exported functions call it.
     nvapi::Status initialize();
@@ -68,6 +78,10 @@ public:
     nvapi::Status i2cRead(void* gpu, void* record);
     nvapi::Status getDisplayConfig(std::uint32_t* pathCount, nvapi::PathInfoV2* paths);
     nvapi::Status displayIdFromGpuAndOutput(void* gpu, std::uint32_t outputMask, std::uint32_t* displayId);
+    // The display's current colour control (without table addresses), and a new one: a record
+    // without a combined table of both tables' size is refused.
+    nvapi::Status getColorControl(std::uint32_t displayId, void* record);
+    nvapi::Status setColorControl(std::uint32_t displayId, void* record);
 
     // The API name of a function, as `omit` names it.
     static const char* nameOf(nvapi::Function function);
@@ -94,6 +108,7 @@ private:
     // The GPU of a handle the library gave out, or null.
     const Gpu* gpuOf(void* handle) const;
     const Output* outputOf(const Gpu& gpu, std::uint32_t mask) const;
+    bool knowsDisplayId(std::uint32_t displayId) const;
     nvapi::Status i2c(void* gpu, void* record, bool write);
     static std::optional<I2cRequest> requestOf(void* record, nvapi::Status& status);
 
@@ -108,6 +123,8 @@ private:
     std::set<std::string> refusingV3_;
     std::map<nvapi::Function, Failure> failures_;
     std::vector<I2cCall> calls_;
+    std::map<std::uint32_t, nvapi::ColorControlV2> colorControls_;
+    std::vector<ColorControlSet> colorControlSets_;
 };
 
 // Registers nvapi.dll with the machine's library table (once per process).

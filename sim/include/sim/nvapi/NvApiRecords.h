@@ -37,7 +37,14 @@ enum class Function : std::uint32_t {
     I2cRead = 0x2FDE12C5,
     GetDisplayConfig = 0x11ABCCF8,
     GetDisplayIdFromGpuAndOutputId = 0x08F2BAB4,
+    // The display's colour-control record. NVIDIA's public headers leave these out; the ids are
+    // the ones the program asks for.
+    GetColorControl = 0x3A8F4C21,
+    SetColorControl = 0x5C1E7B93,
 };
+
+// The size of each look-up table the colour-control record points to: 1024 entries of three floats.
+inline constexpr std::uint32_t kColorTableFloats = 1024 * 3;
 
 struct I2cInfoV1 {
     std::uint32_t version;
@@ -95,6 +102,24 @@ struct PathInfoV2 {
     void* osAdapterId;
 };
 
+// A display's colour control, version 2: two 3x4 colour matrices and the look-up tables around
+// them (decoding, then ramp; the combined table holds both).
+struct ColorControlV2 {
+    std::uint32_t version;
+    std::int32_t formatA;
+    std::int32_t formatB;
+    std::int32_t reserved;
+    std::int32_t unused;
+    std::uint32_t flagA;
+    float matrixA[3][4];
+    std::uint32_t flagB;
+    float matrixB[3][4];
+    float* decodingTable;
+    float* rampTable;
+    float* combinedTable;
+    std::uint32_t combinedSize;   // bytes
+};
+
 template <class Record>
 constexpr std::uint32_t versionOf(std::uint32_t number)
 {
@@ -103,7 +128,7 @@ constexpr std::uint32_t versionOf(std::uint32_t number)
 
 static_assert(sizeof(EdidV3) == 272 && sizeof(PathTargetDetails) == 128, "records without pointers keep their size");
 static_assert(sizeof(void*) != 4 || (sizeof(I2cInfoV1) == 32 && sizeof(I2cInfoV3) == 44 && sizeof(PathInfoV2) == 28 &&
-                                     sizeof(PathTargetInfoV2) == 12),
+                                     sizeof(PathTargetInfoV2) == 12 && sizeof(ColorControlV2) == 140),
               "a 32-bit caller sees the documented sizes");
 
 } // namespace sim::nvapi
