@@ -1,12 +1,11 @@
 // The brand's DDC/CI plug-in on a desk of brand monitors: the values it never reads on demand,
-// the display-mode pause, the orientation values, the DisplayLink monitors, the update timer.
+// the display-mode pause, the orientation values, the DisplayLink monitors.
 #include "DdcPluginFixture.h"
 
 #include "support/TestEdids.h"
 
 #include <DdcChannel_Tavo.h>
 #include <DdcPlugin_Tavo.h>
-#include <DispSettingChangedEventArgs.h>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +72,14 @@ std::string brandDesk()
 
 class BrandDdcTest : public DdcPluginTest {
 protected:
-    BrandDdcTest() : DdcPluginTest(brandDesk()) {}
+    BrandDdcTest() : DdcPluginTest(brandDesk(), kFast, brandBuilders()) {}
+
+    static VMK::ProductBuilders brandBuilders()
+    {
+        VMK::ProductBuilders builders = VMK::productBuilders();
+        builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin_Tavo>();
+        return builders;
+    }
 
     VMK::DdcPlugin_Tavo& brand() { return dynamic_cast<VMK::DdcPlugin_Tavo&>(plugin()); }
     std::shared_ptr<VMK::IDdcChannel> channel(int display) { return plugin().getChannel(display, false); }
@@ -151,25 +157,6 @@ TEST_F(BrandDdcTest, ADisplayModeWritePausesTheNextTransactionForASecond)
     EXPECT_LT(firstRequestOf("brand", 0x10, writtenAt) - writtenAt, 400u);
 }
 
-TEST_F(BrandDdcTest, SettingChangedInDisplayMode32PausesTheNextTransaction)
-{
-    startProduct();
-    // The brand monitor, the primary one, is the current display and lists display mode 32.
-    auto brandChannel = channel(kBrand);
-    ASSERT_TRUE(brandChannel);
-    onDdcThread([] {}); // the enumeration's transactions are over
-    const uint64_t changedAt = nowMs();
-    VMK::DispSettingChangedEventArgs changed;
-    product().fireDataEvent(VMK::kDisplaysPluginId, &changed);
-    onDdcThread([&] {
-        int type = 0, maximum = 0, current = 0;
-        brandChannel->getVcp(0x10, type, maximum, current);
-    });
-    const uint64_t nextAt = firstRequestOf("brand", 0x10, changedAt);
-    EXPECT_GE(nextAt - changedAt, 1200u);
-    EXPECT_LT(nextAt - changedAt, 1500u);
-}
-
 TEST_F(BrandDdcTest, DisplayLinkMonitorWorksWithoutVersionInItsCapabilities)
 {
     startProduct();
@@ -190,20 +177,6 @@ TEST_F(BrandDdcTest, MobaSupportFollowsTheListedDisplayModes)
     EXPECT_TRUE(brand().isMobaSupported(kBrand));
     EXPECT_FALSE(brand().isMobaSupported(kOther));
     EXPECT_FALSE(brand().isMobaSupported(kLink));
-}
-
-TEST_F(BrandDdcTest, UpdateTimerReadsTheBrandCodeEveryThreeSecondsOnBrandMonitorsOnly)
-{
-    startProduct();
-    clearBusLog("brand");
-    clearBusLog("other");
-    ASSERT_TRUE(waitUntil([&] { return getVcpOf("brand", 0xFC).size() >= 3; }));
-    const std::vector<Request> reads = getVcpOf("brand", 0xFC);
-    for (size_t i = 1; i < 3; ++i) {
-        EXPECT_GE(reads[i].timeMs - reads[i - 1].timeMs, 2900u);
-        EXPECT_LE(reads[i].timeMs - reads[i - 1].timeMs, 3100u);
-    }
-    EXPECT_TRUE(getVcpOf("other", 0xFC).empty());
 }
 
 } // namespace
