@@ -33,6 +33,16 @@ public:
         return items_.insert_or_assign(key, value).second;
     }
 
+    // Inserts `value` when `key` is absent; `held` receives the value the map then holds for
+    // `key`. True when the key was new.
+    bool insert(const K& key, const V& value, V& held)
+    {
+        MapLock::Guard guard(lock_);
+        auto [it, inserted] = items_.try_emplace(key, value);
+        held = it->second;
+        return inserted;
+    }
+
     // Copies every pair into `out` (replacing its content).
     void copyTo(std::map<K, V>& out) const
     {

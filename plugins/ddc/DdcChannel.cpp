@@ -42,6 +42,8 @@ DdcChannel::DdcChannel(IProduct* product, int display) : product_(product), disp
     loadCapabilities(DdcChannel::checkDdcSupport());
 }
 
+DdcChannel::DdcChannel(IProduct* product, int display, DeferCheck) : product_(product), display_(display) {}
+
 bool DdcChannel::open()
 {
     MapLock::Guard guard(g_openLock);
@@ -69,6 +71,11 @@ bool DdcChannel::close()
 
 bool DdcChannel::setVcp(int code, int value)
 {
+    return writeOnce(code, value);
+}
+
+bool DdcChannel::writeOnce(int code, int value)
+{
     waitDelay();
     const DdcPacing::State begun = pacing_.snapshot();
     bool written = false;
@@ -77,8 +84,18 @@ bool DdcChannel::setVcp(int code, int value)
             written = api->setVcp(display_, code, value & 0xFFFF);
         close();
     }
-    pacing_.finish(begun, DdcPacing::now(), delayAfter(code, true, value));
+    pacing_.finish(begun, DdcPacing::now(), writeDelay(code, value, written));
     return written;
+}
+
+DWORD DdcChannel::writeDelay(int code, int value, bool)
+{
+    return delayAfter(code, true, value);
+}
+
+void DdcChannel::addCapability(const CapEntry& entry)
+{
+    table_.set(entry.code, entry);
 }
 
 bool DdcChannel::getVcp(int code, int& type, int& maximum, int& current)

@@ -61,6 +61,18 @@ public:
     virtual void waitForMonitor(DWORD delay);
 
 protected:
+    // Builds the channel without checking DDC/CI or loading the capabilities: for a channel
+    // whose own check must run, which its constructor then does through reloadCapabilities().
+    struct DeferCheck {};
+    DdcChannel(IProduct* product, int display, DeferCheck);
+
+    // One write of the value; the next transaction then waits writeDelay() of its outcome.
+    bool writeOnce(int code, int value);
+    // The delay the next transaction waits after a write that succeeded or failed.
+    virtual DWORD writeDelay(int code, int value, bool written);
+    // Adds a code to the capability table as listed.
+    void addCapability(const CapEntry& entry);
+
     IProduct* product() const noexcept { return product_; }
     bool isDdcSupported() const noexcept { return ddcSupported_; }
     // Whether a record describes a built-in panel: by its output technology, or by WMI naming

@@ -234,9 +234,13 @@ std::shared_ptr<IDdcChannel> DdcPlugin::getChannel(int display, bool create)
         return channel;
     // Made outside the map's lock: a new channel talks to its monitor for a while.
     channel = createChannel(display);
-    if (channel)
-        m_channels.set(display, channel);
-    return channel;
+    if (!channel)
+        return channel;
+    // Another thread may have made one meanwhile: the display keeps the first, so that two
+    // channels never pace the same monitor apart.
+    std::shared_ptr<IDdcChannel> held;
+    m_channels.insert(display, channel, held);
+    return held;
 }
 
 std::list<int> DdcPlugin::channelDisplays()

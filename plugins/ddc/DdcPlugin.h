@@ -136,13 +136,15 @@ public:
 protected:
     IDisplay* displays() const noexcept { return m_displays; }
     VCPCache& cache() noexcept { return m_cache; }
+    // The common entry test of the value operations: running, the display resolved, a channel
+    // that speaks DDC/CI.
+    bool admits(int& display);
+    // Deletes the channels and makes one for each record, in the records' order.
+    void recreateChannels(const std::list<DisplayInfo>& records);
 
 private:
     // 0 becomes the current display.
     int resolve(int display);
-    // The common entry test of the value operations: running, the display resolved, a channel
-    // that speaks DDC/CI.
-    bool admits(int& display);
     // Replaces 0 by the current display in the caller's list.
     void resolveAll(std::list<int>& displays);
     // Whether the DDC thread takes jobs: checked before a write touches the cache.
@@ -195,7 +197,6 @@ private:
     // Whether an enumeration is queued or still waiting for its start; under m_enumerationLock.
     bool enumerationPendingLocked();
     void closeChannels();
-    void recreateChannels(const std::list<DisplayInfo>& records);
     // The display's channel when the caller may use it: the DDC thread of a running plug-in,
     // and a channel that speaks DDC/CI; else null.
     std::shared_ptr<IDdcChannel> channelOnDdcThread(int display);

@@ -101,8 +101,8 @@ void PluginStateLog::clear()
     states_.clear();
 }
 
-ObservedProduct::ObservedProduct(std::function<void(VMK::IProduct&)> onBus)
-    : Product(nullptr, nullptr, VMK::productBuilders()), onBus_(std::move(onBus))
+ObservedProduct::ObservedProduct(std::function<void(VMK::IProduct&)> onBus, VMK::ProductBuilders builders)
+    : Product(nullptr, nullptr, std::move(builders)), onBus_(std::move(onBus))
 {
 }
 
@@ -113,7 +113,10 @@ void ObservedProduct::initialize()
         onBus_(*this);
 }
 
-DdcPluginTest::DdcPluginTest(std::string description, double speed) : MachineTest(speed, std::move(description)) {}
+DdcPluginTest::DdcPluginTest(std::string description, double speed, VMK::ProductBuilders builders)
+    : MachineTest(speed, std::move(description)), builders_(std::move(builders))
+{
+}
 
 DdcPluginTest::~DdcPluginTest()
 {
@@ -127,7 +130,7 @@ void DdcPluginTest::startProduct()
     product_ = std::make_unique<ObservedProduct>([this](VMK::IProduct& product) {
         product.addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &vcpEvents);
         product.addListener(VMK::kPluginEventKind, VMK::kDdcPluginId, &pluginStates);
-    });
+    }, builders_);
     product_->start();
     plugin_ = dynamic_cast<VMK::DdcPlugin*>(product_->getPlugin(VMK::kDdcPluginId));
     ASSERT_NE(plugin_, nullptr);

@@ -12,6 +12,7 @@
 #include <IDataEvent.h>
 #include <IPluginEvent.h>
 #include <Product.h>
+#include <ProductBuilders.h>
 #include <VcpEventArgs.h>
 
 #include <sim/ddcci/DdcCiResponder.h>
@@ -75,7 +76,7 @@ private:
 // The program's product; `onBus` runs as soon as its event bus exists.
 class ObservedProduct : public VMK::Product {
 public:
-    explicit ObservedProduct(std::function<void(VMK::IProduct&)> onBus);
+    ObservedProduct(std::function<void(VMK::IProduct&)> onBus, VMK::ProductBuilders builders);
     void initialize() override;
 
 private:
@@ -91,7 +92,8 @@ struct Request {
 
 class DdcPluginTest : public MachineTest {
 protected:
-    explicit DdcPluginTest(std::string description = ddcPluginDeskDescription(), double speed = kFast);
+    explicit DdcPluginTest(std::string description = ddcPluginDeskDescription(), double speed = kFast,
+                           VMK::ProductBuilders builders = VMK::productBuilders());
     ~DdcPluginTest() override;
 
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
@@ -125,6 +127,7 @@ protected:
     PluginStateLog pluginStates;
 
 private:
+    VMK::ProductBuilders builders_;
     std::unique_ptr<ObservedProduct> product_;
     VMK::DdcPlugin* plugin_ = nullptr;
 };

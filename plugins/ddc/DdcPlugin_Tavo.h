@@ -1,0 +1,70 @@
+#pragma once
+// The brand's DDC/CI plug-in (id 2). Over the base plug-in it gives brand channels, reads more
+// values at enumeration, never reads the colour and preset codes on demand (their reads upset
+// the brand's monitors), polls the brand's VCP 0xFC every 3000 ms, and may switch every display
+// to the display SDK's back end once, when an external monitor fails the DDC/CI check.
+#include "DdcPlugin.h"
+#include "IDdcLookup.h"
+#include "IDdcMobaTavo.h"
+#include "IDdcUpdate.h"
+#include "IDdc_Native.h"
+
+#include <TimerToken.h>
+
+#include <atomic>
+
+namespace VMK {
+
+class DdcPlugin_Tavo : public DdcPlugin, public IDdcMobaTavo, public IDdcUpdate, public IDdcLookup, public IDdc_Native {
+public:
+    static constexpr UINT kUpdateTimerId = 0x7000;
+    static constexpr UINT kUpdateIntervalMs = 3000;
+    // The brand's code the update timer polls.
+    static constexpr int kBrandStatusCode = 0xFC;
+    static constexpr int kDisplayModeCode = 0xDC;
+    static constexpr int kMobaDisplayMode = 20;
+    // A display mode whose monitor needs longer after a change of display settings.
+    static constexpr int kSlowDisplayMode = 32;
+    static constexpr int kSlowDisplayModeDelayMs = 1200;
+
+    explicit DdcPlugin_Tavo(IProduct* product);
+    ~DdcPlugin_Tavo() override;
+
+    // The base's start, then the update timer.
+    void init() override;
+    void shutdown() override;
+    // Publisher 3: "SettingChanged" makes a current display in the slow display mode wait
+    // longer before its next transaction; then as the base.
+    void onDataEvent(int id, DataEventArgs* args) override;
+
+    std::shared_ptr<IDdcChannel> createChannel(int display) override;
+    void createSdkApi() override;
+    void enumerateNow() override;
+    bool queryVcp(int display, int code, int& type, int& maximum, int& current) override;
+
+    // Whether a code is only ever answered from the cache.
+    static bool isNeverReadOnDemand(int code) noexcept;
+
+    // IDdcMobaTavo
+    bool isMobaSupported(int display) override;
+    // IDdcUpdate
+    bool reenumerate() override;
+    // IDdcLookup
+    bool isReady() override;
+    // IDdc_Native
+    void useNativeDriver() override;
+    bool isNativeDriver() override;
+
+private:
+    // On the main thread every 3000 ms: reads VCP 0xFC of the brand's monitors that list it.
+    void updateBrandStatus();
+    // The enumeration's reads of one display's channel into the cache.
+    void readEnumerationCodes(int display, IDdcChannel& channel);
+    // A monitor whose EDID names it after its panel takes the model its capabilities name.
+    void renameFromCapabilities(const DisplayInfo& record);
+
+    std::atomic<bool> m_native{false}; // the display SDK's back end is in use; never cleared
+    TimerToken m_updateTimer;          // the update timer while it runs
+};
+
+} // namespace VMK
