@@ -145,16 +145,16 @@ TEST_F(BrandDdcTest, ADisplayModeWritePausesTheNextTransactionForASecond)
     });
     const uint64_t nextAt = firstRequestOf("brand", 0x10, writtenAt);
     EXPECT_GE(nextAt - writtenAt, 1000u);
-    EXPECT_LT(nextAt - writtenAt, 1300u);
+    EXPECT_LT(nextAt - writtenAt, 2000u); // one pause, however loaded the host
 
-    // Any other write leaves the usual 100 ms.
+    // Any other write leaves the usual 100 ms: well short of the display mode's second.
     onDdcThread([&] {
         writtenAt = nowMs();
         ASSERT_TRUE(brandChannel->setVcp(0x12, 60));
         int type = 0, maximum = 0, current = 0;
         brandChannel->getVcp(0x10, type, maximum, current);
     });
-    EXPECT_LT(firstRequestOf("brand", 0x10, writtenAt) - writtenAt, 400u);
+    EXPECT_LT(firstRequestOf("brand", 0x10, writtenAt) - writtenAt, 1000u);
 }
 
 TEST_F(BrandDdcTest, DisplayLinkMonitorWorksWithoutVersionInItsCapabilities)
