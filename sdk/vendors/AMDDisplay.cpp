@@ -3,28 +3,13 @@
 #include "Driver.h"
 #include "color/ATIColorMathDisplay.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int kEdidReadSize = 256;
 constexpr int kEdidBaseBlock = 128;
 
 } // namespace
-
-BOOL CAMDDisplay::GetEdid(unsigned char* buffer, int* size)
-{
-    if (!GetDriver() || !buffer || !size)
-        return FALSE;
-    unsigned char edid[kEdidReadSize] = {};
-    int read = kEdidReadSize;
-    if (!GetDriver()->GetEdid(this, edid, &read))
-        return FALSE;
-    if (*size > 0)
-        std::memcpy(buffer, edid, static_cast<size_t>(std::min(*size, kEdidReadSize)));
-    return TRUE;
-}
 
 BOOL CAMDDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
 {

@@ -9,7 +9,6 @@ class CAMDDisplay : public CVendorDisplay {
 public:
     int GetDriverType() override { return kDriverAmd; }
     // The driver's EDID read: `*size` bytes of it (at most 256) are copied; `*size` stays.
-    BOOL GetEdid(unsigned char* buffer, int* size) override;
     BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override;
     BOOL SendCommandRaw(const unsigned char* bytes, int length) override;
     std::uint32_t GetVendorInfoValue() override { return m_block.displayPort; }

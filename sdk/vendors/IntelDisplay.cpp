@@ -8,23 +8,9 @@
 
 namespace {
 
-constexpr int kEdidReadSize = 256;
 constexpr int kEdidBaseBlock = 128;
 
 } // namespace
-
-BOOL CIntelDisplay::GetEdid(unsigned char* buffer, int* size)
-{
-    if (!GetDriver() || !buffer || !size)
-        return FALSE;
-    unsigned char edid[kEdidReadSize] = {};
-    int read = kEdidReadSize;
-    if (!GetDriver()->GetEdid(this, edid, &read))
-        return FALSE;
-    if (*size > 0)
-        std::memcpy(buffer, edid, static_cast<size_t>(std::min({*size, read, kEdidReadSize})));
-    return TRUE;
-}
 
 bool CIntelDisplay::identityEdid(unsigned char* edid)
 {

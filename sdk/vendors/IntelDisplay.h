@@ -11,7 +11,6 @@ class CIntelDisplay : public CVendorDisplay {
 public:
     int GetDriverType() override { return kDriverIntelCui; }
     // The driver's EDID read: `*size` bytes of it (at most 256) are copied; `*size` stays.
-    BOOL GetEdid(unsigned char* buffer, int* size) override;
     std::uint32_t GetVendorInfoValue() override { return static_cast<std::uint32_t>(m_block.displayPort); }
 
     const sIntelVendorInfo& VendorBlock() const noexcept { return m_block; }

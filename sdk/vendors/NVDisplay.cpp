@@ -3,12 +3,10 @@
 #include "Driver.h"
 #include "color/NVidiaColorMathDisplay.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int kEdidReadSize = 256;
 constexpr int kEdidBaseBlock = 128;
 
 } // namespace
@@ -26,19 +24,6 @@ int CNVDisplay::SetDDCResult(int result)
 {
     m_i2c.isDdcPort = 1;
     return CDisplay::SetDDCResult(result);
-}
-
-BOOL CNVDisplay::GetEdid(unsigned char* buffer, int* size)
-{
-    if (!GetDriver() || !buffer || !size)
-        return FALSE;
-    unsigned char edid[kEdidReadSize] = {};
-    int read = kEdidReadSize;
-    if (!GetDriver()->GetEdid(this, edid, &read))
-        return FALSE;
-    if (*size > 0)
-        std::memcpy(buffer, edid, static_cast<size_t>(std::min(*size, kEdidReadSize)));
-    return TRUE;
 }
 
 BOOL CNVDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)

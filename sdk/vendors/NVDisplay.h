@@ -24,7 +24,6 @@ public:
     // Also marks the I2C record's port as the DDC port.
     int SetDDCResult(int result) override;
     // The driver's EDID read: `*size` bytes of it (at most 256) are copied; `*size` stays.
-    BOOL GetEdid(unsigned char* buffer, int* size) override;
     // A message as given goes to the driver's NoCrc transport; a raw one gets its checksum.
     BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override;
     BOOL SendCommandRaw(const unsigned char* bytes, int length) override;

@@ -10,11 +10,25 @@
 
 namespace {
 
+constexpr int kEdidReadSize = 256;
 constexpr int kEdidBaseBlock = 128;
 constexpr int kPnpIdSize = 50;
 constexpr int kMonitorNameSize = 100;
 
 } // namespace
+
+BOOL CVendorDisplay::GetEdid(unsigned char* buffer, int* size)
+{
+    if (!GetDriver() || !buffer || !size)
+        return FALSE;
+    unsigned char edid[kEdidReadSize] = {};
+    int read = kEdidReadSize;
+    if (!GetDriver()->GetEdid(this, edid, &read))
+        return FALSE;
+    if (*size > 0)
+        std::memcpy(buffer, edid, static_cast<size_t>(std::min({*size, read, kEdidReadSize})));
+    return TRUE;
+}
 
 int CVendorDisplay::DetectDDC()
 {

@@ -18,6 +18,9 @@ public:
     int DetectDDC() override;
     BOOL GetPnPId(char* text) override;
     BOOL GetMonitorName(char* text) override;
+    // The driver's EDID read (up to 256 bytes: the base block and its first extension), copied
+    // into `*size` bytes of `buffer` at most.
+    BOOL GetEdid(unsigned char* buffer, int* size) override;
 
     // The transport: the driver's answer passes through.
     BOOL SendCommand(const unsigned char* bytes, int length) override;
