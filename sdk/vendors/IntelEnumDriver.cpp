@@ -171,7 +171,8 @@ void CIntelEnumDriver::enumerateDevice(const char* deviceName, std::uint32_t car
         block.displayNumber = displayNumber++;
         block.enumValue = second;
         block.monitorId = monitorId;
-        std::strncpy(block.deviceName, deviceName, sizeof block.deviceName);
+        // The block is zeroed: a name that fills it still ends in a NUL.
+        std::strncpy(block.deviceName, deviceName, sizeof block.deviceName - 1);
         m_monitorIds.push_back(monitorId);
         block.displayPort = static_cast<std::int32_t>(cardNumber + 0x10000u * (k + 1));
 
