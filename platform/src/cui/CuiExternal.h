@@ -6,7 +6,7 @@
 
 namespace win32::cui {
 
-class CuiExternal : public com::ComObject<ICuiExternal8> {
+class CuiExternal : public com::ComObject<ICUIExternal8> {
 public:
     CuiExternal() : ComObject(IID_ICUIExternal8) {}
 

@@ -6,12 +6,10 @@
 
 #include <windows.h>
 
-namespace win32::cui {
-
-// {F932C038-6484-45CA-8FA1-7C8C279F7AEE}
-inline constexpr IID IID_ICUIExternal8 = {0xF932C038, 0x6484, 0x45CA, {0x8F, 0xA1, 0x7C, 0x8C, 0x27, 0x9F, 0x7A, 0xEE}};
-
-struct ICuiExternal8 : public IUnknown {
+// Declared under the vendor's own name in the global namespace, as the type library does: the
+// program declares the same interface, and a call through its declaration must reach an object
+// of this one's type (checked builds compare the two by name).
+struct ICUIExternal8 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE EnumActiveDevices(BSTR deviceName, ULONG index, ULONG* monitorId, ULONG* second) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetCurrentViewMode(GUID* guid, ULONG size, BYTE* record, ULONG* error) = 0;
     virtual HRESULT STDMETHODCALLTYPE Unused5() = 0;
@@ -57,5 +55,10 @@ struct ICuiExternal8 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDeviceDataWithHeader(GUID* guid, ULONG headerSize, BYTE* header, ULONG dataSize, BYTE* data, ULONG* error) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetDeviceDataWithHeader(GUID* guid, ULONG headerSize, BYTE* header, ULONG dataSize, BYTE* data, ULONG* error) = 0;
 };
+
+namespace win32::cui {
+
+// {F932C038-6484-45CA-8FA1-7C8C279F7AEE}
+inline constexpr IID IID_ICUIExternal8 = {0xF932C038, 0x6484, 0x45CA, {0x8F, 0xA1, 0x7C, 0x8C, 0x27, 0x9F, 0x7A, 0xEE}};
 
 } // namespace win32::cui
