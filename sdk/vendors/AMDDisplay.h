@@ -34,8 +34,8 @@ public:
     // Colour operations; 0 for failure, also when the display's driver has no colour part or an
     // operation that needs the engine runs before CreateColorMath.
     //
-    // The 48-byte gamut buffer (gamut reference, ADL's gamut data): `*size` in is the room, out
-    // the driver's length; a room below it is cleared instead.
+    // The 48-byte gamut buffer (gamut reference, ADL's gamut data): `*size` in is the room (the
+    // driver needs 48 bytes), out the length the driver gave.
     int GetDisplayGamut(void* bytes, int* size) override;
     int SetDisplayGamut(const void* bytes, int size) override;
     // The colour record's gamut reference (bytes 0 to 3) and gamut data (bytes 16 to 59).
