@@ -28,15 +28,10 @@ constexpr int kOther = 0x10003;
 constexpr int kKwz = 0x10004;
 
 // A real EDID re-labelled with a PnP id and product code.
-std::string relabelledEdid(const char pnp[3], unsigned productCode)
+std::string relabelledEdid(const char* pnp, unsigned productCode)
 {
     std::vector<unsigned char> edid = edidBytes("021_Dell_DEL40EE");
-    const unsigned packed = ((pnp[0] - 'A' + 1) << 10) | ((pnp[1] - 'A' + 1) << 5) | (pnp[2] - 'A' + 1);
-    edid[8] = static_cast<unsigned char>(packed >> 8);
-    edid[9] = static_cast<unsigned char>(packed & 0xFF);
-    edid[10] = static_cast<unsigned char>(productCode & 0xFF);
-    edid[11] = static_cast<unsigned char>(productCode >> 8);
-    mendEdidChecksum(edid);
+    relabelEdid(edid, pnp, productCode);
     return edidHexOf(edid);
 }
 
