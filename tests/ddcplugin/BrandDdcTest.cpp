@@ -317,6 +317,7 @@ TEST_F(ChannelRaceTest, TwoCallersMakingTheSameChannelBothGetTheOneKept)
 TEST_F(BrandDdcTest, TheModelWithoutOrientationReportsNoneAndCachesNothing)
 {
     startProduct();
+    ASSERT_TRUE(plugin().hasChannel(kKwz));
     int type = -1, maximum = -1, current = -1;
     onDdcThread([&] { EXPECT_FALSE(channel(kKwz)->getVcp(0xAA, type, maximum, current)); });
     EXPECT_EQ(std::make_tuple(-1, -1, -1), std::make_tuple(type, maximum, current));
@@ -334,7 +335,7 @@ TEST_F(BrandDdcTest, TheModelWithoutOrientationReportsNoneAndCachesNothing)
 // Slower, so that a loaded host stretches the intervals by little.
 class BrandUpdateTimerTest : public BrandDdcTest {
 protected:
-    BrandUpdateTimerTest() : BrandDdcTest(brandDesk(), 10.0) {}
+    BrandUpdateTimerTest() : BrandDdcTest(brandDesk(), 5.0) {}
 };
 
 TEST_F(BrandUpdateTimerTest, ReadsTheBrandCodeEveryThreeSecondsOnlyOnBrandMonitorsThatListIt)
