@@ -82,7 +82,7 @@ sColorRecord CIntelControlDisplay::matrixRecord(const double matrix[3][3])
     return record;
 }
 
-int CIntelControlDisplay::GetCustom3DLUT(void* bytes, int* length)
+int CIntelControlDisplay::GetCustom3DLUT(unsigned char* bytes, int* length)
 {
     CIntelControlNODDCDriver* driver = colorDriver();
     if (!driver || !bytes || !length || *length < 0)
@@ -99,7 +99,7 @@ int CIntelControlDisplay::GetCustom3DLUT(void* bytes, int* length)
     return 1;
 }
 
-int CIntelControlDisplay::SetCustom3DLUT(const void* bytes, int length)
+int CIntelControlDisplay::SetCustom3DLUT(const unsigned char* bytes, int length)
 {
     CIntelControlNODDCDriver* driver = colorDriver();
     if (!driver || !bytes || length <= 0)

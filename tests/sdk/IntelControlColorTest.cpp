@@ -168,7 +168,8 @@ TEST_F(IntelControlColorTest, ARefused3DTableAnswersFailure)
     library().fail("ctlPixelTransformationSetConfig", sim::ctl::kInvalidArgument);
     EXPECT_EQ(dell_->TestHW3DLUT(), 0);
     std::vector<double> table(4913 * 3, 0.5);
-    EXPECT_EQ(dell_->SetCustom3DLUT(table.data(), static_cast<int>(table.size() * 8)), 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(table.data());
+    EXPECT_EQ(dell_->SetCustom3DLUT(bytes, static_cast<int>(table.size() * 8)), 0);
     EXPECT_EQ(dell_->SetSaturationLevel(50.0f), 0);
 }
 
@@ -316,7 +317,8 @@ TEST_F(IntelControlLargeTableTest, AnOutputWithoutABlockSendsNothingAndSaysSo)
     ASSERT_NE(benq_, nullptr);
     EXPECT_EQ(benq_->TestHW3DLUT(), 0);
     std::vector<double> table(4913 * 3, 0.5);
-    EXPECT_EQ(benq_->SetCustom3DLUT(table.data(), static_cast<int>(table.size() * 8)), 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(table.data());
+    EXPECT_EQ(benq_->SetCustom3DLUT(bytes, static_cast<int>(table.size() * 8)), 0);
     EXPECT_EQ(benq_->SetSaturationLevel(20.0f), 0);
     EXPECT_EQ(benq_->SetHueSaturation(10.0, 10.0), 0);
     int size = 0;
