@@ -1,5 +1,7 @@
 #include "ProductBuilders.h"
 
+#include "ContextMenu_Tavo.h"
+
 #include <DdcPlugin.h>
 #include <DisplaysManager_Tavo.h>
 #include <PivotPlugin_TAVO.h>
@@ -13,6 +15,7 @@ ProductBuilders productBuilders()
     // The base DDC/CI plug-in, until the brand's variant joins.
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();
+    builders.plugins[kContextMenuPluginId] = pluginBuilderOf<ContextMenu_Tavo>();
     return builders;
 }
 
