@@ -1,6 +1,6 @@
 #include "ContextMenuTexts.h"
 
-#include <PartitionServices.h>
+#include <LanguageLibrary.h>
 
 namespace VMK {
 namespace {
@@ -16,10 +16,10 @@ constexpr std::array<EnglishText, 15> kEnglishTexts{{
     {140, L"Theater"}, {141, L"Night View"}, {142, L"Game"}, {143, L"MOBA"},
 }};
 
-std::wstring programText(UINT id)
+std::wstring moduleText(HMODULE module, UINT id)
 {
     const wchar_t* resource = nullptr;
-    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&resource), 0);
+    const int length = module ? LoadStringW(module, id, reinterpret_cast<LPWSTR>(&resource), 0) : 0;
     return length > 0 && resource ? std::wstring(resource, static_cast<size_t>(length)) : std::wstring();
 }
 
@@ -27,10 +27,9 @@ std::wstring programText(UINT id)
 
 std::wstring contextMenuText(UINT id)
 {
-    std::wstring text;
-    LoadResText(id, text);
+    std::wstring text = moduleText(GetResourceModule(), id);
     if (text.empty())
-        text = programText(id);
+        text = moduleText(GetModuleHandleW(nullptr), id);
     if (!text.empty())
         return text;
     for (const EnglishText& entry : kEnglishTexts) {
