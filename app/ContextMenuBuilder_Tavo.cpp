@@ -99,7 +99,7 @@ void ContextMenuBuilder_Tavo::build()
                 continue;
             }
             std::wstring name;
-            DisplayUtil_Tavo(*plugins.displays).displayName(static_cast<DWORD>(displayId), name);
+            DisplayUtil_Tavo(plugins.displays).displayName(static_cast<DWORD>(displayId), name);
             const size_t entries = writePopup(writer(), name, 0);
             patchEntries(writer(), entries, writeModes(plugins, displayId, commercial));
             ++topWritten;

@@ -10,14 +10,14 @@ std::wstring DisplayUtil::formatName(const DisplayInfo& record)
 std::wstring DisplayUtil::getDisplayName(DWORD display)
 {
     DisplayInfo record;
-    if (!m_displays.getDisplayInfo(display, record) || !record.isActive)
+    if (!m_displays || !m_displays->getDisplayInfo(display, record) || !record.isActive)
         return {};
     std::list<DisplayInfo> active;
-    m_displays.getActiveDisplayInfos(active);
+    m_displays->getActiveDisplayInfos(active);
     const std::wstring name = formatName(record);
     if (active.size() <= 1)
         return name;
-    return std::to_wstring(m_displays.getDisplayIndex(display)) + L" - " + name;
+    return std::to_wstring(m_displays->getDisplayIndex(display)) + L" - " + name;
 }
 
 } // namespace VMK

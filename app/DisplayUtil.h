@@ -9,7 +9,8 @@ namespace VMK {
 
 class DisplayUtil {
 public:
-    explicit DisplayUtil(IDisplay& displays) : m_displays(displays) {}
+    // Without the displays plug-in only formatName answers.
+    explicit DisplayUtil(IDisplay* displays = nullptr) : m_displays(displays) {}
     virtual ~DisplayUtil() = default;
 
     // Empty unless the display is known and active; its formatted name alone with one active
@@ -21,7 +22,7 @@ public:
     virtual std::wstring formatName(const DisplayInfo& record);
 
 private:
-    IDisplay& m_displays;
+    IDisplay* m_displays; // not owned
 };
 
 } // namespace VMK
