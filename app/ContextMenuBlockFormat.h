@@ -19,7 +19,7 @@ constexpr size_t kUnitSize = 9600;
 
 constexpr size_t kHeaderSize = 12;
 constexpr uint16_t kHeaderKind = 4;
-// The tag's first three bytes; the fourth names the block's generation (below).
+// The tag's first three bytes; the fourth announces a grown block (below).
 constexpr uint8_t kTag[3] = {'G', 'M', 'O'};
 constexpr size_t kTagOffset = 6;
 constexpr size_t kGenerationOffset = 9;
@@ -37,9 +37,10 @@ constexpr uint32_t kNoCommand = 0xFFFFFFFF;
 constexpr uint32_t kScrambleBias = 0x3D;
 constexpr uint32_t kScrambleModulus = 251;
 
-// Generation g > 0: a menu that outgrew one unit lives in a section of g + 1 units named
-// "<base>_<g + 1>"; the base section then holds only a header whose tag ends in g + 1 and whose
-// count is 0. Generation 0 (tag byte 0): the base section holds the whole menu.
+// A menu that outgrew one unit lives in a section of U units (U >= 2) named "<base>_U"; the
+// base section then holds only a header whose tag ends in U and whose count is 0. A tag ending
+// in 0 means the base section holds the whole menu. A section of a given name always has the
+// same size, so a reader still holding an older one never leaves the program a smaller section.
 inline std::wstring sectionName(const std::wstring& base, uint8_t units)
 {
     return units <= 1 ? base : base + L"_" + std::to_wstring(units);
