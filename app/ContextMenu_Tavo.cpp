@@ -5,7 +5,6 @@
 
 #include <ColorUtilityServices.h>
 #include <DataEventArgs.h>
-#include <IDdc.h>
 #include <IProduct.h>
 #include <VcpEventArgs.h>
 
@@ -23,10 +22,8 @@ ContextMenu_Tavo::ContextMenu_Tavo(IProduct* product)
 
 void ContextMenu_Tavo::init()
 {
-    if (product()) {
-        m_ddc = dynamic_cast<IDdc*>(product()->getPlugin(kDdcPluginId));
+    if (product())
         setPreferences(dynamic_cast<IPreference*>(product()->getPlugin(kPreferencePluginId)));
-    }
     setEnabled(!preferences() || preferences()->getContextMenu());
     setDependencies({kPreferencePluginId, kDdcPluginId});
     listener().subscribe(product(), kPreferencePluginId, static_cast<IDataEvent*>(this));

@@ -6,14 +6,12 @@
 
 namespace VMK {
 
-class IDdc;
-
 class ContextMenu_Tavo : public ContextMenuPlugin2 {
 public:
     explicit ContextMenu_Tavo(IProduct* product);
 
-    // Looks up plug-ins 2 and 4, reads the preference, tracks both and subscribes to their
-    // data events; the state stays -1.
+    // Looks up the preferences plug-in (4) and reads the preference; tracks plug-ins 4 and 2
+    // and subscribes to their data events; the state stays -1.
     void init() override;
     // The DDC/CI plug-in reaching state 1 rebuilds the menu.
     void onPluginEvent(int pluginId, int state) override;
@@ -22,9 +20,6 @@ public:
 
     // Queues a build of the full menu.
     virtual void rebuild();
-
-private:
-    IDdc* m_ddc = nullptr; // plug-in 2, not owned
 };
 
 } // namespace VMK
