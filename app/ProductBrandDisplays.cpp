@@ -2,6 +2,7 @@
 
 #include "BrandMonitors.h"
 #include "ProductPlugins.h"
+#include "RememberedModelName.h"
 
 #include <BrandDisplays.h>
 #include <DebugPrint.h>
@@ -50,6 +51,7 @@ TrayMenuFacts ProductBrandDisplays::trayMenuFacts()
     if (facts.brandMonitorCount == 0)
         return facts;
     facts.currentIsCommercial = IsCommercialDisplay(0);
+    facts.rememberedModelName = rememberedModelName();
     const int monitors = GetSystemMetrics(SM_CMONITORS);
     for (int monitor = 1; monitor <= monitors && !facts.anyMonitorCommercial; ++monitor)
         facts.anyMonitorCommercial = IsCommercialDisplay(static_cast<DWORD>(monitor));

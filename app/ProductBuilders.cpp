@@ -1,5 +1,7 @@
 #include "ProductBuilders.h"
 
+#include "ContextMenu_Tavo.h"
+
 #include <DdcPlugin_Tavo.h>
 #include <DisplaysManager_Tavo.h>
 #include <PivotPlugin_TAVO.h>
@@ -12,6 +14,7 @@ ProductBuilders productBuilders()
     builders.baseDisplays = pluginBuilderOf<DisplaysManager_Tavo>();
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin_Tavo>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();
+    builders.plugins[kContextMenuPluginId] = pluginBuilderOf<ContextMenu_Tavo>();
     return builders;
 }
 
