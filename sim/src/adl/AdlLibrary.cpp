@@ -176,6 +176,18 @@ int AdlLibrary::injected(const std::string& entryName) const
     return found == failures_.end() ? adl::kOk : found->second;
 }
 
+int AdlLibrary::displayCallRefusal(int adapterIndex, int displayIndex, std::initializer_list<const void*> records) const
+{
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    for (const void* record : records)
+        if (!record)
+            return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    return adl::kOk;
+}
+
 const AdlLibrary::Display* AdlLibrary::displayOf(int adapterIndex, int displayIndex) const
 {
     if (adapterIndex < 0 || adapterIndex >= static_cast<int>(adapters_.size()))
@@ -474,12 +486,9 @@ int AdlLibrary::colorGet(int adapterIndex, int displayIndex, int type, int* curr
                          int* maximum, int* step)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!current || !defaultValue || !minimum || !maximum || !step)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal =
+            displayCallRefusal(adapterIndex, displayIndex, {current, defaultValue, minimum, maximum, step}))
+        return refusal;
     if (const int result = injected("ADL_Display_Color_Get"))
         return result;
     const auto found = colors_.find({adapterIndex, displayIndex, type});
@@ -495,10 +504,8 @@ int AdlLibrary::colorGet(int adapterIndex, int displayIndex, int type, int* curr
 int AdlLibrary::colorSet(int adapterIndex, int displayIndex, int type, int value)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex))
+        return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_Color_Set", adapterIndex, displayIndex, type, value, {}};
     call.result = injected("ADL_Display_Color_Set");
     if (call.result == adl::kOk) {
@@ -578,12 +585,8 @@ bool validCoordinate(std::int32_t value)
 int AdlLibrary::colorCaps(int adapterIndex, int displayIndex, int* caps, int* valid)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!caps || !valid)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {caps, valid}))
+        return refusal;
     if (const int result = injected("ADL_Display_ColorCaps_Get"))
         return result;
     *caps = adl::kColorBrightness | adl::kColorContrast | adl::kColorSaturation | adl::kColorHue |
@@ -595,12 +598,8 @@ int AdlLibrary::colorCaps(int adapterIndex, int displayIndex, int* caps, int* va
 int AdlLibrary::gamutGet(int adapterIndex, int displayIndex, int, adl::GamutData* data)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!data)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {data}))
+        return refusal;
     if (const int result = injected("ADL_Display_Gamut_Get"))
         return result;
     *data = colourCopy(adapterIndex, displayIndex).gamut;
@@ -610,12 +609,8 @@ int AdlLibrary::gamutGet(int adapterIndex, int displayIndex, int, adl::GamutData
 int AdlLibrary::gamutSet(int adapterIndex, int displayIndex, int reference, const adl::GamutData* data)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!data)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {data}))
+        return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_Gamut_Set", adapterIndex, displayIndex, reference, 0,
                    bytesOf(*data)};
     call.result = injected("ADL_Display_Gamut_Set");
@@ -633,12 +628,8 @@ int AdlLibrary::gamutSet(int adapterIndex, int displayIndex, int reference, cons
 int AdlLibrary::regammaGet(int adapterIndex, int displayIndex, adl::Regamma* record)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!record)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {record}))
+        return refusal;
     if (const int result = injected("ADL_Display_Regamma_Get"))
         return result;
     *record = colourCopy(adapterIndex, displayIndex).regamma;
@@ -648,12 +639,8 @@ int AdlLibrary::regammaGet(int adapterIndex, int displayIndex, adl::Regamma* rec
 int AdlLibrary::regammaSet(int adapterIndex, int displayIndex, const adl::Regamma* record)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!record)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {record}))
+        return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_Regamma_Set", adapterIndex, displayIndex, record->feature,
                    0, bytesOf(*record)};
     call.result = injected("ADL_Display_Regamma_Set");
@@ -666,12 +653,8 @@ int AdlLibrary::regammaSet(int adapterIndex, int displayIndex, const adl::Regamm
 int AdlLibrary::regammaR1Get(int adapterIndex, int displayIndex, adl::RegammaR1* record)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!record)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {record}))
+        return refusal;
     if (const int result = injected("ADL_Display_RegammaR1_Get"))
         return result;
     *record = colourCopy(adapterIndex, displayIndex).regammaR1;
@@ -681,12 +664,8 @@ int AdlLibrary::regammaR1Get(int adapterIndex, int displayIndex, adl::RegammaR1*
 int AdlLibrary::regammaR1Set(int adapterIndex, int displayIndex, const adl::RegammaR1* record)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!record)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {record}))
+        return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_RegammaR1_Set", adapterIndex, displayIndex,
                    record->feature, 0, bytesOf(*record)};
     call.result = injected("ADL_Display_RegammaR1_Set");
@@ -699,12 +678,8 @@ int AdlLibrary::regammaR1Set(int adapterIndex, int displayIndex, const adl::Rega
 int AdlLibrary::temperatureSourceGet(int adapterIndex, int displayIndex, int* source)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!source)
-        return adl::kNullPointer;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {source}))
+        return refusal;
     if (const int result = injected("ADL_Display_ColorTemperatureSource_Get"))
         return result;
     *source = colourCopy(adapterIndex, displayIndex).temperatureSource;
@@ -714,10 +689,8 @@ int AdlLibrary::temperatureSourceGet(int adapterIndex, int displayIndex, int* so
 int AdlLibrary::temperatureSourceSet(int adapterIndex, int displayIndex, int source)
 {
     std::lock_guard lock(mutex_);
-    if (live_ == 0)
-        return adl::kNotInitialized;
-    if (!displayOf(adapterIndex, displayIndex))
-        return adl::kInvalidDisplayIndex;
+    if (const int refusal = displayCallRefusal(adapterIndex, displayIndex))
+        return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_ColorTemperatureSource_Set", adapterIndex, displayIndex,
                    source, 0, {}};
     call.result = injected("ADL_Display_ColorTemperatureSource_Set");

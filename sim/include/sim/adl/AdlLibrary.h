@@ -14,6 +14,7 @@
 #include "sim/adl/AdlRecords.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -123,6 +124,9 @@ private:
     // Under the lock: a configured failure of the entry point, or kOk.
     int injected(const std::string& entryName) const;
     const Display* displayOf(int adapterIndex, int displayIndex) const;
+    // Why a call on a display is refused, in ADL's order (not initialised, a null record, an
+    // unknown display), or kOk (under the lock).
+    int displayCallRefusal(int adapterIndex, int displayIndex, std::initializer_list<const void*> records = {}) const;
     // The monitor's bus transfer; kError when nothing acknowledges.
     int transfer(Transfer& record, bool write, std::uint8_t address8, std::vector<std::uint8_t> bytes,
                  size_t readLength);
