@@ -148,6 +148,20 @@ int callRegamma(const sAMDVendorInfo& block, AdlEntry entry, void* record, const
     return 1;
 }
 
+// A regamma read (plain or R1 record) into the caller's ramp, which keeps its bytes unless the
+// read succeeded and it has room for them.
+template <class Record>
+int readRegamma(const sAMDVendorInfo& block, AdlEntry entry, const RegammaTexts& texts, void* ramp, int size,
+                std::string& status)
+{
+    Record record{};
+    if (!callRegamma(block, entry, &record, texts, status))
+        return 0;
+    if (size >= kRampBytes)
+        std::memcpy(ramp, record.ramp, kRampBytes);
+    return 1;
+}
+
 } // namespace
 
 int CAMDNODDCDriver::GetDisplayReGamma(VMKSDK::IDisplay* display, void* ramp, int size)
@@ -157,12 +171,7 @@ int CAMDNODDCDriver::GetDisplayReGamma(VMKSDK::IDisplay* display, void* ramp, in
     sAMDVendorInfo block{};
     if (!ramp || !blockOf(display, block))
         return 0;
-    Adl::Regamma record{};
-    if (!callRegamma(block, AdlEntry::Display_Regamma_Get, &record, kPlainGet, m_statusText))
-        return 0;
-    if (size >= kRampBytes)
-        std::memcpy(ramp, record.ramp, kRampBytes);
-    return 1;
+    return readRegamma<Adl::Regamma>(block, AdlEntry::Display_Regamma_Get, kPlainGet, ramp, size, m_statusText);
 }
 
 int CAMDNODDCDriver::SetDisplayReGamma(VMKSDK::IDisplay* display, const void* ramp)
@@ -184,12 +193,7 @@ int CAMDNODDCDriver::GetDisplayReGammaR1(VMKSDK::IDisplay* display, void* ramp, 
     sAMDVendorInfo block{};
     if (!ramp || !blockOf(display, block))
         return 0;
-    Adl::RegammaR1 record{};
-    if (!callRegamma(block, AdlEntry::Display_RegammaR1_Get, &record, kR1Get, m_statusText))
-        return 0;
-    if (size >= kRampBytes)
-        std::memcpy(ramp, record.ramp, kRampBytes);
-    return 1;
+    return readRegamma<Adl::RegammaR1>(block, AdlEntry::Display_RegammaR1_Get, kR1Get, ramp, size, m_statusText);
 }
 
 int CAMDNODDCDriver::SetDisplayReGammaR1(VMKSDK::IDisplay* display, const void* record)
