@@ -185,6 +185,18 @@ ControlLibrary::OutputState* ControlLibrary::outputOf(void* handle) const
     return nullptr;
 }
 
+std::uint32_t ControlLibrary::outputCallRefusal(void* output, const void* record, OutputState*& state) const
+{
+    if (!output)
+        return ctl::kInvalidNullHandle;
+    state = outputOf(output);
+    if (!state)
+        return ctl::kInvalidArgument;
+    if (!record)
+        return ctl::kInvalidNullPointer;
+    return ctl::kSuccess;
+}
+
 std::vector<ctl::BlockConfig> ControlLibrary::capabilityBlocks(const Output& output) const
 {
     std::vector<ctl::BlockConfig> blocks;
@@ -291,13 +303,9 @@ std::uint32_t ControlLibrary::enumerateDisplayOutputs(void* device, std::uint32_
 std::uint32_t ControlLibrary::displayProperties(void* output, ctl::DisplayProperties* properties)
 {
     std::lock_guard lock(mutex_);
-    if (!output)
-        return ctl::kInvalidNullHandle;
-    const OutputState* state = outputOf(output);
-    if (!state)
-        return ctl::kInvalidArgument;
-    if (!properties)
-        return ctl::kInvalidNullPointer;
+    OutputState* state = nullptr;
+    if (const std::uint32_t refusal = outputCallRefusal(output, properties, state))
+        return refusal;
     if (properties->size != sizeof(ctl::DisplayProperties))
         return ctl::kInvalidSize;
     if (const std::uint32_t result = injected("ctlGetDisplayProperties"))
@@ -314,13 +322,9 @@ std::uint32_t ControlLibrary::panelDescriptorAccess(void* output, ctl::PanelDesc
     Output description;
     {
         std::lock_guard lock(mutex_);
-        if (!output)
-            return ctl::kInvalidNullHandle;
-        const OutputState* state = outputOf(output);
-        if (!state)
-            return ctl::kInvalidArgument;
-        if (!access)
-            return ctl::kInvalidNullPointer;
+        OutputState* state = nullptr;
+        if (const std::uint32_t refusal = outputCallRefusal(output, access, state))
+            return refusal;
         if (access->size != sizeof(ctl::PanelDescriptorAccess) || access->operation != ctl::kOperationRead)
             return ctl::kInvalidArgument;
         if (const std::uint32_t result = injected("ctlPanelDescriptorAccess"))
@@ -355,13 +359,9 @@ std::uint32_t ControlLibrary::i2cAccess(void* output, ctl::I2cAccess* access)
     I2cCall call;
     {
         std::lock_guard lock(mutex_);
-        if (!output)
-            return ctl::kInvalidNullHandle;
-        const OutputState* state = outputOf(output);
-        if (!state)
-            return ctl::kInvalidArgument;
-        if (!access)
-            return ctl::kInvalidNullPointer;
+        OutputState* state = nullptr;
+        if (const std::uint32_t refusal = outputCallRefusal(output, access, state))
+            return refusal;
         if (access->size != sizeof(ctl::I2cAccess) || access->dataSize > sizeof access->data)
             return ctl::kInvalidSize;
         if (access->operation != ctl::kOperationRead && access->operation != ctl::kOperationWrite)
@@ -401,13 +401,9 @@ std::uint32_t ControlLibrary::i2cAccess(void* output, ctl::I2cAccess* access)
 std::uint32_t ControlLibrary::pixelTransformationGetConfig(void* output, ctl::PipeGetConfig* query)
 {
     std::lock_guard lock(mutex_);
-    if (!output)
-        return ctl::kInvalidNullHandle;
-    const OutputState* state = outputOf(output);
-    if (!state)
-        return ctl::kInvalidArgument;
-    if (!query)
-        return ctl::kInvalidNullPointer;
+    OutputState* state = nullptr;
+    if (const std::uint32_t refusal = outputCallRefusal(output, query, state))
+        return refusal;
     if (query->size != sizeof(ctl::PipeGetConfig))
         return ctl::kInvalidSize;
     if (const std::uint32_t result = injected("ctlPixelTransformationGetConfig"))
@@ -458,12 +454,10 @@ std::uint32_t ControlLibrary::pixelTransformationGetConfig(void* output, ctl::Pi
 std::uint32_t ControlLibrary::pixelTransformationSetConfig(void* output, ctl::PipeSetConfig* set)
 {
     std::lock_guard lock(mutex_);
-    if (!output)
-        return ctl::kInvalidNullHandle;
-    OutputState* state = outputOf(output);
-    if (!state)
-        return ctl::kInvalidArgument;
-    if (!set || !set->blocks)
+    OutputState* state = nullptr;
+    if (const std::uint32_t refusal = outputCallRefusal(output, set, state))
+        return refusal;
+    if (!set->blocks)
         return ctl::kInvalidNullPointer;
     if (set->size != sizeof(ctl::PipeSetConfig) || set->numBlocks != 1)
         return ctl::kInvalidSize;

@@ -117,6 +117,9 @@ private:
     bool handleOpen(void* apiHandle) const;
     DeviceState* deviceOf(void* handle) const;
     OutputState* outputOf(void* handle) const;
+    // Under the lock: why a call on an output with this record is refused (a null or unknown
+    // handle, a null record), or kSuccess with the output's state in `state`.
+    std::uint32_t outputCallRefusal(void* output, const void* record, OutputState*& state) const;
     std::vector<ctl::BlockConfig> capabilityBlocks(const Output& output) const;
 
     Machine& machine_;
