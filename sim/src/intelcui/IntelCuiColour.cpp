@@ -36,6 +36,13 @@ void writeFloat(std::uint8_t* record, size_t offset, float value)
     cui::writeField(record, offset, bits);
 }
 
+std::uint32_t floatBits(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // The record of a monitor nobody set: conversion off, both matrices the identity.
 std::vector<std::uint8_t> defaultCsc()
 {
@@ -90,9 +97,10 @@ std::int32_t IntelCui::color(bool set, std::uint8_t* record, std::uint32_t* erro
     }
     std::lock_guard lock(mutex_);
     MonitorState& state = monitors_[monitorId];
-    // Each set: current, minimum, maximum, step, default.
+    // Each set: current, minimum, maximum, step, default, as single-precision floats.
     if (state.colorValues == std::array<std::uint32_t, 10>{})
-        state.colorValues = {50, 0, 100, 1, 50, 0, 0, 100, 1, 0};
+        state.colorValues = {floatBits(50), floatBits(0), floatBits(100), floatBits(1), floatBits(50),
+                             floatBits(0),  floatBits(-180), floatBits(180), floatBits(1), floatBits(0)};
     if (set) {
         state.colorValues[0] = cui::readField(record, kColorSet1);
         state.colorValues[kColorSetValues] = cui::readField(record, kColorSet0);
