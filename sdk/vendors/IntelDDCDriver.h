@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 
 class CIntelDDCDriver : public virtual CIntelEnumDriver {

@@ -6,7 +6,6 @@
 #include "IntelCuiRecords.h"
 #include "IntelEnumDriver.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 

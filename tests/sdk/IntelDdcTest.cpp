@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kDellPort = 0x10001;
 constexpr std::uint32_t kBenqPort = 0x10002;
-constexpr std::uint32_t kDellMonitorId = 0x1000;
 constexpr const char* kHandleCache = "Global\\VMK_IntelAPI_MccsHandle_Cache";
 
 class IntelDdcTest : public test::IntelTestMachine {
