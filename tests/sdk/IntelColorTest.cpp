@@ -6,6 +6,8 @@
 
 #include <vendors/IntelDriver.h>
 
+#include <sim/Displays.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -232,6 +234,22 @@ TEST_F(IntelColorTest, CloneTakesTheLargestSharedModeAndExtendedPutsTheChosenDis
               (std::vector<std::uint32_t>{1920, 3840, 0, 1080}));
     ASSERT_TRUE(driver_.GetViewClone(dell_, &cloned));
     EXPECT_FALSE(cloned);
+}
+
+TEST_F(IntelColorTest, AMonitorTheServerNoLongerKnowsFailsEveryOperationWithoutEndingTheProcess)
+{
+    machine().component<sim::Displays>().unplug(L"dell");
+    EXPECT_EQ(dell_->SetSaturation(1), 0);
+    EXPECT_EQ(dell_->IsSaturationSupported(), 0);
+    sColorRecord record{};
+    record.body.intel.bEnable = 1;
+    EXPECT_EQ(dell_->SetDisplayGamutAndWhitePoint(&record), 0);
+    EXPECT_EQ(dell_->GetDisplayGamutAndWhitePoint(&record), 0);
+    EXPECT_EQ(dell_->TestHW3DLUT(), 0);
+    VMKSDK::GammaRampRecord ramp{};
+    EXPECT_EQ(dell_->GetDisplayGamma(&ramp, 0), 0);
+    float value = 0;
+    EXPECT_EQ(dell_->GetDisplayColor(1, &value, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 } // namespace
