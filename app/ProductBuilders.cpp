@@ -1,6 +1,6 @@
 #include "ProductBuilders.h"
 
-#include <DdcPlugin.h>
+#include <DdcPlugin_Tavo.h>
 #include <DisplaysManager_Tavo.h>
 #include <PivotPlugin_TAVO.h>
 
@@ -10,8 +10,7 @@ ProductBuilders productBuilders()
 {
     ProductBuilders builders;
     builders.baseDisplays = pluginBuilderOf<DisplaysManager_Tavo>();
-    // The base DDC/CI plug-in, until the brand's variant joins.
-    builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin>();
+    builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin_Tavo>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();
     return builders;
 }

@@ -91,6 +91,44 @@ public:
     BOOL GetViewClone(int*) override { return FALSE; }
     BOOL SetViewClone() override { return FALSE; }
 
+    // Colour operations: a family that carries one overrides it; the others answer 0.
+    int ApplyPreset(const char*) override { return 0; }
+    int GetCustom3DLUT(unsigned char*, int*) override { return 0; }
+    int SetCustom3DLUT(const unsigned char*, int) override { return 0; }
+    int GetDisplayGamut(void*, int*) override { return 0; }
+    int SetDisplayGamut(const void*, int) override { return 0; }
+    int SetDisplayGamutAndWhitePoint(const sColorRecord*) override { return 0; }
+    int GetDisplayGamutAndWhitePoint(sColorRecord*) override { return 0; }
+    int GetDisplayReGamma(VMKSDK::GammaRampRecord*) override { return 0; }
+    int SetDisplayReGamma(const VMKSDK::GammaRampRecord*) override { return 0; }
+    int GetDisplayReGammaR1(VMKSDK::GammaRampRecord*) override { return 0; }
+    int SetDisplayReGammaR1(const VMKSDK::GammaRampRecord*, int) override { return 0; }
+    int SetDisplayGamma(const VMKSDK::GammaRampRecord*, int) override { return 0; }
+    int GetDisplayGamma(VMKSDK::GammaRampRecord*, int) override { return 0; }
+    int ResetColor() override { return 0; }
+    int TestHW3DLUT() override { return 0; }
+    int GetColorTemperatureSource(int*, int*) override { return 0; }
+    int SetColorTemperatureSource(const int*, int*) override { return 0; }
+    int SetNativePrimariesFromEdid(const sXyYBlock*, int) override { return 0; }
+    int ApplyColorMatrix(const double*, int) override { return 0; }
+    int SetHueSaturation(double, double) override { return 0; }
+    int SetDisplayColor(int, float) override { return 0; }
+    int GetDisplayColor(int, float*, float*, float*, float*, float*) override { return 0; }
+    int SetSaturation(int) override { return 0; }
+    int SetDisplayColorMatrix(const VMKSDK::GammaRampRecord*, const sColorRecord*) override { return 0; }
+    int Get3DLUTSize(int*) override { return 0; }
+    int SetGammaLUT(const void*, int) override { return 0; }
+    int GetGammaLUTSize(int*) override { return 0; }
+    int GetGammaLUT(void*, int*) override { return 0; }
+    int EnableSW3DLUT(int) override { return 0; }
+    int EnableHW3DLUT(int) override { return 0; }
+    int IsHW3DLUTEnabled() override { return 0; }
+    int IsSaturationSupported() override { return 0; }
+    int IsPixelTransformSupported() override { return 0; }
+    int SetSaturationLevel(float) override { return 0; }
+    int SetDisplayGammaPower(const VMKSDK::GammaRampRecord*, int, double) override { return 0; }
+    int GetPixelConfig(double*, double*) override { return 0; }
+
     // For the drivers' DDC/CI detection: records in the display's shared cache entry whether
     // DDC/CI can be used, which gates the display's VCP and capabilities traffic. False when
     // the display has no entry.

@@ -6,6 +6,9 @@
 #include "vendors/AMDDDCDriver.h"
 #include "vendors/AMDDriver.h"
 #include "vendors/AMDNODDCDriver.h"
+#include "vendors/IntelControlDDCDriver.h"
+#include "vendors/IntelControlDriver.h"
+#include "vendors/IntelControlNODDCDriver.h"
 #include "vendors/IntelDDCDriver.h"
 #include "vendors/IntelDriver.h"
 #include "vendors/IntelNODDCDriver.h"
@@ -60,6 +63,12 @@ std::unique_ptr<CDriver> makeVendorDriver(const std::string& name, int driverTyp
         return std::make_unique<CAMDDDCDriver>();
     if (name == "amd_noddcci")
         return std::make_unique<CAMDNODDCDriver>();
+    if (name == "intelControl")
+        return std::make_unique<CIntelControlDriver>();
+    if (name == "intelControl_ddcci")
+        return std::make_unique<CIntelControlDDCDriver>();
+    if (name == "intelControl_noddcci")
+        return std::make_unique<CIntelControlNODDCDriver>();
     return std::make_unique<CUnavailableVendorDriver>(name, driverType);
 }
 

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 class CDriver;
+struct sColorRecord;
+struct sXyYBlock;
 
 namespace VMKSDK {
 
@@ -121,6 +123,71 @@ public:
     // Get VCP Feature into the caller's request and reply buffers.
     virtual BOOL getRange(int code, int* type, int* maximum, int* current, unsigned char* request, int* requestLength,
                           unsigned char* reply, int* replyLength) = 0;
+
+    // Colour operations of the GPU families, carried to the family's colour driver. They answer
+    // 1 (or the driver's answer) on success and 0 on failure; a family without the operation
+    // answers 0 without doing anything. Two colour operations must not run at the same time on
+    // one display: they share its work buffer.
+    //
+    // A preset of the display's colour-math engine by name, through the engine's creation mode.
+    virtual int ApplyPreset(const char* name) = 0;
+    // A custom 3D look-up table of `*length` bytes out of, or into, the driver.
+    virtual int GetCustom3DLUT(unsigned char* bytes, int* length) = 0;
+    virtual int SetCustom3DLUT(const unsigned char* bytes, int length) = 0;
+    // The family's own gamut record: `*size` in is the room, out the length the driver gave.
+    virtual int GetDisplayGamut(void* bytes, int* size) = 0;
+    virtual int SetDisplayGamut(const void* bytes, int size) = 0;
+    // The 160-byte colour record, each family reading and writing its own part of it.
+    virtual int SetDisplayGamutAndWhitePoint(const sColorRecord* record) = 0;
+    virtual int GetDisplayGamutAndWhitePoint(sColorRecord* record) = 0;
+    // The driver's regamma ramp, plain and in its R1 form; `encodeSrgb` resamples the record's
+    // ramp through the sRGB encoding first, otherwise it goes as it stands.
+    virtual int GetDisplayReGamma(GammaRampRecord* record) = 0;
+    virtual int SetDisplayReGamma(const GammaRampRecord* record) = 0;
+    virtual int GetDisplayReGammaR1(GammaRampRecord* record) = 0;
+    virtual int SetDisplayReGammaR1(const GammaRampRecord* record, int encodeSrgb) = 0;
+    // The gamma ramp in the family's hardware; `option` is the family's (the AMD family: the
+    // sRGB resampling of SetDisplayReGammaR1 when not 0).
+    virtual int SetDisplayGamma(const GammaRampRecord* record, int option) = 0;
+    virtual int GetDisplayGamma(GammaRampRecord* record, int unused) = 0;
+    // The identity colour: matrix, ramp and colour values back to their neutral settings.
+    virtual int ResetColor() = 0;
+    // Sends the identity 3D table.
+    virtual int TestHW3DLUT() = 0;
+    // Where the monitor's colour temperature comes from, as the driver numbers the sources;
+    // `*size` in is the room (4 bytes), out what the driver used.
+    virtual int GetColorTemperatureSource(int* source, int* size) = 0;
+    virtual int SetColorTemperatureSource(const int* source, int* size) = 0;
+    // The monitor's native primaries (null: none) and then its EDID's chromaticities.
+    virtual int SetNativePrimariesFromEdid(const sXyYBlock* primaries, int unused) = 0;
+    // A 3x3 colour matrix of nine doubles, row-major (null: zeros).
+    virtual int ApplyColorMatrix(const double* matrix, int unused) = 0;
+    virtual int SetHueSaturation(double hue, double saturation) = 0;
+    // A colour value of `kind` (0 saturation, 1 hue).
+    virtual int SetDisplayColor(int kind, float value) = 0;
+    // Its current value into `*current` (required) and its default, minimum, maximum and step
+    // into the others that are not null.
+    virtual int GetDisplayColor(int kind, float* current, float* defaultValue, float* minimum, float* maximum,
+                                float* step) = 0;
+    virtual int SetSaturation(int value) = 0;
+    // A colour record's matrices with tables built from the gamma ramp, in one call.
+    virtual int SetDisplayColorMatrix(const GammaRampRecord* ramp, const sColorRecord* record) = 0;
+    // Table sizes and the 1D look-up tables of the families that have them.
+    virtual int Get3DLUTSize(int* size) = 0;
+    virtual int SetGammaLUT(const void* bytes, int length) = 0;
+    virtual int GetGammaLUTSize(int* size) = 0;
+    virtual int GetGammaLUT(void* buffer, int* length) = 0;
+    virtual int EnableSW3DLUT(int enable) = 0;
+    virtual int EnableHW3DLUT(int enable) = 0;
+    virtual int IsHW3DLUTEnabled() = 0;
+    virtual int IsSaturationSupported() = 0;
+    virtual int IsPixelTransformSupported() = 0;
+    virtual int SetSaturationLevel(float level) = 0;
+    // The gamma ramp resampled through the power 1 / `gamma` when `usePower` is not 0, else
+    // through the sRGB encoding.
+    virtual int SetDisplayGammaPower(const GammaRampRecord* record, int usePower, double gamma) = 0;
+    // The hue and saturation last set.
+    virtual int GetPixelConfig(double* hue, double* saturation) = 0;
 };
 
 } // namespace VMKSDK

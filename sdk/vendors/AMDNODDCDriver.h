@@ -25,6 +25,28 @@ public:
     int GetDisplayColor(VMKSDK::IDisplay* display, void* record, int size);
     // Sets the record's current value, held to the type's range.
     int SetDisplayColor(VMKSDK::IDisplay* display, const void* record);
+    // Whether ADL can change the display's saturation.
+    bool IsSaturationSupported(VMKSDK::IDisplay* display);
+
+    // The display's gamut as a 48-byte record: the gamut reference, then ADL's 44-byte gamut
+    // data. The get reads the gamut of the source into `record` when `*size` holds 48 (then
+    // `*size` becomes 48); both answer 1 only when ADL did.
+    int GetDisplayGamut(VMKSDK::IDisplay* display, void* record, int* size);
+    int SetDisplayGamut(VMKSDK::IDisplay* display, const void* record, int size);
+
+    // The regamma ramp (3 x 256 16-bit entries, 1536 bytes), plain and in ADL's R1 form. The
+    // gets copy the ramp when `size` holds it; the R1 set takes the whole 1600-byte R1 record.
+    // The driver marks every record as carrying its ramp. 1 when ADL took the call; the outcome
+    // line is kept as the status text.
+    int GetDisplayReGamma(VMKSDK::IDisplay* display, void* ramp, int size);
+    int SetDisplayReGamma(VMKSDK::IDisplay* display, const void* ramp);
+    int GetDisplayReGammaR1(VMKSDK::IDisplay* display, void* ramp, int size);
+    int SetDisplayReGammaR1(VMKSDK::IDisplay* display, const void* record);
+
+    // ADL's colour-temperature source (kColorTemperatureSourceEdid or _User) as an int32; the get
+    // copies it when `size` holds 4. 1 when ADL answered 0.
+    int GetColorTemperatureSource(VMKSDK::IDisplay* display, void* buffer, int size);
+    int SetColorTemperatureSource(VMKSDK::IDisplay* display, const void* value, int size);
 
 private:
     int applyClone(const sAMDVendorInfo& block, MapConfig current);

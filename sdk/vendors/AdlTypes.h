@@ -16,6 +16,37 @@ inline constexpr int kMapValueClone = 0x8;
 inline constexpr int kMapMaskAll = 0xF;
 inline constexpr int kI2cActionRead = 1;
 inline constexpr int kI2cActionWrite = 2;
+// ADL's "not supported" error.
+inline constexpr int kErrorNotSupported = -8;
+
+// Colour types of the colour calls, and the capability bits ADL_Display_ColorCaps_Get reports.
+inline constexpr int kColorSaturation = 1 << 2;
+inline constexpr int kColorHue = 1 << 3;
+// Where the display's colour temperature comes from: the monitor's EDID or the user's own
+// settings (ADL_DISPLAY_COLOR_TEMPERATURE_SOURCE_EDID and _USER).
+inline constexpr int kColorTemperatureSourceEdid = 1 << 5;
+inline constexpr int kColorTemperatureSourceUser = 1 << 6;
+// The gamut reference: the gamut of the source (the content) rather than of the destination.
+inline constexpr int kGamutReferenceSource = 1 << 0;
+// A regamma record's feature word: the ramp in the record is to be used.
+inline constexpr int kRegammaUseRamp = 1 << 4;
+
+// A display's regamma: the feature word, the red, green and blue ramps of 256 16-bit entries,
+// then the coefficient area, which the ramp form leaves zero.
+struct Regamma {
+    std::int32_t feature;
+    std::uint16_t ramp[3][256];
+    std::uint8_t coefficients[44];
+};
+static_assert(sizeof(Regamma) == 1584 && offsetof(Regamma, ramp) == 4);
+
+// The same in its R1 form, whose coefficient area is larger.
+struct RegammaR1 {
+    std::int32_t feature;
+    std::uint16_t ramp[3][256];
+    std::uint8_t coefficients[60];
+};
+static_assert(sizeof(RegammaR1) == 1600 && offsetof(RegammaR1, ramp) == 4);
 
 struct AdapterInfo {
     std::int32_t size;

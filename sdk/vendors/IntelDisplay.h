@@ -36,39 +36,41 @@ public:
     //
     // The gamut image (92 bytes) into `bytes`: `*size` in is the room (below the image's size
     // the bytes are cleared instead), out the image's size.
-    int GetDisplayGamut(void* bytes, int* size);
+    int GetDisplayGamut(void* bytes, int* size) override;
     // bEnable at 0, matrix A at 8 and matrix B at 44 of `bytes`.
-    int SetDisplayGamut(const void* bytes, int size);
+    int SetDisplayGamut(const void* bytes, int size) override;
     // The record's bytes 16 to 107 as the gamut; kept as the saved gamut when the driver took it.
-    int SetDisplayGamutAndWhitePoint(const sColorRecord* record);
+    int SetDisplayGamutAndWhitePoint(const sColorRecord* record) override;
     // The current gamut into the record's bytes 16 to 107 and the saved gamut (zeros when it
     // cannot be read).
-    int GetDisplayGamutAndWhitePoint(sColorRecord* record);
+    int GetDisplayGamutAndWhitePoint(sColorRecord* record) override;
     // Nine doubles, row-major (null: zeros), as matrices A and B through the engine's record.
-    int ApplyColorMatrix(const double* matrix, int unused);
-    int ApplyPreset(const char* name);
+    int ApplyColorMatrix(const double* matrix, int unused) override;
+    int ApplyPreset(const char* name) override;
     // The identity conversion, ramp and look-up table (matrix path modes), then the engine's ramp.
-    int ResetColor();
+    int ResetColor() override;
     // The ramp resampled through an Akima spline to the driver.
-    int SetDisplayGamma(const VMKSDK::GammaRampRecord* ramp, int unused);
+    int SetDisplayGamma(const VMKSDK::GammaRampRecord* ramp, int unused) override;
     // The driver's ramp into the record's tables.
-    int GetDisplayGamma(VMKSDK::GammaRampRecord* ramp, int unused);
-    // Kind 1 names the first set of colour values, any other kind the second.
-    int SetDisplayColor(int kind, float value);
-    // The chosen set's first value into `*first`, the others where their pointer is given.
-    int GetDisplayColor(int kind, float* first, float* second, float* third, float* fourth, float* fifth);
-    int SetSaturation(int value);
-    int IsSaturationSupported();
-    int EnableSW3DLUT(int flag);
-    int EnableHW3DLUT(int flag);
-    int IsHW3DLUTEnabled();
-    int Get3DLUTSize(int* size);
-    int GetGammaLUTSize(int* size);
+    int GetDisplayGamma(VMKSDK::GammaRampRecord* ramp, int unused) override;
+    // Kind 1 (hue) names the server's first set of colour values, any other kind (saturation)
+    // the second.
+    int SetDisplayColor(int kind, float value) override;
+    // The chosen set's current value into `*current`, the others where their pointer is given.
+    int GetDisplayColor(int kind, float* current, float* defaultValue, float* minimum, float* maximum,
+                        float* step) override;
+    int SetSaturation(int value) override;
+    int IsSaturationSupported() override;
+    int EnableSW3DLUT(int flag) override;
+    int EnableHW3DLUT(int flag) override;
+    int IsHW3DLUTEnabled() override;
+    int Get3DLUTSize(int* size) override;
+    int GetGammaLUTSize(int* size) override;
     // The software table into `bytes` (room for 20000 bytes); `*length` becomes its size.
-    int GetCustom3DLUT(unsigned char* bytes, int* length);
-    int SetCustom3DLUT(const unsigned char* bytes, int length);
+    int GetCustom3DLUT(unsigned char* bytes, int* length) override;
+    int SetCustom3DLUT(const unsigned char* bytes, int length) override;
     // The identity table (10-bit with the hardware table switched on, else 8-bit) to the driver.
-    int TestHW3DLUT();
+    int TestHW3DLUT() override;
 
     const sIntelVendorInfo& VendorBlock() const noexcept { return m_block; }
     const std::array<std::uint8_t, kGamutBytes>& SavedGamut() const noexcept { return m_savedGamut; }

@@ -211,22 +211,23 @@ int CIntelDisplay::SetDisplayColor(int kind, float value)
     return driver->SetDisplayColor(this, &request) ? 1 : 0;
 }
 
-int CIntelDisplay::GetDisplayColor(int kind, float* first, float* second, float* third, float* fourth, float* fifth)
+int CIntelDisplay::GetDisplayColor(int kind, float* current, float* defaultValue, float* minimum, float* maximum,
+                                   float* step)
 {
     CIntelNODDCDriver* driver = colorDriver();
-    if (!driver || !first)
+    if (!driver || !current)
         return 0;
     sColorRequest request{};
     request.selector = kind == 1 ? 1 : 0;
     int size = sizeof request;
     const bool read = driver->GetDisplayColor(this, &request, &size);
-    *first = request.values[0];
-    float* outputs[] = {second, third, fourth};
+    *current = request.values[0];
+    float* outputs[] = {defaultValue, minimum, maximum};
     for (int i = 0; i < 3; ++i)
         if (outputs[i])
             *outputs[i] = request.values[i + 1];
-    if (fifth)
-        *fifth = request.fifth;
+    if (step)
+        *step = request.fifth;
     return read ? 1 : 0;
 }
 

@@ -34,25 +34,27 @@ public:
     //
     // The current colour-control record into `bytes`: `*size` in is the room (below the record's
     // size the bytes are cleared instead), out the record's size.
-    int GetDisplayGamut(void* bytes, int* size);
+    int GetDisplayGamut(void* bytes, int* size) override;
     // `bytes` of `size` (at least the record's size) sent as they stand.
-    int SetDisplayGamut(const void* bytes, int size);
+    int SetDisplayGamut(const void* bytes, int size) override;
     // The current record into the colour record's body (zeros when it cannot be read); the
     // display keeps a copy.
-    int GetDisplayGamutAndWhitePoint(sColorRecord* record);
+    int GetDisplayGamutAndWhitePoint(sColorRecord* record) override;
     // The colour record's matrices with the kept tables (the identity ramp's before any).
-    int SetDisplayGamutAndWhitePoint(const sColorRecord* record);
+    int SetDisplayGamutAndWhitePoint(const sColorRecord* record) override;
     // The current matrices with tables built from the gamma ramp; kept when the driver takes them.
-    int SetDisplayGamma(const VMKSDK::GammaRampRecord* ramp, int unused);
+    int SetDisplayGamma(const VMKSDK::GammaRampRecord* ramp, int unused) override;
     // The colour record's matrices with tables built from the gamma ramp, as one combined table.
-    int SetDisplayColorMatrix(const VMKSDK::GammaRampRecord* ramp, const sColorRecord* record);
+    int SetDisplayColorMatrix(const VMKSDK::GammaRampRecord* ramp, const sColorRecord* record) override;
     // Nine doubles, row-major (null: zeros), through the engine's record.
-    int ApplyColorMatrix(const double* matrix, int unused);
-    int ApplyPreset(const char* name);
+    int ApplyColorMatrix(const double* matrix, int unused) override;
+    int ApplyPreset(const char* name) override;
     // The identity matrix and ramp (matrix path modes), then the engine's ramp.
-    int ResetColor();
-    // The driver cannot read a gamma ramp back.
-    int GetDisplayGamma(VMKSDK::GammaRampRecord*, int) { return 0; }
+    int ResetColor() override;
+    // NVAPI has no saturation of its own: the request is taken and nothing changes. The driver
+    // cannot read a gamma ramp back, has no 3D table and no colour values, so GetDisplayGamma,
+    // TestHW3DLUT, SetDisplayColor and GetDisplayColor keep the base's 0.
+    int SetSaturation(int) override { return 1; }
 
     // The kept record and tables, for inspection.
     const sNvColorControl& SavedColorRecord() const noexcept { return m_savedRecord; }

@@ -1,6 +1,7 @@
 #include "sim/VendorLibraries.h"
 
 #include "sim/adl/AdlLibrary.h"
+#include "sim/intelcontrol/ControlLibrary.h"
 #include "sim/nvapi/NvApiLibrary.h"
 
 namespace sim {
@@ -9,6 +10,7 @@ void provideVendorLibraries()
 {
     provideNvApiLibrary();
     provideAdlLibrary();
+    provideControlLibrary();
 }
 
 } // namespace sim

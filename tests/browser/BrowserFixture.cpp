@@ -17,9 +17,9 @@ BrowserTest::~BrowserTest()
     product_.reset();
 }
 
-void BrowserTest::startProduct()
+void BrowserTest::startProduct(VMK::ProductBuilders builders)
 {
-    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, VMK::productBuilders());
+    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));
     product_->start();
     VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
     ASSERT_NE(ddc, nullptr);

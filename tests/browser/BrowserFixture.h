@@ -7,6 +7,7 @@
 
 #include <MonitorPageDialog.h>
 #include <Product.h>
+#include <ProductBuilders.h>
 
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ protected:
     ~BrowserTest() override;
 
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
-    void startProduct();
+    void startProduct(VMK::ProductBuilders builders = VMK::productBuilders());
     // The monitor page's dialog (or the one given), made; its page has an address.
     browser::MonitorPageDialog& openDialog(std::unique_ptr<browser::MonitorPageDialog> dialog = nullptr);
     // Handles what waits for the dialog's thread: page script's calls, page jobs.

@@ -3,6 +3,8 @@
 #include "BrowserFixture.h"
 #include "HeadlessChromium.h"
 
+#include <DdcPlugin.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,7 +44,11 @@ protected:
 TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
 {
     START_BROWSER(chromium);
-    startProduct();
+    // The DDC/CI plug-in's base class, which reads the colour preset when the page asks; the
+    // brand's answers it only from what its enumeration read, which leaves the preset out.
+    VMK::ProductBuilders builders = VMK::productBuilders();
+    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
+    startProduct(std::move(builders));
     openDialog();
     chromium->open(dialog().page().address());
 

@@ -1,13 +1,23 @@
-// The brand's DDC/CI plug-in on a desk of brand monitors: the values it never reads on demand,
-// the display-mode pause, the orientation values, the DisplayLink monitors.
+// The brand's DDC/CI plug-in, which the product builds for id 2, on a desk of brand monitors:
+// the values it never reads on demand, the display-mode pauses, the orientation values, the
+// DisplayLink monitors, the update timer, the switch to the display SDK's back end, and a change
+// of display settings that only ever touches a channel that exists.
 #include "DdcPluginFixture.h"
 
 #include "support/TestEdids.h"
 
+#include <CurrentSdkApi.h>
 #include <DdcChannel_Tavo.h>
 #include <DdcPlugin_Tavo.h>
+#include <DispSettingChangedEventArgs.h>
+#include <DriverInfo.h>
+#include <IDisplay.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 namespace test {
 namespace {
@@ -15,17 +25,13 @@ namespace {
 constexpr int kBrand = 0x10001;
 constexpr int kLink = 0x10002;
 constexpr int kOther = 0x10003;
+constexpr int kKwz = 0x10004;
 
 // A real EDID re-labelled with a PnP id and product code.
-std::string relabelledEdid(const char pnp[3], unsigned productCode)
+std::string relabelledEdid(const char* pnp, unsigned productCode)
 {
     std::vector<unsigned char> edid = edidBytes("021_Dell_DEL40EE");
-    const unsigned packed = ((pnp[0] - 'A' + 1) << 10) | ((pnp[1] - 'A' + 1) << 5) | (pnp[2] - 'A' + 1);
-    edid[8] = static_cast<unsigned char>(packed >> 8);
-    edid[9] = static_cast<unsigned char>(packed & 0xFF);
-    edid[10] = static_cast<unsigned char>(productCode & 0xFF);
-    edid[11] = static_cast<unsigned char>(productCode >> 8);
-    mendEdidChecksum(edid);
+    relabelEdid(edid, pnp, productCode);
     return edidHexOf(edid);
 }
 
@@ -33,10 +39,12 @@ std::string relabelledEdid(const char pnp[3], unsigned productCode)
 // mode 32 among its display modes, orientation answered as 2, the brand's VCP 0xFC.
 // "link": the DisplayLink model QDV5E27, whose capabilities lack VCP 0xDF.
 // "other": another maker's monitor that also lists 0xFC.
+// "kwz": the brand's model KWZ9B1C, which answers VCP 0xAA (with 2) though it reports no
+// orientation, and lists 0xFC.
 std::string brandDesk()
 {
     return R"(<machine name="brand-ddc-desk"><displays>
-  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="3">
+  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="4">
     <monitor id="brand" output="displayport">
       <edid>)" + relabelledEdid("QDV", 0x1234) + R"(</edid>
       <ddcci vcp-version="2.1">
@@ -66,24 +74,46 @@ std::string brandDesk()
         <vcp code="FC" max="0xFF" current="1"/>
       </ddcci>
     </monitor>
+    <monitor id="kwz" output="hdmi">
+      <edid>)" + relabelledEdid("KWZ", 0x9B1C) + R"(</edid>
+      <ddcci vcp-version="2.2">
+        <capabilities>(prot(monitor)model(KW27)vcp(10 AA DF FC)mccs_ver(2.2))</capabilities>
+        <vcp code="10" max="100" current="60"/>
+        <vcp code="AA" kind="non-continuous" max="0xFF" current="2"/>
+        <vcp code="FC" max="0xFF" current="1"/>
+      </ddcci>
+    </monitor>
   </adapter>
 </displays></machine>)";
 }
 
+// The program's own builders: plug-in 2 is the brand's.
 class BrandDdcTest : public DdcPluginTest {
 protected:
-    BrandDdcTest() : DdcPluginTest(brandDesk(), kFast, brandBuilders()) {}
-
-    static VMK::ProductBuilders brandBuilders()
+    explicit BrandDdcTest(std::string desk = brandDesk(), double speed = kFast,
+                          VMK::ProductBuilders builders = VMK::productBuilders())
+        : DdcPluginTest(std::move(desk), speed, std::move(builders))
     {
-        VMK::ProductBuilders builders = VMK::productBuilders();
-        builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin_Tavo>();
-        return builders;
     }
 
     VMK::DdcPlugin_Tavo& brand() { return dynamic_cast<VMK::DdcPlugin_Tavo&>(plugin()); }
+    VMK::IDisplay& displays() { return *dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId)); }
     std::shared_ptr<VMK::IDdcChannel> channel(int display) { return plugin().getChannel(display, false); }
     uint64_t nowMs() { return sim::Machine::current().clock().nowMs(); }
+
+    void changeDisplaySettings()
+    {
+        VMK::DispSettingChangedEventArgs changed;
+        product().fireDataEvent(VMK::kDisplaysPluginId, &changed);
+    }
+    // A read of VCP 0x10 through the display's channel, on the DDC thread.
+    void readLuminance(int display)
+    {
+        onDdcThread([&] {
+            int type = 0, maximum = 0, current = 0;
+            channel(display)->getVcp(0x10, type, maximum, current);
+        });
+    }
 
     // The machine time of the first request of `code` (any opcode) at or after `fromMs`.
     uint64_t firstRequestOf(const std::string& id, int code, uint64_t fromMs)
@@ -174,9 +204,234 @@ TEST_F(BrandDdcTest, DisplayLinkMonitorWorksWithoutVersionInItsCapabilities)
 TEST_F(BrandDdcTest, MobaSupportFollowsTheListedDisplayModes)
 {
     startProduct();
+    ASSERT_NE(dynamic_cast<VMK::DdcPlugin_Tavo*>(&plugin()), nullptr) << "the product builds the brand's plug-in";
     EXPECT_TRUE(brand().isMobaSupported(kBrand));
     EXPECT_FALSE(brand().isMobaSupported(kOther));
     EXPECT_FALSE(brand().isMobaSupported(kLink));
+}
+
+TEST_F(BrandDdcTest, ARefusedDisplayModeWriteIsTriedFourTimesAndPausesOnlyTheUsualGap)
+{
+    startProduct();
+    auto brandChannel = channel(kBrand);
+    ASSERT_TRUE(brandChannel);
+    clearBusLog("brand");
+    onDdcThread([&] {
+        silence("brand");
+        EXPECT_FALSE(brandChannel->setVcp(0xDC, 0x20));
+        reconnect("brand");
+        int type = 0, maximum = 0, current = 0;
+        EXPECT_TRUE(brandChannel->getVcp(0x10, type, maximum, current));
+    });
+    // On the Windows path: the write, then three more after the back end enumerated again.
+    const std::vector<std::pair<int, int>> attempts = setVcpOf("brand", 0xDC);
+    EXPECT_EQ(attempts.size(), 4u);
+    uint64_t lastAttemptAt = 0;
+    for (const Request& request : requests("brand"))
+        if (request.opcode == 0x03 && !request.data.empty() && request.data[0] == 0xDC)
+            lastAttemptAt = request.timeMs;
+    const uint64_t gap = firstRequestOf("brand", 0x10, lastAttemptAt) - lastAttemptAt;
+    EXPECT_GE(gap, 100u);
+    EXPECT_LT(gap, 1000u); // no second for a display mode the monitor did not take
+}
+
+TEST_F(BrandDdcTest, SettingChangedInDisplayMode32PausesTheCurrentDisplaysNextTransaction)
+{
+    startProduct();
+    // Display mode 32 is among the brand monitor's; the other monitor has no display modes.
+    displays().setCurrentDisplay(kBrand);
+    ASSERT_TRUE(channel(kBrand) && channel(kOther));
+    const uint64_t changedAt = nowMs();
+    changeDisplaySettings();
+    readLuminance(kOther);
+    readLuminance(kBrand);
+    EXPECT_LT(firstRequestOf("other", 0x10, changedAt) - changedAt, 1000u);
+    const uint64_t brandWaited = firstRequestOf("brand", 0x10, changedAt) - changedAt;
+    EXPECT_GE(brandWaited, 1200u);
+    EXPECT_LT(brandWaited, 2000u);
+}
+
+TEST_F(BrandDdcTest, SettingChangedWhileTheChannelsAreRebuiltMakesNoChannel)
+{
+    startProduct();
+    displays().setCurrentDisplay(kBrand);
+    // The channels are gone, as while the DDC thread builds them anew.
+    plugin().clear();
+    clearBusLog("brand");
+    changeDisplaySettings();
+    EXPECT_FALSE(channel(kBrand));
+    // No DDC/CI check ran beside the DDC thread.
+    EXPECT_TRUE(requests("brand").empty());
+}
+
+// Holds the first channel it is asked for until the test lets it go, so that a second caller
+// makes and keeps its channel meanwhile.
+class RacingChannelsPlugin : public VMK::DdcPlugin_Tavo {
+public:
+    using DdcPlugin_Tavo::DdcPlugin_Tavo;
+
+    std::shared_ptr<VMK::IDdcChannel> createChannel(int display) override
+    {
+        std::shared_ptr<VMK::IDdcChannel> made = DdcPlugin_Tavo::createChannel(display);
+        if (armed.exchange(false)) {
+            firstMade.set_value();
+            release.get_future().wait();
+        }
+        return made;
+    }
+
+    std::atomic<bool> armed{false};
+    std::promise<void> firstMade;
+    std::promise<void> release;
+};
+
+VMK::ProductBuilders racingBuilders()
+{
+    VMK::ProductBuilders builders = VMK::productBuilders();
+    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<RacingChannelsPlugin>();
+    return builders;
+}
+
+class ChannelRaceTest : public BrandDdcTest {
+protected:
+    ChannelRaceTest() : BrandDdcTest(brandDesk(), kFast, racingBuilders()) {}
+    RacingChannelsPlugin& racing() { return dynamic_cast<RacingChannelsPlugin&>(plugin()); }
+};
+
+TEST_F(ChannelRaceTest, TwoCallersMakingTheSameChannelBothGetTheOneKept)
+{
+    startProduct();
+    plugin().clear();
+    racing().armed = true;
+    std::shared_ptr<VMK::IDdcChannel> first;
+    std::thread firstCaller([&] { first = plugin().getChannel(kBrand, true); });
+    racing().firstMade.get_future().wait();
+    const std::shared_ptr<VMK::IDdcChannel> second = plugin().getChannel(kBrand, true);
+    racing().release.set_value();
+    firstCaller.join();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(channel(kBrand), second);
+}
+
+TEST_F(BrandDdcTest, TheModelWithoutOrientationReportsNoneAndCachesNothing)
+{
+    startProduct();
+    ASSERT_TRUE(plugin().hasChannel(kKwz));
+    int type = -1, maximum = -1, current = -1;
+    onDdcThread([&] { EXPECT_FALSE(channel(kKwz)->getVcp(0xAA, type, maximum, current)); });
+    EXPECT_EQ(std::make_tuple(-1, -1, -1), std::make_tuple(type, maximum, current));
+    // Neither the enumeration nor a read on demand leaves a value.
+    ddc().queryVcp(kKwz, 0xAA, type, maximum, current);
+    drainDdcThread();
+    VMK::VCPInfo entry;
+    EXPECT_FALSE(plugin().cachedVcp(kKwz, 0xAA, entry));
+    EXPECT_TRUE(vcpEvents.events(L"vcp170").empty());
+    EXPECT_TRUE(getVcpOf("kwz", 0xAA).empty());
+    // The brand's other monitor is asked as usual.
+    EXPECT_TRUE(plugin().cachedVcp(kBrand, 0xAA, entry));
+}
+
+// Slower, so that a loaded host stretches the intervals by little.
+class BrandUpdateTimerTest : public BrandDdcTest {
+protected:
+    BrandUpdateTimerTest() : BrandDdcTest(brandDesk(), 5.0) {}
+};
+
+TEST_F(BrandUpdateTimerTest, ReadsTheBrandCodeEveryThreeSecondsOnlyOnBrandMonitorsThatListIt)
+{
+    startProductWithTimers();
+    for (const char* id : {"brand", "link", "other", "kwz"})
+        clearBusLog(id);
+    ASSERT_TRUE(waitUntil([&] { return getVcpOf("brand", 0xFC).size() >= 3 && getVcpOf("kwz", 0xFC).size() >= 3; }));
+    for (const char* id : {"brand", "kwz"}) {
+        const std::vector<Request> reads = getVcpOf(id, 0xFC);
+        for (size_t i = 1; i < 3; ++i) {
+            EXPECT_GE(reads[i].timeMs - reads[i - 1].timeMs, 2700u) << id;
+            EXPECT_LE(reads[i].timeMs - reads[i - 1].timeMs, 3500u) << id;
+        }
+    }
+    // Another maker's monitor that lists it, and a brand monitor that does not.
+    EXPECT_TRUE(getVcpOf("other", 0xFC).empty());
+    EXPECT_TRUE(getVcpOf("link", 0xFC).empty());
+}
+
+// "late": a brand monitor whose DDC/CI the Windows path does not reach; the display SDK's does.
+// "mute": a monitor without DDC/CI on either path.
+std::string switchDesk()
+{
+    return R"(<machine name="brand-ddc-switch-desk"><displays>
+  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="2">
+    <monitor id="late" output="displayport">
+      <edid>)" + relabelledEdid("QDV", 0x1234) + R"(</edid>
+      <ddcci vcp-version="2.1">
+        <capabilities>(prot(monitor)model(Q27B)vcp(10 12 DF)mccs_ver(2.1))</capabilities>
+        <vcp code="10" max="100" current="35"/>
+        <vcp code="12" max="100" current="50"/>
+      </ddcci>
+    </monitor>
+    <monitor id="mute" output="hdmi">
+      <edid>)" + edidHex("055_AOC_AOC2270") + R"(</edid>
+    </monitor>
+  </adapter>
+</displays></machine>)";
+}
+
+constexpr int kLate = 0x10001;
+constexpr int kMute = 0x10002;
+
+// Counts the switches to the display SDK's back end; the late monitor answers once it is made.
+std::atomic<int> g_switches{0};
+std::function<void()> g_onSwitch;
+
+class CountingSwitchPlugin : public VMK::DdcPlugin_Tavo {
+public:
+    using DdcPlugin_Tavo::DdcPlugin_Tavo;
+
+    void useNativeDriver() override
+    {
+        ++g_switches;
+        if (g_onSwitch)
+            g_onSwitch();
+        DdcPlugin_Tavo::useNativeDriver();
+    }
+};
+
+VMK::ProductBuilders countingBuilders()
+{
+    VMK::ProductBuilders builders = VMK::productBuilders();
+    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<CountingSwitchPlugin>();
+    return builders;
+}
+
+class BackEndSwitchTest : public BrandDdcTest {
+protected:
+    BackEndSwitchTest() : BrandDdcTest(switchDesk(), kFast, countingBuilders())
+    {
+        g_switches = 0;
+        g_onSwitch = [this] { reconnect("late"); };
+    }
+    ~BackEndSwitchTest() override { g_onSwitch = nullptr; }
+};
+
+TEST_F(BackEndSwitchTest, AMonitorFailingOnTheWindowsPathSwitchesEveryDisplayToTheSdkOnce)
+{
+    silence("late");
+    startProduct();
+    EXPECT_EQ(g_switches.load(), 1);
+    EXPECT_TRUE(brand().isNativeDriver());
+    sDriverInfo driver{};
+    driver.version = sizeof driver;
+    ASSERT_NE(VMK::currentSdkApi(), nullptr);
+    ASSERT_TRUE(VMK::currentSdkApi()->getDriverInfo(kLate, &driver));
+    EXPECT_NE(driver.ApiCode, kApiMonitorConfiguration);
+    // The monitor that caused the switch was checked again on the SDK and answers there; the
+    // one without DDC/CI failed its check there too and did not switch again.
+    EXPECT_TRUE(plugin().hasChannel(kLate));
+    EXPECT_FALSE(plugin().hasChannel(kMute));
+    int type = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(ddc().queryVcp(kLate, 0x10, type, maximum, current));
+    EXPECT_EQ(35, current);
 }
 
 } // namespace

@@ -50,6 +50,13 @@ std::string ddcPluginDeskDescription()
 </displays></machine>)";
 }
 
+VMK::ProductBuilders baseDdcBuilders()
+{
+    VMK::ProductBuilders builders = VMK::productBuilders();
+    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
+    return builders;
+}
+
 void VcpEventLog::onDataEvent(int id, VMK::DataEventArgs* args)
 {
     const auto* vcp = dynamic_cast<const VMK::VcpEventArgs*>(args);
@@ -101,8 +108,9 @@ void PluginStateLog::clear()
     states_.clear();
 }
 
-ObservedProduct::ObservedProduct(std::function<void(VMK::IProduct&)> onBus, VMK::ProductBuilders builders)
-    : Product(nullptr, nullptr, std::move(builders)), onBus_(std::move(onBus))
+ObservedProduct::ObservedProduct(VMK::IApp* app, std::function<void(VMK::IProduct&)> onBus,
+                                 VMK::ProductBuilders builders)
+    : Product(app, nullptr, std::move(builders)), onBus_(std::move(onBus))
 {
 }
 
@@ -120,6 +128,8 @@ DdcPluginTest::DdcPluginTest(std::string description, double speed, VMK::Product
 
 DdcPluginTest::~DdcPluginTest()
 {
+    if (hidden_)
+        hidden_->setProduct(nullptr);
     if (product_)
         product_->stop();
     product_.reset();
@@ -127,10 +137,24 @@ DdcPluginTest::~DdcPluginTest()
 
 void DdcPluginTest::startProduct()
 {
-    product_ = std::make_unique<ObservedProduct>([this](VMK::IProduct& product) {
+    start(nullptr);
+}
+
+void DdcPluginTest::startProductWithTimers()
+{
+    hidden_ = std::make_unique<StandInHiddenWindow>();
+    app_ = std::make_unique<StandInApp>(hidden_->window());
+    start(app_.get());
+}
+
+void DdcPluginTest::start(VMK::IApp* app)
+{
+    product_ = std::make_unique<ObservedProduct>(app, [this](VMK::IProduct& product) {
         product.addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &vcpEvents);
         product.addListener(VMK::kPluginEventKind, VMK::kDdcPluginId, &pluginStates);
     }, builders_);
+    if (hidden_)
+        hidden_->setProduct(product_.get());
     product_->start();
     plugin_ = dynamic_cast<VMK::DdcPlugin*>(product_->getPlugin(VMK::kDdcPluginId));
     ASSERT_NE(plugin_, nullptr);
@@ -220,6 +244,11 @@ void DdcPluginTest::clearBusLog(const std::string& id)
 void DdcPluginTest::silence(const std::string& id)
 {
     machine().component<sim::DdcCiMonitors>().bus(id).detach(kDdcCiAddress);
+}
+
+void DdcPluginTest::reconnect(const std::string& id)
+{
+    machine().component<sim::DdcCiMonitors>().bus(id).attach(kDdcCiAddress, &monitor(id));
 }
 
 } // namespace test

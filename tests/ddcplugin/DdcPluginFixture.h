@@ -1,8 +1,10 @@
 #pragma once
 // What the DDC/CI plug-in tests share: a desk with two DDC/CI monitors of different ranges and
-// one without DDC/CI, the program's own product (its builders, so plug-in 2 is the real
-// DDC/CI plug-in) with recorders on its bus from the first event on, a job that holds the DDC
-// thread, and the monitors' bus logs read as DDC/CI requests.
+// one without DDC/CI, the program's own product (its builders, so plug-in 2 is the brand's
+// DDC/CI plug-in, unless a test builds the base plug-in) with recorders on its bus from the
+// first event on, a job that holds the DDC thread, and the monitors' bus logs read as DDC/CI
+// requests.
+#include "displays/StandInHiddenWindow.h"
 #include "support/CallJob.h"
 #include "support/HoldJob.h"
 #include "support/MachineTest.h"
@@ -35,6 +37,10 @@ std::string ddcPluginDeskDescription();
 constexpr int kLeft = 0x10001;
 constexpr int kRight = 0x10002;
 constexpr int kMute = 0x10003;
+
+// The program's builders with the base DDC/CI plug-in for id 2, for tests of what the base
+// class does itself (the brand's plug-in reads other values and never some on demand).
+VMK::ProductBuilders baseDdcBuilders();
 
 // A VCP data event as it arrived, with the machine time.
 struct VcpEvent {
@@ -73,10 +79,11 @@ private:
     std::vector<int> states_;
 };
 
-// The program's product; `onBus` runs as soon as its event bus exists.
+// The program's product; `onBus` runs as soon as its event bus exists. `app` may be null: the
+// product then has no hidden window and runs no timers.
 class ObservedProduct : public VMK::Product {
 public:
-    ObservedProduct(std::function<void(VMK::IProduct&)> onBus, VMK::ProductBuilders builders);
+    ObservedProduct(VMK::IApp* app, std::function<void(VMK::IProduct&)> onBus, VMK::ProductBuilders builders);
     void initialize() override;
 
 private:
@@ -98,6 +105,9 @@ protected:
 
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
     void startProduct();
+    // The same with a hidden main window on a thread of its own, as the program has: the
+    // product's timers run there.
+    void startProductWithTimers();
     VMK::DdcPlugin& plugin() { return *plugin_; }
     VMK::IDdc& ddc() { return *plugin_; }
     VMK::IMccs& mccs() { return *plugin_; }
@@ -122,12 +132,18 @@ protected:
     void clearBusLog(const std::string& id);
     // Disconnects a monitor's DDC/CI: its transactions fail from now on.
     void silence(const std::string& id);
+    // Connects a silenced monitor's DDC/CI again.
+    void reconnect(const std::string& id);
 
     VcpEventLog vcpEvents;
     PluginStateLog pluginStates;
 
 private:
+    void start(VMK::IApp* app);
+
     VMK::ProductBuilders builders_;
+    std::unique_ptr<StandInHiddenWindow> hidden_;
+    std::unique_ptr<StandInApp> app_;
     std::unique_ptr<ObservedProduct> product_;
     VMK::DdcPlugin* plugin_ = nullptr;
 };

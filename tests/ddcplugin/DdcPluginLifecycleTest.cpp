@@ -1,4 +1,4 @@
-// The DDC/CI plug-in in the program's product: channels per active display, its plug-in
+// The base DDC/CI plug-in in the program's product: channels per active display, its plug-in
 // events, "ConfigChanged" and the calls it refuses meanwhile, IMccs on the DDC thread only.
 #include "DdcPluginFixture.h"
 
@@ -15,7 +15,8 @@ using test::kRight;
 
 class LifecycleTest : public test::DdcPluginTest {
 protected:
-    explicit LifecycleTest(double speed = kFast) : DdcPluginTest(test::ddcPluginDeskDescription(), speed)
+    explicit LifecycleTest(double speed = kFast)
+        : DdcPluginTest(test::ddcPluginDeskDescription(), speed, test::baseDdcBuilders())
     {
         startProduct();
     }

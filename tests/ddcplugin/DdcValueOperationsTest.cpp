@@ -1,4 +1,4 @@
-// The DDC/CI plug-in's value operations on simulated monitors: cached answers and the events
+// The base DDC/CI plug-in's value operations on simulated monitors: cached answers and the events
 // that follow, steps and their clamps, resets and refreshes, and what happens when a monitor
 // does not answer or does not take a value.
 #include "DdcPluginFixture.h"
@@ -21,7 +21,7 @@ using Writes = std::vector<std::pair<int, int>>;
 
 class ValueTest : public test::DdcPluginTest {
 protected:
-    ValueTest() { startProduct(); }
+    ValueTest() : DdcPluginTest(test::ddcPluginDeskDescription(), kFast, test::baseDdcBuilders()) { startProduct(); }
 
     int cached(int display, int code)
     {

@@ -5,6 +5,7 @@
 
 #include <AutoPivotPollingJob.h>
 #include <DataEventArgs.h>
+#include <DdcPlugin.h>
 #include <IDisplay.h>
 #include <PivotPlugin_TAVO.h>
 #include <SystemEventId.h>
@@ -95,6 +96,12 @@ void PivotEvents::clear()
     std::lock_guard lock(mutex_);
     rotations_.clear();
     autoPivotChanges_ = 0;
+}
+
+VMK::ProductBuilders withBaseDdc(VMK::ProductBuilders builders)
+{
+    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
+    return builders;
 }
 
 PivotTest::~PivotTest()

@@ -63,6 +63,10 @@ public:
 
 enum class PivotKind { Brand, Base };
 
+// The builders with the DDC/CI plug-in's base class, which hands each monitor's answer to VCP
+// 0xAA on as it is (the brand's plug-in reports the MCCS answers 1 to 4 in the brand's codes).
+VMK::ProductBuilders withBaseDdc(VMK::ProductBuilders builders = VMK::productBuilders());
+
 class PivotTest : public MachineTest {
 protected:
     explicit PivotTest(std::string description = pivotDeskDescription()) : MachineTest(kFast, std::move(description)) {}

@@ -58,9 +58,9 @@ TEST_F(PivotTest, BrandCodeAfterNoOrientationAnnouncesAutoPivotOnce)
 TEST_F(PivotTest, BrandModelWithoutAutoPivotAnnouncesOnlyWhatChanges)
 {
     // The other display has pivot disabled (it has no setting): that must not make this
-    // display's unchanged value new at every poll.
+    // display's unchanged value new at every poll. The monitor's 1 reaches the poll as it is.
     turn("brand", 1);
-    startProduct(PivotKind::Brand);
+    startProduct(PivotKind::Brand, withBaseDdc());
     ASSERT_FALSE(pivot().isPivotEnabled(kPlain));
     poll();
     poll();
@@ -71,7 +71,8 @@ TEST_F(PivotTest, BrandModelWithoutAutoPivotAnnouncesOnlyWhatChanges)
 
 TEST_F(PivotTest, BaseFirstValueIsNoChangeAndATurnIsReadTwiceBeforeTheDesktopTurns)
 {
-    startProduct(PivotKind::Base);
+    // The monitor's MCCS answers reach the poll as they are.
+    startProduct(PivotKind::Base, withBaseDdc());
     pivot().setPivotEnabled(kPlain, true);
     poll();
     EXPECT_TRUE(events.rotations().empty());
@@ -90,7 +91,7 @@ TEST_F(PivotTest, BaseDoesNotAskAgainForARotationWindowsRefused)
     builders.baseDisplays = VMK::pluginBuilderOf<RefusingDisplays>();
     RefusingDisplays::rotationRequests = 0;
     turn("plain", 2);
-    startProduct(PivotKind::Base, builders);
+    startProduct(PivotKind::Base, withBaseDdc(builders));
     pivot().setPivotEnabled(kPlain, true);
 
     poll();

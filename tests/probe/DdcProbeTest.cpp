@@ -1,6 +1,10 @@
-// monovue-probe --ddc and --sdk on the default machine, run as a user runs it: the DELL answers
-// DDC/CI with its capabilities' model and the values read; the AOC does not.
+// monovue-probe --ddc and --sdk, run as a user runs it. On the default machine the DELL answers
+// DDC/CI with its capabilities' model and the values the brand's plug-in read; the AOC does not,
+// which switches the plug-in to the display SDK's back end. On a desk of one brand monitor the
+// plug-in stays on the Windows path and shows the brand's codes and MOBA support.
 #include "ProbeRun.h"
+
+#include "support/TestEdids.h"
 
 #include <sim/Machine.h>
 
@@ -22,21 +26,27 @@ std::string fastDefaultMachine()
     return description;
 }
 
-std::vector<std::string> runProbe(const std::string& arguments, int& exitCode)
+// One brand monitor (TAVO QDV1234) with the display-mode key unlocked, MOBA (20) among its
+// display modes, orientation answered as 2 and the brand's VCP 0xFC.
+std::string brandDesk()
 {
-    return test::runProbe(fastDefaultMachine(), arguments, exitCode);
-}
-
-TEST(DdcProbeTest, PrintsEachActiveDisplayAsTheDdcPluginFoundIt)
-{
-    int exitCode = -1;
-    const std::vector<std::string> lines = runProbe("--ddc", exitCode);
-    EXPECT_EQ(exitCode, 0);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "{\"id\":65537,\"name\":\"DELL S2817Q\",\"ddcci\":true,\"api\":\"Vista API\","
-                        "\"model\":\"P2414H\",\"vcp\":{\"C9\":{\"type\":0,\"maximum\":65535,\"current\":258}}}\n");
-    EXPECT_EQ(lines[1], "{\"id\":65538,\"name\":\"2270W\",\"ddcci\":false,\"api\":\"Vista API\",\"model\":null,"
-                        "\"vcp\":{}}\n");
+    std::vector<unsigned char> edid = test::edidBytes("021_Dell_DEL40EE");
+    test::relabelEdid(edid, "QDV", 0x1234);
+    return R"(<machine name="probe-brand-desk"><clock speed="20"/><displays>
+  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="1">
+    <monitor id="brand" output="displayport">
+      <edid>)" + test::edidHexOf(edid) + R"(</edid>
+      <ddcci vcp-version="2.1">
+        <capabilities>(prot(monitor)model(Q27B)vcp(10 AA C6 DC(14 20) DF FC)mccs_ver(2.1))</capabilities>
+        <vcp code="10" max="100" current="75"/>
+        <vcp code="AA" kind="non-continuous" max="0xFF" current="2"/>
+        <vcp code="C6" max="0xFF" current="0x83"/>
+        <vcp code="DC" kind="non-continuous" max="0xFF" current="0x14" values="14 20"/>
+        <vcp code="FC" max="0xFF" current="1"/>
+      </ddcci>
+    </monitor>
+  </adapter>
+</displays></machine>)";
 }
 
 // The JSON lines of a run, without the plain progress lines the SDK writes.
@@ -49,22 +59,52 @@ std::vector<std::string> jsonLines(const std::vector<std::string>& lines)
     return json;
 }
 
-TEST(DdcProbeTest, TheSdkBackEndFindsTheSameValuesAsTheWindowsOne)
+std::vector<std::string> runProbe(const std::string& arguments, int& exitCode,
+                                  const std::string& description = fastDefaultMachine())
+{
+    return test::runProbe(description, arguments, exitCode);
+}
+
+TEST(DdcProbeTest, PrintsEachActiveDisplayAsTheBrandPluginFoundIt)
+{
+    int exitCode = -1;
+    const std::vector<std::string> lines = jsonLines(runProbe("--ddc", exitCode));
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_EQ(lines.size(), 2u);
+    // The DELL answers VCP 0xAA with 1, which the brand reports as 0xF1; its application key
+    // (0x45CC) does not unlock the display mode, which is therefore not read.
+    EXPECT_EQ(lines[0], "{\"id\":65537,\"name\":\"DELL S2817Q\",\"ddcci\":true,\"api\":\"\",\"native\":true,"
+                        "\"model\":\"P2414H\",\"moba\":false,\"vcp\":{"
+                        "\"10\":{\"type\":0,\"maximum\":100,\"current\":75},"
+                        "\"12\":{\"type\":0,\"maximum\":100,\"current\":75},"
+                        "\"60\":{\"type\":0,\"maximum\":15,\"current\":15},"
+                        "\"AA\":{\"type\":0,\"maximum\":4,\"current\":241},"
+                        "\"C6\":{\"type\":0,\"maximum\":65535,\"current\":17868}}}\n");
+    EXPECT_EQ(lines[1], "{\"id\":65538,\"name\":\"2270W\",\"ddcci\":false,\"api\":\"\",\"native\":true,"
+                        "\"model\":null,\"moba\":false,\"vcp\":{}}\n");
+}
+
+TEST(DdcProbeTest, ABrandMonitorShowsItsCodesAndMobaOnEitherBackEnd)
 {
     int windowsExit = -1, sdkExit = -1;
-    const std::vector<std::string> windows = runProbe("--ddc", windowsExit);
-    const std::vector<std::string> sdk = jsonLines(runProbe("--ddc --sdk-backend", sdkExit));
+    const std::vector<std::string> windows = jsonLines(runProbe("--ddc", windowsExit, brandDesk()));
+    const std::vector<std::string> sdk = jsonLines(runProbe("--ddc --sdk-backend", sdkExit, brandDesk()));
     EXPECT_EQ(windowsExit, 0);
     EXPECT_EQ(sdkExit, 0);
-    ASSERT_EQ(windows.size(), 2u);
-    ASSERT_EQ(sdk.size(), 2u);
-    // The generic driver names no interface; everything the monitors answered is the same.
-    for (size_t i = 0; i < windows.size(); ++i) {
-        std::string expected = windows[i];
-        const std::string vista = "\"api\":\"Vista API\"";
-        expected.replace(expected.find(vista), vista.size(), "\"api\":\"\"");
-        EXPECT_EQ(sdk[i], expected);
-    }
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_EQ(sdk.size(), 1u);
+    // The key 0x83 unlocks the display mode (0x14); the monitor's orientation 2 is the brand's 0xF3.
+    const std::string values = "\"moba\":true,\"vcp\":{"
+                               "\"10\":{\"type\":0,\"maximum\":100,\"current\":75},"
+                               "\"AA\":{\"type\":0,\"maximum\":255,\"current\":243},"
+                               "\"C6\":{\"type\":0,\"maximum\":255,\"current\":131},"
+                               "\"DC\":{\"type\":0,\"maximum\":255,\"current\":20},"
+                               "\"FC\":{\"type\":0,\"maximum\":255,\"current\":1}}}\n";
+    EXPECT_EQ(windows[0], "{\"id\":65537,\"name\":\"DELL S2817Q\",\"ddcci\":true,\"api\":\"Vista API\","
+                          "\"native\":false,\"model\":\"Q27B\"," + values);
+    // The generic driver names no interface; everything the monitor answered is the same.
+    EXPECT_EQ(sdk[0], "{\"id\":65537,\"name\":\"DELL S2817Q\",\"ddcci\":true,\"api\":\"\",\"native\":true,"
+                      "\"model\":\"Q27B\"," + values);
 }
 
 TEST(DdcProbeTest, PrintsEachDisplayTheSdkFoundThroughTheGenericDriver)

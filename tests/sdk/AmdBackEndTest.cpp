@@ -341,7 +341,8 @@ class AmdMissingTransportTest : public AmdTest {
 protected:
     AmdMissingTransportTest()
         : AmdTest(R"(omit="ADL_Display_DDCBlockAccess_Get ADL_Display_WriteAndReadI2CLargePayload )"
-                  R"(ADL_Display_DisplayMapConfig_Set ADL_Display_Color_Set")")
+                  R"(ADL_Display_DisplayMapConfig_Set ADL_Display_Color_Set ADL_Display_Regamma_Get )"
+                  R"(ADL_Display_Regamma_Set ADL_Display_RegammaR1_Get ADL_Display_RegammaR1_Set")")
     {
     }
 };

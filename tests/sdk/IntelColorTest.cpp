@@ -193,10 +193,11 @@ TEST_F(IntelColorTest, GammaRampsAndColourValuesComeBackAsSet)
     for (const int kind : {0, 1}) {
         SCOPED_TRACE(kind);
         ASSERT_EQ(dell_->SetDisplayColor(kind, 42.5f), 1);
-        float first = 0, second = -1, third = -1, fourth = -1, fifth = -1;
-        ASSERT_EQ(dell_->GetDisplayColor(kind, &first, &second, &third, &fourth, &fifth), 1);
-        EXPECT_FLOAT_EQ(first, 42.5f);
-        EXPECT_FLOAT_EQ(fourth, 1.0f) << "the step";
+        float current = 0, defaultValue = -1, minimum = -1, maximum = -1, step = -1;
+        ASSERT_EQ(dell_->GetDisplayColor(kind, &current, &defaultValue, &minimum, &maximum, &step), 1);
+        EXPECT_FLOAT_EQ(current, 42.5f);
+        EXPECT_FLOAT_EQ(maximum, kind == 1 ? 180.0f : 100.0f) << "hue or saturation";
+        EXPECT_FLOAT_EQ(step, 1.0f);
     }
     EXPECT_EQ(dell_->IsSaturationSupported(), 1);
     EXPECT_EQ(dell_->SetSaturation(1), 1);

@@ -228,4 +228,24 @@ TEST_F(NvidiaColorTest, ResetColorSendsTheIdentityMatrixThenTheIdentityRamp)
         ASSERT_NEAR(sets.back().combinedTable[3 * kEntries + i * 3], srgbEncode(i / 1023.0), 1e-6) << i;
 }
 
+TEST_F(NvidiaColorTest, TheSdkDisplayInterfaceReachesTheNvidiaColourOperations)
+{
+    VMKSDK::IDisplay* display = dell_;
+    const double m[9] = {0.9, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_EQ(display->ApplyColorMatrix(m, sizeof m), 1);
+    EXPECT_EQ(lastSet().record.matrixB[0][0], 0.9f);
+
+    // The operations NVAPI has nothing for answer without reaching it.
+    const std::size_t sent = dellSets().size();
+    EXPECT_EQ(display->SetSaturation(40), 1);
+    EXPECT_EQ(display->TestHW3DLUT(), 0);
+    EXPECT_EQ(display->SetDisplayColor(0, 50.0f), 0);
+    float current = -1;
+    EXPECT_EQ(display->GetDisplayColor(0, &current, nullptr, nullptr, nullptr, nullptr), 0);
+    VMKSDK::GammaRampRecord ramp{};
+    EXPECT_EQ(display->GetDisplayGamma(&ramp, 0), 0);
+    EXPECT_EQ(display->SetDisplayReGammaR1(&ramp, 1), 0);
+    EXPECT_EQ(dellSets().size(), sent);
+}
+
 } // namespace

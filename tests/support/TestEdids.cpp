@@ -37,6 +37,20 @@ void renameEdid(std::vector<unsigned char>& edid, const std::string& name)
     throw std::runtime_error("the EDID has no monitor name");
 }
 
+void relabelEdid(std::vector<unsigned char>& edid, const std::string& pnpId, unsigned productCode)
+{
+    if (pnpId.size() != 3)
+        throw std::runtime_error("a PnP id has three letters: " + pnpId);
+    unsigned packed = 0;
+    for (const char letter : pnpId)
+        packed = (packed << 5) | static_cast<unsigned>(letter - 'A' + 1);
+    edid.at(8) = static_cast<unsigned char>(packed >> 8);
+    edid.at(9) = static_cast<unsigned char>(packed & 0xFF);
+    edid.at(10) = static_cast<unsigned char>(productCode & 0xFF);
+    edid.at(11) = static_cast<unsigned char>(productCode >> 8);
+    mendEdidChecksum(edid);
+}
+
 void mendEdidChecksum(std::vector<unsigned char>& edid)
 {
     unsigned sum = 0;

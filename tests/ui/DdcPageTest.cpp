@@ -41,13 +41,13 @@ protected:
         return feature ? feature->current : -1;
     }
     // The machine times of the Dell's requests with this opcode and code.
-    std::vector<uint64_t> dellRequestTimes(uint8_t opcode, int code)
+    std::vector<uint64_t> dellRequestTimes(uint8_t opcode, int code, uint64_t sinceMs = 0)
     {
         std::vector<uint64_t> times;
         for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(kDell).log()) {
             const auto& bytes = transaction.bytes;
             if (transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() >= 5 &&
-                bytes[2] == opcode && bytes[3] == code)
+                bytes[2] == opcode && bytes[3] == code && transaction.timeUs / 1000 >= sinceMs)
                 times.push_back(transaction.timeUs / 1000);
         }
         return times;
@@ -121,10 +121,11 @@ TEST_F(DdcPageTest, TheGameModeIsReadBack300MsAfterItsWriteWithoutHoldingThePage
     const uint64_t before = clock().nowMs();
     EXPECT_EQ(external(L"setData", {L"ddc.vcp236", L"1"}), L"true");
     EXPECT_LT(clock().nowMs() - before, 300u);
-    ASSERT_TRUE(test::waitUntil([&] { return !dellRequestTimes(0x01, 0x96).empty(); }));
-    const std::vector<uint64_t> writes = dellRequestTimes(0x03, 0xEC);
-    const std::vector<uint64_t> first = dellRequestTimes(0x01, 0x95);
-    const std::vector<uint64_t> second = dellRequestTimes(0x01, 0x96);
+    // The enumeration read both values before.
+    ASSERT_TRUE(test::waitUntil([&] { return !dellRequestTimes(0x01, 0x96, before).empty(); }));
+    const std::vector<uint64_t> writes = dellRequestTimes(0x03, 0xEC, before);
+    const std::vector<uint64_t> first = dellRequestTimes(0x01, 0x95, before);
+    const std::vector<uint64_t> second = dellRequestTimes(0x01, 0x96, before);
     ASSERT_EQ(writes.size(), 1u);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_GE(first[0], writes[0] + 300);

@@ -14,22 +14,29 @@ using test::DeskMonitor;
 
 class InfoDisplayTest : public test::UiTest {
 protected:
-    explicit InfoDisplayTest(const DeskMonitor& monitor = {}, bool withDdc = true)
-        : UiTest(test::uiDeskDescription(monitor)), withDdc_(withDdc)
+    explicit InfoDisplayTest(const DeskMonitor& monitor = {}, DdcKind ddc = DdcKind::Program)
+        : UiTest(test::uiDeskDescription(monitor)), ddc_(ddc)
     {
     }
     void SetUp() override
     {
-        startProduct(withDdc_);
+        startProduct(ddc_);
         openDialog();
     }
     nlohmann::json info() { return nlohmann::json::parse(sim::toUtf8(external(L"getData", {L"info.display"}))); }
 
 private:
-    bool withDdc_;
+    DdcKind ddc_;
 };
 
-TEST_F(InfoDisplayTest, DescribesTheCurrentDisplayFromItsEdidModeAndMonitor)
+// The DDC/CI plug-in's base class reads the firmware level and names the back end at
+// enumeration (the brand's does neither).
+class BaseDdcInfoDisplayTest : public InfoDisplayTest {
+protected:
+    BaseDdcInfoDisplayTest() : InfoDisplayTest({}, DdcKind::Base) {}
+};
+
+TEST_F(BaseDdcInfoDisplayTest, DescribesTheCurrentDisplayFromItsEdidModeAndMonitor)
 {
     // Any case of the name; the entries in their fixed order.
     EXPECT_EQ(external(L"getData", {L"INFO.DISPLAY"}),
@@ -66,7 +73,7 @@ TEST_F(BrandMonitorTest, TheBrandsCodeIsShownAsItsName)
 
 class WithoutDdcPluginTest : public InfoDisplayTest {
 protected:
-    WithoutDdcPluginTest() : InfoDisplayTest({}, false) {}
+    WithoutDdcPluginTest() : InfoDisplayTest({}, DdcKind::None) {}
 };
 
 TEST_F(WithoutDdcPluginTest, TheMissingPluginIsReportedInsideTheObject)

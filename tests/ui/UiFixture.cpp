@@ -5,6 +5,7 @@
 
 #include <IDdc.h>
 #include <IVMKThread.h>
+#include <DdcPlugin.h>
 #include <ProductBuilders.h>
 
 #include <cstdio>
@@ -136,15 +137,17 @@ UiTest::~UiTest()
     product_.reset();
 }
 
-void UiTest::startProduct(bool withDdc)
+void UiTest::startProduct(DdcKind kind)
 {
     VMK::ProductBuilders builders = VMK::productBuilders();
     builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<FakePreferences>();
-    if (!withDdc)
+    if (kind == DdcKind::None)
         builders.plugins.erase(VMK::kDdcPluginId);
+    if (kind == DdcKind::Base)
+        builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
     product_ = std::make_unique<VMK::Product>(nullptr, nullptr, builders);
     product_->start();
-    if (!withDdc)
+    if (kind == DdcKind::None)
         return;
     VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
     ASSERT_NE(ddc, nullptr);

@@ -116,9 +116,11 @@ protected:
     explicit UiTest(std::string description = uiDeskDescription());
     ~UiTest() override;
 
-    // Starts the product and waits until the DDC/CI plug-in has enumerated; without DDC/CI
-    // the product has no plug-in 2.
-    void startProduct(bool withDdc = true);
+    // Which DDC/CI plug-in the product builds for id 2: the program's (the brand's), the base
+    // class (which also reads the firmware level and names the back end at enumeration), or none.
+    enum class DdcKind { Program, Base, None };
+    // Starts the product and waits until the DDC/CI plug-in has enumerated.
+    void startProduct(DdcKind ddc = DdcKind::Program);
     // A dialog over a new page, created, its page loaded and its presenter made.
     TestDialog& openDialog();
     // Handles what waits in the dialog thread's queue (page jobs, posted commands).

@@ -3,10 +3,10 @@
 #include "JsonLine.h"
 
 #include <CurrentSdkApi.h>
-#include <DdcPlugin.h>
+#include <DdcPlugin_Tavo.h>
+#include <DriverInfo.h>
 #include <IDisplay.h>
 #include <Product.h>
-#include <SDKNativeDrv.h>
 
 #include <cstdio>
 #include <list>
@@ -17,16 +17,17 @@ namespace {
 // Enumerating reads every monitor's capabilities, which takes the better part of a second each.
 constexpr DWORD kEnumerationPatienceMs = 60000;
 
-// The DDC/CI plug-in with the display SDK's back end in place of the monitor-configuration one.
-class SdkBackedDdcPlugin : public VMK::DdcPlugin {
+// The brand's DDC/CI plug-in on the display SDK's back end from the start, as after the switch a
+// failing monitor makes.
+class SdkBackedDdcPlugin : public VMK::DdcPlugin_Tavo {
 public:
-    using DdcPlugin::DdcPlugin;
+    using DdcPlugin_Tavo::DdcPlugin_Tavo;
 
-    // Runs once the displays plug-in has enumerated, which the SDK back end binds to.
-    void createSdkApi() override
+    // The displays plug-in, which the SDK back end binds to, is built before this one.
+    void init() override
     {
-        if (VMK::currentSdkApi() == nullptr)
-            VMK::setCurrentSdkApi(new VMK::SDKNativeDrv(product()));
+        useNativeDriver();
+        DdcPlugin_Tavo::init();
     }
 };
 
@@ -38,7 +39,7 @@ VMK::ProductBuilders buildersFor(bool sdkBackEnd)
     return builders;
 }
 
-bool waitUntilRunning(VMK::DdcPlugin& plugin)
+bool waitUntilRunning(VMK::DdcPlugin_Tavo& plugin)
 {
     const DWORD start = GetTickCount();
     while (plugin.getState() != VMK::kPluginRunning) {
@@ -49,7 +50,7 @@ bool waitUntilRunning(VMK::DdcPlugin& plugin)
     return true;
 }
 
-std::string cachedValuesJson(VMK::DdcPlugin& plugin, int display)
+std::string cachedValuesJson(VMK::DdcPlugin_Tavo& plugin, int display)
 {
     std::string json = "{";
     for (int code = 0; code <= 0xFF; ++code) {
@@ -65,21 +66,38 @@ std::string cachedValuesJson(VMK::DdcPlugin& plugin, int display)
     return json + "}";
 }
 
-void printDisplay(VMK::DdcPlugin& plugin, const VMK::DisplayInfo& record)
+// The name of the back end that serves the display now. The brand's enumeration keeps no names,
+// so the back end is asked; it answers from its own record, without talking to the monitor.
+bool backEndName(int display, std::wstring& name)
+{
+    VMK::ISdkAPI* api = VMK::currentSdkApi();
+    sDriverInfo driver{};
+    driver.version = sizeof driver;
+    if (api == nullptr || !api->getDriverInfo(display, &driver))
+        return false;
+    driver.apiName[sizeof driver.apiName - 1] = '\0';
+    const std::string narrow(driver.apiName);
+    name.assign(narrow.begin(), narrow.end());
+    return true;
+}
+
+void printDisplay(VMK::DdcPlugin_Tavo& plugin, const VMK::DisplayInfo& record)
 {
     const int display = record.displayId;
     const bool ddcci = plugin.hasChannel(display);
     std::wstring api, model;
     JsonLine line;
     line.number("id", static_cast<DWORD>(display)).text("name", record.monitorName).boolean("ddcci", ddcci);
-    if (plugin.getDdcApiName(display, api))
+    if (backEndName(display, api))
         line.text("api", api);
     else
         line.raw("api", "null");
+    line.boolean("native", plugin.isNativeDriver());
     if (plugin.getCapabilityModel(display, model))
         line.text("model", model);
     else
         line.raw("model", "null");
+    line.boolean("moba", plugin.isMobaSupported(display));
     line.raw("vcp", cachedValuesJson(plugin, display)).print();
 }
 
@@ -89,7 +107,7 @@ int printDdc(bool sdkBackEnd)
 {
     VMK::Product product(nullptr, nullptr, buildersFor(sdkBackEnd));
     product.start();
-    auto* plugin = dynamic_cast<VMK::DdcPlugin*>(product.getPlugin(VMK::kDdcPluginId));
+    auto* plugin = dynamic_cast<VMK::DdcPlugin_Tavo*>(product.getPlugin(VMK::kDdcPluginId));
     auto* displays = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));
     int exitCode = 0;
     if (plugin == nullptr || displays == nullptr) {

@@ -3,23 +3,18 @@
 #include <unknwn.h>
 
 #include <atomic>
+#include <initializer_list>
 
 namespace win32::com {
 
 template <class Interface>
 class ComObject : public Interface {
 public:
+    // Answers IUnknown and the one interface the object was made for; an object that answers
+    // more (a newer interface and its ancestors) overrides this with its own list.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
     {
-        if (!ppvObject)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == interfaceId_) {
-            *ppvObject = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppvObject = nullptr;
-        return E_NOINTERFACE;
+        return answer(riid, ppvObject, {IID_IUnknown, interfaceId_});
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override
@@ -34,6 +29,22 @@ protected:
     // Starts with one reference, the creator's.
     explicit ComObject(const IID& interfaceId) : interfaceId_(interfaceId) {}
     virtual ~ComObject() = default;
+
+    // Hands out this object when `riid` is one of `iids`.
+    HRESULT answer(REFIID riid, void** object, std::initializer_list<IID> iids)
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        for (const IID& iid : iids) {
+            if (riid == iid) {
+                *object = static_cast<Interface*>(this);
+                AddRef();
+                return S_OK;
+            }
+        }
+        return E_NOINTERFACE;
+    }
 
 private:
     std::atomic<ULONG> references_{1};

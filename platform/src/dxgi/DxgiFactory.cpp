@@ -4,12 +4,11 @@
 #include <windows.h>
 #include <dxgi1_6.h>
 
+#include "com/ComObject.h"
 #include "display/DisplayModel.h"
 #include "system/Profile.h"
 
 #include <algorithm>
-#include <atomic>
-#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -29,42 +28,6 @@ bool outputsHaveColourSpaces()
     return windows.major > 10 || (windows.major == 10 && windows.build >= kFirstOutput6Build);
 }
 
-// What a reference-counted object of this file shares: the count and the interfaces it answers.
-template <class Interface>
-class ComObject : public Interface {
-public:
-    virtual ~ComObject() = default;
-
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    // Hands out this object when `riid` is one of `iids`.
-    HRESULT answer(REFIID riid, void** object, std::initializer_list<IID> iids)
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        for (const IID& iid : iids) {
-            if (riid == iid) {
-                *object = static_cast<Interface*>(this);
-                AddRef();
-                return S_OK;
-            }
-        }
-        return E_NOINTERFACE;
-    }
-
-private:
-    std::atomic<ULONG> references_{1};
-};
-
 DXGI_MODE_ROTATION rotationOf(sim::Orientation orientation)
 {
     switch (orientation) {
@@ -75,9 +38,9 @@ DXGI_MODE_ROTATION rotationOf(sim::Orientation orientation)
     }
 }
 
-class Output : public ComObject<IDXGIOutput6> {
+class Output : public win32::com::ComObject<IDXGIOutput6> {
 public:
-    Output(const sim::DisplayState& state, size_t source)
+    Output(const sim::DisplayState& state, size_t source) : ComObject(IID_IDXGIOutput6)
     {
         const sim::DisplaySource& shown = state.sources[source];
         win32::display::copyText(description_.DeviceName, 32, shown.gdiName);
@@ -133,10 +96,10 @@ private:
     DXGI_OUTPUT_DESC1 description_{};
 };
 
-class Adapter : public ComObject<IDXGIAdapter1> {
+class Adapter : public win32::com::ComObject<IDXGIAdapter1> {
 public:
     // A hardware adapter of the machine with its sources on the desktop.
-    Adapter(const sim::DisplayState& state, size_t adapter) : state_(state)
+    Adapter(const sim::DisplayState& state, size_t adapter) : ComObject(IID_IDXGIAdapter1), state_(state)
     {
         const sim::DisplayAdapter& described = state.adapters[adapter];
         win32::display::copyText(description_.Description, 128, described.description);
@@ -148,7 +111,7 @@ public:
                 sources_.push_back(s);
     }
     // The software rasteriser.
-    Adapter()
+    Adapter() : ComObject(IID_IDXGIAdapter1)
     {
         win32::display::copyText(description_.Description, 128, kSoftwareAdapterName);
         description_.VendorId = kMicrosoftVendorId;
@@ -185,10 +148,12 @@ private:
     std::vector<size_t> sources_;
 };
 
-class Factory : public ComObject<IDXGIFactory4> {
+class Factory : public win32::com::ComObject<IDXGIFactory4> {
 public:
     Factory()
-        : state_(win32::display::displays().state()), changesSeen_(win32::display::displays().changes().size())
+        : ComObject(IID_IDXGIFactory4),
+          state_(win32::display::displays().state()),
+          changesSeen_(win32::display::displays().changes().size())
     {
     }
 

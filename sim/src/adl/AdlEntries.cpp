@@ -84,6 +84,52 @@ int ColorSet(int adapterIndex, int displayIndex, int type, int value)
     return library().colorSet(adapterIndex, displayIndex, type, value);
 }
 
+int ColorCapsGet(int adapterIndex, int displayIndex, int* caps, int* valid)
+{
+    return library().colorCaps(adapterIndex, displayIndex, caps, valid);
+}
+
+// ADL passes its gamut reference, a record of one int, by value: it arrives as the int.
+int GamutGet(int adapterIndex, int displayIndex, int reference, void* data)
+{
+    return library().gamutGet(adapterIndex, displayIndex, reference, static_cast<adl::GamutData*>(data));
+}
+
+int GamutSet(int adapterIndex, int displayIndex, int reference, void* data)
+{
+    return library().gamutSet(adapterIndex, displayIndex, reference, static_cast<const adl::GamutData*>(data));
+}
+
+int RegammaGet(int adapterIndex, int displayIndex, void* record)
+{
+    return library().regammaGet(adapterIndex, displayIndex, static_cast<adl::Regamma*>(record));
+}
+
+int RegammaSet(int adapterIndex, int displayIndex, void* record)
+{
+    return library().regammaSet(adapterIndex, displayIndex, static_cast<const adl::Regamma*>(record));
+}
+
+int RegammaR1Get(int adapterIndex, int displayIndex, void* record)
+{
+    return library().regammaR1Get(adapterIndex, displayIndex, static_cast<adl::RegammaR1*>(record));
+}
+
+int RegammaR1Set(int adapterIndex, int displayIndex, void* record)
+{
+    return library().regammaR1Set(adapterIndex, displayIndex, static_cast<const adl::RegammaR1*>(record));
+}
+
+int TemperatureSourceGet(int adapterIndex, int displayIndex, int* source)
+{
+    return library().temperatureSourceGet(adapterIndex, displayIndex, source);
+}
+
+int TemperatureSourceSet(int adapterIndex, int displayIndex, int source)
+{
+    return library().temperatureSourceSet(adapterIndex, displayIndex, source);
+}
+
 std::optional<EntryPoints> entriesOf(Machine& machine, const wchar_t* fileName)
 {
     const AdlLibrary& adl = machine.component<AdlLibrary>();
@@ -103,6 +149,15 @@ std::optional<EntryPoints> entriesOf(Machine& machine, const wchar_t* fileName)
         {"ADL_Display_DisplayMapConfig_Set", entryPoint(&MapConfigSet)},
         {"ADL_Display_Color_Get", entryPoint(&ColorGet)},
         {"ADL_Display_Color_Set", entryPoint(&ColorSet)},
+        {"ADL_Display_ColorCaps_Get", entryPoint(&ColorCapsGet)},
+        {"ADL_Display_Gamut_Get", entryPoint(&GamutGet)},
+        {"ADL_Display_Gamut_Set", entryPoint(&GamutSet)},
+        {"ADL_Display_Regamma_Get", entryPoint(&RegammaGet)},
+        {"ADL_Display_Regamma_Set", entryPoint(&RegammaSet)},
+        {"ADL_Display_RegammaR1_Get", entryPoint(&RegammaR1Get)},
+        {"ADL_Display_RegammaR1_Set", entryPoint(&RegammaR1Set)},
+        {"ADL_Display_ColorTemperatureSource_Get", entryPoint(&TemperatureSourceGet)},
+        {"ADL_Display_ColorTemperatureSource_Set", entryPoint(&TemperatureSourceSet)},
     };
     EntryPoints entries;
     for (const auto& [name, entry] : all)

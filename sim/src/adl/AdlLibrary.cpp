@@ -31,7 +31,10 @@ const std::vector<std::string>& AdlLibrary::entryNames()
         "ADL_Adapter_AdapterInfo_Get", "ADL_Display_DisplayInfo_Get", "ADL_Display_EdidData_Get",
         "ADL_Display_DDCBlockAccess_Get", "ADL_Display_WriteAndReadI2CLargePayload", "ADL_Adapter_Primary_Get",
         "ADL_Display_DisplayMapConfig_Get", "ADL_Display_DisplayMapConfig_Set", "ADL_Display_Color_Get",
-        "ADL_Display_Color_Set"};
+        "ADL_Display_Color_Set", "ADL_Display_ColorCaps_Get", "ADL_Display_Gamut_Get", "ADL_Display_Gamut_Set",
+        "ADL_Display_Regamma_Get", "ADL_Display_Regamma_Set", "ADL_Display_RegammaR1_Get",
+        "ADL_Display_RegammaR1_Set", "ADL_Display_ColorTemperatureSource_Get",
+        "ADL_Display_ColorTemperatureSource_Set"};
     return names;
 }
 
@@ -496,13 +499,235 @@ int AdlLibrary::colorSet(int adapterIndex, int displayIndex, int type, int value
         return adl::kNotInitialized;
     if (!displayOf(adapterIndex, displayIndex))
         return adl::kInvalidDisplayIndex;
-    if (const int result = injected("ADL_Display_Color_Set"))
+    ColorCall call{machine_.clock().nowUs(), "ADL_Display_Color_Set", adapterIndex, displayIndex, type, value, {}};
+    call.result = injected("ADL_Display_Color_Set");
+    if (call.result == adl::kOk) {
+        Color& color = colors_[{adapterIndex, displayIndex, type}];
+        if (value < color.minimum || value > color.maximum)
+            call.result = adl::kInvalidParameter;
+        else
+            color.current = value;
+    }
+    noteColorCall(call);
+    return call.result;
+}
+
+std::vector<AdlLibrary::ColorCall> AdlLibrary::colorCalls() const
+{
+    std::lock_guard lock(mutex_);
+    return colorCalls_;
+}
+
+void AdlLibrary::noteColorCall(ColorCall call)
+{
+    colorCalls_.push_back(std::move(call));
+}
+
+AdlLibrary::DisplayColour& AdlLibrary::colourOf(int adapterIndex, int displayIndex)
+{
+    return displayColours_[{adapterIndex, displayIndex}];
+}
+
+AdlLibrary::DisplayColour AdlLibrary::colourCopy(int adapterIndex, int displayIndex) const
+{
+    const auto found = displayColours_.find({adapterIndex, displayIndex});
+    return found == displayColours_.end() ? DisplayColour{} : found->second;
+}
+
+adl::GamutData AdlLibrary::gamut(int adapterIndex, int displayIndex) const
+{
+    std::lock_guard lock(mutex_);
+    return colourCopy(adapterIndex, displayIndex).gamut;
+}
+
+adl::Regamma AdlLibrary::regamma(int adapterIndex, int displayIndex) const
+{
+    std::lock_guard lock(mutex_);
+    return colourCopy(adapterIndex, displayIndex).regamma;
+}
+
+adl::RegammaR1 AdlLibrary::regammaR1(int adapterIndex, int displayIndex) const
+{
+    std::lock_guard lock(mutex_);
+    return colourCopy(adapterIndex, displayIndex).regammaR1;
+}
+
+int AdlLibrary::temperatureSource(int adapterIndex, int displayIndex) const
+{
+    std::lock_guard lock(mutex_);
+    return colourCopy(adapterIndex, displayIndex).temperatureSource;
+}
+
+namespace {
+
+template <class Record>
+std::vector<std::uint8_t> bytesOf(const Record& record)
+{
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(&record);
+    return {raw, raw + sizeof record};
+}
+
+// A coordinate ADL can take: 0 to 1 in units of 1/10000.
+bool validCoordinate(std::int32_t value)
+{
+    return value >= 0 && value <= 10000;
+}
+
+} // namespace
+
+int AdlLibrary::colorCaps(int adapterIndex, int displayIndex, int* caps, int* valid)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!caps || !valid)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    if (const int result = injected("ADL_Display_ColorCaps_Get"))
         return result;
-    Color& color = colors_[{adapterIndex, displayIndex, type}];
-    if (value < color.minimum || value > color.maximum)
-        return adl::kInvalidParameter;
-    color.current = value;
+    *caps = adl::kColorBrightness | adl::kColorContrast | adl::kColorSaturation | adl::kColorHue |
+            adl::kColorTemperature;
+    *valid = *caps;
     return adl::kOk;
+}
+
+int AdlLibrary::gamutGet(int adapterIndex, int displayIndex, int, adl::GamutData* data)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!data)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    if (const int result = injected("ADL_Display_Gamut_Get"))
+        return result;
+    *data = colourCopy(adapterIndex, displayIndex).gamut;
+    return adl::kOk;
+}
+
+int AdlLibrary::gamutSet(int adapterIndex, int displayIndex, int reference, const adl::GamutData* data)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!data)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    ColorCall call{machine_.clock().nowUs(), "ADL_Display_Gamut_Set", adapterIndex, displayIndex, reference, 0,
+                   bytesOf(*data)};
+    call.result = injected("ADL_Display_Gamut_Set");
+    const std::int32_t coordinates[] = {data->whiteX, data->whiteY, data->redX,  data->redY,
+                                        data->greenX, data->greenY, data->blueX, data->blueY};
+    if (call.result == adl::kOk &&
+        !std::all_of(std::begin(coordinates), std::end(coordinates), validCoordinate))
+        call.result = adl::kInvalidParameter;
+    if (call.result == adl::kOk)
+        colourOf(adapterIndex, displayIndex).gamut = *data;
+    noteColorCall(call);
+    return call.result;
+}
+
+int AdlLibrary::regammaGet(int adapterIndex, int displayIndex, adl::Regamma* record)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!record)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    if (const int result = injected("ADL_Display_Regamma_Get"))
+        return result;
+    *record = colourCopy(adapterIndex, displayIndex).regamma;
+    return adl::kOk;
+}
+
+int AdlLibrary::regammaSet(int adapterIndex, int displayIndex, const adl::Regamma* record)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!record)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    ColorCall call{machine_.clock().nowUs(), "ADL_Display_Regamma_Set", adapterIndex, displayIndex, record->feature,
+                   0, bytesOf(*record)};
+    call.result = injected("ADL_Display_Regamma_Set");
+    if (call.result == adl::kOk)
+        colourOf(adapterIndex, displayIndex).regamma = *record;
+    noteColorCall(call);
+    return call.result;
+}
+
+int AdlLibrary::regammaR1Get(int adapterIndex, int displayIndex, adl::RegammaR1* record)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!record)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    if (const int result = injected("ADL_Display_RegammaR1_Get"))
+        return result;
+    *record = colourCopy(adapterIndex, displayIndex).regammaR1;
+    return adl::kOk;
+}
+
+int AdlLibrary::regammaR1Set(int adapterIndex, int displayIndex, const adl::RegammaR1* record)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!record)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    ColorCall call{machine_.clock().nowUs(), "ADL_Display_RegammaR1_Set", adapterIndex, displayIndex,
+                   record->feature, 0, bytesOf(*record)};
+    call.result = injected("ADL_Display_RegammaR1_Set");
+    if (call.result == adl::kOk)
+        colourOf(adapterIndex, displayIndex).regammaR1 = *record;
+    noteColorCall(call);
+    return call.result;
+}
+
+int AdlLibrary::temperatureSourceGet(int adapterIndex, int displayIndex, int* source)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!source)
+        return adl::kNullPointer;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    if (const int result = injected("ADL_Display_ColorTemperatureSource_Get"))
+        return result;
+    *source = colourCopy(adapterIndex, displayIndex).temperatureSource;
+    return adl::kOk;
+}
+
+int AdlLibrary::temperatureSourceSet(int adapterIndex, int displayIndex, int source)
+{
+    std::lock_guard lock(mutex_);
+    if (live_ == 0)
+        return adl::kNotInitialized;
+    if (!displayOf(adapterIndex, displayIndex))
+        return adl::kInvalidDisplayIndex;
+    ColorCall call{machine_.clock().nowUs(), "ADL_Display_ColorTemperatureSource_Set", adapterIndex, displayIndex,
+                   source, 0, {}};
+    call.result = injected("ADL_Display_ColorTemperatureSource_Set");
+    // The sources ADL names: the EDID's and the user's.
+    if (call.result == adl::kOk && source != adl::kTemperatureSourceEdid && source != adl::kTemperatureSourceUser)
+        call.result = adl::kInvalidParameter;
+    if (call.result == adl::kOk)
+        colourOf(adapterIndex, displayIndex).temperatureSource = source;
+    noteColorCall(call);
+    return call.result;
 }
 
 } // namespace sim

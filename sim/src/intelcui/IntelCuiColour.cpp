@@ -97,10 +97,11 @@ std::int32_t IntelCui::color(bool set, std::uint8_t* record, std::uint32_t* erro
     }
     std::lock_guard lock(mutex_);
     MonitorState& state = monitors_[monitorId];
-    // Each set: current, minimum, maximum, step, default, as single-precision floats.
+    // Each set: current, default, minimum, maximum and step, as single-precision floats; the
+    // first set is the hue, the second the saturation.
     if (state.colorValues == std::array<std::uint32_t, 10>{})
-        state.colorValues = {floatBits(50), floatBits(0), floatBits(100), floatBits(1), floatBits(50),
-                             floatBits(0),  floatBits(-180), floatBits(180), floatBits(1), floatBits(0)};
+        state.colorValues = {floatBits(0),  floatBits(0),  floatBits(-180), floatBits(180), floatBits(1),
+                             floatBits(50), floatBits(50), floatBits(0),    floatBits(100), floatBits(1)};
     if (set) {
         state.colorValues[0] = cui::readField(record, kColorSet1);
         state.colorValues[kColorSetValues] = cui::readField(record, kColorSet0);

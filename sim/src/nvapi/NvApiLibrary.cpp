@@ -416,6 +416,19 @@ bool NvApiLibrary::knowsDisplayId(std::uint32_t displayId) const
     return false;
 }
 
+Status NvApiLibrary::colorControlRefusal(std::uint32_t displayId, const ColorControlV2* control) const
+{
+    if (!initialized_)
+        return kApiNotInitialized;
+    if (!control)
+        return kInvalidArgument;
+    if (control->version != versionOf<ColorControlV2>(2))
+        return kIncompatibleStructVersion;
+    if (!knowsDisplayId(displayId))
+        return kInvalidArgument;
+    return kOk;
+}
+
 std::vector<NvApiLibrary::ColorControlSet> NvApiLibrary::colorControlSets() const
 {
     std::lock_guard lock(mutex_);
@@ -425,15 +438,9 @@ std::vector<NvApiLibrary::ColorControlSet> NvApiLibrary::colorControlSets() cons
 Status NvApiLibrary::getColorControl(std::uint32_t displayId, void* record)
 {
     std::lock_guard lock(mutex_);
-    if (!initialized_)
-        return kApiNotInitialized;
     auto* control = static_cast<ColorControlV2*>(record);
-    if (!control)
-        return kInvalidArgument;
-    if (control->version != versionOf<ColorControlV2>(2))
-        return kIncompatibleStructVersion;
-    if (!knowsDisplayId(displayId))
-        return kInvalidArgument;
+    if (const Status refusal = colorControlRefusal(displayId, control); refusal != kOk)
+        return refusal;
     if (const auto status = injected(Function::GetColorControl))
         return *status;
     ColorControlV2 current{};
@@ -447,15 +454,9 @@ Status NvApiLibrary::getColorControl(std::uint32_t displayId, void* record)
 Status NvApiLibrary::setColorControl(std::uint32_t displayId, void* record)
 {
     std::lock_guard lock(mutex_);
-    if (!initialized_)
-        return kApiNotInitialized;
     auto* control = static_cast<ColorControlV2*>(record);
-    if (!control)
-        return kInvalidArgument;
-    if (control->version != versionOf<ColorControlV2>(2))
-        return kIncompatibleStructVersion;
-    if (!knowsDisplayId(displayId))
-        return kInvalidArgument;
+    if (const Status refusal = colorControlRefusal(displayId, control); refusal != kOk)
+        return refusal;
     ColorControlSet set;
     set.displayId = displayId;
     set.record = *control;

@@ -1,12 +1,13 @@
 #pragma once
 // The AMD Display Library of the machine, described in the <adl> section: its adapters, the
 // display records each adapter reports (the same monitor may be reported under several adapter
-// indexes, as real ADL does), the display map of clone and extended desktops, and a colour store
-// per display. The library is "atiadlxx.dll" for a 64-bit process and "atiadlxy.dll" for a
+// indexes, as real ADL does), the display map of clone and extended desktops, a colour store per
+// display, and per display the gamut, regamma ramps and colour-temperature source as the colour
+// calls left them. The library is "atiadlxx.dll" for a 64-bit process and "atiadlxy.dll" for a
 // 32-bit process under WOW64; the machine offers only the one its process can load. DDC block
 // access and large-payload I2C reach each monitor's own bus (the one dxva2 reaches).
 //
-// Tests make calls fail (`fail`) and read the frames and contexts the library saw.
+// Tests make calls fail (`fail`) and read the frames, contexts and colour calls the library saw.
 //
 // Thread-safe: the state is kept under one lock, never held across a bus transaction.
 #include "sim/Machine.h"
@@ -49,6 +50,18 @@ public:
     struct Color {
         int current = 50, defaultValue = 50, minimum = 0, maximum = 100, step = 1;
     };
+    // One call that sets a display's colour (gamut, regamma, colour-temperature source, colour
+    // value), with what it carried and the machine time it came in.
+    struct ColorCall {
+        std::uint64_t timeUs = 0;
+        std::string function;  // the entry point's name
+        int adapterIndex = 0;
+        int displayIndex = 0;
+        int value = 0;   // gamut reference, temperature source or colour type
+        int second = 0;  // the colour value
+        std::vector<std::uint8_t> record;  // the gamut data or regamma record as handed over
+        int result = adl::kOk;
+    };
 
     // Throws std::runtime_error when the section is malformed.
     explicit AdlLibrary(Machine& machine);
@@ -71,6 +84,12 @@ public:
     std::vector<adl::DisplayTarget> targets(int adapterIndex) const;
     int mapSets() const;
     Color color(int adapterIndex, int displayIndex, int type) const;
+    std::vector<ColorCall> colorCalls() const;
+    // A display's current gamut data, regamma records and colour-temperature source.
+    adl::GamutData gamut(int adapterIndex, int displayIndex) const;
+    adl::Regamma regamma(int adapterIndex, int displayIndex) const;
+    adl::RegammaR1 regammaR1(int adapterIndex, int displayIndex) const;
+    int temperatureSource(int adapterIndex, int displayIndex) const;
 
     // The API, as the exported functions call it.
     int mainControlCreate(adl::MallocCallback allocate, int connectedOnly);
@@ -90,6 +109,15 @@ public:
     int colorGet(int adapterIndex, int displayIndex, int type, int* current, int* defaultValue, int* minimum,
                  int* maximum, int* step);
     int colorSet(int adapterIndex, int displayIndex, int type, int value);
+    int colorCaps(int adapterIndex, int displayIndex, int* caps, int* valid);
+    int gamutGet(int adapterIndex, int displayIndex, int reference, adl::GamutData* data);
+    int gamutSet(int adapterIndex, int displayIndex, int reference, const adl::GamutData* data);
+    int regammaGet(int adapterIndex, int displayIndex, adl::Regamma* record);
+    int regammaSet(int adapterIndex, int displayIndex, const adl::Regamma* record);
+    int regammaR1Get(int adapterIndex, int displayIndex, adl::RegammaR1* record);
+    int regammaR1Set(int adapterIndex, int displayIndex, const adl::RegammaR1* record);
+    int temperatureSourceGet(int adapterIndex, int displayIndex, int* source);
+    int temperatureSourceSet(int adapterIndex, int displayIndex, int source);
 
 private:
     // Under the lock: a configured failure of the entry point, or kOk.
@@ -117,6 +145,19 @@ private:
     std::map<int, MapConfig> mapConfigs_;
     int mapSets_ = 0;
     std::map<std::tuple<int, int, int>, Color> colors_;
+    // Per display (adapter index, display index): what the colour calls set.
+    struct DisplayColour {
+        adl::GamutData gamut = adl::srgbGamut();
+        adl::Regamma regamma = adl::identityRegamma<adl::Regamma>();
+        adl::RegammaR1 regammaR1 = adl::identityRegamma<adl::RegammaR1>();
+        int temperatureSource = adl::kTemperatureSourceEdid;
+    };
+    std::map<std::pair<int, int>, DisplayColour> displayColours_;
+    std::vector<ColorCall> colorCalls_;
+    // Under the lock: the display's colour state, made on first use.
+    DisplayColour& colourOf(int adapterIndex, int displayIndex);
+    DisplayColour colourCopy(int adapterIndex, int displayIndex) const;
+    void noteColorCall(ColorCall call);
 };
 
 // Registers the ADL library names with the machine's library table (once per process).

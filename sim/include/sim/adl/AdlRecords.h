@@ -124,4 +124,63 @@ inline constexpr int kI2cActionWrite = 2;
 
 using MallocCallback = void* (*)(int);
 
+// Colour types and the colour capabilities of a display.
+inline constexpr int kColorBrightness = 1 << 0;
+inline constexpr int kColorContrast = 1 << 1;
+inline constexpr int kColorSaturation = 1 << 2;
+inline constexpr int kColorHue = 1 << 3;
+inline constexpr int kColorTemperature = 1 << 4;
+// The sources of a display's colour temperature: its EDID, or the user's settings.
+inline constexpr int kTemperatureSourceEdid = 1 << 5;
+inline constexpr int kTemperatureSourceUser = 1 << 6;
+// A regamma record's feature word: use the record's ramp.
+inline constexpr int kRegammaUseRamp = 1 << 4;
+
+// A gamut: feature bits, predefined gamut and white point, then the custom white point and
+// the red, green and blue coordinates, in 1/10000.
+struct GamutData {
+    std::int32_t feature;
+    std::int32_t predefinedGamut;
+    std::int32_t predefinedWhitePoint;
+    std::int32_t whiteX, whiteY;
+    std::int32_t redX, redY;
+    std::int32_t greenX, greenY;
+    std::int32_t blueX, blueY;
+};
+static_assert(sizeof(GamutData) == 44);
+
+// A display's regamma: the feature word, three 256-entry ramps, then the coefficient area.
+struct Regamma {
+    std::int32_t feature;
+    std::uint16_t ramp[3][256];
+    std::uint8_t coefficients[44];
+};
+static_assert(sizeof(Regamma) == 1584);
+
+// The same in ADL's R1 form.
+struct RegammaR1 {
+    std::int32_t feature;
+    std::uint16_t ramp[3][256];
+    std::uint8_t coefficients[60];
+};
+static_assert(sizeof(RegammaR1) == 1600);
+
+// sRGB's gamut with a D65 white, as a display starts.
+inline GamutData srgbGamut()
+{
+    return {0, 0, 0, 3127, 3290, 6400, 3300, 3000, 6000, 1500, 600};
+}
+
+// The identity ramp, entry i = i x 257, marked as used.
+template <class Record>
+Record identityRegamma()
+{
+    Record record{};
+    record.feature = kRegammaUseRamp;
+    for (auto& channel : record.ramp)
+        for (int i = 0; i < 256; ++i)
+            channel[i] = static_cast<std::uint16_t>(i * 257);
+    return record;
+}
+
 } // namespace sim::adl

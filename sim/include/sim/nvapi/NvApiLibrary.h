@@ -109,6 +109,8 @@ private:
     const Gpu* gpuOf(void* handle) const;
     const Output* outputOf(const Gpu& gpu, std::uint32_t mask) const;
     bool knowsDisplayId(std::uint32_t displayId) const;
+    // Why a colour-control call on this display with this record is refused, or kOk (under the lock).
+    nvapi::Status colorControlRefusal(std::uint32_t displayId, const nvapi::ColorControlV2* control) const;
     nvapi::Status i2c(void* gpu, void* record, bool write);
     static std::optional<I2cRequest> requestOf(void* record, nvapi::Status& status);
 

@@ -1,0 +1,94 @@
+// The exports of the simulated control library: each a thin call into the current machine's
+// library. Records and handles are passed as untyped pointers, so that the caller's own
+// declarations of them (as Intel's documentation gives them) call these through exactly their
+// types.
+#include "sim/Modules.h"
+#include "sim/intelcontrol/ControlLibrary.h"
+
+#include <mutex>
+
+namespace sim {
+namespace {
+
+ControlLibrary& library()
+{
+    return Machine::current().component<ControlLibrary>();
+}
+
+std::uint32_t Init(void* args, void** apiHandle)
+{
+    return library().init(static_cast<ctl::InitArgs*>(args), apiHandle);
+}
+
+std::uint32_t Close(void* apiHandle)
+{
+    return library().close(apiHandle);
+}
+
+std::uint32_t EnumerateDevices(void* apiHandle, std::uint32_t* count, void** devices)
+{
+    return library().enumerateDevices(apiHandle, count, devices);
+}
+
+std::uint32_t EnumerateDisplayOutputs(void* device, std::uint32_t* count, void** outputs)
+{
+    return library().enumerateDisplayOutputs(device, count, outputs);
+}
+
+std::uint32_t GetDisplayProperties(void* output, void* properties)
+{
+    return library().displayProperties(output, static_cast<ctl::DisplayProperties*>(properties));
+}
+
+std::uint32_t PanelDescriptorAccess(void* output, void* access)
+{
+    return library().panelDescriptorAccess(output, static_cast<ctl::PanelDescriptorAccess*>(access));
+}
+
+std::uint32_t I2CAccess(void* output, void* access)
+{
+    return library().i2cAccess(output, static_cast<ctl::I2cAccess*>(access));
+}
+
+std::uint32_t PixelTransformationGetConfig(void* output, void* query)
+{
+    return library().pixelTransformationGetConfig(output, static_cast<ctl::PipeGetConfig*>(query));
+}
+
+std::uint32_t PixelTransformationSetConfig(void* output, void* set)
+{
+    return library().pixelTransformationSetConfig(output, static_cast<ctl::PipeSetConfig*>(set));
+}
+
+std::optional<EntryPoints> entriesOf(Machine& machine)
+{
+    const ControlLibrary& control = machine.component<ControlLibrary>();
+    if (!control.installed())
+        return std::nullopt;
+    const EntryPoints all = {
+        {"ctlInit", entryPoint(&Init)},
+        {"ctlClose", entryPoint(&Close)},
+        {"ctlEnumerateDevices", entryPoint(&EnumerateDevices)},
+        {"ctlEnumerateDisplayOutputs", entryPoint(&EnumerateDisplayOutputs)},
+        {"ctlGetDisplayProperties", entryPoint(&GetDisplayProperties)},
+        {"ctlPanelDescriptorAccess", entryPoint(&PanelDescriptorAccess)},
+        {"ctlI2CAccess", entryPoint(&I2CAccess)},
+        {"ctlPixelTransformationGetConfig", entryPoint(&PixelTransformationGetConfig)},
+        {"ctlPixelTransformationSetConfig", entryPoint(&PixelTransformationSetConfig)},
+    };
+    EntryPoints entries;
+    for (const auto& [name, entry] : all)
+        if (!control.omits(name))
+            entries[name] = entry;
+    return entries;
+}
+
+} // namespace
+
+void provideControlLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Modules::provide(L"ControlLib32.dll", entriesOf); });
+}
+
+} // namespace sim
