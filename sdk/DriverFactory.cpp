@@ -9,6 +9,9 @@
 #include "vendors/IntelControlDDCDriver.h"
 #include "vendors/IntelControlDriver.h"
 #include "vendors/IntelControlNODDCDriver.h"
+#include "vendors/IntelDDCDriver.h"
+#include "vendors/IntelDriver.h"
+#include "vendors/IntelNODDCDriver.h"
 #include "vendors/NVDDCDriver.h"
 #include "vendors/NVDriver.h"
 #include "vendors/NVNODDCDriver.h"
@@ -42,6 +45,12 @@ const std::map<std::string, int>& vendorNames()
 // never loads, so that the selection falls through.
 std::unique_ptr<CDriver> makeVendorDriver(const std::string& name, int driverType)
 {
+    if (name == "intel")
+        return std::make_unique<CIntelDriver>();
+    if (name == "intel_ddcci")
+        return std::make_unique<CIntelDDCDriver>();
+    if (name == "intel_noddcci")
+        return std::make_unique<CIntelNODDCDriver>();
     if (name == "nvidia")
         return std::make_unique<CNVDriver>();
     if (name == "nvidia_ddcci")

@@ -1,10 +1,12 @@
 #include "IntelDisplay.h"
 
+#include "DdcCiFrame.h"
 #include "Driver.h"
 #include "color/IntelColorMathDisplay.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -24,4 +26,24 @@ bool CIntelDisplay::identityEdid(unsigned char* edid)
 std::shared_ptr<ColorMathDisplay> CIntelDisplay::makeColorMath(const std::string& name)
 {
     return std::make_shared<IntelColorMathDisplay>(this, name);
+}
+
+BOOL CIntelDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
+{
+    return SendCommand(bytes, length);
+}
+
+BOOL CIntelDisplay::SendCommandRaw(const unsigned char* bytes, int length)
+{
+    if (!GetDriver() || !bytes || length <= 0)
+        return FALSE;
+    return GetDriver()->SendCommandRaw(this, bytes, length) ? TRUE : FALSE;
+}
+
+BOOL CIntelDisplay::GetData(unsigned char* buffer, int* length)
+{
+    if (!buffer || !length || *length <= 0)
+        return FALSE;
+    buffer[0] = DdcCi::kDisplayRead;
+    return CVendorDisplay::GetData(buffer, length);
 }

@@ -107,6 +107,22 @@ bool CIntelEnumDriver::blockOf(VMKSDK::IDisplay* display, sIntelVendorInfo& bloc
     return true;
 }
 
+ICUIExternal8* CIntelEnumDriver::AcquireInterface()
+{
+    if (!m_cui)
+        return nullptr;
+    if (m_interfaceTable && m_cookie) {
+        ICUIExternal8* local = nullptr;
+        if (SUCCEEDED(m_interfaceTable->GetInterfaceFromGlobal(m_cookie, IID_ICUIExternal8,
+                                                               reinterpret_cast<void**>(&local))))
+            return local;
+        DebugLog("[CIntelDriver::SetInterface] Failed to initialize Intel interface pointer\n");
+        return nullptr;
+    }
+    m_cui->AddRef();
+    return m_cui;
+}
+
 void CIntelEnumDriver::releaseInterfaceTable()
 {
     if (!m_interfaceTable)

@@ -54,6 +54,9 @@ protected:
     static int fillDriverInfo(sDriverInfo* info, const char* apiName);
     // The server's error of a negative HRESULT as the exception the operations catch.
     static void check(HRESULT result);
+    // The interface usable on the calling thread (through the global interface table where there
+    // is one), with a reference the caller releases; null without a server.
+    ICUIExternal8* AcquireInterface();
 
     ICUIExternal8* m_cui = nullptr;
     std::vector<std::uint32_t> m_monitorIds;

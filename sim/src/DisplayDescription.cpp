@@ -116,6 +116,8 @@ DisplayAdapter readAdapter(pugi::xml_node node, size_t index)
     if (adapter.inSession && !adapter.remote)
         fail("only a remote-session adapter can be in a session");
     adapter.availability = static_cast<uint16_t>(unsignedAttribute(node, "availability", 3, 1, 21));
+    if (node.attribute("display-feature-control"))
+        adapter.displayFeatureControl = hexAttribute(node, "display-feature-control", 0, 0xFFFFFFFF);
     for (pugi::xml_node value : node.children("driver-value"))
         adapter.driverValues.emplace_back(text(value, "name"), fromUtf8(value.child_value()));
     return adapter;

@@ -18,6 +18,9 @@ constexpr uint32_t kRegBinary = 3;
 constexpr uint32_t kRegMultiSz = 7;
 
 const wchar_t kMachineSystem[] = L"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\";
+// The control set CurrentControlSet stands for on Windows, which programs also open by name.
+const wchar_t kFirstControlSet[] = L"HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\";
+constexpr uint32_t kRegDword = 4;
 const wchar_t kMonitorClass[] = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
 const wchar_t kDisplayClass[] = L"{4d36e968-e325-11ce-bfc1-08002be10318}";
 
@@ -188,10 +191,18 @@ void writeAdapter(TreeWriter& writer, const DisplayAdapter& adapter, size_t inde
         installDriverValue(writer, classKey, name, text);
     // Each display source's key below Control\Video carries the driver's values as well.
     for (uint32_t source = 0; source < adapter.sourceCount; ++source) {
-        const std::wstring videoKey =
-            std::wstring(kMachineSystem) + L"Control\\Video\\" + adapter.videoKeyGuid + L"\\" + fourDigits(source);
-        for (const auto& [name, text] : values)
-            installDriverValue(writer, videoKey, name, text);
+        for (const wchar_t* controlSet : {kMachineSystem, kFirstControlSet}) {
+            const std::wstring videoKey =
+                std::wstring(controlSet) + L"Control\\Video\\" + adapter.videoKeyGuid + L"\\" + fourDigits(source);
+            for (const auto& [name, text] : values)
+                installDriverValue(writer, videoKey, name, text);
+            if (adapter.displayFeatureControl) {
+                std::vector<uint8_t> dword(4);
+                for (size_t i = 0; i < 4; ++i)
+                    dword[i] = static_cast<uint8_t>(*adapter.displayFeatureControl >> (8 * i));
+                writer.install(writer.key(videoKey), L"DisplayFeatureControl", kRegDword, dword);
+            }
+        }
     }
     RegistryKey& instance = writer.key(std::wstring(kMachineSystem) + L"Enum\\" + adapter.pnpId + L"\\" + adapter.instance);
     writer.installText(instance, L"DeviceDesc", adapter.description);

@@ -2,6 +2,7 @@
 // A graphics adapter of the machine: one PCI device with a number of display sources (the
 // "\\.\DISPLAYn" devices Windows enumerates), whose outputs the monitors are connected to.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ struct DisplayAdapter {
     // What WMI reports as the controller's availability (CIM: 3 running at full power,
     // 4 warning, 8 off line ...).
     uint16_t availability = 3;
+    // The driver's "DisplayFeatureControl" flags (a DWORD of its video keys), when it keeps them.
+    std::optional<uint32_t> displayFeatureControl;
     // The values of its driver key ("DriverDesc", "ProviderName", "DriverVersion" ...).
     std::vector<std::pair<std::wstring, std::wstring>> driverValues;
 };
