@@ -13,8 +13,8 @@ namespace {
 
 // ADL takes its gamut reference (a record of one int) by value, which is passed as the int.
 using ColorCapsFunction = int (*)(int, int, int*, int*);
-using GamutGetFunction = int (*)(int, int, int, void*);
-using GamutSetFunction = int (*)(int, int, int, const void*);
+// ADL's gamut get and set take the same arguments; the set's record is not const in ADL either.
+using GamutFunction = int (*)(int, int, int, void*);
 using RegammaFunction = int (*)(int, int, void*);
 using TemperatureSourceGetFunction = int (*)(int, int, int*);
 using TemperatureSourceSetFunction = int (*)(int, int, int);
@@ -62,7 +62,7 @@ int CAMDNODDCDriver::GetDisplayGamut(VMKSDK::IDisplay* display, void* record, in
     GamutBuffer gamut{};
     std::memcpy(&gamut, record, sizeof gamut);
     gamut.data.feature |= kGamutGetFeature;
-    const int result = adl.get<GamutGetFunction>(AdlEntry::Display_Gamut_Get)(
+    const int result = adl.get<GamutFunction>(AdlEntry::Display_Gamut_Get)(
         block.adapterIndex, block.displayIndex, Adl::kGamutReferenceSource, &gamut.data);
     // A refused read leaves the caller's record as it was: what ADL left in ours means nothing.
     if (result != Adl::kOk) {
@@ -86,7 +86,7 @@ int CAMDNODDCDriver::SetDisplayGamut(VMKSDK::IDisplay* display, const void* reco
         return 0;
     GamutBuffer gamut{};
     std::memcpy(&gamut, record, sizeof gamut);
-    const int result = adl.get<GamutSetFunction>(AdlEntry::Display_Gamut_Set)(block.adapterIndex, block.displayIndex,
+    const int result = adl.get<GamutFunction>(AdlEntry::Display_Gamut_Set)(block.adapterIndex, block.displayIndex,
                                                                               gamut.reference, &gamut.data);
     if (result != Adl::kOk) {
         DebugLog("[CAMDNODDCDriver::SetDisplayGamut] ADL_Display_Gamut_Set Failed with ADL Error %d.\n", result);

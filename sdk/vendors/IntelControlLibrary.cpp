@@ -8,8 +8,8 @@ constexpr wchar_t kLibraryBaseName[] = L"ControlLib32";
 // The interface version the program is written against: major 1, minor 0.
 constexpr std::uint32_t kAppVersion = 0x00010000;
 
-using InitFunction = IntelControl::Result(__cdecl*)(IntelControl::InitArgs*, IntelControl::ApiHandle*);
-using CloseFunction = IntelControl::Result(__cdecl*)(IntelControl::ApiHandle);
+using InitFunction = IntelControl::Result(__cdecl*)(void*, void**);
+using CloseFunction = IntelControl::Result(__cdecl*)(void*);
 
 } // namespace
 
@@ -43,7 +43,7 @@ IntelControl::Result CIntelControlLibrary::Acquire()
             m_initArgs = {};
             m_initArgs.size = sizeof m_initArgs;
             m_initArgs.appVersion = kAppVersion;
-            result = init(&m_initArgs, &m_api);
+            result = init(IntelControl::Untyped(&m_initArgs), IntelControl::Untyped(&m_api));
             if (result == IntelControl::kAlreadyInitialized)
                 result = IntelControl::kSuccess;
         } else if (!justLoaded) {
@@ -72,7 +72,7 @@ void CIntelControlLibrary::Release()
         const auto close =
             reinterpret_cast<CloseFunction>(reinterpret_cast<void*>(GetProcAddress(m_module, "ctlClose")));
         if (close)
-            close(m_api);
+            close(IntelControl::Untyped(m_api));
     }
     m_api = nullptr;
     if (m_module)

@@ -12,7 +12,28 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <mutex>
+#include <type_traits>
+
+namespace IntelControl {
+
+// The module's exports are called with handles and records as untyped pointers and lists of
+// handles as pointers to untyped pointers, counts as they are: one function type per shape of
+// arguments, whatever record a call carries, so every call is made through the type of the
+// function it reaches.
+template <class T>
+auto Untyped(T value)
+{
+    if constexpr (!std::is_pointer_v<T> || std::is_same_v<T, std::uint32_t*>)
+        return value;
+    else if constexpr (std::is_pointer_v<std::remove_pointer_t<T>>)
+        return reinterpret_cast<void**>(value);
+    else
+        return static_cast<void*>(value);
+}
+
+} // namespace IntelControl
 
 class CIntelControlLibrary {
 public:
@@ -36,9 +57,9 @@ public:
     template <class... Arguments>
     IntelControl::Result Call(const char* name, Arguments... arguments)
     {
-        using Function = IntelControl::Result(__cdecl*)(Arguments...);
+        using Function = IntelControl::Result(__cdecl*)(decltype(IntelControl::Untyped(arguments))...);
         const auto function = reinterpret_cast<Function>(resolve(name));
-        return function ? function(arguments...) : IntelControl::kNotInitialized;
+        return function ? function(IntelControl::Untyped(arguments)...) : IntelControl::kNotInitialized;
     }
 
 private:

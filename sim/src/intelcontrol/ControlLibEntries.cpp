@@ -1,7 +1,6 @@
 // The exports of the simulated control library: each a thin call into the current machine's
-// library. Records and handles are passed as untyped pointers, so that the caller's own
-// declarations of them (as Intel's documentation gives them) call these through exactly their
-// types.
+// library. Records and handles are untyped pointers, lists of handles pointers to them and counts
+// std::uint32_t pointers: a caller must call them through exactly these types.
 #include "sim/Modules.h"
 #include "sim/intelcontrol/ControlLibrary.h"
 
