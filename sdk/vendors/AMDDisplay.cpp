@@ -11,18 +11,6 @@ constexpr int kEdidBaseBlock = 128;
 
 } // namespace
 
-BOOL CAMDDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
-{
-    if (!GetDriver() || !bytes || length <= 0)
-        return FALSE;
-    return GetDriver()->SendCommandNoCrc(this, bytes, length) ? TRUE : FALSE;
-}
-
-BOOL CAMDDisplay::SendCommandRaw(const unsigned char* bytes, int length)
-{
-    return SendCommand(bytes, length);
-}
-
 bool CAMDDisplay::identityEdid(unsigned char* edid)
 {
     // The block holds the base block once the driver has read it.

@@ -22,9 +22,9 @@ public:
     static constexpr DWORD kColorValueSettleMs = 1000;
 
     int GetDriverType() override { return kDriverAmd; }
-    // The driver's EDID read: `*size` bytes of it (at most 256) are copied; `*size` stays.
-    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override;
-    BOOL SendCommandRaw(const unsigned char* bytes, int length) override;
+    // A message as given goes to the driver's NoCrc transport; a raw one gets its checksum.
+    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override { return driverSendNoCrc(bytes, length); }
+    BOOL SendCommandRaw(const unsigned char* bytes, int length) override { return SendCommand(bytes, length); }
     std::uint32_t GetVendorInfoValue() override { return m_block.displayPort; }
     // ADL's large-payload I2C on line 1: a write is framed as a DDC/CI message. `*length` in is
     // the length, out what the driver left of it; the driver's answer.

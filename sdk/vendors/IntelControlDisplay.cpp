@@ -19,18 +19,6 @@ CIntelControlDisplay::CIntelControlDisplay()
     m_block.lut3dIndex = kIntelControlNoBlock;
 }
 
-BOOL CIntelControlDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
-{
-    return SendCommand(bytes, length);
-}
-
-BOOL CIntelControlDisplay::SendCommandRaw(const unsigned char* bytes, int length)
-{
-    if (!GetDriver() || !bytes || length <= 0)
-        return FALSE;
-    return GetDriver()->SendCommandRaw(this, bytes, length) ? TRUE : FALSE;
-}
-
 bool CIntelControlDisplay::identityEdid(unsigned char* edid)
 {
     // The block's copy, filled once the enumeration read it.

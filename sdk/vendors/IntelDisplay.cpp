@@ -28,18 +28,6 @@ std::shared_ptr<ColorMathDisplay> CIntelDisplay::makeColorMath(const std::string
     return std::make_shared<IntelColorMathDisplay>(this, name);
 }
 
-BOOL CIntelDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
-{
-    return SendCommand(bytes, length);
-}
-
-BOOL CIntelDisplay::SendCommandRaw(const unsigned char* bytes, int length)
-{
-    if (!GetDriver() || !bytes || length <= 0)
-        return FALSE;
-    return GetDriver()->SendCommandRaw(this, bytes, length) ? TRUE : FALSE;
-}
-
 BOOL CIntelDisplay::GetData(unsigned char* buffer, int* length)
 {
     if (!buffer || !length || *length <= 0)

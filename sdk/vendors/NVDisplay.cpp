@@ -26,18 +26,6 @@ int CNVDisplay::SetDDCResult(int result)
     return CDisplay::SetDDCResult(result);
 }
 
-BOOL CNVDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
-{
-    if (!GetDriver() || !bytes || length <= 0)
-        return FALSE;
-    return GetDriver()->SendCommandNoCrc(this, bytes, length) ? TRUE : FALSE;
-}
-
-BOOL CNVDisplay::SendCommandRaw(const unsigned char* bytes, int length)
-{
-    return SendCommand(bytes, length);
-}
-
 bool CNVDisplay::identityEdid(unsigned char* edid)
 {
     // Read afresh each time: the driver's copy is the truth.

@@ -23,10 +23,9 @@ public:
     int GetDriverType() override { return kDriverNvidia; }
     // Also marks the I2C record's port as the DDC port.
     int SetDDCResult(int result) override;
-    // The driver's EDID read: `*size` bytes of it (at most 256) are copied; `*size` stays.
     // A message as given goes to the driver's NoCrc transport; a raw one gets its checksum.
-    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override;
-    BOOL SendCommandRaw(const unsigned char* bytes, int length) override;
+    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override { return driverSendNoCrc(bytes, length); }
+    BOOL SendCommandRaw(const unsigned char* bytes, int length) override { return SendCommand(bytes, length); }
     std::uint32_t GetVendorInfoValue() override { return m_block.displayPort; }
 
     // Colour operations; 1 for success, 0 for failure, also when the display's driver has no

@@ -73,6 +73,20 @@ BOOL CVendorDisplay::SendCommand(const unsigned char* bytes, int length)
     return GetDriver()->SendCommand(this, bytes, length) ? TRUE : FALSE;
 }
 
+BOOL CVendorDisplay::driverSendNoCrc(const unsigned char* bytes, int length)
+{
+    if (!GetDriver() || !bytes || length <= 0)
+        return FALSE;
+    return GetDriver()->SendCommandNoCrc(this, bytes, length) ? TRUE : FALSE;
+}
+
+BOOL CVendorDisplay::driverSendRaw(const unsigned char* bytes, int length)
+{
+    if (!GetDriver() || !bytes || length <= 0)
+        return FALSE;
+    return GetDriver()->SendCommandRaw(this, bytes, length) ? TRUE : FALSE;
+}
+
 BOOL CVendorDisplay::GetData(unsigned char* buffer, int* length)
 {
     if (!GetDriver() || !buffer || !length || *length <= 0)

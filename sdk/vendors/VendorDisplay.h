@@ -49,6 +49,11 @@ public:
     std::string ColorMathChromaticity(int which) override;
 
 protected:
+    // The driver's own no-checksum and raw transports, with the driver's answer: the families
+    // differ in which of the two messages goes through SendCommand instead.
+    BOOL driverSendNoCrc(const unsigned char* bytes, int length);
+    BOOL driverSendRaw(const unsigned char* bytes, int length);
+
     virtual void* vendorBlock() = 0;
     virtual int vendorBlockSize() const = 0;
     // The 128-byte EDID base block the identity questions read; false when there is none.
