@@ -1,6 +1,7 @@
 #include "ContextMenuBuilder_Tavo.h"
 
 #include "BrandMonitors.h"
+#include "ColourModeMenus.h"
 #include "ContextMenuBlockFormat.h"
 #include "ContextMenuTexts.h"
 #include "DisplayUtil_Tavo.h"
@@ -43,17 +44,17 @@ uint32_t ContextMenuBuilder_Tavo::writeModes(const Plugins& plugins, int display
     const bool known = plugins.ddc->queryVcp(displayId, kColourModeCode, type, maximum, current) && maximum != 0;
     const auto number = static_cast<uint32_t>(plugins.displays->getDisplayIndex(static_cast<DWORD>(displayId)));
     uint32_t written = 0;
-    auto write = [&](const ContextMenuMode& mode) {
+    auto write = [&](const ColourModeMenuEntry& mode) {
         const bool checked = known && static_cast<DWORD>(current) == mode.value;
         writeItem(writer(), contextMenuText(mode.textId), checked ? 1 : 0, (number << 16) | mode.command);
         ++written;
     };
     if (commercial) {
-        for (const ContextMenuMode& mode : kCommercialMenuModes)
+        for (const ColourModeMenuEntry& mode : kCommercialMenuModes)
             write(mode);
         return written;
     }
-    for (const ContextMenuMode& mode : kStandardMenuModes)
+    for (const ColourModeMenuEntry& mode : kStandardMenuModes)
         write(mode);
     if (offersMoba(plugins, displayId))
         write(kMobaMenuMode);

@@ -2,6 +2,8 @@
 
 #include <LanguageLibrary.h>
 
+#include <array>
+
 namespace VMK {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "TrayMenu.h"
 
+#include "ColourModeMenus.h"
+
 #include <DebugPrint.h>
 #include <PartitionServices.h>
 
@@ -26,22 +28,6 @@ constexpr std::array<ProgramText, 18> kProgramTexts{{
     {119, L"sRGB"}, {121, L"Standard"}, {122, L"Scenery"}, {123, L"Reading"}, {124, L"Darkroom"},
     {125, L"User"}, {130, L"Racing"}, {131, L"FPS"}, {132, L"RTS/RPG"}, {133, L"Cinema"},
     {140, L"Theater"}, {141, L"Night View"}, {142, L"Game"}, {143, L"MOBA"},
-}};
-
-struct ColourModeEntry {
-    UINT textId;
-    UINT command;  // low word of the command id
-    DWORD value;   // VCP 0xDC
-};
-
-constexpr std::array<ColourModeEntry, 7> kGamingModes{{
-    {133, 1032, 3}, {122, 1030, 11}, {119, 1025, 13}, {125, 1033, 14},
-    {130, 1029, 17}, {132, 1031, 18}, {131, 1026, 19},
-}};
-constexpr ColourModeEntry kMobaMode{143, 1040, 20};
-constexpr std::array<ColourModeEntry, 8> kCommercialModes{{
-    {121, 1034, 0}, {122, 1030, 11}, {119, 1025, 13}, {140, 1035, 3},
-    {142, 1036, 21}, {141, 1037, 22}, {123, 1038, 23}, {124, 1039, 24},
 }};
 
 bool namesSmallModel(const std::wstring& text)
@@ -223,20 +209,20 @@ void TrayMenu::appendColourModes(const TrayMenuFacts& facts)
 
 void TrayMenu::appendColourModesOf(HMENU target, const ColourModeDisplay& display)
 {
-    auto add = [&](const ColourModeEntry& entry) {
+    auto add = [&](const ColourModeMenuEntry& entry) {
         const UINT_PTR command = (static_cast<UINT_PTR>(display.index) << 16) | entry.command;
         const bool checked = display.currentMode && *display.currentMode == entry.value;
         append(target, MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), command, text(entry.textId));
     };
     if (display.commercial) {
-        for (const ColourModeEntry& entry : kCommercialModes)
+        for (const ColourModeMenuEntry& entry : kCommercialMenuModes)
             add(entry);
         return;
     }
-    for (const ColourModeEntry& entry : kGamingModes)
+    for (const ColourModeMenuEntry& entry : kStandardMenuModes)
         add(entry);
     if (display.mobaSupported)
-        add(kMobaMode);
+        add(kMobaMenuMode);
 }
 
 } // namespace VMK
