@@ -83,8 +83,6 @@ protected:
     int vendorBlockSize() const override { return sizeof m_block; }
     bool identityEdid(unsigned char* edid) override;
     std::shared_ptr<ColorMathDisplay> makeColorMath(const std::string& name) override;
-    // Its engine keeps no device name: its ramps go to the screen's device context.
-    bool namesColorMathDevice() const override { return false; }
 
 private:
     CIntelControlNODDCDriver* colorDriver();

@@ -69,7 +69,6 @@ protected:
     int vendorBlockSize() const override { return sizeof m_block; }
     bool identityEdid(unsigned char* edid) override;
     std::shared_ptr<ColorMathDisplay> makeColorMath(const std::string& name) override;
-    bool namesColorMathDevice() const override { return true; }
 
 private:
     NvApi::I2cInfoV3 m_i2c{};

@@ -120,8 +120,9 @@ int CVendorDisplay::CreateColorMath(int mode)
     m_colorMath = makeColorMath(name);
     const int result = m_colorMath->Init(mode);
     m_colorMathReady = result != 0;
-    if (namesColorMathDevice())
-        m_colorMath->SetDeviceName(DeviceName());
+    // Every family names the display's own device: an engine without a name would send its gamma
+    // ramps to the first display, whichever this one is.
+    m_colorMath->SetDeviceName(DeviceName());
     return result;
 }
 

@@ -60,8 +60,6 @@ protected:
     virtual bool identityEdid(unsigned char* edid) = 0;
     // The family's engine for this display under `name` (the PnP id).
     virtual std::shared_ptr<ColorMathDisplay> makeColorMath(const std::string& name) = 0;
-    // Whether the engine is told the display's device name (its gamma ramps go there).
-    virtual bool namesColorMathDevice() const = 0;
 
 private:
     std::shared_ptr<ColorMathDisplay> m_colorMath;

@@ -173,6 +173,14 @@ TEST_F(IntelControlColorTest, ARefused3DTableAnswersFailure)
     EXPECT_EQ(dell_->SetSaturationLevel(50.0f), 0);
 }
 
+TEST_F(IntelControlColorTest, TheColourEngineSendsItsRampsToTheDisplaysOwnDevice)
+{
+    ASSERT_NE(benq_, nullptr);
+    benq_->CreateColorMath(0);
+    ASSERT_NE(benq_->ColorMath(), nullptr);
+    EXPECT_EQ(benq_->ColorMath()->DeviceName(), "\\\\.\\DISPLAY2");
+}
+
 TEST_F(IntelControlColorTest, HueAndSaturationBuildTheBt709Matrix)
 {
     struct Case {
