@@ -2,6 +2,9 @@
 #include "LabMachine.h"
 
 #include <sim/Edid.h>
+#include <sim/adl/AdlLibrary.h>
+#include <sim/intelcontrol/ControlLibrary.h>
+#include <sim/nvapi/NvApiLibrary.h>
 
 #include <stdexcept>
 
@@ -99,6 +102,42 @@ TEST(DisplayDescriptionTest, RegistryInstancesOfConnectedAndStaleMonitors)
     // A monitor plugged in for the first time gets its instance, here without an EDID value.
     displays.plug(L"spare");
     EXPECT_EQ(models().at(4), L"HWP2683");
+}
+
+} // namespace
+
+namespace {
+
+// The vendor libraries' sections name the entry points they omit or fail; a name the library
+// does not have is refused with the section and the name, not ignored.
+TEST(DisplayDescriptionTest, VendorSectionsRefuseEntryPointsTheLibraryLacks)
+{
+    struct Case {
+        const char* section;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"<adl omit=\"ADL_Main_Control_Create ADL_Nothing\"/>", "<adl> omit: unknown entry point \"ADL_Nothing\""},
+        {"<adl><fail function=\"ADL_Nothing\"/></adl>", "<adl> fail: unknown function \"ADL_Nothing\""},
+        {"<nvapi omit=\"NvAPI_Nothing\"/>", "<nvapi> omit: unknown entry point \"NvAPI_Nothing\""},
+        {"<nvapi><fail function=\"nvapi_QueryInterface\"/></nvapi>",
+         "<nvapi> fail: unknown function \"nvapi_QueryInterface\""},
+        {"<intel-control omit=\"ctlNothing\"/>", "<intel-control> omit: unknown entry point \"ctlNothing\""},
+        {"<intel-control><fail function=\"ctlNothing\"/></intel-control>",
+         "<intel-control> fail: unknown function \"ctlNothing\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        test::ScopedMachine scoped(1.0, std::string("<machine name=\"described\">") + c.section + "</machine>");
+        try {
+            scoped.machine().component<sim::AdlLibrary>();
+            scoped.machine().component<sim::NvApiLibrary>();
+            scoped.machine().component<sim::ControlLibrary>();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+    }
 }
 
 } // namespace

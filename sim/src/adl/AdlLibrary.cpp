@@ -1,6 +1,7 @@
 #include "sim/adl/AdlLibrary.h"
 
 #include "../DescriptionNumber.h"
+#include "../VendorSection.h"
 #include "sim/Displays.h"
 #include "sim/SystemProfile.h"
 #include "sim/Text.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 
 namespace sim {
@@ -48,18 +48,9 @@ AdlLibrary::AdlLibrary(Machine& machine) : machine_(machine)
         const auto& names = entryNames();
         return std::find(names.begin(), names.end(), name) != names.end();
     };
-    std::istringstream omitted(section.attribute("omit").as_string());
-    for (std::string name; omitted >> name;) {
-        if (!known(name))
-            malformed("omit: unknown entry point \"" + name + "\"");
-        omitted_.insert(name);
-    }
-    for (pugi::xml_node failure : section.children("fail")) {
-        const std::string name = failure.attribute("function").as_string();
-        if (!known(name))
-            malformed("fail: unknown function \"" + name + "\"");
+    omitted_ = omittedEntryPoints(section, known);
+    for (const auto& [name, failure] : failingEntryPoints(section, known))
         failures_[name] = signedAttribute(failure, "result", adl::kError, -1000, -1);
-    }
     const DisplayState displays = machine.component<Displays>().state();
     for (pugi::xml_node adapterNode : section.children("adapter")) {
         const int index = static_cast<int>(adapters_.size());

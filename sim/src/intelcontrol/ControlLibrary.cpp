@@ -1,13 +1,13 @@
 #include "sim/intelcontrol/ControlLibrary.h"
 
 #include "../DescriptionNumber.h"
+#include "../VendorSection.h"
 #include "sim/Displays.h"
 #include "sim/Text.h"
 #include "sim/ddcci/DdcCiMonitors.h"
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 
 namespace sim {
@@ -50,18 +50,9 @@ ControlLibrary::ControlLibrary(Machine& machine) : machine_(machine)
         const auto& names = entryNames();
         return std::find(names.begin(), names.end(), name) != names.end();
     };
-    std::istringstream omitted(section.attribute("omit").as_string());
-    for (std::string name; omitted >> name;) {
-        if (!known(name))
-            malformed("omit: unknown entry point \"" + name + "\"");
-        omitted_.insert(name);
-    }
-    for (pugi::xml_node failure : section.children("fail")) {
-        const std::string name = failure.attribute("function").as_string();
-        if (!known(name))
-            malformed("fail: unknown function \"" + name + "\"");
+    omitted_ = omittedEntryPoints(section, known);
+    for (const auto& [name, failure] : failingEntryPoints(section, known))
         failures_[name] = unsignedAttribute(failure, "result", ctl::kInvalidArgument, 1, 0xFFFFFFFFu);
-    }
     const DisplayState displays = machine.component<Displays>().state();
     for (pugi::xml_node deviceNode : section.children("device")) {
         auto device = std::make_unique<DeviceState>();

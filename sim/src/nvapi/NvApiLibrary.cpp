@@ -1,13 +1,13 @@
 #include "sim/nvapi/NvApiLibrary.h"
 
 #include "../DescriptionNumber.h"
+#include "../VendorSection.h"
 #include "sim/Displays.h"
 #include "sim/Text.h"
 #include "sim/ddcci/DdcCiMonitors.h"
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 
 namespace sim {
@@ -73,19 +73,10 @@ NvApiLibrary::NvApiLibrary(Machine& machine) : machine_(machine)
     if (!section)
         return;
     installed_ = true;
-    std::istringstream omitted(section.attribute("omit").as_string());
-    for (std::string name; omitted >> name;) {
-        if (!knownFunctionName(name))
-            malformed("omit: unknown entry point \"" + name + "\"");
-        omitted_.insert(name);
-    }
-    for (pugi::xml_node failure : section.children("fail")) {
-        const std::string name = failure.attribute("function").as_string();
-        const auto function = functionNamed(name);
-        if (!function)
-            malformed("fail: unknown function \"" + name + "\"");
-        failures_[*function] = {signedAttribute(failure, "status", kError, -1000, -1), std::nullopt};
-    }
+    omitted_ = omittedEntryPoints(section, knownFunctionName);
+    const auto failable = [](const std::string& name) { return functionNamed(name).has_value(); };
+    for (const auto& [name, failure] : failingEntryPoints(section, failable))
+        failures_[*functionNamed(name)] = {signedAttribute(failure, "status", kError, -1000, -1), std::nullopt};
 
     const DisplayState displays = machine.component<Displays>().state();
     std::set<std::uint32_t> displayIds;
