@@ -1,6 +1,7 @@
 #include "IntelControlDDCDriver.h"
 
 #include "Caching.h"
+#include "DdcCiFrame.h"
 #include "IntelControlDisplay.h"
 #include "IntelControlLibrary.h"
 #include "SdkDebugLog.h"
@@ -12,10 +13,8 @@
 namespace {
 
 constexpr const char* kApiName = "INTELCONTROL DDC API";
-constexpr std::uint32_t kHostAddress = 0x6E;
-constexpr std::uint8_t kHostSource = 0x51;
-// 0x6E ^ 0x51: the address and source bytes that precede every payload on the wire.
-constexpr std::uint8_t kChecksumSeed = 0x3F;
+// The address and source bytes precede every payload on the wire, so both seed its checksum.
+constexpr std::uint8_t kChecksumSeed = DdcCi::kHostChecksumSeed ^ DdcCi::kHostSource;
 
 void markDdcUsable(VMKSDK::IDisplay* display)
 {
@@ -34,8 +33,8 @@ IntelControl::I2cAccess accessRecord(std::uint32_t operation, std::uint32_t data
     access.size = sizeof access;
     access.operation = operation;
     access.dataSize = dataSize;
-    access.address = kHostAddress;
-    access.offset = kHostSource;
+    access.address = DdcCi::kDisplayWrite;
+    access.offset = DdcCi::kHostSource;
     return access;
 }
 
@@ -67,15 +66,12 @@ bool CIntelControlDDCDriver::SendCommand(VMKSDK::IDisplay* display, const unsign
 {
     if (!message || length <= 0)
         return false;
-    if (message[0] == kHostSource) {
+    if (message[0] == DdcCi::kHostSource) {
         ++message;
         --length;
     }
     std::vector<unsigned char> data(message, message + length);
-    unsigned char checksum = kChecksumSeed;
-    for (unsigned char byte : data)
-        checksum ^= byte;
-    data.push_back(checksum);
+    data.push_back(DdcCi::Checksum(kChecksumSeed, data.data(), data.size()));
     return write(display, data);
 }
 

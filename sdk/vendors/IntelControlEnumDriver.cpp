@@ -61,21 +61,11 @@ bool CIntelControlEnumDriver::blockOf(VMKSDK::IDisplay* display, sIntelControlVe
     return true;
 }
 
-bool CIntelControlEnumDriver::typeReported(std::uint32_t type) const
-{
-    switch (type) {
-    case IntelControl::kBlock1dLut: return m_has1dLut;
-    case IntelControl::kBlock3dLut: return m_has3dLut;
-    case IntelControl::kBlockMatrix: return m_hasMatrix;
-    default: return false;
-    }
-}
-
 bool CIntelControlEnumDriver::blockRecordOf(IntelControl::OutputHandle output, std::uint32_t type,
                                             IntelControl::BlockConfig& block) const
 {
     const auto found = m_capabilities.find(output);
-    if (!typeReported(type) || found == m_capabilities.end())
+    if (found == m_capabilities.end())
         return false;
     for (const IntelControl::BlockConfig& candidate : found->second.blocks)
         if (candidate.blockType == type) {
@@ -93,14 +83,12 @@ void CIntelControlEnumDriver::release()
     m_holdsLibrary = false;
     m_devices.clear();
     m_outputs.clear();
-    m_deviceCount = 0;
 }
 
 void CIntelControlEnumDriver::clearMaps()
 {
     Lock();
     CAutoUnlock unlock(this);
-    m_blocks.clear();
     m_cards.clear();
     m_capabilities.clear();
 }
@@ -158,11 +146,6 @@ IntelControl::Result CIntelControlEnumDriver::queryCapability(IntelControl::Outp
                 return static_cast<std::int32_t>(b);
         return kIntelControlNoBlock;
     };
-    for (const IntelControl::BlockConfig& config : capability.blocks) {
-        m_has1dLut = m_has1dLut || config.blockType == IntelControl::kBlock1dLut;
-        m_has3dLut = m_has3dLut || config.blockType == IntelControl::kBlock3dLut;
-        m_hasMatrix = m_hasMatrix || config.blockType == IntelControl::kBlockMatrix;
-    }
     block.lut1dIndex = indexOf(IntelControl::kBlock1dLut);
     block.matrixIndex = indexOf(IntelControl::kBlockMatrix);
     block.matrixIndexAgain = block.matrixIndex == kIntelControlNoBlock ? 0 : block.matrixIndex;
@@ -224,7 +207,6 @@ int CIntelControlEnumDriver::EnumerateDisplays()
         return 0;
     }
     m_devices.resize(std::min<size_t>(m_devices.size(), count));
-    m_deviceCount = static_cast<std::uint32_t>(m_devices.size());
 
     int card = 1;
     int devicesWithOutputs = 0;
@@ -305,11 +287,6 @@ int CIntelControlEnumDriver::EnumerateDisplays()
             }
             display->SetVendorInfo(&block, sizeof block);
             display->SetHandle(displayNumber);
-            {
-                Lock();
-                CAutoUnlock unlock(this);
-                m_blocks[port] = block;
-            }
             AddDisplay(port, display);
             registered = true;
         }

@@ -56,15 +56,13 @@ protected:
     // The display's block; false for a display of another family.
     static bool blockOf(VMKSDK::IDisplay* display, sIntelControlVendorInfo& block);
     // Under the driver lock: the output's first block of `type` with its size set, when the
-    // family flag of the type is set and the output has a capability entry.
+    // output has a capability entry holding one.
     bool blockRecordOf(IntelControl::OutputHandle output, std::uint32_t type, IntelControl::BlockConfig& block) const;
-    bool typeReported(std::uint32_t type) const;
-    bool hasCapability(IntelControl::OutputHandle output) const { return m_capabilities.count(output) != 0; }
 
 private:
     // Closes this driver's hold on the library and frees the handle lists.
     void release();
-    // Clears the port map, the card list and the capability map under the driver lock.
+    // Clears the card list and the capability map under the driver lock.
     void clearMaps();
     // Reads the output's pipeline capabilities into the map and the block's indexes.
     IntelControl::Result queryCapability(IntelControl::OutputHandle output, sIntelControlVendorInfo& block);
@@ -73,11 +71,6 @@ private:
     IntelControl::Result m_lastResult = IntelControl::kSuccess;
     std::vector<IntelControl::DeviceHandle> m_devices;
     std::vector<std::vector<IntelControl::OutputHandle>> m_outputs;
-    std::uint32_t m_deviceCount = 0;
     std::uint32_t m_outputCount = 0;
-    std::map<std::uint32_t, sIntelControlVendorInfo> m_blocks;
     std::map<IntelControl::OutputHandle, Capability> m_capabilities;
-    bool m_has1dLut = false;
-    bool m_has3dLut = false;
-    bool m_hasMatrix = false;
 };
