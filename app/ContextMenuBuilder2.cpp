@@ -12,7 +12,6 @@ namespace {
 
 using namespace ContextMenuBlock;
 
-constexpr char kMenuTag[4] = {'G', 'M', 'O', 0};
 constexpr uint32_t kSeparatorTextBytes = 2;
 
 // The header's window field: a window handle's significant 32 bits, as Windows shares them

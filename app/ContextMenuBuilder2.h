@@ -21,6 +21,9 @@ public:
     void setWindow(HWND window) override;
 
 protected:
+    // The header's tag: "GMO" and 0, the block holding the whole menu.
+    static constexpr char kMenuTag[4] = {'G', 'M', 'O', 0};
+
     // Header: kind 4, the window, the four tag bytes and the record count.
     void writeHeader(SharedMemoryWriter& writer, HWND window, const char (&tag)[4], uint16_t count);
     // A popup with `entries` entries; answers the offset of its entry count, for patchEntries.

@@ -20,8 +20,6 @@
 namespace VMK {
 namespace {
 
-constexpr char kMenuTag[4] = {'G', 'M', 'O', 0};
-
 bool menuSwitchedOn(IProduct& product)
 {
     // The preference is on while it was never set; without the preferences plug-in it stays so.

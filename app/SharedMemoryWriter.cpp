@@ -138,8 +138,10 @@ bool SharedMemoryWriter::ensureRoom(size_t bytes)
 
 bool SharedMemoryWriter::append(const void* bytes, size_t count)
 {
-    if (!ensureRoom(count))
+    if (!ensureRoom(count)) {
+        m_writeFailed = true;
         return false;
+    }
     std::memcpy(m_buffer + m_used, bytes, count);
     m_used += count;
     return true;
@@ -148,6 +150,7 @@ bool SharedMemoryWriter::append(const void* bytes, size_t count)
 void SharedMemoryWriter::reset()
 {
     m_used = 0;
+    m_writeFailed = false;
     if (m_buffer)
         std::memset(m_buffer, 0, m_capacity);
 }
@@ -197,6 +200,11 @@ std::vector<BYTE> SharedMemoryWriter::sealedCopy(const BYTE* plain, size_t size)
 
 bool SharedMemoryWriter::publish(const std::wstring& name)
 {
+    // A block missing records it counts would read as a broken menu: keep the previous one.
+    if (m_writeFailed) {
+        DebugPrint(L"[SharedMemoryWriter] the block did not fit: nothing published\n");
+        return false;
+    }
     // The last byte carries the checksum: records must stop before it.
     if (!m_buffer || (m_used >= m_capacity && !grow(kUnitSize)))
         return false;

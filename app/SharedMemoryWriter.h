@@ -28,9 +28,10 @@ public:
     SharedMemoryWriter(const SharedMemoryWriter&) = delete;
     SharedMemoryWriter& operator=(const SharedMemoryWriter&) = delete;
 
-    // Starts a new block: used length 0 and every byte of the buffer zero.
+    // Starts a new block: used length 0, every byte of the buffer zero and no failed write.
     void reset();
-    // Appends little-endian values; false when the buffer could not grow.
+    // Appends little-endian values; false when the buffer could not grow. A failed write
+    // leaves the block incomplete: publish then refuses it until the next reset.
     bool writeUInt16(uint16_t value);
     bool writeUInt32(uint32_t value);
     bool writeBytes(const void* bytes, size_t count) { return append(bytes, count); }
@@ -49,7 +50,7 @@ public:
     // scramble and protection on a copy, then, holding "<name>_locker", the section (and the
     // base section's announcement of a grown block) created and filled before the previously
     // published sections are let go. False, logged, with the previous block still published,
-    // when any step fails.
+    // when a write of this block failed or any step fails.
     bool publish(const std::wstring& name);
 
 private:
@@ -63,6 +64,7 @@ private:
     ProtectFunction m_protect;
     size_t m_used = 0;                 // bytes written of the current block
     size_t m_capacity = 0;             // the buffer's size, a whole number of units
+    bool m_writeFailed = false;        // a write since the last reset did not fit
     HGLOBAL m_memory = nullptr;        // the movable buffer
     BYTE* m_buffer = nullptr;          // locked while the writer lives
     std::vector<std::unique_ptr<SharedMemory>> m_published; // the sections last published

@@ -188,6 +188,25 @@ TEST_F(MenuBlockTest, RecordsEndingOnTheLastByteGrowTheBlockBeforeTheChecksum)
     EXPECT_EQ(read.block["records"][15]["last"], 0);
 }
 
+TEST_F(MenuBlockTest, AMenuPastTheLargestBlockPublishesNothingAndKeepsThePreviousBlock)
+{
+    // The generation byte caps a block at 255 units (2,448,000 bytes); 4000 popups of 300
+    // characters with an item each take about 2.7 MB.
+    ScriptedBuilder builder;
+    ASSERT_TRUE(builder.buildWith(popups(2, 4)));
+    EXPECT_FALSE(builder.buildWith(popups(4000, 300)));
+    EXPECT_EQ(debugLinesWith(L"did not fit"), 1u);
+    test::MenuRead read = test::readMenu();
+    ASSERT_EQ(read.exitCode, 0) << read.block.dump();
+    EXPECT_EQ(read.block["records"].size(), 4u);
+
+    // The next block that fits is published again.
+    ASSERT_TRUE(builder.buildWith(popups(3, 4)));
+    read = test::readMenu();
+    ASSERT_EQ(read.exitCode, 0) << read.block.dump();
+    EXPECT_EQ(read.block["records"].size(), 6u);
+}
+
 TEST_F(MenuBlockTest, AFailedProtectionPublishesNothingAndKeepsThePreviousBlock)
 {
     std::atomic<bool> failing{true};
