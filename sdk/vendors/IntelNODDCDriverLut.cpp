@@ -34,18 +34,35 @@ bool CIntelNODDCDriver::IsHW3DLUTEnabled()
     return IntelDpp::HardwareLutEnabled();
 }
 
-int CIntelNODDCDriver::Reset3DLUT()
+void CIntelNODDCDriver::FillIdentityLut(std::uint8_t* lut)
 {
-    // Entry (r, g, b) holds the bytes b, g, r, 0.
     for (int r = 0; r < kLutSteps; ++r)
         for (int g = 0; g < kLutSteps; ++g)
             for (int b = 0; b < kLutSteps; ++b) {
-                std::uint8_t* entry = &m_lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
+                std::uint8_t* entry = &lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
                 entry[0] = static_cast<std::uint8_t>(level8(b));
                 entry[1] = static_cast<std::uint8_t>(level8(g));
                 entry[2] = static_cast<std::uint8_t>(level8(r));
                 entry[3] = 0;
             }
+}
+
+void CIntelNODDCDriver::PackHardwareIdentityLut(std::uint8_t* lut)
+{
+    for (int r = 0; r < kLutSteps; ++r)
+        for (int g = 0; g < kLutSteps; ++g)
+            for (int b = 0; b < kLutSteps; ++b) {
+                std::uint8_t* entry = &lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
+                std::uint32_t packed = 0;
+                std::memcpy(&packed, entry, sizeof packed);
+                packed = (packed & 0xC0000000u) | level10(r) << 20 | level10(g) << 10 | level10(b);
+                std::memcpy(entry, &packed, sizeof packed);
+            }
+}
+
+int CIntelNODDCDriver::Reset3DLUT()
+{
+    FillIdentityLut(m_lut.data());
     return 1;
 }
 
@@ -64,16 +81,7 @@ int CIntelNODDCDriver::EnableHW3DLUT(int flag)
 {
     const bool written = IntelDpp::WriteHardwareLutSwitch(flag);
     std::printf("HW 3D LUT Test\n");
-    // Entry (r, g, b) packs r, g and b as 10-bit values from bit 20 down; the top two bits stay.
-    for (int r = 0; r < kLutSteps; ++r)
-        for (int g = 0; g < kLutSteps; ++g)
-            for (int b = 0; b < kLutSteps; ++b) {
-                std::uint8_t* entry = &m_lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
-                std::uint32_t packed = 0;
-                std::memcpy(&packed, entry, sizeof packed);
-                packed = (packed & 0xC0000000u) | level10(r) << 20 | level10(g) << 10 | level10(b);
-                std::memcpy(entry, &packed, sizeof packed);
-            }
+    PackHardwareIdentityLut(m_lut.data());
     return written ? 1 : 0;
 }
 
