@@ -17,8 +17,6 @@ constexpr std::uint32_t kModeSingle = 1;
 constexpr std::uint32_t kModeClone = 3;
 constexpr std::uint32_t kModeExtended = 5;
 constexpr std::uint32_t kDualDisplayKind = 5;
-constexpr size_t kDisplayListLimit = 140;
-constexpr int kLastDualDisplayIndex = 139;
 constexpr const wchar_t* kFirstSource = L"\\\\.\\Display1";
 
 // Text into a record's UTF-16LE name field, cut to fit with its terminator.
@@ -129,13 +127,11 @@ bool CIntelNODDCDriver::activateDualDisplays()
         DebugLog(kFailure, static_cast<int>(error));
         return false;
     }
-    const size_t count = std::min<size_t>(list.count, kDisplayListLimit);
+    const size_t count = std::min<size_t>(list.count, std::size(list.entries));
     size_t entry = 0;
     while (entry < count && list.entries[entry].kind != kDualDisplayKind)
         ++entry;
     if (entry == count)
-        return false;
-    if (entry > static_cast<size_t>(kLastDualDisplayIndex))
         return false;
 
     IntelCui::sCuiDualDisplay dual{};
