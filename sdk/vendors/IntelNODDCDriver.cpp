@@ -95,26 +95,22 @@ int CIntelNODDCDriver::SetViewClone(VMKSDK::IDisplay*, const unsigned char* buff
     static constexpr const char* kReadFailure = "[IntelNODDCDriver::SetViewClone] faile to get curent view mode (%d).\n";
     IntelCui::sCuiCloneConfig config{};
     HRESULT result = S_OK;
-    try {
+    if (!readCloneConfig(config, result, kReadFailure))
+        return 0;
+    if (config.mode == kModeSingle) {
+        if (!activateDualDisplays())
+            return 0;
+        Sleep(kDualDisplaySettleMs);
         if (!readCloneConfig(config, result, kReadFailure))
             return 0;
-        if (config.mode == kModeSingle) {
-            if (!activateDualDisplays())
-                return 0;
-            Sleep(kDualDisplaySettleMs);
-            if (!readCloneConfig(config, result, kReadFailure))
-                return 0;
-        }
-        if (result != S_OK || config.mode == kModeSingle)
-            return 0;
-        config.mode = buffer[0] != 0 ? kModeClone : kModeExtended;
-        initCloneSettings(config, buffer[1]);
-        GUID guid = IntelCui::kCloneGuid;
-        ULONG error = 0;
-        return m_cui->SetDeviceData(&guid, sizeof config, reinterpret_cast<BYTE*>(&config), &error) == S_OK ? 1 : 0;
-    } catch (const _com_error&) {
-        return 0;
     }
+    if (result != S_OK || config.mode == kModeSingle)
+        return 0;
+    config.mode = buffer[0] != 0 ? kModeClone : kModeExtended;
+    initCloneSettings(config, buffer[1]);
+    GUID guid = IntelCui::kCloneGuid;
+    ULONG error = 0;
+    return m_cui->SetDeviceData(&guid, sizeof config, reinterpret_cast<BYTE*>(&config), &error) == S_OK ? 1 : 0;
 }
 
 bool CIntelNODDCDriver::activateDualDisplays()

@@ -5,7 +5,6 @@
 #include "IntelDppRegistry.h"
 #include "SdkDebugLog.h"
 
-#include <comdef.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,19 +95,15 @@ bool CIntelNODDCDriver::Get3DLUT(VMKSDK::IDisplay* display, unsigned char* buffe
     m_readHeader.monitorId = block.monitorId;
     GUID guid = IntelCui::kSoftwareLutGuid;
     ULONG error = 0;
-    try {
-        if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader),
-                                           kLutBytes, nullptr, &error) != S_OK)
-            return false;
-        m_readLut.assign(kLutBytes, 0);
-        m_readHeader.field40 = 1;
-        if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader),
-                                           kLutBytes, m_readLut.data(), &error) != S_OK ||
-            error != 0)
-            return false;
-    } catch (const _com_error&) {
+    if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader), kLutBytes,
+                                       nullptr, &error) != S_OK)
         return false;
-    }
+    m_readLut.assign(kLutBytes, 0);
+    m_readHeader.field40 = 1;
+    if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader), kLutBytes,
+                                       m_readLut.data(), &error) != S_OK ||
+        error != 0)
+        return false;
     std::memcpy(buffer, m_readLut.data(), kLutBytes);
     *size = kLutBytes;
     return true;
@@ -188,9 +183,5 @@ bool CIntelNODDCDriver::Set3DLUT(VMKSDK::IDisplay* display, const unsigned char*
     // Shorter data leaves the rest of the table zero; longer data is cut to the table.
     std::vector<std::uint8_t> table(kLutBytes, 0);
     std::memcpy(table.data(), data, static_cast<size_t>(std::min(*size, kLutBytes)));
-    try {
-        return hardware ? setHardwareLut(block.monitorId, table) : setSoftwareLut(block.monitorId, table);
-    } catch (const _com_error&) {
-        return false;
-    }
+    return hardware ? setHardwareLut(block.monitorId, table) : setSoftwareLut(block.monitorId, table);
 }
