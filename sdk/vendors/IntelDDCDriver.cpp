@@ -42,6 +42,17 @@ std::uint32_t replyKey(std::uint32_t monitorId, int code)
     return monitorId << 16 | static_cast<std::uint32_t>(code & 0xFF);
 }
 
+// One I2C write record to the server; `failure` logs the server's error code.
+bool writeI2c(ICUIExternal8* cui, IntelCui::sCuiI2CData& record, const char* failure)
+{
+    ULONG error = 0;
+    GUID guid = IntelCui::kI2cGuid;
+    if (SUCCEEDED(cui->SetDeviceData(&guid, sizeof record, reinterpret_cast<BYTE*>(&record), &error)))
+        return true;
+    DebugLog(failure, static_cast<int>(error));
+    return false;
+}
+
 } // namespace
 
 CIntelDDCDriver::CIntelDDCDriver()
@@ -103,15 +114,7 @@ bool CIntelDDCDriver::SendCommandRaw(VMKSDK::IDisplay* display, const unsigned c
     std::memcpy(record.data, payload, static_cast<size_t>(payloadLength));
     record.data[payloadLength] =
         DdcCi::Checksum(DdcCi::kHostChecksumSeed ^ DdcCi::kHostSource, payload, static_cast<size_t>(payloadLength));
-    ULONG error = 0;
-    GUID guid = IntelCui::kI2cGuid;
-    try {
-        check(m_cui->SetDeviceData(&guid, sizeof record, reinterpret_cast<BYTE*>(&record), &error));
-        return true;
-    } catch (const _com_error&) {
-        DebugLog("[IntelDDCDriver::SendCommandRaw] SendCommandRaw failed with error %d.\n", static_cast<int>(error));
-        return false;
-    }
+    return writeI2c(m_cui, record, "[IntelDDCDriver::SendCommandRaw] SendCommandRaw failed with error %d.\n");
 }
 
 bool CIntelDDCDriver::SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned char* message, int length)
@@ -133,15 +136,7 @@ bool CIntelDDCDriver::SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned
     record.one = 1;
     record.form = kFormAsGiven;
     std::memcpy(record.data, message + 1, static_cast<size_t>(length - 1));
-    ULONG error = 0;
-    GUID guid = IntelCui::kI2cGuid;
-    try {
-        check(m_cui->SetDeviceData(&guid, sizeof record, reinterpret_cast<BYTE*>(&record), &error));
-        return true;
-    } catch (const _com_error&) {
-        DebugLog("[IntelDDCDriver::SendCommandNoCrc] SendCommandNoCrc failed with error %d.\n", static_cast<int>(error));
-        return false;
-    }
+    return writeI2c(m_cui, record, "[IntelDDCDriver::SendCommandNoCrc] SendCommandNoCrc failed with error %d.\n");
 }
 
 bool CIntelDDCDriver::GetData(VMKSDK::IDisplay* display, unsigned char* reply, int length)

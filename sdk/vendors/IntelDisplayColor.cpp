@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kWorkBufferSize = 8192;
-constexpr int kLutSteps = 17;
 constexpr DWORD kResetRepeatMs = 100;
 
 struct sColorRequest {
@@ -314,26 +313,12 @@ int CIntelDisplay::TestHW3DLUT()
     if (!driver)
         return 0;
     const bool hardware = driver->IsHW3DLUTEnabled();
-    if (hardware)
+    if (hardware) {
         std::printf("HW 3D LUT Test\n");
-    for (int a = 0; a < kLutSteps; ++a)
-        for (int b = 0; b < kLutSteps; ++b)
-            for (int c = 0; c < kLutSteps; ++c) {
-                std::uint8_t* entry = &m_lut[4 * static_cast<size_t>((a * kLutSteps + b) * kLutSteps + c)];
-                if (hardware) {
-                    auto level = [](int n) { return n < 16 ? 64u * static_cast<std::uint32_t>(n) : 1023u; };
-                    std::uint32_t packed = 0;
-                    std::memcpy(&packed, entry, sizeof packed);
-                    packed = (packed & 0xC0000000u) | level(a) << 20 | level(b) << 10 | level(c);
-                    std::memcpy(entry, &packed, sizeof packed);
-                } else {
-                    auto level = [](int n) { return static_cast<std::uint8_t>(n < 16 ? 16 * n : 255); };
-                    entry[0] = level(c);
-                    entry[1] = level(b);
-                    entry[2] = level(a);
-                    entry[3] = 0;
-                }
-            }
+        CIntelNODDCDriver::PackHardwareIdentityLut(m_lut.data());
+    } else {
+        CIntelNODDCDriver::FillIdentityLut(m_lut.data());
+    }
     int size = kLutBytes;
     return driver->Set3DLUT(this, m_lut.data(), &size) ? 1 : 0;
 }

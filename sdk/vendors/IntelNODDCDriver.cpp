@@ -17,8 +17,6 @@ constexpr std::uint32_t kModeSingle = 1;
 constexpr std::uint32_t kModeClone = 3;
 constexpr std::uint32_t kModeExtended = 5;
 constexpr std::uint32_t kDualDisplayKind = 5;
-constexpr size_t kDisplayListLimit = 140;
-constexpr int kLastDualDisplayIndex = 139;
 constexpr const wchar_t* kFirstSource = L"\\\\.\\Display1";
 
 // Text into a record's UTF-16LE name field, cut to fit with its terminator.
@@ -97,26 +95,22 @@ int CIntelNODDCDriver::SetViewClone(VMKSDK::IDisplay*, const unsigned char* buff
     static constexpr const char* kReadFailure = "[IntelNODDCDriver::SetViewClone] faile to get curent view mode (%d).\n";
     IntelCui::sCuiCloneConfig config{};
     HRESULT result = S_OK;
-    try {
+    if (!readCloneConfig(config, result, kReadFailure))
+        return 0;
+    if (config.mode == kModeSingle) {
+        if (!activateDualDisplays())
+            return 0;
+        Sleep(kDualDisplaySettleMs);
         if (!readCloneConfig(config, result, kReadFailure))
             return 0;
-        if (config.mode == kModeSingle) {
-            if (!activateDualDisplays())
-                return 0;
-            Sleep(kDualDisplaySettleMs);
-            if (!readCloneConfig(config, result, kReadFailure))
-                return 0;
-        }
-        if (result != S_OK || config.mode == kModeSingle)
-            return 0;
-        config.mode = buffer[0] != 0 ? kModeClone : kModeExtended;
-        initCloneSettings(config, buffer[1]);
-        GUID guid = IntelCui::kCloneGuid;
-        ULONG error = 0;
-        return m_cui->SetDeviceData(&guid, sizeof config, reinterpret_cast<BYTE*>(&config), &error) == S_OK ? 1 : 0;
-    } catch (const _com_error&) {
-        return 0;
     }
+    if (result != S_OK || config.mode == kModeSingle)
+        return 0;
+    config.mode = buffer[0] != 0 ? kModeClone : kModeExtended;
+    initCloneSettings(config, buffer[1]);
+    GUID guid = IntelCui::kCloneGuid;
+    ULONG error = 0;
+    return m_cui->SetDeviceData(&guid, sizeof config, reinterpret_cast<BYTE*>(&config), &error) == S_OK ? 1 : 0;
 }
 
 bool CIntelNODDCDriver::activateDualDisplays()
@@ -129,13 +123,11 @@ bool CIntelNODDCDriver::activateDualDisplays()
         DebugLog(kFailure, static_cast<int>(error));
         return false;
     }
-    const size_t count = std::min<size_t>(list.count, kDisplayListLimit);
+    const size_t count = std::min<size_t>(list.count, std::size(list.entries));
     size_t entry = 0;
     while (entry < count && list.entries[entry].kind != kDualDisplayKind)
         ++entry;
     if (entry == count)
-        return false;
-    if (entry > static_cast<size_t>(kLastDualDisplayIndex))
         return false;
 
     IntelCui::sCuiDualDisplay dual{};

@@ -49,6 +49,11 @@ public:
     bool Set3DLUT(VMKSDK::IDisplay* display, const unsigned char* data, int* size);
     // Fills the driver's table with the 8-bit identity; sends nothing.
     int Reset3DLUT();
+    // The identity tables over a table of kLutSteps cubed 4-byte entries. The 8-bit one puts
+    // the bytes b, g, r, 0 in entry (r, g, b); the 10-bit one packs r, g and b from bit 20 down
+    // and keeps each entry's top two bits.
+    static void FillIdentityLut(std::uint8_t* lut);
+    static void PackHardwareIdentityLut(std::uint8_t* lut);
     // The gamma record's ramp (its header is ignored) to the display.
     bool SetDisplayGamma(VMKSDK::IDisplay* display, const unsigned char* gamma, int length);
     // The display's ramp as a gamma record (zero header) into `length` bytes of `gamma`; the

@@ -5,7 +5,6 @@
 #include "IntelDppRegistry.h"
 #include "SdkDebugLog.h"
 
-#include <comdef.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,18 +33,35 @@ bool CIntelNODDCDriver::IsHW3DLUTEnabled()
     return IntelDpp::HardwareLutEnabled();
 }
 
-int CIntelNODDCDriver::Reset3DLUT()
+void CIntelNODDCDriver::FillIdentityLut(std::uint8_t* lut)
 {
-    // Entry (r, g, b) holds the bytes b, g, r, 0.
     for (int r = 0; r < kLutSteps; ++r)
         for (int g = 0; g < kLutSteps; ++g)
             for (int b = 0; b < kLutSteps; ++b) {
-                std::uint8_t* entry = &m_lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
+                std::uint8_t* entry = &lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
                 entry[0] = static_cast<std::uint8_t>(level8(b));
                 entry[1] = static_cast<std::uint8_t>(level8(g));
                 entry[2] = static_cast<std::uint8_t>(level8(r));
                 entry[3] = 0;
             }
+}
+
+void CIntelNODDCDriver::PackHardwareIdentityLut(std::uint8_t* lut)
+{
+    for (int r = 0; r < kLutSteps; ++r)
+        for (int g = 0; g < kLutSteps; ++g)
+            for (int b = 0; b < kLutSteps; ++b) {
+                std::uint8_t* entry = &lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
+                std::uint32_t packed = 0;
+                std::memcpy(&packed, entry, sizeof packed);
+                packed = (packed & 0xC0000000u) | level10(r) << 20 | level10(g) << 10 | level10(b);
+                std::memcpy(entry, &packed, sizeof packed);
+            }
+}
+
+int CIntelNODDCDriver::Reset3DLUT()
+{
+    FillIdentityLut(m_lut.data());
     return 1;
 }
 
@@ -64,16 +80,7 @@ int CIntelNODDCDriver::EnableHW3DLUT(int flag)
 {
     const bool written = IntelDpp::WriteHardwareLutSwitch(flag);
     std::printf("HW 3D LUT Test\n");
-    // Entry (r, g, b) packs r, g and b as 10-bit values from bit 20 down; the top two bits stay.
-    for (int r = 0; r < kLutSteps; ++r)
-        for (int g = 0; g < kLutSteps; ++g)
-            for (int b = 0; b < kLutSteps; ++b) {
-                std::uint8_t* entry = &m_lut[4 * static_cast<size_t>((r * kLutSteps + g) * kLutSteps + b)];
-                std::uint32_t packed = 0;
-                std::memcpy(&packed, entry, sizeof packed);
-                packed = (packed & 0xC0000000u) | level10(r) << 20 | level10(g) << 10 | level10(b);
-                std::memcpy(entry, &packed, sizeof packed);
-            }
+    PackHardwareIdentityLut(m_lut.data());
     return written ? 1 : 0;
 }
 
@@ -88,19 +95,15 @@ bool CIntelNODDCDriver::Get3DLUT(VMKSDK::IDisplay* display, unsigned char* buffe
     m_readHeader.monitorId = block.monitorId;
     GUID guid = IntelCui::kSoftwareLutGuid;
     ULONG error = 0;
-    try {
-        if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader),
-                                           kLutBytes, nullptr, &error) != S_OK)
-            return false;
-        m_readLut.assign(kLutBytes, 0);
-        m_readHeader.field40 = 1;
-        if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader),
-                                           kLutBytes, m_readLut.data(), &error) != S_OK ||
-            error != 0)
-            return false;
-    } catch (const _com_error&) {
+    if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader), kLutBytes,
+                                       nullptr, &error) != S_OK)
         return false;
-    }
+    m_readLut.assign(kLutBytes, 0);
+    m_readHeader.field40 = 1;
+    if (m_cui->GetDeviceDataWithHeader(&guid, sizeof m_readHeader, reinterpret_cast<BYTE*>(&m_readHeader), kLutBytes,
+                                       m_readLut.data(), &error) != S_OK ||
+        error != 0)
+        return false;
     std::memcpy(buffer, m_readLut.data(), kLutBytes);
     *size = kLutBytes;
     return true;
@@ -180,9 +183,5 @@ bool CIntelNODDCDriver::Set3DLUT(VMKSDK::IDisplay* display, const unsigned char*
     // Shorter data leaves the rest of the table zero; longer data is cut to the table.
     std::vector<std::uint8_t> table(kLutBytes, 0);
     std::memcpy(table.data(), data, static_cast<size_t>(std::min(*size, kLutBytes)));
-    try {
-        return hardware ? setHardwareLut(block.monitorId, table) : setSoftwareLut(block.monitorId, table);
-    } catch (const _com_error&) {
-        return false;
-    }
+    return hardware ? setHardwareLut(block.monitorId, table) : setSoftwareLut(block.monitorId, table);
 }
