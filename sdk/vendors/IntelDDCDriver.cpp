@@ -220,8 +220,10 @@ bool CIntelDDCDriver::sendCommandMccs(VMKSDK::IDisplay* display, const unsigned 
     if (!blockOf(display, block) || !message || length <= 0)
         return false;
     const int size = std::min(length, kMccsMessageLimit);
+    // A message without a VCP code (a null message, "save current settings") has no MCCS form:
+    // nothing reaches the monitor, so it is not a success.
     if (size <= 3)
-        return true;
+        return false;
     const unsigned char opcode = message[2];
     const int code = message[3];
     if (opcode == DdcCi::kGetVcp) {

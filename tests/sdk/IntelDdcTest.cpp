@@ -128,6 +128,7 @@ TEST_F(IntelMccsOnlyTest, WithoutRawI2cTheProbeFallsBackToMccsAndRequestsAreTran
     const unsigned char saveSettings[] = {0x51, 0x81, 0x0C, 0x00};
     EXPECT_FALSE(driver.SendCommand(dell, capabilities, sizeof capabilities));
     EXPECT_FALSE(driver.SendCommand(dell, saveSettings, sizeof saveSettings));
+    EXPECT_FALSE(driver.SendCommand(dell, saveSettings, 3)) << "the same request without a code byte";
     EXPECT_EQ(setVcpWrites("dell").size(), 1u);
 }
 
