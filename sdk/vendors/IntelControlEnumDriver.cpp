@@ -212,7 +212,7 @@ int CIntelControlEnumDriver::EnumerateDisplays()
     int devicesWithOutputs = 0;
     DWORD displayNumber = 0;
     bool registered = false;
-    for (size_t d = 0; d < m_devices.size() && m_lastResult == IntelControl::kSuccess; ++d) {
+    for (size_t d = 0; d < m_devices.size(); ++d) {
         IntelControl::DeviceHandle device = m_devices[d];
         m_outputCount = 0;
         m_lastResult = library.Call("ctlEnumerateDisplayOutputs", device, &m_outputCount,
@@ -274,9 +274,10 @@ int CIntelControlEnumDriver::EnumerateDisplays()
             unsigned char edid[kEdidReadSize] = {};
             int size = kEdidReadSize;
             if (!GetEdid(display.get(), edid, &size)) {
+                // Only this output is passed over; the outputs after it are still registered.
                 DebugLog("[CIntelControlDriver::EnumerateDisplays] Failed to get edid for enumIndex:%d \r\n",
                          static_cast<int>(j + 1));
-                break;
+                continue;
             }
             std::memcpy(block.edid, edid, sizeof block.edid);
             std::string monitorDeviceName;

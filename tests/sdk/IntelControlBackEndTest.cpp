@@ -157,16 +157,17 @@ protected:
     static IntelControlMachineOptions options()
     {
         IntelControlMachineOptions options;
-        options.benqAttributes = R"(descriptor-bytes="100")";
+        options.dellAttributes = R"(descriptor-bytes="100")";
         return options;
     }
 };
 
+// The short descriptor is the device's first output: the output after it is still found.
 TEST_F(IntelControlShortDescriptorTest, ADescriptorShorterThanABlockIsNoEdid)
 {
     ASSERT_TRUE(enumerate());
-    EXPECT_NE(controlDisplay(kDellPort), nullptr);
-    EXPECT_EQ(controlDisplay(kBenqPort), nullptr);
+    EXPECT_EQ(controlDisplay(kDellPort), nullptr);
+    EXPECT_NE(controlDisplay(kBenqPort), nullptr);
 }
 
 class IntelControlPropertiesFailTest : public IntelControlBackEndTest {
