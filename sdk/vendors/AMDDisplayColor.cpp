@@ -8,30 +8,14 @@
 #include "AdlTypes.h"
 #include "SdkLog.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 namespace {
 
-constexpr int kWorkBufferSize = 8192;
 constexpr int kRampBytes = static_cast<int>(sizeof(VMKSDK::GammaRampRecord::ramp));
 constexpr int kLargePayloadLine = 1;
-
-// The display's side of the gamut calls: the gamut reference, then ADL's gamut data.
-struct GamutBuffer {
-    std::int32_t reference;
-    sAdlGamutData data;
-};
-static_assert(sizeof(GamutBuffer) == 48);
-
-// The driver's colour request: the colour type, then current, default, minimum, maximum, step.
-struct ColorRequest {
-    std::int32_t type;
-    float values[5];
-};
-static_assert(sizeof(ColorRequest) == 24);
 
 int colorTypeOf(int kind)
 {
@@ -89,19 +73,10 @@ int CAMDDisplay::ReadI2C(unsigned char* buffer, int* length)
 int CAMDDisplay::GetDisplayGamut(void* bytes, int* size)
 {
     CAMDNODDCDriver* driver = colorDriver();
-    if (!driver || !bytes || !size || *size < 0)
+    if (!driver || !bytes || !size)
         return 0;
-    std::vector<unsigned char> local(kWorkBufferSize, 0);
-    int length = std::min(*size, kWorkBufferSize);
-    std::memcpy(local.data(), bytes, static_cast<size_t>(length));
-    if (!driver->GetDisplayGamut(this, local.data(), &length))
-        return 0;
-    if (length > 0 && *size >= length)
-        std::memcpy(bytes, local.data(), static_cast<size_t>(length));
-    else if (length > 0)
-        std::memset(bytes, 0, static_cast<size_t>(*size));
-    *size = length;
-    return 1;
+    // The driver checks the room and touches the caller's bytes and size only when ADL answered.
+    return driver->GetDisplayGamut(this, bytes, size) != 0 ? 1 : 0;
 }
 
 int CAMDDisplay::SetDisplayGamut(const void* bytes, int size)
@@ -119,7 +94,7 @@ int CAMDDisplay::SetDisplayGamutAndWhitePoint(const sColorRecord* record)
 {
     if (!record)
         return 0;
-    GamutBuffer work{record->gamutReference, record->body.amd};
+    sAmdGamutBuffer work{record->gamutReference, record->body.amd};
     const int result = SetDisplayGamut(&work, sizeof work);
     if (result != 0) {
         m_savedGamutReference = record->gamutReference;
@@ -133,7 +108,7 @@ int CAMDDisplay::GetDisplayGamutAndWhitePoint(sColorRecord* record)
     if (!record)
         return 0;
     SdkLog::Print(g_pCallLog, 5, "ATI: GetDisplayGamutAndWhitePoint - START.\n");
-    GamutBuffer work{record->gamutReference, {}};
+    sAmdGamutBuffer work{record->gamutReference, {}};
     int size = sizeof work;
     const int result = GetDisplayGamut(&work, &size);
     SdkLog::Print(g_pCallLog, 3, "ATI:GetDisplayGamutAndWhitePoint - bRet: %d\n", result);
@@ -189,11 +164,9 @@ int CAMDDisplay::GetDisplayReGammaR1(VMKSDK::GammaRampRecord* record)
     if (!driver || !record)
         return 0;
     SdkLog::Print(g_pCallLog, 5, "ATI: GetDisplayReGammaR1 - START.\n");
-    std::vector<unsigned char> work(kWorkBufferSize, 0);
     // A failed read leaves the caller's ramp as it was rather than zeros.
-    if (!driver->GetDisplayReGammaR1(this, work.data(), kRampBytes))
+    if (!driver->GetDisplayReGammaR1(this, record->ramp, kRampBytes))
         return 0;
-    std::memcpy(record->ramp, work.data(), kRampBytes);
     SdkLog::Print(g_pCallLog, 5, "ATI:GetDisplayReGammaR1 - COMPLETE\n");
     return 1;
 }
@@ -204,10 +177,8 @@ int CAMDDisplay::GetDisplayReGamma(VMKSDK::GammaRampRecord* record)
     if (!driver || !record)
         return 0;
     SdkLog::Print(g_pCallLog, 5, "ATI: GetDisplayReGamma - START.\n");
-    std::vector<unsigned char> work(kWorkBufferSize, 0);
-    if (!driver->GetDisplayReGamma(this, work.data(), kRampBytes))
+    if (!driver->GetDisplayReGamma(this, record->ramp, kRampBytes))
         return 0;
-    std::memcpy(record->ramp, work.data(), kRampBytes);
     SdkLog::Print(g_pCallLog, 5, "ATI:GetDisplayReGamma - COMPLETE\n");
     return 1;
 }
@@ -361,7 +332,7 @@ int CAMDDisplay::SetDisplayColor(int kind, float value)
     CAMDNODDCDriver* driver = colorDriver();
     if (!driver)
         return 0;
-    ColorRequest request{colorTypeOf(kind), {value, 0, 0, 0, 0}};
+    sAmdColorRequest request{colorTypeOf(kind), value, 0, 0, 0, 0};
     return driver->SetDisplayColor(this, &request) != 0 ? 1 : 0;
 }
 
@@ -371,12 +342,16 @@ int CAMDDisplay::GetDisplayColor(int kind, float* current, float* defaultValue, 
     CAMDNODDCDriver* driver = colorDriver();
     if (!driver || !current)
         return 0;
-    ColorRequest request{colorTypeOf(kind), {}};
+    sAmdColorRequest request{colorTypeOf(kind), 0, 0, 0, 0, 0};
     const int result = driver->GetDisplayColor(this, &request, sizeof request);
-    float* outputs[5] = {current, defaultValue, minimum, maximum, step};
-    for (int i = 0; i < 5; ++i)
-        if (outputs[i])
-            *outputs[i] = request.values[i];
+    const std::pair<float*, float> outputs[] = {{current, request.current},
+                                                {defaultValue, request.defaultValue},
+                                                {minimum, request.minimum},
+                                                {maximum, request.maximum},
+                                                {step, request.step}};
+    for (const auto& [output, value] : outputs)
+        if (output)
+            *output = value;
     return result != 0 ? 1 : 0;
 }
 

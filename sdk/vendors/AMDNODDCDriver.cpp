@@ -18,16 +18,6 @@ using PrimaryGetFunction = int (*)(int*);
 using ColorGetFunction = int (*)(int, int, int, int*, int*, int*, int*, int*);
 using ColorSetFunction = int (*)(int, int, int, int);
 
-struct ColorRecord {
-    std::int32_t type;
-    float current;
-    float defaultValue;
-    float minimum;
-    float maximum;
-    float step;
-};
-static_assert(sizeof(ColorRecord) == 24);
-
 } // namespace
 
 CAMDNODDCDriver::CAMDNODDCDriver()
@@ -194,7 +184,7 @@ int CAMDNODDCDriver::GetDisplayColor(VMKSDK::IDisplay* display, void* record, in
         DebugLog("%s", m_statusText.c_str());
         return 0;
     }
-    ColorRecord color{};
+    sAmdColorRequest color{};
     std::memcpy(&color.type, record, sizeof color.type);
     int current = 0, defaultValue = 0, minimum = 0, maximum = 0, step = 0;
     const int result = adl.get<ColorGetFunction>(AdlEntry::Display_Color_Get)(
@@ -231,7 +221,7 @@ int CAMDNODDCDriver::SetDisplayColor(VMKSDK::IDisplay* display, const void* reco
         m_statusText = "[CAMDNODDCDriver::SetDisplayColor] GetDisplayColor Failed.  API does not exist in driver.\n";
         return 0;
     }
-    ColorRecord color{};
+    sAmdColorRequest color{};
     std::memcpy(&color, record, sizeof color);
     int current = 0, defaultValue = 0, minimum = 0, maximum = 0, step = 0;
     char text[128];

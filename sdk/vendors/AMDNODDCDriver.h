@@ -2,6 +2,28 @@
 // The AMD driver's display part without DDC/CI: clone and extended desktops through ADL's
 // display map, and ADL's colour settings.
 #include "AMDEnumDriver.h"
+#include "color/ColorRecord.h"
+
+#include <cstdint>
+
+// The records the AMD display and this driver exchange.
+// The gamut record: the gamut reference, then ADL's gamut data.
+struct sAmdGamutBuffer {
+    std::int32_t reference;
+    sAdlGamutData data;
+};
+static_assert(sizeof(sAmdGamutBuffer) == 48);
+
+// The colour-value record: ADL's colour type, then current, default, minimum, maximum, step.
+struct sAmdColorRequest {
+    std::int32_t type;
+    float current;
+    float defaultValue;
+    float minimum;
+    float maximum;
+    float step;
+};
+static_assert(sizeof(sAmdColorRequest) == 24);
 
 class CAMDNODDCDriver : public virtual CAMDEnumDriver {
 public:

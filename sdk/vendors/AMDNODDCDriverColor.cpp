@@ -3,7 +3,6 @@
 
 #include "AdlLibrary.h"
 #include "SdkDebugLog.h"
-#include "color/ColorRecord.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,13 +17,6 @@ using GamutFunction = int (*)(int, int, int, void*);
 using RegammaFunction = int (*)(int, int, void*);
 using TemperatureSourceGetFunction = int (*)(int, int, int*);
 using TemperatureSourceSetFunction = int (*)(int, int, int);
-
-// The display's side of the gamut calls: the gamut reference, then ADL's gamut data.
-struct GamutBuffer {
-    std::int32_t reference;
-    sAdlGamutData data;
-};
-static_assert(sizeof(GamutBuffer) == 48);
 
 constexpr int kRampBytes = static_cast<int>(sizeof(Adl::Regamma::ramp));
 static_assert(kRampBytes == 1536);
@@ -56,10 +48,10 @@ int CAMDNODDCDriver::GetDisplayGamut(VMKSDK::IDisplay* display, void* record, in
     CAutoUnlock unlock(this);
     sAMDVendorInfo block{};
     const AdlFunctions& adl = Adl_Functions();
-    if (!record || !size || *size < static_cast<int>(sizeof(GamutBuffer)) || !blockOf(display, block) ||
+    if (!record || !size || *size < static_cast<int>(sizeof(sAmdGamutBuffer)) || !blockOf(display, block) ||
         !adl.has(AdlEntry::Display_Gamut_Get))
         return 0;
-    GamutBuffer gamut{};
+    sAmdGamutBuffer gamut{};
     std::memcpy(&gamut, record, sizeof gamut);
     gamut.data.feature |= kGamutGetFeature;
     const int result = adl.get<GamutFunction>(AdlEntry::Display_Gamut_Get)(
@@ -81,10 +73,10 @@ int CAMDNODDCDriver::SetDisplayGamut(VMKSDK::IDisplay* display, const void* reco
     CAutoUnlock unlock(this);
     sAMDVendorInfo block{};
     const AdlFunctions& adl = Adl_Functions();
-    if (!record || size < static_cast<int>(sizeof(GamutBuffer)) || !blockOf(display, block) ||
+    if (!record || size < static_cast<int>(sizeof(sAmdGamutBuffer)) || !blockOf(display, block) ||
         !adl.has(AdlEntry::Display_Gamut_Set))
         return 0;
-    GamutBuffer gamut{};
+    sAmdGamutBuffer gamut{};
     std::memcpy(&gamut, record, sizeof gamut);
     const int result = adl.get<GamutFunction>(AdlEntry::Display_Gamut_Set)(block.adapterIndex, block.displayIndex,
                                                                               gamut.reference, &gamut.data);

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kRecordSize = static_cast<int>(sizeof(sNvColorControl));
-constexpr int kWorkBufferSize = 8192;
 constexpr int kFormat = 3;
 
 // An all-zero matrix A means "not given": the identity stands in.
@@ -73,11 +72,11 @@ int CNVDisplay::GetDisplayGamutAndWhitePoint(sColorRecord* record)
 {
     if (!record)
         return 0;
-    std::vector<unsigned char> work(kWorkBufferSize, 0);
+    sNvColorControl read{};
     int size = kRecordSize;
-    const int result = GetDisplayGamut(work.data(), &size);
-    std::memcpy(&record->body.nvidia, work.data(), sizeof record->body.nvidia);
-    std::memcpy(&m_savedRecord, work.data(), sizeof m_savedRecord);
+    const int result = GetDisplayGamut(&read, &size);
+    record->body.nvidia = read;
+    m_savedRecord = read;
     return result;
 }
 
@@ -105,12 +104,10 @@ int CNVDisplay::SetDisplayGamma(const VMKSDK::GammaRampRecord* ramp, int)
     CNVNODDCDriver* driver = colorDriver();
     if (!driver || !ramp)
         return 0;
-    std::vector<unsigned char> work(kWorkBufferSize, 0);
-    int size = kWorkBufferSize;
-    // A record that cannot be read leaves zeros: the matrices below become the identity.
-    GetDisplayGamut(work.data(), &size);
     sNvColorControl sent{};
-    std::memcpy(&sent, work.data(), sizeof sent);
+    int size = kRecordSize;
+    // A record that cannot be read leaves zeros: the matrices below become the identity.
+    GetDisplayGamut(&sent, &size);
     completeMatrixA(sent);
     for (int r = 0; r < 3; ++r)
         sent.matrixB[r][r] = 1.0f;
