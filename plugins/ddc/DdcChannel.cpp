@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace VMK {
 
@@ -198,21 +199,26 @@ void DdcChannel::reloadCapabilities()
     loadCapabilities(checkDdcSupport());
 }
 
+bool DdcChannel::answersAfterRestart(const std::function<bool()>& answers)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (answers())
+            return true;
+        Sleep(kTransactionGapMs);
+        DebugPrint(L"re-check DDC support.\n");
+    }
+    DebugPrint(L"re-start driver, then re-check DDC support.\n");
+    if (ISdkAPI* api = currentSdkApi())
+        api->reenumerate();
+    Sleep(kTransactionGapMs);
+    return answers();
+}
+
 bool DdcChannel::checkDdcSupport()
 {
     bool switchedBackEnd = false;
     for (;;) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (answersMccsVersion())
-                return true;
-            Sleep(kTransactionGapMs);
-            DebugPrint(L"re-check DDC support.\n");
-        }
-        DebugPrint(L"re-start driver, then re-check DDC support.\n");
-        if (ISdkAPI* api = currentSdkApi())
-            api->reenumerate();
-        Sleep(kTransactionGapMs);
-        if (answersMccsVersion())
+        if (answersAfterRestart([this] { return answersMccsVersion(); }))
             return true;
 
         if (product_ == nullptr)
@@ -246,15 +252,20 @@ DWORD DdcChannel::delayAfter(int code, bool isWrite, int)
 
 void DdcChannel::waitForMonitor(DWORD)
 {
+    pollUntilAnswered(kVcpVersionCode, [](bool, int, int version) { return isMccsVersion(version); });
+}
+
+void DdcChannel::pollUntilAnswered(int code, const std::function<bool(bool read, int maximum, int current)>& answered)
+{
     if (!open())
         return;
-    int version = 0;
-    for (int poll = 0; poll < kMonitorPolls && !isMccsVersion(version); ++poll) {
-        if (ISdkAPI* api = currentSdkApi()) {
-            int type = 0, maximum = 0;
-            api->getVcp(display_, kVcpVersionCode, &type, &maximum, &version);
-        }
+    for (int poll = 0; poll < kMonitorPolls; ++poll) {
+        int type = 0, maximum = 0, current = 0;
+        ISdkAPI* api = currentSdkApi();
+        const bool read = api != nullptr && api->getVcp(display_, code, &type, &maximum, &current);
         Sleep(kTransactionGapMs);
+        if (answered(read, maximum, current))
+            break;
     }
     close();
 }

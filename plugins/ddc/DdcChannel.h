@@ -13,6 +13,7 @@
 #include <MapLock.h>
 
 #include <atomic>
+#include <functional>
 
 namespace VMK {
 
@@ -72,6 +73,12 @@ protected:
     virtual DWORD writeDelay(int code, int value, bool written);
     // Adds a code to the capability table as listed.
     void addCapability(const CapEntry& entry);
+    // Asks `answers` up to three times, 100 ms apart; then re-enumerates the back end and asks
+    // once more after 100 ms. True as soon as it answers.
+    static bool answersAfterRestart(const std::function<bool()>& answers);
+    // Reads `code` straight from the back end, 100 ms apart, until `answered` holds of a read
+    // (whether it succeeded, its maximum and value), at most kMonitorPolls times.
+    void pollUntilAnswered(int code, const std::function<bool(bool read, int maximum, int current)>& answered);
 
     IProduct* product() const noexcept { return product_; }
     bool isDdcSupported() const noexcept { return ddcSupported_; }

@@ -1,9 +1,5 @@
 #include "DdcChannel_DisplayLink.h"
 
-#include "CurrentSdkApi.h"
-
-#include <DebugPrint.h>
-
 namespace VMK {
 
 DdcChannel_DisplayLink::DdcChannel_DisplayLink(IProduct* product, int display)
@@ -33,38 +29,25 @@ void DdcChannel_DisplayLink::reloadCapabilities()
 
 bool DdcChannel_DisplayLink::checkDdcSupport()
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (readsLuminance())
-            return true;
-        Sleep(kTransactionGapMs);
-        DebugPrint(L"re-check DDC support.\n");
-    }
-    DebugPrint(L"re-start driver, then re-check DDC support.\n");
-    if (ISdkAPI* api = currentSdkApi())
-        api->reenumerate();
-    Sleep(kTransactionGapMs);
-    return readsLuminance();
+    return answersAfterRestart([this] { return readsLuminance(); });
 }
 
 void DdcChannel_DisplayLink::waitForMonitor(DWORD)
 {
-    if (!open())
-        return;
-    for (int poll = 0; poll < kMonitorPolls; ++poll) {
-        int type = 0, maximum = 0, current = 0;
-        ISdkAPI* api = currentSdkApi();
-        const bool read = api != nullptr && api->getVcp(getDisplay(), kLuminanceCode, &type, &maximum, &current);
-        Sleep(kTransactionGapMs);
-        if (read && maximum > 0 && current <= maximum)
-            break;
-    }
-    close();
+    pollUntilAnswered(kLuminanceCode, [](bool read, int maximum, int current) {
+        return read && isSensibleLuminance(maximum, current);
+    });
 }
 
 bool DdcChannel_DisplayLink::readsLuminance()
 {
     int type = 0, maximum = 0, current = 0;
-    return DdcChannel::getVcp(kLuminanceCode, type, maximum, current) && maximum > 0 && current <= maximum;
+    return DdcChannel::getVcp(kLuminanceCode, type, maximum, current) && isSensibleLuminance(maximum, current);
+}
+
+bool DdcChannel_DisplayLink::isSensibleLuminance(int maximum, int current) noexcept
+{
+    return maximum > 0 && current <= maximum;
 }
 
 } // namespace VMK

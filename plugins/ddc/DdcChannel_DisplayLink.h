@@ -25,6 +25,8 @@ public:
 private:
     // A read of luminance that names a range and a value inside it.
     bool readsLuminance();
+    // A luminance answer that names a range and a value inside it.
+    static bool isSensibleLuminance(int maximum, int current) noexcept;
 };
 
 } // namespace VMK

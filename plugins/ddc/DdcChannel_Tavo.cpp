@@ -28,16 +28,22 @@ DdcChannel_Tavo::DdcChannel_Tavo(IProduct* product, int display, DeferCheck defe
 {
 }
 
-bool DdcChannel_Tavo::setVcp(int code, int value)
+template <typename Transaction>
+bool DdcChannel_Tavo::withRetries(int code, Transaction once)
 {
-    bool written = writeOnce(code, value);
-    if (written || !retries(code))
-        return written;
+    bool done = once();
+    if (done || !retries(code))
+        return done;
     if (ISdkAPI* api = currentSdkApi())
         api->reenumerate();
-    for (int attempt = 1; attempt < kWindowsAttempts && !written; ++attempt)
-        written = writeOnce(code, value);
-    return written;
+    for (int attempt = 1; attempt < kWindowsAttempts && !done; ++attempt)
+        done = once();
+    return done;
+}
+
+bool DdcChannel_Tavo::setVcp(int code, int value)
+{
+    return withRetries(code, [&] { return writeOnce(code, value); });
 }
 
 bool DdcChannel_Tavo::getVcp(int code, int& type, int& maximum, int& current)
@@ -54,14 +60,7 @@ bool DdcChannel_Tavo::getVcp(int code, int& type, int& maximum, int& current)
 
 bool DdcChannel_Tavo::readWithRetries(int code, int& type, int& maximum, int& current)
 {
-    bool read = DdcChannel::getVcp(code, type, maximum, current);
-    if (read || !retries(code))
-        return read;
-    if (ISdkAPI* api = currentSdkApi())
-        api->reenumerate();
-    for (int attempt = 1; attempt < kWindowsAttempts && !read; ++attempt)
-        read = DdcChannel::getVcp(code, type, maximum, current);
-    return read;
+    return withRetries(code, [&] { return DdcChannel::getVcp(code, type, maximum, current); });
 }
 
 DWORD DdcChannel_Tavo::delayAfter(int, bool, int)

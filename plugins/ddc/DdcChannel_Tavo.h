@@ -37,6 +37,10 @@ private:
     // Whether a failed transaction of `code` is worth retrying: DDC/CI works, the code is
     // listed and the Windows monitor-configuration back end serves the display.
     bool retries(int code);
+    // Runs `once` and, when it fails and retries(code) holds, re-enumerates the back end and
+    // runs it again until kWindowsAttempts runs in all.
+    template <typename Transaction>
+    bool withRetries(int code, Transaction once);
     bool servedByWindows();
     // The display's model id as the displays plug-in records it; empty when unknown.
     std::wstring modelId();

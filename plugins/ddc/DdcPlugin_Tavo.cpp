@@ -2,7 +2,6 @@
 
 #include "CurrentSdkApi.h"
 #include "DdcChannel_DisplayLink.h"
-#include "DdcChannel_Tavo.h"
 #include "SDKNativeDrv.h"
 #include "SDKVistaDrv.h"
 #include "VCPSequence.h"

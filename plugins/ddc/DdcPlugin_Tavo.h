@@ -3,6 +3,7 @@
 // values at enumeration, never reads the colour and preset codes on demand (their reads upset
 // the brand's monitors), polls the brand's VCP 0xFC every 3000 ms, and may switch every display
 // to the display SDK's back end once, when an external monitor fails the DDC/CI check.
+#include "DdcChannel_Tavo.h"
 #include "DdcPlugin.h"
 #include "IDdcLookup.h"
 #include "IDdcMobaTavo.h"
@@ -21,7 +22,7 @@ public:
     static constexpr UINT kUpdateIntervalMs = 3000;
     // The brand's code the update timer polls.
     static constexpr int kBrandStatusCode = 0xFC;
-    static constexpr int kDisplayModeCode = 0xDC;
+    static constexpr int kDisplayModeCode = DdcChannel_Tavo::kDisplayModeCode;
     static constexpr int kMobaDisplayMode = 20;
     // A display mode whose monitor needs longer after a change of display settings.
     static constexpr int kSlowDisplayMode = 32;
