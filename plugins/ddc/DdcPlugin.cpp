@@ -198,33 +198,37 @@ void DdcPlugin::enumerateNow()
         m_displays->getActiveDisplayInfos(records);
     recreateChannels(records);
 
-    for (const DisplayInfo& record : records) {
-        const int display = record.displayId;
-        sDriverInfo driver{};
-        if (ISdkAPI* api = currentSdkApi()) {
-            api->open();
-            bool named = false;
-            if (ISdkAPI* still = currentSdkApi())
-                named = still->getDriverInfo(display, &driver);
-            api->close();
-            if (named) {
-                driver.apiName[sizeof(driver.apiName) - 1] = '\0';
-                const std::string narrow(driver.apiName);
-                m_apiNames.set(display, std::wstring(narrow.begin(), narrow.end()));
-            }
-        }
-        std::shared_ptr<IDdcChannel> channel = getChannel(display, true);
-        if (channel && channel->getVcpValues(kVcpVersionCode, nullptr)) {
-            int type = 0, maximum = 0, current = 0;
-            if (channel->getVcp(kFirmwareLevelCode, type, maximum, current))
-                m_cache.update(display, kFirmwareLevelCode, type, maximum, current, nextVcpSequence());
-        }
-    }
+    for (const DisplayInfo& record : records)
+        enumerateDisplay(record);
 
     enterState(kPluginRunning);
     // Announced once more for dependants that subscribed while the first went out.
     if (product() != nullptr)
         product()->firePluginEvent(kDdcPluginId, getState());
+}
+
+void DdcPlugin::enumerateDisplay(const DisplayInfo& record)
+{
+    const int display = record.displayId;
+    sDriverInfo driver{};
+    if (ISdkAPI* api = currentSdkApi()) {
+        api->open();
+        bool named = false;
+        if (ISdkAPI* still = currentSdkApi())
+            named = still->getDriverInfo(display, &driver);
+        api->close();
+        if (named) {
+            driver.apiName[sizeof(driver.apiName) - 1] = '\0';
+            const std::string narrow(driver.apiName);
+            m_apiNames.set(display, std::wstring(narrow.begin(), narrow.end()));
+        }
+    }
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, true);
+    if (channel && channel->getVcpValues(kVcpVersionCode, nullptr)) {
+        int type = 0, maximum = 0, current = 0;
+        if (channel->getVcp(kFirmwareLevelCode, type, maximum, current))
+            m_cache.update(display, kFirmwareLevelCode, type, maximum, current, nextVcpSequence());
+    }
 }
 
 std::shared_ptr<IDdcChannel> DdcPlugin::getChannel(int display, bool create)

@@ -76,7 +76,10 @@ public:
     virtual void clear();
     // Builds the channels of the active displays and reads what the enumeration reads; on the
     // DDC thread.
-    virtual void enumerateNow();
+    void enumerateNow();
+    // What the enumeration reads of one display, its channel built: the back end's name and,
+    // when the monitor answers, its firmware level.
+    virtual void enumerateDisplay(const DisplayInfo& record);
 
     // IDdc
     bool enumerate(std::shared_ptr<WorkOperation>* token, int delayMs) override;

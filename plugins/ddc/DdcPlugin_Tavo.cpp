@@ -114,26 +114,12 @@ void DdcPlugin_Tavo::createSdkApi()
     }
 }
 
-void DdcPlugin_Tavo::enumerateNow()
+void DdcPlugin_Tavo::enumerateDisplay(const DisplayInfo& record)
 {
-    cache().clear();
-    cache().setEnabled(true);
-    std::list<DisplayInfo> records;
-    if (displays() != nullptr)
-        displays()->getActiveDisplayInfos(records);
-    recreateChannels(records);
-
-    for (const DisplayInfo& record : records) {
-        renameFromCapabilities(record);
-        std::shared_ptr<IDdcChannel> channel = getChannel(record.displayId, true);
-        if (channel && channel->getVcpValues(kVcpVersionCode, nullptr))
-            readEnumerationCodes(record.displayId, *channel);
-    }
-
-    enterState(kPluginRunning);
-    // Announced once more for dependants that subscribed while the first went out.
-    if (product() != nullptr)
-        product()->firePluginEvent(kDdcPluginId, getState());
+    renameFromCapabilities(record);
+    std::shared_ptr<IDdcChannel> channel = getChannel(record.displayId, true);
+    if (channel && channel->getVcpValues(kVcpVersionCode, nullptr))
+        readEnumerationCodes(record.displayId, *channel);
 }
 
 void DdcPlugin_Tavo::renameFromCapabilities(const DisplayInfo& record)

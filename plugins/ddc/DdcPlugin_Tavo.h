@@ -40,7 +40,8 @@ public:
 
     std::shared_ptr<IDdcChannel> createChannel(int display) override;
     void createSdkApi() override;
-    void enumerateNow() override;
+    // Also names a panel-named monitor from its capabilities and reads the brand's codes.
+    void enumerateDisplay(const DisplayInfo& record) override;
     bool queryVcp(int display, int code, int& type, int& maximum, int& current) override;
 
     // Whether a code is only ever answered from the cache.
