@@ -143,18 +143,18 @@ Disk::Disk(Machine& machine) : disk_(machine.root() / "disk")
             throw std::runtime_error("cannot write " + marker.string());
         return;
     }
-    installMissingFiles(machine);
+    updateInstalledFiles(machine);
 }
 
-void Disk::installMissingFiles(Machine& machine) const
+void Disk::updateInstalledFiles(Machine& machine) const
 {
-    // A root made by an older build lacks what the installation gained since (new pages); what
-    // the root holds already, changed or not, stays as it is.
+    // A root made by another build holds that build's pages: as an installer does, every file of
+    // the installation that is missing or differs is written anew; other files stay as they are.
     const SystemProfile& profile = machine.component<SystemProfile>();
     const std::wstring programFolder = profile.programPath().substr(0, profile.programPath().find_last_of(L'\\'));
     for (const InstalledFile& file : installationFiles()) {
         const std::wstring path = programFolder + L'\\' + file.path;
-        if (!exists(path) && !writeFile(path, file.bytes))
+        if (readFile(path) != file.bytes && !writeFile(path, file.bytes))
             throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
     }
 }

@@ -35,8 +35,8 @@ public:
 
 private:
     void seed(Machine& machine) const;
-    // Later boots: the installation's files the program folder lacks.
-    void installMissingFiles(Machine& machine) const;
+    // Later boots: the installation's files the program folder lacks or holds in another version.
+    void updateInstalledFiles(Machine& machine) const;
 
     std::filesystem::path disk_;
 };
