@@ -155,7 +155,11 @@ int CCaching::answer(VMKSDK::IDisplay* display, int recordIndex, int id, char* b
     case kInfoSerialNumber: return copyText(EdidSerialNumberText(edid, manufacturerId(recordIndex)), buffer, size);
     case kInfoManufactureDate:
         return copyText(EdidManufactureDateText(edid, manufacturerId(recordIndex)), buffer, size);
-    case kInfoEdidVersion: return copyText(EdidVersionText(edid, edid[19]), buffer, size);
+    case kInfoEdidVersion: {
+        // The enumeration matches EDIDs with revision 4 read as 3; the monitor's own is kept.
+        const unsigned revision = record.edidRevision != 0 ? record.edidRevision : edid[19];
+        return copyText(EdidVersionText(edid, revision), buffer, size);
+    }
     case kInfoVideoInput: return copyText(EdidVideoInputText(edid), buffer, size);
     case kInfoPreferredTiming: return copyText(EdidPreferredTimingText(edid), buffer, size);
     case kInfoScreenSize: return copyText(EdidScreenSizeText(edid), buffer, size);

@@ -37,6 +37,14 @@ std::string cleanText(const char* bytes, size_t size)
     return text;
 }
 
+// The monitor's null message (0x6E 0x80 and, where the transport delivers it, its checksum).
+bool isNullMessage(const unsigned char* reply, int length, bool withChecksum)
+{
+    if (length < 2 || reply[0] != DdcCi::kDisplayWrite || reply[1] != DdcCi::kLengthFlag)
+        return false;
+    return !withChecksum || (length >= 3 && DdcCi::Checksum(DdcCi::kReplyChecksumSeed, reply, 2) == reply[2]);
+}
+
 } // namespace
 
 bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
@@ -77,13 +85,20 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
     if (!display->GetVCPReply(reply, &length))
         return false;
     length = std::clamp(length, 0, kSegmentBufferSize);
+    const CDriver* driver = display->GetDriver();
+    const bool withChecksum = !driver || driver->DeliversReplyChecksum();
+    if (offset > 0 && isNullMessage(reply, length, withChecksum)) {
+        // Some monitors end their string with the null message instead of an empty segment.
+        // Before any text it says nothing about the string, so there it stays a failure.
+        checksumWrong = false;
+        segment.clear();
+        return true;
+    }
     if (length < 5 || reply[0] != DdcCi::kDisplayWrite || reply[2] != DdcCi::kCapabilitiesReply ||
         reply[3] != static_cast<unsigned char>(offset >> 8) || reply[4] != static_cast<unsigned char>(offset))
         return false;
     // The length byte comes from the monitor: it must fit a segment and what was read.
     const int n = reply[1] & 0x7F;
-    const CDriver* driver = display->GetDriver();
-    const bool withChecksum = !driver || driver->DeliversReplyChecksum();
     if (n < kEmptySegmentLength || n > kLongestSegmentLength || n + 2 + (withChecksum ? 1 : 0) > length)
         return false;
     checksumWrong = withChecksum && DdcCi::Checksum(DdcCi::kReplyChecksumSeed, reply, n + 2) != reply[n + 2];

@@ -26,7 +26,7 @@ struct sDisplayCacheEntry {
     char driverText[32];                   // the driver text given to the enumeration
     std::uint8_t edid[128];                // the EDID base block
     std::uint8_t spareFlag;
-    std::uint8_t reserved229;
+    std::uint8_t edidRevision;             // the EDID's own revision; byte 19 of `edid` may say 3 for 4
     char spareText230[60];
     char adapterDeviceName[60];
     std::uint8_t enumerated;
@@ -64,6 +64,7 @@ static_assert(sizeof(sDisplayCacheEntry) == 107048, "a display's cache record is
 static_assert(offsetof(sDisplayCacheEntry, manufacturerName) == 4 && offsetof(sDisplayCacheEntry, ddcUsable) == 56 &&
                   offsetof(sDisplayCacheEntry, displayPort) == 64 && offsetof(sDisplayCacheEntry, driverText) == 68 &&
                   offsetof(sDisplayCacheEntry, edid) == 100 && offsetof(sDisplayCacheEntry, spareFlag) == 228 &&
+                  offsetof(sDisplayCacheEntry, edidRevision) == 229 &&
                   offsetof(sDisplayCacheEntry, spareText230) == 230 &&
                   offsetof(sDisplayCacheEntry, adapterDeviceName) == 290 &&
                   offsetof(sDisplayCacheEntry, enumerated) == 350 && offsetof(sDisplayCacheEntry, placeholder) == 351 &&

@@ -79,15 +79,21 @@ BOOL CDisplay::getRange(int code, int* type, int* maximum, int* current, unsigne
         *current = reply[8] << 8 | reply[9];
         return FALSE;
     }
-    if (!SendCommand(request, *requestLength)) {
-        SdkLog::Print(g_pCallLog, 0, "SENDCOMMAND failed\n");
-        SdkLog::Print(g_pCallLog, 0, "Leaving getRange with Error\n");
-        return FALSE;
-    }
-
-    Sleep(kSettleDelayMs);
+    // A monitor hands its reply over once: an early read is not acknowledged and a read after
+    // a lost reply gets the null message. So every attempt repeats the whole exchange, the
+    // request and then the read, after a pause that grows by a step each time, and waits that
+    // step longer for the reply, for a monitor slower than the standard's 40 ms.
+    bool sent = false;
     bool answered = false;
-    for (int attempt = 0; attempt < kGetVcpAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kGetVcpAttempts && !answered; ++attempt) {
+        if (attempt > 0)
+            Sleep(attempt * kRetryStepMs);
+        if (!SendCommand(request, *requestLength)) {
+            SdkLog::Print(g_pCallLog, 0, "SENDCOMMAND failed\n");
+            continue;
+        }
+        sent = true;
+        Sleep(kSettleDelayMs);
         Sleep(kSettleDelayMs);
         std::memset(reply, 0, *replyLength);
         reply[3] = static_cast<unsigned char>(code);
@@ -99,13 +105,18 @@ BOOL CDisplay::getRange(int code, int* type, int* maximum, int* current, unsigne
         if (!read) {
             SdkLog::Print(g_pCallLog, 0, isPowerConsumptionCode(code) ? "deviceIOControl GETDATA failed\n"
                                                                        : "GETDATA failed\n");
-            break;
+            continue;
         }
         if (!isValidVcpReply(reply, length, code))
-            continue; // a null message, a wrong echo or a corrupted reply: read again
+            continue; // a null message, a wrong echo or a corrupted reply: ask again
         // A result code other than 0 (an unsupported code) will not change by asking again.
-        answered = reply[3] == 0;
-        break;
+        if (reply[3] != 0)
+            break;
+        answered = true;
+    }
+    if (!sent) {
+        SdkLog::Print(g_pCallLog, 0, "Leaving getRange with Error\n");
+        return FALSE;
     }
     if (!answered) {
         *type = 0;

@@ -26,8 +26,6 @@ constexpr const char* kDisplayEnumKey = "System\\CurrentControlSet\\Enum\\Displa
 
 // Kept for the process: set by the first adapter family that needs another limit.
 int g_monitorsPerCard = 5;
-// The EDID revision each adapter number's last monitor reported.
-unsigned char g_edidRevisions[kMaxAdapters + 1] = {};
 
 bool contains(const char* text, const char* word)
 {
@@ -127,6 +125,7 @@ int CEnumeration::run(CDriver* driver)
                 CopyTextField(record.adapterDeviceId, slot.adapterDeviceId);
                 CopyTextField(record.adapterDescription, slot.adapterDescription);
                 std::memcpy(record.edid, slot.edid, sizeof record.edid);
+                record.edidRevision = slot.edidRevision;
                 record.enumerated = 1;
                 ++added;
             }
@@ -198,7 +197,7 @@ int CEnumeration::GetDisplayMonitorInfo(CDriver*)
             DebugLog("Driver value for this monitor is \"%s\".\n", driverKey.c_str());
             CopyTextField(record.monitorDeviceName, monitor.DeviceName);
             CopyTextField(record.adapterDeviceName, adapter.DeviceName);
-            g_edidRevisions[i + 1] = record.edid[kEdidRevisionByte];
+            record.edidRevision = record.edid[kEdidRevisionByte];
             if (record.edid[kEdidRevisionByte] == 4)
                 record.edid[kEdidRevisionByte] = 3;
             m_windowsMonitors.push_back(record);
@@ -260,6 +259,7 @@ int CEnumeration::enumerateMethod2(CDriver* driver)
             }
             DebugLog("Found EDID for this monitor\n");
             std::memcpy(m_edid, edid, sizeof m_edid);
+            const unsigned char ownRevision = edid[kEdidRevisionByte];
             DebugLogHex(edid, 256);
 
             int match = -1;
@@ -296,6 +296,7 @@ int CEnumeration::enumerateMethod2(CDriver* driver)
                     DebugLog("This display has already been enumerated.\n");
                 } else {
                     std::memcpy(record.edid, m_edid, sizeof record.edid);
+                    record.edidRevision = ownRevision;
                     record.displayPort = static_cast<std::int32_t>(port);
                     // The matched monitor's own identity: several monitors share an adapter.
                     CopyTextField(record.adapterDescription, windows.adapterDescription);

@@ -24,6 +24,7 @@ struct sWindowsMonitor {
     char monitorDeviceName[100];
     std::int32_t adapterNumber; // the adapter's enumeration index plus 1
     unsigned char edid[kRegistryEdidSize];
+    unsigned char edidRevision; // the EDID's own revision, before a 4 in `edid` became 3
     char adapterDeviceName[100];
 };
 

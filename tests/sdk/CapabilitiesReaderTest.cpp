@@ -22,10 +22,12 @@ constexpr const char* kDellCapabilities =
 class CapabilitiesReaderTest : public test::DdcCiTestMachine {
 protected:
     // The Dell's DDC/CI side, replaced by one that sends `capabilities`.
-    sim::DdcCiResponder& dellSends(const std::string& capabilities)
+    sim::DdcCiResponder& dellSends(const std::string& capabilities,
+                                   sim::DdcCiDescription::CapabilitiesEnd end = {})
     {
         sim::DdcCiDescription description;
         description.capabilities = capabilities;
+        description.capabilitiesEnd = end;
         description.features[0xDF] = sim::VcpFeature{};
         description.features[0xDF].code = 0xDF;
         description.features[0xDF].maximum = 0xFFFF;
@@ -124,6 +126,27 @@ TEST_F(CapabilitiesReaderTest, SegmentFaults)
         if (c.succeeds)
             EXPECT_EQ(record(0).capsLength, static_cast<int>(c.capabilities.size()) + 1);
     }
+}
+
+TEST_F(CapabilitiesReaderTest, ANullMessageEndsTheStringOnlyAfterItsText)
+{
+    const std::string text = "(prot(monitor)type(LCD)vcp(10 12 60(01 03 0F)))";
+    dellSends(text, sim::DdcCiDescription::CapabilitiesEnd::NullMessage);
+    bool ok = false;
+    EXPECT_EQ(capString(*dell, &ok), text);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(requestedOffsets(), (std::vector<int>{0, 32, 47}));
+    EXPECT_TRUE(dell->CapsIsCapSupported(0x60));
+
+    // A null message instead of the first segment tells nothing of the string.
+    g_pCaching->ClearCache();
+    record(0).enumerated = 1;
+    record(0).displayPort = 0x1000;
+    record(0).ddcUsable = 1;
+    dellSends("", sim::DdcCiDescription::CapabilitiesEnd::NullMessage);
+    capString(*dell, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(record(0).capsFetched, 0);
 }
 
 TEST_F(CapabilitiesReaderTest, AVerificationWaitsBeforeItReadsAgain)

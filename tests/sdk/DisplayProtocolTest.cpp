@@ -73,23 +73,31 @@ TEST_F(DisplayProtocolTest, GetVcpAgainstScriptedReplies)
         EXPECT_EQ(type, 0);
         EXPECT_EQ(maximum, c.succeeds ? 100 : 0);
         EXPECT_EQ(current, c.succeeds ? 50 : 0);
-        ASSERT_EQ(writes(), (std::vector<Bytes>{{0x51, 0x82, 0x01, 0x10, 0xAC}}));
+        // Every read follows a request of its own.
+        EXPECT_EQ(writes(), std::vector<Bytes>(c.readsSeen, Bytes{0x51, 0x82, 0x01, 0x10, 0xAC}));
         EXPECT_EQ(reads().size(), c.readsSeen);
     }
 }
 
-TEST_F(DisplayProtocolTest, RetriesWaitLongerEachTime)
+TEST_F(DisplayProtocolTest, RetriesRepeatTheExchangeAndWaitLongerEachTime)
 {
     scripted().script({});
     int type = 0, maximum = 0, current = 0;
     EXPECT_FALSE(dell->GetVCP(0x10, &type, &maximum, &current));
     const auto log = traffic();
-    ASSERT_EQ(log.size(), 6u);
-    ASSERT_EQ(log[0].direction, Direction::Write);
-    // 20 ms after the send, then 20, 40, 60, 80 and 100 ms before the five reads.
-    const uint64_t pausesMs[] = {40, 40, 60, 80, 100};
-    for (size_t i = 1; i < log.size(); ++i)
-        EXPECT_GE(log[i].timeUs - log[i - 1].timeUs, pausesMs[i - 1] * 1000) << i;
+    ASSERT_EQ(log.size(), 10u);
+    // Five request-then-read exchanges: the read 40 ms after its request, and 20 ms more each
+    // time; the next request 20, 40, 60 and 80 ms after the last read.
+    for (size_t attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const auto& request = log[2 * attempt];
+        const auto& read = log[2 * attempt + 1];
+        ASSERT_EQ(request.direction, Direction::Write);
+        ASSERT_EQ(read.direction, Direction::Read);
+        EXPECT_GE(read.timeUs - request.timeUs, (40 + 20 * attempt) * 1000);
+        if (attempt > 0)
+            EXPECT_GE(request.timeUs - log[2 * attempt - 1].timeUs, 20 * attempt * 1000);
+    }
 }
 
 TEST_F(DisplayProtocolTest, BadArgumentsLeaveTheOutputsAndTheBus)
@@ -128,6 +136,48 @@ TEST_F(DisplayProtocolTest, TheMonitorsOwnSideReadsAndTakesValues)
     ASSERT_TRUE(dell->GetVCP(0x10, &type, &maximum, &current));
     EXPECT_EQ(current, 30);
     EXPECT_EQ(dellSide().feature(0x10)->current, 30);
+}
+
+TEST_F(DisplayProtocolTest, TheMonitorsOwnSideIsReadThroughItsHabits)
+{
+    // The monitor hands a reply over once: a read it did not answer, or answered badly, is
+    // only mended by asking again.
+    struct Case {
+        const char* name;
+        sim::DdcCiFaults faults;
+    };
+    const Case cases[] = {
+        {"one corrupted reply", {.badChecksum = 1}},
+        {"one read not acknowledged", {.noReply = 1}},
+        {"one null message", {.nullReplies = 1}},
+        {"one wrong echo", {.wrongEcho = 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sleep(100);
+        dellSide().setFaults(c.faults);
+        dellBus().clearLog();
+        int type = 7, maximum = 0, current = 0;
+        EXPECT_TRUE(dell->GetVCP(0x10, &type, &maximum, &current));
+        EXPECT_EQ(maximum, 100);
+        EXPECT_EQ(current, 75);
+        EXPECT_EQ(writes().size(), 2u);
+    }
+
+    // A monitor that needs 60 ms, whether it refuses an early read or answers it with the
+    // null message.
+    for (const auto early : {sim::DdcCiDescription::EarlyRead::NoReply, sim::DdcCiDescription::EarlyRead::NullMessage}) {
+        sim::DdcCiDescription slow;
+        slow.features[0x10] = *dellSide().feature(0x10);
+        slow.timing.getVcpMs = 60;
+        slow.earlyRead = early;
+        sim::DdcCiResponder monitor(clock(), slow);
+        dellBus().attach(0x37, &monitor);
+        int type = 7, maximum = 0, current = 0;
+        EXPECT_TRUE(dell->GetVCP(0x10, &type, &maximum, &current));
+        EXPECT_EQ(current, 75);
+        dellBus().detach(0x37);
+    }
 }
 
 TEST_F(DisplayProtocolTest, PackedValueAndItsValidation)

@@ -129,6 +129,12 @@ TEST_F(EnumerationTest, DriverEdidOfRevisionFourMatchesTheRegistryCopyKeptAsRevi
     EXPECT_EQ(record(0).displayPort, 0x10001);
     EXPECT_EQ(record(0).edid[19], 3);
     EXPECT_EQ(std::memcmp(record(0).edid + 20, dell.data() + 20, 108), 0);
+
+    // The getter still gives the monitor's own EDID version.
+    char version[16] = {};
+    int size = sizeof version;
+    ASSERT_TRUE(displayAt(0x10001)->GetDisplayInfo(121, version, &size));
+    EXPECT_STREQ(version, "1.4");
 }
 
 TEST_F(EnumerationTest, SecondRunOnAValidCacheAnswersTheStoredCountWithoutTheDriver)

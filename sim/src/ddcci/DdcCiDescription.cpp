@@ -167,6 +167,8 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
 
     if (const char* text = ddcci.attribute("colour-mode-code").value(); *text)
         description.colourModeCode = static_cast<uint8_t>(parseHex(text, 0xFF, "colour-mode-code"));
+    if (const char* text = ddcci.attribute("corrupt-every").value(); *text)
+        description.corruptEvery = parseNumber(text, 1000, "corrupt-every");
     return description;
 }
 

@@ -241,7 +241,8 @@ std::optional<std::vector<uint8_t>> DdcCiResponder::transmit(size_t length)
         bytes[1] = kLengthFlag | 0x7F;
         bytes.back() = ddcCiChecksum(kReplyChecksumSeed, bytes, bytes.size() - 1);
     }
-    if (take(faults_.badChecksum))
+    const bool poorLink = description_.corruptEvery > 0 && repliesSent_++ % description_.corruptEvery == 0;
+    if (take(faults_.badChecksum) || poorLink)
         bytes.back() ^= 0xFF;
     return padded(std::move(bytes), length);
 }

@@ -41,6 +41,9 @@ struct DdcCiDescription {
     UnsupportedCode unsupportedCode = UnsupportedCode::ResultCode;
     // The code the monitor's colour-mode button steps through.
     uint8_t colourModeCode = 0x14;
+    // A monitor with a poor connection: every n-th reply it sends arrives with a wrong
+    // checksum, the first, the (n+1)-th and so on (0: none).
+    uint32_t corruptEvery = 0;
 
     // Reads a <ddcci> element. Throws std::runtime_error naming what is malformed.
     static DdcCiDescription parse(pugi::xml_node ddcci);

@@ -71,6 +71,8 @@ private:
     int saveCount_ = 0;
     DdcCiFaults faults_;
     std::optional<Reply> reply_;
+    // Replies sent so far, for the description's every-n-th corruption.
+    uint64_t repliesSent_ = 0;
     // Until then the monitor is still working on the last request and takes no other.
     uint64_t workingUntilUs_ = 0;
     // Until then the monitor answers nothing at all (after a reset or an input switch).
