@@ -172,6 +172,39 @@ TEST(SplineTest, AkimaReproducesAQuadraticOnEvenlySpacedKnots)
     }
 }
 
+TEST(SplineTest, AkimaOnUnevenCurvedKnotsMatchesItsDefinition)
+{
+    // Uneven spacing and turning data give every weight a different size, so the weighted inner
+    // slopes, the parabolic end slopes and the extrapolating end cubics all show. The expected
+    // values come from the definition evaluated in exact rational arithmetic (Akima's weights
+    // |m(i+1) - m(i)|, the slope of the parabola through the first and last three points,
+    // cubic Hermite segments), rounded to doubles.
+    const Vector x{0, 0.7, 1.1, 2.5, 2.9, 4, 5.5, 6};
+    const Vector y{0.2, 1.5, 0.9, 2.6, 2, 3.7, 0.4, 1};
+    AkimaSplineInterpolation akima;
+    akima.SetPoints(x, y);
+    const struct {
+        double at, value, slope;
+    } cases[] = {
+        {-0.5, -2.5597402597402596, 7.045454545454546},  // below the first knot
+        {0.0, 0.2, 3.9935064935064934},
+        {0.35, 1.2238636363636364, 1.8571428571428572},
+        {0.9, 1.1859969442322384, -2.1804048892284187},
+        {1.0, 0.9884673414820474, -1.6000859434682964},
+        {1.8, 1.7614914782147357, 1.837424800810967},
+        {2.7, 2.3077760272243175, -2.1787072370463956},
+        {3.5, 2.971635107704397, 2.4072409058505264},
+        {4.75, 1.9423263399153738, -3.331435119887165},
+        {5.75, 0.59375, 1.2},
+        {6.0, 1.0, 2.05},
+        {6.5, 2.45, 3.75},  // above the last knot
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(akima.Value(c.at), c.value, 1e-12) << c.at;
+        EXPECT_NEAR(akima.Derivative(c.at), c.slope, 1e-12) << c.at;
+    }
+}
+
 TEST(SplineTest, IntegralOfALineFromTheFirstKnot)
 {
     AkimaSplineInterpolation akima;

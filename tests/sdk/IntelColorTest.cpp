@@ -4,6 +4,7 @@
 // values and the clone configuration of two displays.
 #include "IntelTestMachine.h"
 
+#include <color/ColorMathDisplay.h>
 #include <vendors/IntelDriver.h>
 
 #include <sim/Displays.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -176,6 +178,60 @@ TEST_F(IntelColorTest, AGamutSetComesBackTheSameAndColourMatricesNeverLeaveAZero
     EXPECT_FLOAT_EQ(image.matrixB[1], 0.1f) << "row-major, as presets send it";
     EXPECT_FLOAT_EQ(image.matrixB[3], 0.0f);
     EXPECT_EQ(std::memcmp(image.matrixA, image.matrixB, sizeof image.matrixA), 0);
+}
+
+TEST_F(IntelColorTest, ApplyPresetSendsTheEnginesMatrixAsBothMatricesRowByRow)
+{
+    ASSERT_NE(dell_->CreateColorMath(2), 0);
+    // Adobe RGB's emulation matrix, neither the identity nor symmetric.
+    dell_->ColorMath()->SelectColorMatrix(1);
+    const sColorFloatMatrix adobe = dell_->ColorMath()->AdobeRgbEmulation();
+    ASSERT_NE(adobe.m[0][1], adobe.m[1][0]);
+    ASSERT_EQ(dell_->ApplyPreset("sRGB"), 1);
+    const auto sent = cui().cscOf(kDellMonitorId);
+    ASSERT_TRUE(sent);
+    sCuiCscData image{};
+    std::memcpy(&image, sent->data(), sizeof image);
+    EXPECT_EQ(image.bEnable, 1);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(image.matrixA[r * 3 + c], adobe.m[r][c]) << r << c;
+            EXPECT_EQ(image.matrixB[r * 3 + c], adobe.m[r][c]) << r << c;
+        }
+    EXPECT_EQ(image.dwFlag, 1u);
+
+    // An engine made for ramps only sends no matrix.
+    ASSERT_NE(dell_->CreateColorMath(1), 0);
+    dell_->ColorMath()->SelectColorMatrix(2);
+    ASSERT_EQ(dell_->ApplyPreset("sRGB"), 1);
+    EXPECT_EQ(cui().cscOf(kDellMonitorId), sent);
+}
+
+TEST_F(IntelColorTest, AReadIntoRoomShorterThanItsRecordIsRefusedAndWritesNothing)
+{
+    using Read = std::function<bool(unsigned char*, int*)>;
+    const struct {
+        const char* what;
+        int record;  // the bytes the read delivers
+        Read read;
+    } cases[] = {
+        {"gamut image", 92, [&](unsigned char* b, int* size) { return driver_.GetDisplayGamut(dell_, b, size); }},
+        {"3D look-up table", kLutBytes, [&](unsigned char* b, int* size) { return driver_.Get3DLUT(dell_, b, size); }},
+        {"colour request", 24, [&](unsigned char* b, int* size) { return driver_.GetDisplayColor(dell_, b, size); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> buffer(static_cast<size_t>(c.record) + 16, 0xAA);
+        int size = c.record - 1;
+        EXPECT_FALSE(c.read(buffer.data(), &size));
+        EXPECT_EQ(size, c.record - 1);
+        EXPECT_EQ(buffer, std::vector<unsigned char>(buffer.size(), 0xAA));
+        // With the record's room the same read succeeds.
+        size = c.record;
+        EXPECT_TRUE(c.read(buffer.data(), &size));
+        EXPECT_EQ(size, c.record);
+        EXPECT_EQ(std::vector<unsigned char>(buffer.end() - 16, buffer.end()), std::vector<unsigned char>(16, 0xAA));
+    }
 }
 
 TEST_F(IntelColorTest, GammaRampsAndColourValuesComeBackAsSet)

@@ -5,6 +5,7 @@
 #include "IntelControlTestMachine.h"
 
 #include <DriverFactory.h>
+#include <color/ColorMathDisplay.h>
 #include <vendors/IntelControlNODDCDriver.h>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,27 @@ TEST_F(IntelControlColorTest, TheMatrixBlockIsReadBackFromTheOutput)
     EXPECT_EQ(block.blockType, 3u);
     EXPECT_EQ(std::memcmp(block.config.matrix.matrix, matrix, sizeof matrix), 0);
     EXPECT_EQ(std::memcmp(&dell_->SavedMatrixBlock(), &block, sizeof block), 0);
+}
+
+TEST_F(IntelControlColorTest, ApplyPresetSendsTheEnginesMatrixRowByRow)
+{
+    ASSERT_NE(dell_->CreateColorMath(2), 0);
+    // Adobe RGB's emulation matrix, neither the identity nor symmetric.
+    dell_->ColorMath()->SelectColorMatrix(1);
+    const sColorFloatMatrix adobe = dell_->ColorMath()->AdobeRgbEmulation();
+    ASSERT_NE(adobe.m[0][1], adobe.m[1][0]);
+    ASSERT_EQ(dell_->ApplyPreset("sRGB"), 1);
+    const auto set = lastSet();
+    EXPECT_EQ(set.blockType, 3u);
+    const sim::ctl::MatrixConfig matrix = library().currentMatrix("dell");
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(matrix.matrix[r][c], static_cast<double>(adobe.m[r][c])) << r << c;
+
+    library().clearCalls();
+    ASSERT_NE(dell_->CreateColorMath(1), 0);
+    ASSERT_EQ(dell_->ApplyPreset("sRGB"), 1);
+    EXPECT_TRUE(library().setCalls().empty()) << "an engine made for ramps only sends no matrix";
 }
 
 TEST_F(IntelControlColorTest, ARefusedMatrixAnswersFailureAndKeepsTheLastOneSent)

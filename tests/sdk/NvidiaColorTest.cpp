@@ -192,10 +192,15 @@ TEST_F(NvidiaColorTest, GetDisplayGamutReportsTheRecordsSizeAndLeavesTheCallerAl
 TEST_F(NvidiaColorTest, ApplyPresetSendsTheEnginesMatrixWithoutAnOffsetColumn)
 {
     ASSERT_EQ(dell_->CreateColorMath(2), 1);
+    // Adobe RGB's emulation matrix, neither the identity nor symmetric: only the engine's own
+    // matrix, row by row, passes.
+    dell_->ColorMath()->SelectColorMatrix(1);
     ASSERT_EQ(dell_->ApplyPreset("sRGB"), 1);
     sNvVendorRecord engine{};
     ASSERT_TRUE(dell_->ColorMath()->GetVendorRecord(&engine, sizeof engine));
     ASSERT_GT(engine.white[1], 0.5f) << "the engine's record carries a white point";
+    ASSERT_NE(engine.matrix[0][1], engine.matrix[1][0]);
+    ASSERT_NE(engine.matrix[0][0], 1.0);
     const Set set = lastSet();
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)

@@ -21,6 +21,10 @@ struct IntelMachineOptions {
     bool elevated = false;
     // "DisplayFeatureControl" of both adapters' video keys, when set.
     std::optional<std::uint32_t> displayFeatureControl;
+    // Further attributes of the server's element (how it treats the counts of requests).
+    std::string cuiAttributes;
+    // Further <vcp> features of the Dell.
+    std::string dellFeatures;
 };
 
 // The adapters' keys below Control\Video.

@@ -61,6 +61,8 @@ IntelCui::IntelCui(Machine& machine) : machine_(machine)
     installed_ = static_cast<bool>(section);
     // Some driver versions carry no raw I2C: clients must use MCCS.
     rawI2c_ = std::string(section.attribute("i2c").as_string("supported")) != "unsupported";
+    trustsValueLimit_ = std::string(section.attribute("value-limit").as_string("clamped")) == "trusted";
+    readsWholeBlocks_ = std::string(section.attribute("i2c-read").as_string("as-asked")) == "whole-block";
     handlesFile_ = machine.root() / "intelcui" / "mccs-handles";
 }
 
@@ -138,7 +140,7 @@ std::int32_t IntelCui::getDeviceData(const CuiGuid& guid, std::uint32_t size, st
     if (guid == kI2cRecord)
         return i2cRead(record, error);
     if (guid == kMccsRecord)
-        return mccsData(record, error);
+        return mccsData(size, record, error);
     if (guid == kCscRecord)
         return csc(false, record, error);
     if (guid == kColorRecord)

@@ -26,6 +26,8 @@ constexpr size_t kI2cOffset = 16;
 constexpr size_t kI2cForm = 24;
 constexpr size_t kI2cData = 25;
 constexpr size_t kI2cDataBytes = 131;
+// What a server that reads whole blocks takes from the monitor at once.
+constexpr size_t kWholeBlockBytes = 256;
 constexpr std::uint8_t kFormWithChecksum = 2;
 
 // sCuiMccsData
@@ -148,11 +150,31 @@ std::int32_t IntelCui::closeMccs(std::uint32_t handle)
     return kOk;
 }
 
+std::optional<std::uint32_t> IntelCui::mccsWidth(std::uint32_t code) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = mccsWidths_.find(code);
+    return found == mccsWidths_.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
+}
+
+std::uint64_t IntelCui::overrunBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return overrunBytes_;
+}
+
+void IntelCui::noteMccsWidth(std::uint32_t code, std::uint32_t width)
+{
+    std::lock_guard lock(mutex_);
+    mccsWidths_[code] = width;
+}
+
 std::int32_t IntelCui::mccsValue(MccsField field, std::uint32_t handle, std::uint32_t code, std::uint32_t width,
                                  std::uint32_t* value, std::uint32_t* error)
 {
     if (!value || !error)
         return kInvalidArgument;
+    noteMccsWidth(code, width);
     *value = 0;
     *error = kErrorNone;
     const auto index = monitorOfHandle(handle);
@@ -182,6 +204,7 @@ std::int32_t IntelCui::setMccsValue(std::uint32_t handle, std::uint32_t code, st
 {
     if (!error)
         return kInvalidArgument;
+    noteMccsWidth(code, width);
     *error = kErrorNone;
     const auto index = monitorOfHandle(handle);
     if (!index) {
@@ -212,7 +235,7 @@ std::int32_t IntelCui::setMccsValue(std::uint32_t handle, std::uint32_t code, st
     return kOk;
 }
 
-std::int32_t IntelCui::mccsData(std::uint8_t* record, std::uint32_t* error)
+std::int32_t IntelCui::mccsData(std::uint32_t size, std::uint8_t* record, std::uint32_t* error)
 {
     const std::uint32_t operation = cui::readField(record, 0);
     const auto index = monitorOfHandle(cui::readField(record, kMccsHandle));
@@ -249,15 +272,25 @@ std::int32_t IntelCui::mccsData(std::uint8_t* record, std::uint32_t* error)
         return kOk;
     }
     if (operation == kListValues) {
-        // The record has room for 15 values; the client says how many it takes.
-        const size_t room = std::min<size_t>(cui::readField(record, kMccsValueLimit), kMccsValuesRoom);
+        // The record has room for 15 values; the client says how many it takes. A server that
+        // trusts the client goes by its word alone.
+        const size_t limit = cui::readField(record, kMccsValueLimit);
+        const size_t room = trustsValueLimit_ ? limit : std::min(limit, kMccsValuesRoom);
         const std::vector<std::uint16_t>& values = feature->kind == VcpFeature::Kind::NonContinuous
                                                        ? feature->allowed
                                                        : std::vector<std::uint16_t>{};
         const size_t count = std::min(values.size(), room);
         cui::writeField(record, kMccsCount, static_cast<std::uint32_t>(count));
-        for (size_t i = 0; i < count; ++i)
-            cui::writeField(record, kMccsValues + 4 * i, values[i]);
+        std::uint64_t overrun = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t offset = kMccsValues + 4 * i;
+            if (offset + 4 <= size)
+                cui::writeField(record, offset, values[i]);
+            else
+                overrun += 4;
+        }
+        std::lock_guard lock(mutex_);
+        overrunBytes_ += overrun;
         return kOk;
     }
     *error = kErrorBadRecord;
@@ -306,7 +339,8 @@ std::int32_t IntelCui::i2cRead(std::uint8_t* record, std::uint32_t* error)
         *error = kErrorUnsupported;
         return kNotImplemented;
     }
-    const size_t wanted = std::min<size_t>(cui::readField(record, kI2cSize), kI2cDataBytes);
+    const size_t wanted =
+        readsWholeBlocks_ ? kWholeBlockBytes : std::min<size_t>(cui::readField(record, kI2cSize), kI2cDataBytes);
     const auto address = static_cast<std::uint8_t>(cui::readField(record, kI2cAddress) >> 1);
     const auto reply = machine_.component<DdcCiMonitors>().bus(monitorNameOf(*index)).read(address, wanted);
     if (!reply) {
@@ -315,7 +349,9 @@ std::int32_t IntelCui::i2cRead(std::uint8_t* record, std::uint32_t* error)
     }
     std::memset(record + kI2cData, 0, kI2cDataBytes);
     std::copy_n(reply->begin(), std::min(reply->size(), kI2cDataBytes), record + kI2cData);
-    cui::writeField(record, kI2cSize, static_cast<std::uint32_t>(std::min(reply->size(), kI2cDataBytes)));
+    // A whole-block server reports what it read, not what its record holds.
+    const size_t reported = readsWholeBlocks_ ? reply->size() : std::min(reply->size(), kI2cDataBytes);
+    cui::writeField(record, kI2cSize, static_cast<std::uint32_t>(reported));
     return kOk;
 }
 

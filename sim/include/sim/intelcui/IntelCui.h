@@ -140,6 +140,12 @@ public:
     std::vector<std::uint8_t> cloneConfiguration() const;
     // Every later write of a hardware look-up table is rejected.
     void rejectHardwareLut() { rejectHardwareLut_ = true; }
+    // The width the last MCCS value call (read or set) for this VCP code named, if any.
+    std::optional<std::uint32_t> mccsWidth(std::uint32_t code) const;
+    // How many bytes a server that trusts the counts of its requests (value-limit="trusted")
+    // would have written past the end of the records it was given; the machine writes none of
+    // them.
+    std::uint64_t overrunBytes() const;
 
 private:
     struct MonitorState {
@@ -158,7 +164,8 @@ private:
     std::int32_t edid(std::uint32_t size, std::uint8_t* record, std::uint32_t* error);
     std::int32_t i2cRead(std::uint8_t* record, std::uint32_t* error);
     std::int32_t i2cWrite(const std::uint8_t* record, std::uint32_t* error);
-    std::int32_t mccsData(std::uint8_t* record, std::uint32_t* error);
+    std::int32_t mccsData(std::uint32_t size, std::uint8_t* record, std::uint32_t* error);
+    void noteMccsWidth(std::uint32_t code, std::uint32_t width);
     std::int32_t csc(bool set, std::uint8_t* record, std::uint32_t* error);
     std::int32_t color(bool set, std::uint8_t* record, std::uint32_t* error);
     std::int32_t clone(bool set, std::uint8_t* record, std::uint32_t* error);
@@ -175,6 +182,12 @@ private:
     Machine& machine_;
     bool installed_ = false;
     bool rawI2c_ = true;
+    // The possible-values list answers as many values as the request's limit names, also past
+    // the room its record has.
+    bool trustsValueLimit_ = false;
+    // A raw read takes a whole block from the monitor whatever size the record asks for, and
+    // reports the block's size.
+    bool readsWholeBlocks_ = false;
     std::filesystem::path handlesFile_;
     mutable std::mutex mutex_;
     std::set<std::string> failingEdids_;
@@ -183,6 +196,8 @@ private:
     std::map<std::uint32_t, MonitorState> monitors_;
     std::optional<std::vector<std::uint8_t>> cloneConfiguration_;
     bool rejectHardwareLut_ = false;
+    std::map<std::uint32_t, std::uint32_t> mccsWidths_;
+    std::uint64_t overrunBytes_ = 0;
 };
 
 } // namespace sim
