@@ -36,7 +36,7 @@ public:
                 return;
             }
             window_ = dialog.hwnd();
-            address.set_value(dialog.page().address());
+            address.set_value(dialog.page().entryAddress());
             dialog.doModal();
         });
         address_ = ready.get();
@@ -94,8 +94,17 @@ void BM_GetDataRoundTrip(benchmark::State& state)
         const size_t pathStart = address.find('/', portStart);
         const int port = std::stoi(address.substr(portStart, pathStart - portStart));
         const std::string host = "127.0.0.1:" + std::to_string(port);
-        const std::string base = address.substr(pathStart, address.find('/', pathStart + 1) - pathStart) + "/.bridge/";
-
+        const std::string base = "/.bridge/";
+        // The first load exchanges the address's key for the page's cookie.
+        std::string cookie;
+        {
+            httplib::Client client("127.0.0.1", port);
+            httplib::Result entered = client.Get(address.substr(pathStart).c_str(), httplib::Headers{{"Host", host}});
+            if (entered && entered->has_header("Set-Cookie")) {
+                cookie = entered->get_header_value("Set-Cookie");
+                cookie = cookie.substr(0, cookie.find(';'));
+            }
+        }
         // The page's event stream: its first event hands out the session.
         std::promise<std::string> session;
         std::atomic<bool> stop{false};
@@ -103,7 +112,7 @@ void BM_GetDataRoundTrip(benchmark::State& state)
             httplib::Client client("127.0.0.1", port);
             bool told = false;
             std::string received;
-            client.Get((base + "events").c_str(), httplib::Headers{{"Host", host}},
+            client.Get((base + "events").c_str(), httplib::Headers{{"Host", host}, {"Cookie", cookie}},
                        [&](const char* data, size_t length) {
                            received.append(data, length);
                            const size_t start = received.find("data: ");
@@ -121,7 +130,8 @@ void BM_GetDataRoundTrip(benchmark::State& state)
         });
         const std::string secret = session.get_future().get();
         httplib::Client client("127.0.0.1", port);
-        const httplib::Headers headers{{"Host", host}, {"Origin", "http://" + host}, {"X-Monovue-Session", secret}};
+        const httplib::Headers headers{
+            {"Host", host}, {"Origin", "http://" + host}, {"Cookie", cookie}, {"X-Monovue-Session", secret}};
         const std::string body = R"({"method":"getData","arguments":["ddc.vcp16"]})";
         for (auto _ : state) {
             httplib::Result result = client.Post((base + "call").c_str(), headers, body, "application/json");

@@ -76,7 +76,7 @@ void BrowserPage::navigate(const std::wstring& url)
         m_host->onBeforeNavigate(url);
     m_url = url;
     m_loaded = false;
-    m_address.clear();
+    m_pagePath.clear();
     std::wstring relative = startsWithNoCase(url, m_folder + L"\\") ? url.substr(m_folder.size() + 1) : std::wstring();
     for (wchar_t& character : relative) {
         if (character == L'\\')
@@ -86,10 +86,15 @@ void BrowserPage::navigate(const std::wstring& url)
         DebugPrint(L"[BrowserPage] not a page of %s: %s\n", m_folder.c_str(), url.c_str());
         return;
     }
-    m_address = m_server->address(toUtf8(relative));
+    m_pagePath = toUtf8(relative);
     // A browser showing another page follows; its new copy connects and completes the document.
     if (m_inbox->live())
-        callPage(L"monovue.navigate", {fromUtf8(m_address)});
+        callPage(L"monovue.navigate", {fromUtf8(PageServer::pagePath(m_pagePath))});
+}
+
+std::string BrowserPage::entryAddress() const
+{
+    return m_server && !m_pagePath.empty() ? m_server->entryAddress(m_pagePath) : std::string();
 }
 
 bool BrowserPage::hasDocument()
@@ -218,7 +223,7 @@ void BrowserPage::answerPageCalls()
 
 void BrowserPage::noticeConnection()
 {
-    if (!m_inbox || !m_inbox->takeConnected() || m_address.empty())
+    if (!m_inbox || !m_inbox->takeConnected() || m_pagePath.empty())
         return;
     m_loaded = true;
     if (m_host)

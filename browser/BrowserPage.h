@@ -54,8 +54,9 @@ public:
     bool getRadioIndex(const std::wstring& group, int& index) override;
     bool setRadioIndex(const std::wstring& group, int index) override;
 
-    // The address of the page navigated to, to open in a browser; empty before that.
-    const std::string& address() const noexcept { return m_address; }
+    // An address of the page navigated to, to open in a browser: each holds a fresh single-use
+    // key; empty before the first navigation.
+    std::string entryAddress() const;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -77,7 +78,7 @@ private:
     std::unique_ptr<PageInbox> m_inbox;
     std::unique_ptr<PageServer> m_server;      // stopped before the inbox goes
     std::wstring m_url;                        // the page file navigated to
-    std::string m_address;                     // its address in the browser
+    std::string m_pagePath;                    // its path below the page folder ("html/monitor.html")
     bool m_loaded = false;                     // the browser's page connected for m_url
     int m_zoom = 100;                          // percent, as last set
     int m_answering = 0;                       // page script's calls being answered now (nested)

@@ -18,7 +18,7 @@ void ShowTintwellGui(HWND parent)
 {
     DebugPrint(L"ShowTintwellGui\n");
     if (g_openDialog) {
-        browser::announcePage(g_openDialog->page().address());
+        browser::announcePage(g_openDialog->page().entryAddress());
         return;
     }
     browser::MonitorPageDialog dialog(parent, browser::installedPageFolder());
@@ -26,12 +26,13 @@ void ShowTintwellGui(HWND parent)
         DebugPrint(L"[ShowTintwellGui] the page's dialog could not be made\n");
         return;
     }
-    if (dialog.page().address().empty()) {
+    const std::string address = dialog.page().entryAddress();
+    if (address.empty()) {
         DebugPrint(L"[ShowTintwellGui] the page has no address\n");
         return;
     }
     g_openDialog = &dialog;
-    browser::announcePage(dialog.page().address());
+    browser::announcePage(address);
     dialog.doModal();
     g_openDialog = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -17,6 +20,57 @@ extern char** environ;
 
 namespace browser {
 namespace {
+
+// The program's folder of opening files, made on first use and removed at its end.
+class OpeningFolder {
+public:
+    ~OpeningFolder()
+    {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_path, ignored);
+        }
+    }
+
+    std::optional<std::string> nextFile()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_path.empty()) {
+            const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            std::error_code error;
+            std::filesystem::path base = runtime && *runtime && std::filesystem::is_directory(runtime, error)
+                                             ? std::filesystem::path(runtime)
+                                             : std::filesystem::temp_directory_path(error);
+            std::string pattern = (base / "monovue-page-XXXXXX").string();
+            // mkdtemp makes the folder with mode 0700.
+            if (!mkdtemp(pattern.data()))
+                return std::nullopt;
+            m_path = pattern;
+        }
+        return m_path + "/open-" + std::to_string(++m_count) + ".html";
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_path;
+    unsigned m_count = 0;
+};
+
+OpeningFolder g_openingFolder;
+
+// The address is ours: "http://127.0.0.1:<port>/..." of letters, digits and . / : - _ only.
+bool plainAddress(const std::string& address)
+{
+    if (address.rfind("http://127.0.0.1:", 0) != 0)
+        return false;
+    for (char c : address) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             std::strchr("./:-_", c) != nullptr;
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
 
 std::vector<std::string> browserCommand()
 {
@@ -29,9 +83,9 @@ std::vector<std::string> browserCommand()
 }
 
 // The browser's own messages would bury the program's in the terminal.
-void openInBrowser(std::vector<std::string> command, const std::string& address)
+void openInBrowser(std::vector<std::string> command, const std::string& target)
 {
-    command.push_back(address);
+    command.push_back(target);
     std::vector<char*> arguments;
     for (std::string& word : command)
         arguments.push_back(word.data());
@@ -55,13 +109,40 @@ void openInBrowser(std::vector<std::string> command, const std::string& address)
 
 } // namespace
 
+std::optional<std::string> writeOpeningFile(const std::string& address)
+{
+    if (!plainAddress(address))
+        return std::nullopt;
+    const std::optional<std::string> path = g_openingFolder.nextFile();
+    if (!path)
+        return std::nullopt;
+    const int file = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (file < 0)
+        return std::nullopt;
+    const std::string page = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"refresh\" content=\"0; url=" +
+                             address + "\">\n<title>Monovue</title>\n<a href=\"" + address + "\">Monovue</a>\n";
+    const bool written = ::write(file, page.data(), page.size()) == static_cast<ssize_t>(page.size());
+    ::close(file);
+    if (!written) {
+        ::unlink(path->c_str());
+        return std::nullopt;
+    }
+    return path;
+}
+
 void announcePage(const std::string& address)
 {
-    std::printf("Monovue's page: %s\n", address.c_str());
+    const std::optional<std::string> file = writeOpeningFile(address);
+    if (!file) {
+        std::fprintf(stderr, "Monovue: the page's opening file could not be written\n");
+        return;
+    }
+    const std::string target = "file://" + *file;
+    std::printf("Monovue's page: %s\n", target.c_str());
     std::fflush(stdout);
     std::vector<std::string> command = browserCommand();
     if (!command.empty())
-        openInBrowser(std::move(command), address);
+        openInBrowser(std::move(command), target);
 }
 
 } // namespace browser

@@ -1,25 +1,17 @@
 #include "PageServer.h"
 
 #include "ExternalScript.h"
-#include "RandomToken.h"
+#include "LoopbackHttpServer.h"
 #include "RequestCheck.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
-
-#include <stdexcept>
-#include <thread>
 
 namespace browser {
 namespace {
 
 const char* const kLoopback = "127.0.0.1";
 const char* const kSessionHeader = "X-Monovue-Session";
-// Page script sends small texts; a page call's body never comes near this.
-constexpr size_t kLargestRequest = 1 << 20;
-// Beside the event stream and the two POSTs of a blocked page, the browser keeps a few
-// connections open for the page's files.
-constexpr size_t kServerThreads = 16;
+const std::string kEntryPrefix = "/.bridge/enter/";
 
 std::string contentTypeOf(const std::string& name)
 {
@@ -59,135 +51,181 @@ std::optional<PageAck> ackOf(const std::string& body, uint64_t& sequence)
     return result;
 }
 
+HttpResponse refusal(int status)
+{
+    HttpResponse response;
+    response.status = status;
+    response.setContent("refused\n", "text/plain; charset=utf-8");
+    return response;
+}
+
+// An entry path: the key and the page file after it ("<key>/html/monitor.html").
+struct Entry {
+    std::string key;
+    std::string page;
+};
+
+std::optional<Entry> entryOf(const std::string& path)
+{
+    if (path.compare(0, kEntryPrefix.size(), kEntryPrefix) != 0)
+        return std::nullopt;
+    const size_t slash = path.find('/', kEntryPrefix.size());
+    if (slash == std::string::npos)
+        return std::nullopt;
+    Entry entry{path.substr(kEntryPrefix.size(), slash - kEntryPrefix.size()), path.substr(slash + 1)};
+    if (!RequestCheck::pageFile(entry.page))
+        return std::nullopt;
+    return entry;
+}
+
 } // namespace
 
 struct PageServer::Impl {
     PageInbox& inbox;
     FileReader readFile;
-    httplib::Server server;
-    std::string token = randomToken();
-    int port = -1;
-    std::unique_ptr<RequestCheck> check;
-    std::thread listener;
+    std::unique_ptr<LoopbackHttpServer> server = std::make_unique<LoopbackHttpServer>(LoopbackHttpServer::Limits{});
+    RequestCheck check{server->port()};
 
     Impl(PageInbox& pageInbox, FileReader reader) : inbox(pageInbox), readFile(std::move(reader)) {}
-
-    static void refuse(httplib::Response& response, int status)
-    {
-        response.status = status;
-        response.set_content("refused\n", "text/plain");
-    }
+    // The server's threads use everything else here: they end first.
+    ~Impl() { server.reset(); }
 
     // Everything a browser must not do with the page: frames, other sites' scripts, referrers.
-    static void secureHeaders(httplib::Response& response)
+    static void secureHeaders(HttpResponse& response)
     {
-        response.set_header("Cache-Control", "no-store");
-        response.set_header("X-Content-Type-Options", "nosniff");
-        response.set_header("Referrer-Policy", "no-referrer");
-        response.set_header("Content-Security-Policy",
-                            "default-src 'self'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
-                            "frame-ancestors 'none'; form-action 'none'");
+        response.setHeader("Cache-Control", "no-store");
+        response.setHeader("X-Content-Type-Options", "nosniff");
+        response.setHeader("Referrer-Policy", "no-referrer");
+        response.setHeader("Content-Security-Policy",
+                           "default-src 'self'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
+                           "frame-ancestors 'none'; form-action 'none'");
     }
 
-    httplib::Server::HandlerResponse screen(const httplib::Request& request, httplib::Response& response)
+    // The connection may be served as the page's: its Host is ours and it carries the page's
+    // cookie or an entry key not yet used.
+    bool trusted(const HttpRequest& request) const
     {
+        const std::string* host = request.header("Host");
+        if (!host || !check.hostAllowed(*host))
+            return false;
+        if (check.cookieValid(request.header("Cookie")))
+            return true;
+        const std::optional<Entry> entry = entryOf(request.path);
+        return entry && request.method == "GET" && check.entryKeyValid(entry->key);
+    }
+
+    HttpResponse respond(const HttpRequest& request, bool isTrusted)
+    {
+        HttpResponse response = isTrusted ? route(request) : refusal(403);
         secureHeaders(response);
-        const bool changes = request.method != "GET";
-        const std::string* origin = request.has_header("Origin") ? &request.headers.find("Origin")->second : nullptr;
-        const std::string fetchSite = request.get_header_value("Sec-Fetch-Site");
-        if (!check->hostAllowed(request.get_header_value("Host")) || !check->originAllowed(origin, changes) ||
-            (!fetchSite.empty() && fetchSite != "same-origin" && fetchSite != "none") ||
-            !check->pathAfterToken(request.path)) {
-            refuse(response, 403);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (changes && !inbox.isLiveSession(request.get_header_value(kSessionHeader))) {
-            refuse(response, 403);
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
+        return response;
     }
 
-    void serveFile(const httplib::Request& request, httplib::Response& response)
+    HttpResponse route(const HttpRequest& request)
     {
-        const std::string relative = *check->pathAfterToken(request.path);
-        const auto names = RequestCheck::pageFile(relative);
-        if (!names) {
-            refuse(response, 403);
-            return;
+        const bool changes = request.method != "GET";
+        if (!check.originAllowed(request.header("Origin"), changes))
+            return refusal(403);
+        if (const std::optional<Entry> entry = entryOf(request.path))
+            return enter(*entry);
+        // Only the page itself, or an address the user typed, may load the page's parts.
+        const std::string* fetchSite = request.header("Sec-Fetch-Site");
+        if (fetchSite && *fetchSite != "same-origin" && *fetchSite != "none")
+            return refusal(403);
+        if (changes) {
+            const std::string* session = request.header(kSessionHeader);
+            if (!session || !inbox.isLiveSession(*session))
+                return refusal(403);
         }
-        std::optional<std::string> content = readFile(*names);
-        if (!content) {
-            refuse(response, 404);
-            return;
+        const std::string relative = request.path.substr(1);
+        if (request.method == "GET" && relative == ".bridge/external.js") {
+            HttpResponse response;
+            response.setContent(kExternalScript, "text/javascript; charset=utf-8");
+            return response;
         }
-        response.set_content(std::move(*content), contentTypeOf(names->back()).c_str());
+        if (request.method == "GET" && relative == ".bridge/events")
+            return serveEvents();
+        if (request.method == "POST" && relative == ".bridge/call")
+            return serveCall(request);
+        if (request.method == "POST" && relative == ".bridge/ack")
+            return serveAck(request);
+        if (request.method == "GET")
+            return serveFile(relative);
+        return refusal(405);
     }
 
-    void serveEvents(httplib::Response& response)
+    // The key is used up; the browser gets the cookie and goes on to the page. The page is
+    // loaded by a navigation of our own origin, so that the browser sends the cookie with it,
+    // SameSite=Strict as it is.
+    HttpResponse enter(const Entry& entry)
+    {
+        if (!check.redeemEntryKey(entry.key))
+            return refusal(403);
+        HttpResponse response;
+        response.setHeader("Set-Cookie", check.setCookie());
+        const std::string target = pagePath(entry.page);
+        response.setContent("<!DOCTYPE html><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0; url=" +
+                                target + "\"><title>Monovue</title><a href=\"" + target + "\">Monovue</a>\n",
+                            "text/html; charset=utf-8");
+        return response;
+    }
+
+    HttpResponse serveFile(const std::string& relative)
+    {
+        const auto names = RequestCheck::pageFile(relative);
+        if (!names)
+            return refusal(403);
+        std::optional<std::string> content = readFile(*names);
+        if (!content)
+            return refusal(404);
+        HttpResponse response;
+        response.setContent(std::move(*content), contentTypeOf(names->back()));
+        return response;
+    }
+
+    HttpResponse serveEvents()
     {
         const PageInbox::Session session = inbox.openSession();
-        const std::string hello =
-            "event: session\ndata: " + nlohmann::json{{"session", session.id}}.dump() + "\n\n";
-        auto sentHello = std::make_shared<bool>(false);
-        response.set_chunked_content_provider(
-            "text/event-stream",
-            [this, session, hello, sentHello](size_t, httplib::DataSink& sink) {
-                if (!*sentHello) {
-                    *sentHello = true;
-                    return sink.write(hello.data(), hello.size());
-                }
-                const std::optional<std::string> event = inbox.nextEvent(session.generation, kKeepAlive);
-                if (!event) {
-                    sink.done();
-                    return true;
-                }
-                const std::string text = event->empty() ? ":\n\n" : "event: call\ndata: " + *event + "\n\n";
-                return sink.write(text.data(), text.size());
-            },
-            [this, session](bool) { inbox.endSession(session.generation); });
+        auto hello = std::make_shared<std::optional<std::string>>(
+            "event: session\ndata: " + nlohmann::json{{"session", session.id}}.dump() + "\n\n");
+        HttpResponse response;
+        response.setHeader("Content-Type", "text/event-stream");
+        response.stream = [this, session, hello]() -> std::optional<std::string> {
+            if (*hello) {
+                std::string first = std::move(**hello);
+                hello->reset();
+                return first;
+            }
+            const std::optional<std::string> event = inbox.nextEvent(session.generation, kKeepAlive);
+            if (!event)
+                return std::nullopt;
+            return event->empty() ? ":\n\n" : "event: call\ndata: " + *event + "\n\n";
+        };
+        response.ended = [this, session] { inbox.endSession(session.generation); };
+        return response;
     }
 
-    void serveCall(const httplib::Request& request, httplib::Response& response)
+    HttpResponse serveCall(const HttpRequest& request)
     {
         std::optional<std::string> reply = inbox.submitCall(request.body, kCallPatience);
-        if (!reply) {
-            refuse(response, 503);
-            return;
-        }
-        response.set_content(*reply, "application/json");
+        if (!reply)
+            return refusal(503);
+        HttpResponse response;
+        response.setContent(std::move(*reply), "application/json");
+        return response;
     }
 
-    void serveAck(const httplib::Request& request, httplib::Response& response)
+    HttpResponse serveAck(const HttpRequest& request)
     {
         uint64_t sequence = 0;
         std::optional<PageAck> ack = ackOf(request.body, sequence);
-        if (!ack) {
-            refuse(response, 400);
-            return;
-        }
-        if (!inbox.acknowledge(sequence, std::move(*ack))) {
-            refuse(response, 409);
-            return;
-        }
+        if (!ack)
+            return refusal(400);
+        if (!inbox.acknowledge(sequence, std::move(*ack)))
+            return refusal(409);
+        HttpResponse response;
         response.status = 204;
-    }
-
-    void route(const httplib::Request& request, httplib::Response& response)
-    {
-        const std::string relative = *check->pathAfterToken(request.path);
-        if (request.method == "GET" && relative == ".bridge/external.js")
-            response.set_content(kExternalScript, "text/javascript; charset=utf-8");
-        else if (request.method == "GET" && relative == ".bridge/events")
-            serveEvents(response);
-        else if (request.method == "POST" && relative == ".bridge/call")
-            serveCall(request, response);
-        else if (request.method == "POST" && relative == ".bridge/ack")
-            serveAck(request, response);
-        else if (request.method == "GET")
-            serveFile(request, response);
-        else
-            refuse(response, 405);
+        return response;
     }
 };
 
@@ -195,39 +233,32 @@ PageServer::PageServer(PageInbox& inbox, FileReader readFile)
     : m_impl(std::make_unique<Impl>(inbox, std::move(readFile)))
 {
     Impl& impl = *m_impl;
-    impl.server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-    impl.server.set_payload_max_length(kLargestRequest);
-    // Idle connections give their thread back soon, and stopping never waits long for them.
-    impl.server.set_keep_alive_timeout(1);
-    impl.port = impl.server.bind_to_any_port(kLoopback);
-    if (impl.port <= 0)
-        throw std::runtime_error("the page server found no loopback port");
-    impl.check = std::make_unique<RequestCheck>(impl.token, impl.port);
-    impl.server.set_pre_routing_handler(
-        [&impl](const httplib::Request& request, httplib::Response& response) { return impl.screen(request, response); });
-    auto route = [&impl](const httplib::Request& request, httplib::Response& response) { impl.route(request, response); };
-    impl.server.Get(".*", route);
-    impl.server.Post(".*", route);
-    impl.listener = std::thread([&impl] { impl.server.listen_after_bind(); });
+    impl.server->start(LoopbackHttpServer::Handler{
+        [&impl](const HttpRequest& request) { return impl.trusted(request); },
+        [&impl](const HttpRequest& request, bool trusted) { return impl.respond(request, trusted); }});
 }
 
 PageServer::~PageServer()
 {
+    // The event streams end once the inbox is closed; then the server can stop.
     m_impl->inbox.close();
-    m_impl->server.stop();
-    if (m_impl->listener.joinable())
-        m_impl->listener.join();
+    m_impl.reset();
 }
 
-std::string PageServer::address(const std::string& relativePath) const
+std::string PageServer::entryAddress(const std::string& relativePath)
 {
-    return "http://" + std::string(kLoopback) + ":" + std::to_string(m_impl->port) + "/" + m_impl->token + "/" +
-           relativePath;
+    return "http://" + std::string(kLoopback) + ":" + std::to_string(m_impl->server->port()) + kEntryPrefix +
+           m_impl->check.mintEntryKey() + "/" + relativePath;
+}
+
+std::string PageServer::pagePath(const std::string& relativePath)
+{
+    return "/" + relativePath;
 }
 
 int PageServer::port() const noexcept
 {
-    return m_impl->port;
+    return m_impl->server->port();
 }
 
 } // namespace browser

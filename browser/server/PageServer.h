@@ -1,16 +1,19 @@
 #pragma once
 // One dialog's pages served to a real browser over the loopback interface. It listens on
-// 127.0.0.1 at a port the system picks, under a fresh secret token that begins every path:
+// 127.0.0.1 at a port the system picks:
 //
-//   /<token>/<folder>/<file>       a file of the page folder, read through `readFile`
-//   /<token>/.bridge/external.js   the page's external object (our script)
-//   /<token>/.bridge/events        the event stream that carries the program's page calls
-//   /<token>/.bridge/call          page script calls the external object (POST, JSON)
-//   /<token>/.bridge/ack           page script acknowledges a page call (POST, JSON)
+//   /.bridge/enter/<key>/<folder>/<file>   the address handed to the browser: a single-use key
+//                                          exchanged for the page's cookie, then the page
+//   /<folder>/<file>                       a file of the page folder, read through `readFile`
+//   /.bridge/external.js                   the page's external object (our script)
+//   /.bridge/events                        the event stream that carries the program's page calls
+//   /.bridge/call                          page script calls the external object (POST, JSON)
+//   /.bridge/ack                           page script acknowledges a page call (POST, JSON)
 //
-// Every request must name the server's own Host, and its Origin where the browser sends one
-// (the two POSTs must send it); the POSTs must also carry the live session's secret, which only
-// the event stream hands out. Anything else is refused.
+// Every request must name the server's own Host and carry the page's cookie (RequestCheck.h),
+// and its Origin where the browser sends one (the two POSTs must send it); the POSTs must also
+// carry the live session's secret, which only the event stream hands out. Anything else is
+// refused.
 #include "PageInbox.h"
 
 #include <functional>
@@ -39,8 +42,11 @@ public:
     PageServer(const PageServer&) = delete;
     PageServer& operator=(const PageServer&) = delete;
 
-    // "http://127.0.0.1:<port>/<token>/" followed by `relativePath` ("html/monitor.html").
-    std::string address(const std::string& relativePath) const;
+    // "http://127.0.0.1:<port>/.bridge/enter/<key>/" followed by `relativePath`
+    // ("html/monitor.html"), under a fresh single-use key.
+    std::string entryAddress(const std::string& relativePath);
+    // The path of a page file within the session: "/" followed by `relativePath`.
+    static std::string pagePath(const std::string& relativePath);
     int port() const noexcept;
 
 private:

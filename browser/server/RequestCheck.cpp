@@ -1,9 +1,19 @@
 #include "RequestCheck.h"
 
-namespace browser {
+#include "RandomToken.h"
 
-RequestCheck::RequestCheck(std::string token, int port)
-    : m_token(std::move(token)), m_host("127.0.0.1:" + std::to_string(port)), m_origin("http://" + m_host)
+namespace browser {
+namespace {
+
+// Entry keys handed out and not yet used: one per request to show the page, which the browser
+// uses at once.
+constexpr size_t kMostEntryKeys = 8;
+
+} // namespace
+
+RequestCheck::RequestCheck(int port)
+    : m_host("127.0.0.1:" + std::to_string(port)), m_origin("http://" + m_host),
+      m_cookieName("monovue-" + std::to_string(port)), m_cookie(randomToken())
 {
 }
 
@@ -19,13 +29,60 @@ bool RequestCheck::originAllowed(const std::string* origin, bool required) const
     return *origin == m_origin;
 }
 
-std::optional<std::string> RequestCheck::pathAfterToken(std::string_view path) const
+std::string RequestCheck::mintEntryKey()
 {
-    if (path.size() < m_token.size() + 2 || path[0] != '/' || path[m_token.size() + 1] != '/')
-        return std::nullopt;
-    if (!sameSecret(path.substr(1, m_token.size()), m_token))
-        return std::nullopt;
-    return std::string(path.substr(m_token.size() + 2));
+    std::string key = randomToken();
+    std::lock_guard lock(m_mutex);
+    if (m_entryKeys.size() == kMostEntryKeys)
+        m_entryKeys.pop_front();
+    m_entryKeys.push_back(key);
+    return key;
+}
+
+bool RequestCheck::entryKeyValid(std::string_view key) const
+{
+    std::lock_guard lock(m_mutex);
+    bool found = false;
+    for (const std::string& waiting : m_entryKeys)
+        found = sameSecret(waiting, key) || found;
+    return found;
+}
+
+bool RequestCheck::redeemEntryKey(std::string_view key)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entryKeys.begin(); it != m_entryKeys.end(); ++it) {
+        if (sameSecret(*it, key)) {
+            m_entryKeys.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RequestCheck::cookieValid(const std::string* cookieHeader) const
+{
+    if (!cookieHeader)
+        return false;
+    // "a=1; monovue-41263=...; b=2"
+    std::string_view rest(*cookieHeader);
+    bool found = false;
+    while (!rest.empty()) {
+        const size_t end = rest.find(';');
+        std::string_view pair = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        while (!pair.empty() && pair.front() == ' ')
+            pair.remove_prefix(1);
+        const size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == m_cookieName)
+            found = sameSecret(pair.substr(equals + 1), m_cookie) || found;
+    }
+    return found;
+}
+
+std::string RequestCheck::setCookie() const
+{
+    return m_cookieName + "=" + m_cookie + "; Path=/; HttpOnly; SameSite=Strict";
 }
 
 std::optional<std::vector<std::string>> RequestCheck::pageFile(std::string_view relativePath)

@@ -1,8 +1,15 @@
 #pragma once
 // The checks every request to a dialog's page server passes before anything is served: the
 // Host and Origin a browser sends must name the server's own loopback address (so that a page
-// of another site, or a name that resolves to 127.0.0.1, cannot reach it), the path must begin
-// with the dialog's secret token, and a file path must stay inside the page folder.
+// of another site, or a name that resolves to 127.0.0.1, cannot reach it), a file path must stay
+// inside the page folder, and the request must carry the page's secret.
+//
+// The secret: the address handed to the browser holds a single-use entry key; its first load
+// exchanges it for a cookie (HttpOnly, SameSite=Strict) that every later request must carry. So
+// an address seen in a process list or a history is worth nothing once the browser has used it,
+// and page script never sees the cookie.
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,16 +19,24 @@ namespace browser {
 
 class RequestCheck {
 public:
-    RequestCheck(std::string token, int port);
+    explicit RequestCheck(int port);
 
     // The Host header must be exactly "127.0.0.1:<port>".
     bool hostAllowed(std::string_view host) const;
     // An Origin header, where the browser sends one, must be "http://127.0.0.1:<port>";
     // requests that change something (`required`) must carry it.
     bool originAllowed(const std::string* origin, bool required) const;
-    // The path without "/<token>/" in front; nullopt when the token is missing or wrong
-    // (compared in constant time).
-    std::optional<std::string> pathAfterToken(std::string_view path) const;
+
+    // A fresh entry key; the oldest unused one is forgotten when too many wait.
+    std::string mintEntryKey();
+    // Whether `key` is an entry key not yet used (compared in constant time).
+    bool entryKeyValid(std::string_view key) const;
+    // Uses the key up: true only for the first use of a valid key.
+    bool redeemEntryKey(std::string_view key);
+    // Whether a Cookie header carries the page's cookie.
+    bool cookieValid(const std::string* cookieHeader) const;
+    // The Set-Cookie value that hands the page's cookie to the browser.
+    std::string setCookie() const;
 
     // A file of the page folder as the names of its folders and file: each name made of
     // letters, digits, '-', '_' and '.', not starting with a dot; nullopt for anything else
@@ -31,9 +46,12 @@ public:
     const std::string& origin() const noexcept { return m_origin; }
 
 private:
-    std::string m_token;  // the dialog's secret
-    std::string m_host;   // "127.0.0.1:<port>"
-    std::string m_origin; // "http://127.0.0.1:<port>"
+    std::string m_host;       // "127.0.0.1:<port>"
+    std::string m_origin;     // "http://127.0.0.1:<port>"
+    std::string m_cookieName; // one per port: cookies of 127.0.0.1 are shared by every port
+    std::string m_cookie;     // the page's secret
+    mutable std::mutex m_mutex;
+    std::deque<std::string> m_entryKeys; // unused, oldest first
 };
 
 // Compares without leaking through timing where the two differ.

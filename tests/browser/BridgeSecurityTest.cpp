@@ -1,95 +1,262 @@
-// What the page server refuses: requests without the token, from another Host or Origin, for a
-// file outside the page folder, and page-script calls outside the live session, this.link
-// included. No browser is needed: the requests are made as an attacker would make them.
+// What the page server refuses, and that it goes on serving the page meanwhile: requests without
+// the page's cookie, with a used entry key, from another Host or Origin, for a file outside the
+// page folder, page-script calls outside the live session (this.link included), malformed and
+// oversized requests and connections that trickle their headers. No browser is needed: the
+// requests are made as an attacker would make them.
 #include "BrowserFixture.h"
+#include "LoopbackClient.h"
+
+#include <server/PageAnnouncement.h>
 
 #include <sim/ShellLaunches.h>
 
-#include <httplib.h>
+#include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
 namespace test {
 namespace {
 
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
 class BridgeSecurityTest : public BrowserTest {
 protected:
     void SetUp() override
     {
         openDialog();
-        const std::string address = dialog().page().address();
-        // "http://127.0.0.1:<port>/<token>/html/monitor.html"
-        const size_t portStart = address.find(':', 5) + 1;
-        const size_t pathStart = address.find('/', portStart);
-        port_ = std::stoi(address.substr(portStart, pathStart - portStart));
-        token_ = address.substr(pathStart + 1, address.find('/', pathStart + 1) - pathStart - 1);
+        address_ = dialog().page().entryAddress();
+        // "http://127.0.0.1:<port>/.bridge/enter/<key>/html/monitor.html"
+        const size_t portStart = address_.find(':', 5) + 1;
+        const size_t pathStart = address_.find('/', portStart);
+        port_ = std::stoi(address_.substr(portStart, pathStart - portStart));
+        entryPath_ = address_.substr(pathStart);
         host_ = "127.0.0.1:" + std::to_string(port_);
+        origin_ = "http://" + host_;
     }
 
-    // A request made on another thread while this one serves the dialog, as the program does.
-    int status(const std::string& method, const std::string& path, const httplib::Headers& headers,
-               const std::string& body = {})
+    // One request on a connection of its own, made on another thread while this one serves the
+    // dialog, as the program does; status 0 when no answer came.
+    HttpAnswer exchange(const std::string& bytes)
     {
-        auto answer = std::async(std::launch::async, [&] {
-            httplib::Client client("127.0.0.1", port_);
-            client.set_read_timeout(10);
-            httplib::Result result = method == "GET" ? client.Get(path.c_str(), headers)
-                                                     : client.Post(path.c_str(), headers, body, "application/json");
-            return result ? result->status : -1;
+        auto answer = std::async(std::launch::async, [this, bytes] {
+            LoopbackClient client(port_);
+            client.send(bytes);
+            return client.read(20).value_or(HttpAnswer{});
         });
         while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             pump();
         return answer.get();
     }
-    httplib::Headers ownHost() const { return {{"Host", host_}}; }
+    int status(const std::string& method, const std::string& path, const Headers& headers, const std::string& body = {})
+    {
+        return exchange(httpRequest(method, path, headers, body)).status;
+    }
 
+    // The entry key exchanged for the page's cookie, as the browser's first load does.
+    std::string enter()
+    {
+        const HttpAnswer answer = exchange(httpRequest("GET", entryPath_, {{"Host", host_}}));
+        EXPECT_EQ(answer.status, 200);
+        const std::string cookie = answer.header("set-cookie");
+        return cookie.substr(0, cookie.find(';'));
+    }
+
+    // The page's event stream, opened on `stream`; the live session's secret.
+    std::string openSession(LoopbackClient& stream, const std::string& cookie)
+    {
+        stream.send(httpRequest("GET", "/.bridge/events", {{"Host", host_}, {"Cookie", cookie}}));
+        const std::optional<HttpAnswer> head = stream.read();
+        if (!head || head->status != 200)
+            return {};
+        std::string hello = head->body;
+        if (hello.find("\n\n") == std::string::npos)
+            hello += stream.readUntil("\n\n");
+        const size_t data = hello.find("data: ");
+        return nlohmann::json::parse(hello.substr(data + 6, hello.find("\n\n") - data - 6))["session"];
+    }
+
+    // The page with the cookie, as the browser loads it: served, with its policy.
+    void expectPageServed(const std::string& cookie, const std::string& after)
+    {
+        const HttpAnswer page = exchange(httpRequest("GET", "/html/monitor.html", {{"Host", host_}, {"Cookie", cookie}}));
+        EXPECT_EQ(page.status, 200) << "after " << after;
+        EXPECT_NE(page.body.find("<title>Monovue</title>"), std::string::npos) << "after " << after;
+        EXPECT_NE(page.header("content-security-policy").find("default-src 'self'"), std::string::npos)
+            << "after " << after;
+    }
+
+    std::string address_;
+    std::string entryPath_;
     int port_ = 0;
-    std::string token_;
     std::string host_;
+    std::string origin_;
 };
 
-TEST_F(BridgeSecurityTest, ThePageIsServedOnlyWithTheTokenAndTheServersOwnNames)
+TEST_F(BridgeSecurityTest, TheBrowserIsHandedAFileOnlyTheUserReadsAndItsKeyServesOnce)
 {
-    EXPECT_EQ(status("GET", "/" + token_ + "/html/monitor.html", ownHost()), 200);
-    EXPECT_EQ(status("GET", "/" + token_ + "/.bridge/external.js", ownHost()), 200);
+    // The browser is a script that notes its command line, as any local user can read it.
+    const std::filesystem::path folder = machine().root() / "browser";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path script = folder / "browser.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << (folder / "arguments.part").string() << "\nmv "
+                          << (folder / "arguments.part").string() << " " << (folder / "arguments").string() << "\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("MONOVUE_BROWSER", script.c_str(), 1);
+    browser::announcePage(address_);
+    unsetenv("MONOVUE_BROWSER");
+    for (int i = 0; i < 200 && !std::filesystem::exists(folder / "arguments"); ++i)
+        usleep(50000);
+    std::string commandLine;
+    std::getline(std::ifstream(folder / "arguments"), commandLine);
 
-    EXPECT_GE(token_.size(), 32u) << "at least 128 bits";
-    std::string otherToken = token_;
-    otherToken[0] = otherToken[0] == 'a' ? 'b' : 'a';
-    EXPECT_EQ(status("GET", "/html/monitor.html", ownHost()), 403);
-    EXPECT_EQ(status("GET", "/" + otherToken + "/html/monitor.html", ownHost()), 403);
-    const std::string page = "/" + token_ + "/html/monitor.html";
-    EXPECT_EQ(status("GET", page, {{"Host", "localhost:" + std::to_string(port_)}}), 403);
-    EXPECT_EQ(status("GET", page, {{"Host", "evil.example"}}), 403);
-    EXPECT_EQ(status("GET", page, {{"Host", host_}, {"Origin", "http://evil.example"}}), 403);
-    EXPECT_EQ(status("GET", page, {{"Host", host_}, {"Sec-Fetch-Site", "cross-site"}}), 403);
+    const std::string key = entryPath_.substr(std::string("/.bridge/enter/").size(), 64);
+    ASSERT_EQ(commandLine.rfind("file:///", 0), 0u) << commandLine;
+    EXPECT_EQ(commandLine.find(key), std::string::npos);
+    EXPECT_EQ(commandLine.find(std::to_string(port_)), std::string::npos);
+    const std::string file = commandLine.substr(std::string("file://").size());
+    struct stat fileStatus{};
+    struct stat folderStatus{};
+    ASSERT_EQ(stat(file.c_str(), &fileStatus), 0);
+    ASSERT_EQ(stat(std::filesystem::path(file).parent_path().c_str(), &folderStatus), 0);
+    EXPECT_EQ(fileStatus.st_mode & 0777, 0600u);
+    EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
+    EXPECT_EQ(fileStatus.st_uid, getuid());
+    std::stringstream opening;
+    opening << std::ifstream(file).rdbuf();
+    EXPECT_NE(opening.str().find("url=" + address_ + "\""), std::string::npos) << opening.str();
+
+    // The first load gets the cookie, out of page script's reach; the key is then spent.
+    const HttpAnswer first = exchange(httpRequest("GET", entryPath_, {{"Host", host_}}));
+    EXPECT_EQ(first.status, 200);
+    const std::string setCookie = first.header("set-cookie");
+    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos) << setCookie;
+    EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos) << setCookie;
+    EXPECT_NE(first.body.find("url=/html/monitor.html"), std::string::npos) << first.body;
+    EXPECT_EQ(status("GET", entryPath_, {{"Host", host_}}), 403) << "a used key";
+    EXPECT_EQ(status("GET", "/html/monitor.html", {{"Host", host_}}), 403) << "no cookie";
+    expectPageServed(setCookie.substr(0, setCookie.find(';')), "the first load");
+}
+
+TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
+{
+    const std::string cookie = enter();
+    LoopbackClient stream(port_);
+    const std::string session = openSession(stream, cookie);
+    ASSERT_FALSE(session.empty());
+    const std::string call = R"({"method":"getData","arguments":["ddc.vcp16"]})";
+    const Headers page{{"Host", host_}, {"Cookie", cookie}, {"Origin", origin_}, {"X-Monovue-Session", session}};
+    auto without = [&](const std::string& name) {
+        Headers headers;
+        for (const auto& header : page) {
+            if (header.first != name)
+                headers.push_back(header);
+        }
+        return headers;
+    };
+    auto with = [&](const std::string& name, const std::string& value) {
+        Headers headers = without(name);
+        headers.emplace_back(name, value);
+        return headers;
+    };
+    // The page's own call is answered: the cases below differ from it in one thing each.
+    const HttpAnswer own = exchange(httpRequest("POST", "/.bridge/call", page, call));
+    ASSERT_EQ(own.status, 200);
+    ASSERT_NE(own.body.find("ddc.vcp16"), std::string::npos) << own.body;
+
+    std::string otherCookie = cookie;
+    otherCookie.back() = otherCookie.back() == 'a' ? 'b' : 'a';
+    const struct {
+        const char* what;
+        std::string request;
+        int status;
+    } kCases[] = {
+        {"no cookie", httpRequest("GET", "/html/monitor.html", {{"Host", host_}}), 403},
+        {"a wrong cookie", httpRequest("GET", "/html/monitor.html", {{"Host", host_}, {"Cookie", otherCookie}}), 403},
+        {"a used entry key", httpRequest("GET", entryPath_, {{"Host", host_}}), 403},
+        {"a made-up entry key", httpRequest("GET", "/.bridge/enter/" + std::string(64, 'a') + "/html/monitor.html", {{"Host", host_}}), 403},
+        {"another Host", httpRequest("GET", "/html/monitor.html", with("Host", "localhost:" + std::to_string(port_))), 403},
+        {"no Host", httpRequest("GET", "/html/monitor.html", without("Host")), 403},
+        {"a foreign Origin", httpRequest("POST", "/.bridge/call", with("Origin", "http://evil.example"), call), 403},
+        {"a POST without Origin", httpRequest("POST", "/.bridge/call", without("Origin"), call), 403},
+        {"a POST without the session", httpRequest("POST", "/.bridge/call", without("X-Monovue-Session"), call), 403},
+        {"a guessed session", httpRequest("POST", "/.bridge/call", with("X-Monovue-Session", "guess"), call), 403},
+        {"another site's request", httpRequest("GET", "/html/monitor.html", with("Sec-Fetch-Site", "cross-site")), 403},
+        {"an acknowledgement outside the session", httpRequest("POST", "/.bridge/ack", without("X-Monovue-Session"), R"({"seq":1,"outcome":"invoked"})"), 403},
+        {"an unknown method", httpRequest("PUT", "/html/monitor.html", page, "x"), 405},
+        {"a malformed request line", "GET /html/monitor.html\r\nHost: " + host_ + "\r\n\r\n", 400},
+        {"a target that is no path", "GET http://evil.example/ HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n", 400},
+        {"a header without a name", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n: x\r\n\r\n", 400},
+        {"two lengths", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400},
+        {"a body in chunks", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+        {"an oversized body", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 10000000\r\n\r\n", 413},
+        {"oversized headers", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nX-Fill: " + std::string(20000, 'x') + "\r\n\r\n", 431},
+    };
+    for (const auto& hostile : kCases) {
+        EXPECT_EQ(exchange(hostile.request).status, hostile.status) << hostile.what;
+        expectPageServed(cookie, hostile.what);
+    }
+
+    // A malformed call within the session is answered as one, and nothing runs.
+    for (const std::string body : {std::string("{"), std::string(R"({"method":"call","arguments":[{"x":1}]})"),
+                                   std::string(200000, '[')}) {
+        const HttpAnswer answer = exchange(httpRequest("POST", "/.bridge/call", page, body));
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(nlohmann::json::parse(answer.body, nullptr, false).value("status", ""), "malformed call") << answer.body;
+    }
+    const std::string link = R"({"method":"call","arguments":["this.link","C:\\Windows\\System32\\calc.exe"]})";
+    EXPECT_EQ(status("POST", "/.bridge/call", without("X-Monovue-Session"), link), 403);
+    EXPECT_TRUE(machine().component<sim::ShellLaunches>().launches().empty());
+    expectPageServed(cookie, "the malformed calls");
+}
+
+TEST_F(BridgeSecurityTest, ConnectionsThatTrickleOrSayNothingDoNotKeepThePageFromBeingServed)
+{
+    const std::string cookie = enter();
+    // More idle and trickling connections than the server has places for strangers.
+    std::vector<std::unique_ptr<LoopbackClient>> strangers;
+    for (int i = 0; i < 24; ++i) {
+        strangers.push_back(std::make_unique<LoopbackClient>(port_));
+        ASSERT_TRUE(strangers.back()->connected());
+        if (i % 2 == 0)
+            strangers.back()->send("GET /html/monitor.html HTTP/1.1\r\nHo");
+    }
+    LoopbackClient stream(port_);
+    const std::string session = openSession(stream, cookie);
+    ASSERT_FALSE(session.empty());
+    const Headers page{{"Host", host_}, {"Cookie", cookie}, {"Origin", origin_}, {"X-Monovue-Session", session}};
+    for (int round = 0; round < 3; ++round) {
+        for (auto& stranger : strangers)
+            stranger->send("s");
+        const HttpAnswer answer =
+            exchange(httpRequest("POST", "/.bridge/call", page, R"({"method":"getData","arguments":["ddc.vcp16"]})"));
+        EXPECT_EQ(answer.status, 200) << "round " << round;
+        expectPageServed(cookie, "round " + std::to_string(round));
+    }
+    // None of them is served for long: each is closed without an answer it could use.
+    for (auto& stranger : strangers) {
+        stranger->send("t");
+        EXPECT_TRUE(stranger->closedByServer(30));
+    }
 }
 
 TEST_F(BridgeSecurityTest, NothingOutsideThePageFolderIsServed)
 {
+    const std::string cookie = enter();
+    const Headers headers{{"Host", host_}, {"Cookie", cookie}};
     // The program's own folder holds the executable and its language libraries.
-    for (const std::string path : {"../resource-en.dll", "html/../../resource-en.dll", "html/%2e%2e/%2e%2e/resource-en.dll",
-                                   "html/..%2f..%2fresource-en.dll", "..%5cresource-en.dll", "%2fetc%2fpasswd",
-                                   "html/.bridge/../monitor.html"}) {
-        const int answer = status("GET", "/" + token_ + "/" + path, ownHost());
+    for (const std::string path : {"/../resource-en.dll", "/html/../../resource-en.dll", "/html/%2e%2e/%2e%2e/resource-en.dll",
+                                   "/html/..%2f..%2fresource-en.dll", "/..%5cresource-en.dll", "/%2fetc%2fpasswd",
+                                   "/html/.bridge/../monitor.html", "/.bridge/enter/../../resource-en.dll"}) {
+        const int answer = status("GET", path, headers);
         EXPECT_TRUE(answer == 403 || answer == 404 || answer == 400) << path << " answered " << answer;
     }
-    EXPECT_EQ(status("GET", "/" + token_ + "/html/no-such-page.html", ownHost()), 404);
-}
-
-TEST_F(BridgeSecurityTest, TheExternalObjectAnswersOnlyTheLiveSession)
-{
-    const std::string link = R"({"method":"call","arguments":["this.link","C:\\Windows\\System32\\calc.exe"]})";
-    const std::string call = "/" + token_ + "/.bridge/call";
-    const std::string origin = "http://" + host_;
-    EXPECT_EQ(status("POST", call, {{"Host", host_}, {"Origin", origin}}, link), 403) << "no session";
-    EXPECT_EQ(status("POST", call, {{"Host", host_}, {"Origin", origin}, {"X-Monovue-Session", "guess"}}, link), 403);
-    EXPECT_EQ(status("POST", call, {{"Host", host_}, {"X-Monovue-Session", ""}}, link), 403) << "no Origin";
-    EXPECT_EQ(status("POST", "/" + token_ + "/.bridge/ack", {{"Host", host_}, {"Origin", origin}},
-                     R"({"seq":1,"outcome":"invoked"})"),
-              403);
-    EXPECT_TRUE(machine().component<sim::ShellLaunches>().launches().empty());
+    EXPECT_EQ(status("GET", "/html/no-such-page.html", headers), 404);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ browser::MonitorPageDialog& BrowserTest::openDialog(std::unique_ptr<browser::Mon
     dialog_ = dialog ? std::move(dialog)
                      : std::make_unique<browser::MonitorPageDialog>(nullptr, browser::installedPageFolder());
     EXPECT_TRUE(dialog_->create());
-    EXPECT_FALSE(dialog_->page().address().empty());
+    EXPECT_FALSE(dialog_->page().entryAddress().empty());
     return *dialog_;
 }
 

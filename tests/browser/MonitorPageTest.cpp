@@ -4,6 +4,7 @@
 #include "HeadlessChromium.h"
 
 #include <DdcPlugin.h>
+#include <server/PageAnnouncement.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,10 @@ TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
     builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
     startProduct(std::move(builders));
     openDialog();
-    chromium->open(dialog().page().address());
+    // As the program hands it over: a file of the user's that sends the browser on to the page.
+    const std::optional<std::string> opening = browser::writeOpeningFile(dialog().page().entryAddress());
+    ASSERT_TRUE(opening);
+    chromium->open("file://" + *opening);
 
     // The page pulls its state once connected: the DELL's name and its brightness of 75.
     ASSERT_TRUE(chromium->waitFor("!document.getElementById('brightness').disabled && "
@@ -85,7 +89,7 @@ TEST_F(MonitorPageTest, TheColourModeChoiceReachesTheMonitor)
     START_BROWSER(chromium);
     startProduct();
     openDialog();
-    chromium->open(dialog().page().address());
+    chromium->open(dialog().page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("document.getElementById('colour-mode').options.length === 4"));
     EXPECT_EQ(chromium->evaluate("Array.from(document.getElementById('colour-mode').options, o => o.textContent)"),
               nlohmann::json({"6500 K", "9300 K", "User 1", "User 2"}));
@@ -104,7 +108,7 @@ TEST_F(MonitorPageTest, PageCallsArriveInOrderAndMissingFunctionsAreReported)
     START_BROWSER(chromium);
     startProduct();
     openDialog();
-    chromium->open(dialog().page().address());
+    chromium->open(dialog().page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected() && "
                                   "document.getElementById('brightness-value').textContent === '75'"));
     // Pumped by the test, the dialog must see the connection.
@@ -153,7 +157,7 @@ TEST_F(MonitorPageTest, APageCallFromInsidePageScriptsCallRunsAfterItAndKeepsThe
     START_BROWSER(chromium);
     startProduct();
     openDialog(std::make_unique<CallingBackDialog>(nullptr, browser::installedPageFolder()));
-    chromium->open(dialog().page().address());
+    chromium->open(dialog().page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
     ASSERT_TRUE(waitUntil([&] {
         pump();

@@ -7,11 +7,9 @@ namespace {
 
 using browser::RequestCheck;
 
-const std::string kToken = "0123456789abcdef0123456789abcdef";
-
 TEST(RequestCheckTest, OnlyTheServersOwnLoopbackHostAndOrigin)
 {
-    const RequestCheck check(kToken, 40123);
+    const RequestCheck check(40123);
     EXPECT_TRUE(check.hostAllowed("127.0.0.1:40123"));
     for (const char* host : {"localhost:40123", "127.0.0.1", "127.0.0.1:40124", "evil.example:40123", ""})
         EXPECT_FALSE(check.hostAllowed(host)) << host;
@@ -24,15 +22,37 @@ TEST(RequestCheckTest, OnlyTheServersOwnLoopbackHostAndOrigin)
         EXPECT_FALSE(check.originAllowed(&other, false)) << other;
 }
 
-TEST(RequestCheckTest, EveryPathBeginsWithTheToken)
+TEST(RequestCheckTest, AnEntryKeyServesOnceAndTheCookieIsThePortsOwn)
 {
-    const RequestCheck check(kToken, 40123);
-    EXPECT_EQ(check.pathAfterToken("/" + kToken + "/html/monitor.html"), "html/monitor.html");
-    std::string wrong = kToken;
-    wrong.back() = '0';
-    for (const std::string path : {std::string("/html/monitor.html"), "/" + wrong + "/html/monitor.html",
-                                   "/" + kToken + "x/html/monitor.html", "/" + kToken, std::string("/")})
-        EXPECT_FALSE(check.pathAfterToken(path)) << path;
+    RequestCheck check(40123);
+    const std::string first = check.mintEntryKey();
+    const std::string second = check.mintEntryKey();
+    EXPECT_GE(first.size(), 64u) << "256 bits";
+    EXPECT_NE(first, second);
+    std::string near = first;
+    near.back() = near.back() == '0' ? '1' : '0';
+    EXPECT_FALSE(check.entryKeyValid(near));
+    EXPECT_FALSE(check.entryKeyValid(""));
+    EXPECT_TRUE(check.entryKeyValid(first));
+    EXPECT_TRUE(check.redeemEntryKey(first));
+    EXPECT_FALSE(check.redeemEntryKey(first)) << "used";
+    EXPECT_FALSE(check.entryKeyValid(first));
+    EXPECT_TRUE(check.redeemEntryKey(second)) << "each key is its own";
+
+    // "monovue-40123=<secret>; Path=/; HttpOnly; SameSite=Strict"
+    const std::string setCookie = check.setCookie();
+    const std::string pair = setCookie.substr(0, setCookie.find(';'));
+    ASSERT_EQ(pair.rfind("monovue-40123=", 0), 0u) << setCookie;
+    const std::string secret = pair.substr(pair.find('=') + 1);
+    EXPECT_TRUE(check.cookieValid(&pair));
+    const std::string among = "theme=dark; " + pair + "; lang=en";
+    EXPECT_TRUE(check.cookieValid(&among));
+    const RequestCheck otherPort(40124);
+    EXPECT_FALSE(otherPort.cookieValid(&pair)) << "another dialog's server";
+    for (const std::string wrong : {std::string(), std::string("monovue-40123="), "monovue-40123=" + secret.substr(1),
+                                    "monovue-40124=" + secret, "xmonovue-40123=" + secret, secret})
+        EXPECT_FALSE(check.cookieValid(&wrong)) << wrong;
+    EXPECT_FALSE(check.cookieValid(nullptr));
 }
 
 TEST(RequestCheckTest, FilesStayInsideThePageFolder)

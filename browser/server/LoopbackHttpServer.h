@@ -1,0 +1,89 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for one dialog's pages: a thread accepts, and each
+// connection is served by a thread of its own while it lives, with keep-alive, so that a page's
+// calls go over a warm connection. Every socket sends at once (TCP_NODELAY): a page call's answer
+// is a few hundred bytes, which Nagle's rule and the browser's delayed acknowledgement would
+// otherwise hold for tens of milliseconds.
+//
+// A connection is trusted once a request on it shows the page's secret (`Handler::trusted`).
+// Until then it must deliver its whole request within a short time and shares a small number of
+// places with the other untrusted ones; when they are full, the oldest is closed for the new
+// one. A refused request closes its connection. So connections that never show the secret, or
+// trickle their headers, cannot keep the page's own requests from being served.
+#include "HttpMessage.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace browser {
+
+class LoopbackHttpServer {
+public:
+    struct Handler {
+        // Whether the request shows the page's secret (checked before `respond`).
+        std::function<bool(const HttpRequest&)> trusted;
+        // The answer; run on the connection's thread.
+        std::function<HttpResponse(const HttpRequest&, bool trusted)> respond;
+    };
+    struct Limits {
+        size_t untrustedConnections = 8;
+        size_t trustedConnections = 32;
+        // For an untrusted connection to deliver its whole request.
+        std::chrono::milliseconds untrustedPatience{2000};
+        // For a trusted connection to begin and deliver its next request.
+        std::chrono::milliseconds trustedPatience{15000};
+    };
+
+    // Listens on a port the system picks; throws std::runtime_error when it cannot.
+    explicit LoopbackHttpServer(Limits limits);
+    // Starts serving the connections with `handler`.
+    void start(Handler handler);
+    // Stops accepting, closes every connection and returns once no thread of the server runs.
+    // Streams must end by themselves (their source closes first).
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    int port() const noexcept { return m_port; }
+
+private:
+    struct Connection {
+        uint64_t id = 0;
+        int socket = -1;
+        bool trusted = false;
+        bool closing = false; // evicted or the server stops: no longer counted
+        bool finished = false;
+        std::thread thread;
+    };
+
+    void acceptLoop();
+    void admit(int socket);
+    void serve(Connection& connection);
+    // Reads into `buffer` until it holds `wanted` bytes (or, with wanted 0, until the head
+    // parses); false when the peer went away, the time ran out or the server stops.
+    bool receive(Connection& connection, std::string& buffer, size_t wanted,
+                 std::chrono::steady_clock::time_point deadline);
+    // Marks the connection trusted; false when every trusted place is taken.
+    bool trust(Connection& connection);
+    void finish(Connection& connection);
+    void reapFinished();
+
+    Handler m_handler;
+    Limits m_limits;
+    int m_listener = -1;
+    int m_port = -1;
+    int m_wakePipe[2] = {-1, -1};
+    std::thread m_acceptor;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stopping = false;
+    uint64_t m_nextId = 1;
+    std::list<Connection> m_connections; // oldest first
+};
+
+} // namespace browser
