@@ -34,7 +34,12 @@ constexpr std::uint32_t kBenqPort = 0x20001;
 // One AMD adapter driving the Dell (logical display 0) and the BenQ (1), both with DDC/CI.
 // ADL reports the Dell a second time under adapter index 1, as it does for a second adapter
 // index of the same GPU.
-std::string amdMachine(const std::string& adlAttributes, const std::string& architecture = "x64")
+constexpr const char* kTwoAdapterIndexes =
+    R"(<adapter><display logical="0" monitor="dell"/><display logical="1" monitor="benq"/></adapter>)"
+    R"(<adapter><display logical="0" monitor="dell"/></adapter>)";
+
+std::string amdMachine(const std::string& adlAttributes, const std::string& architecture = "x64",
+                       const std::string& adlContent = kTwoAdapterIndexes)
 {
     const std::string ddcci = R"(<ddcci vcp-version="2.1"><vcp code="10" max="100" current="75"/></ddcci>)";
     std::string xml = R"(<machine name="amd"><system architecture=")" + architecture +
@@ -45,17 +50,15 @@ std::string amdMachine(const std::string& adlAttributes, const std::string& arch
                       R"(</monitor><monitor id="benq" output="hdmi"><edid>)" + test::edidHex("025_BenQ_BNQ7F05") +
                       "</edid><modes>1920x1080@60</modes>" + ddcci + "</monitor></adapter></displays>";
     if (adlAttributes != "none")
-        xml += "<adl " + adlAttributes +
-               R"(><adapter><display logical="0" monitor="dell"/><display logical="1" monitor="benq"/></adapter>)"
-               R"(<adapter><display logical="0" monitor="dell"/></adapter></adl>)";
+        xml += "<adl " + adlAttributes + ">" + adlContent + "</adl>";
     return xml + "</machine>";
 }
 
 class AmdTest : public test::MachineTest {
 protected:
     explicit AmdTest(const std::string& adlAttributes = "", const std::string& architecture = "x64",
-                     double clockSpeed = kFast)
-        : MachineTest(clockSpeed, amdMachine(adlAttributes, architecture))
+                     double clockSpeed = kFast, const std::string& adlContent = kTwoAdapterIndexes)
+        : MachineTest(clockSpeed, amdMachine(adlAttributes, architecture, adlContent))
     {
         system_ = new CVMKDisplaySystem;
         g_displaySystem = system_;
@@ -216,6 +219,22 @@ TEST_F(AmdBackEndTest, LargePayloadReadsStayInsideTheCallersBuffer)
     EXPECT_EQ(driver->ReadHWI2C(dell, buffer.data(), 16, 1), 0);
 }
 
+TEST_F(AmdBackEndTest, AReplyAskedLongerThanTheDriversBufferIsReadOnlyAsFarAsItHolds)
+{
+    ASSERT_TRUE(enumerate());
+    CAMDDisplay* dell = amdDisplay(kDellPort);
+    CDriver* driver = DriverFactory::Get("amd");
+    const unsigned char request[] = {0x51, 0x82, 0x01, 0x10};
+    ASSERT_TRUE(driver->SendCommand(dell, request, sizeof request));
+    Sleep(50);
+    std::vector<unsigned char> reply(5000, 0xAA);
+    ASSERT_TRUE(driver->GetData(dell, reply.data(), static_cast<int>(reply.size())));
+    ASSERT_FALSE(adl().transfers().empty());
+    EXPECT_EQ(adl().transfers().back().received.size(), 4096u) << "ADL was told the room of the driver's buffer";
+    EXPECT_EQ(Bytes(reply.begin(), reply.begin() + 10), (Bytes{0x6E, 0x88, 0x02, 0x00, 0x10, 0x00, 0x00, 100, 0x00, 75}));
+    EXPECT_EQ(Bytes(reply.begin() + 10, reply.end()), Bytes(4990, 0)) << "the rest of the caller's buffer is cleared";
+}
+
 TEST_F(AmdBackEndTest, EachEnumerationKeepsOneAdlContext)
 {
     ASSERT_TRUE(enumerate());
@@ -296,6 +315,50 @@ TEST_F(AmdCloneTest, ClonesThroughTheDisplayMapThenWaitsAndRestoresTheExtendedMa
     // Asking for the mode the desktop already shows changes nothing.
     ASSERT_EQ(driver->SetViewMode(benq, false), 0);
     EXPECT_EQ(adl().mapSets(), 2);
+}
+
+// ADL's adapter 0 refuses its display query, as a GPU whose driver is in a bad state does, while
+// adapter 1 drives the Dell (logical display 0) and the BenQ (1).
+class AmdRefusingFirstAdapterTest : public AmdTest {
+protected:
+    AmdRefusingFirstAdapterTest()
+        : AmdTest("", "x64", kFast,
+                  R"(<adapter><display logical="0" monitor="dell"/></adapter>)"
+                  R"(<adapter><display logical="0" monitor="dell"/><display logical="1" monitor="benq"/></adapter>)"
+                  R"(<fail function="ADL_Display_DisplayInfo_Get" adapter="0" result="-1"/>)")
+    {
+    }
+};
+
+TEST_F(AmdRefusingFirstAdapterTest, CardsCountOnlyAnsweringAdaptersAndCloneUsesTheDisplaysOwnAdapter)
+{
+    ASSERT_TRUE(enumerate());
+    ASSERT_EQ(displays().size(), 2u);
+    CAMDDisplay* dell = amdDisplay(kDellPort);
+    ASSERT_NE(dell, nullptr) << "the first answering adapter is card 1";
+    ASSERT_NE(amdDisplay(kBenqPort), nullptr);
+    EXPECT_EQ(dell->VendorBlock().adapterIndex, 1);
+    CDriver* driver = DriverFactory::Get("amd");
+    sCardInfo card{};
+    ASSERT_TRUE(driver->GetCardInfo(1, &card));
+    EXPECT_EQ(card.cardCount, 1);
+    EXPECT_FALSE(driver->GetCardInfo(2, &card));
+
+    // The clone switch reads and writes the display map of the Dell's adapter, not adapter 0's.
+    const auto firstAdapterMaps = adl().maps(0);
+    int cloned = -1;
+    ASSERT_TRUE(dell->GetViewClone(&cloned));
+    EXPECT_EQ(cloned, 0);
+    ASSERT_TRUE(dell->SetViewClone());
+    ASSERT_EQ(adl().maps(1).size(), 2u);
+    EXPECT_EQ(adl().maps(1)[0].mapValue, 8);
+    EXPECT_EQ(adl().maps(1)[0].targetCount, 2);
+    ASSERT_EQ(adl().maps(0).size(), firstAdapterMaps.size());
+    EXPECT_EQ(std::memcmp(adl().maps(0).data(), firstAdapterMaps.data(),
+                          sizeof(sim::adl::DisplayMap) * firstAdapterMaps.size()),
+              0);
+    ASSERT_TRUE(dell->GetViewClone(&cloned));
+    EXPECT_EQ(cloned, 1);
 }
 
 // Each missing entry point leaves the driver without displays, saying why.

@@ -50,7 +50,8 @@ AdlLibrary::AdlLibrary(Machine& machine) : machine_(machine)
     };
     omitted_ = omittedEntryPoints(section, known);
     for (const auto& [name, failure] : failingEntryPoints(section, known))
-        failures_[name] = signedAttribute(failure, "result", adl::kError, -1000, -1);
+        failures_[{name, signedAttribute(failure, "adapter", kEveryAdapter, kEveryAdapter, 63)}] =
+            signedAttribute(failure, "result", adl::kError, -1000, -1);
     const DisplayState displays = machine.component<Displays>().state();
     for (pugi::xml_node adapterNode : section.children("adapter")) {
         const int index = static_cast<int>(adapters_.size());
@@ -101,13 +102,13 @@ const wchar_t* AdlLibrary::fileName() const
     return machine_.component<SystemProfile>().wow64() ? L"atiadlxy.dll" : L"atiadlxx.dll";
 }
 
-void AdlLibrary::fail(const std::string& entryName, int result)
+void AdlLibrary::fail(const std::string& entryName, int result, int adapterIndex)
 {
     std::lock_guard lock(mutex_);
     if (result == adl::kOk)
-        failures_.erase(entryName);
+        failures_.erase({entryName, adapterIndex});
     else
-        failures_[entryName] = result;
+        failures_[{entryName, adapterIndex}] = result;
 }
 
 std::vector<AdlLibrary::Transfer> AdlLibrary::transfers() const
@@ -161,9 +162,11 @@ AdlLibrary::Color AdlLibrary::color(int adapterIndex, int displayIndex, int type
     return found == colors_.end() ? Color{} : found->second;
 }
 
-int AdlLibrary::injected(const std::string& entryName) const
+int AdlLibrary::injected(const std::string& entryName, int adapterIndex) const
 {
-    const auto found = failures_.find(entryName);
+    auto found = failures_.find({entryName, adapterIndex});
+    if (found == failures_.end())
+        found = failures_.find({entryName, kEveryAdapter});
     return found == failures_.end() ? adl::kOk : found->second;
 }
 
@@ -258,7 +261,7 @@ int AdlLibrary::displayInfo(int adapterIndex, int* count, adl::DisplayInfo** inf
             return adl::kNullPointer;
         if (adapterIndex < 0 || adapterIndex >= static_cast<int>(adapters_.size()))
             return adl::kInvalidAdapterIndex;
-        if (const int result = injected("ADL_Display_DisplayInfo_Get"))
+        if (const int result = injected("ADL_Display_DisplayInfo_Get", adapterIndex))
             return result;
         allocate = allocate_;
         displays = adapters_[static_cast<size_t>(adapterIndex)].displays;
@@ -295,7 +298,7 @@ int AdlLibrary::edidData(int adapterIndex, int displayIndex, adl::EdidData* edid
         const Display* display = displayOf(adapterIndex, displayIndex);
         if (!display)
             return adl::kInvalidDisplayIndex;
-        if (const int result = injected("ADL_Display_EdidData_Get"))
+        if (const int result = injected("ADL_Display_EdidData_Get", adapterIndex))
             return result;
         monitorId = display->monitorId;
     }
@@ -348,7 +351,7 @@ int AdlLibrary::ddcBlockAccess(int adapterIndex, int displayIndex, int, int, int
         record.displayIndex = displayIndex;
         record.monitorId = display->monitorId;
         record.sent.assign(send, send + sendLength);
-        record.result = injected("ADL_Display_DDCBlockAccess_Get");
+        record.result = injected("ADL_Display_DDCBlockAccess_Get", adapterIndex);
     }
     const size_t readLength = receiveLength && *receiveLength > 0 ? static_cast<size_t>(*receiveLength) : 0;
     if (record.result == adl::kOk) {
@@ -387,7 +390,7 @@ int AdlLibrary::largePayload(int adapterIndex, adl::I2cLargePayload* request)
         record.adapterIndex = adapterIndex;
         record.monitorId = display->monitorId;
         record.largePayload = true;
-        record.result = injected("ADL_Display_WriteAndReadI2CLargePayload");
+        record.result = injected("ADL_Display_WriteAndReadI2CLargePayload", adapterIndex);
     }
     const auto address = static_cast<std::uint8_t>(request->address);
     const auto size = static_cast<size_t>(request->dataSize);
@@ -433,7 +436,7 @@ int AdlLibrary::mapConfigGet(int adapterIndex, int* mapCount, adl::DisplayMap** 
         const auto found = mapConfigs_.find(adapterIndex);
         if (found == mapConfigs_.end())
             return adl::kInvalidAdapterIndex;
-        if (const int result = injected("ADL_Display_DisplayMapConfig_Get"))
+        if (const int result = injected("ADL_Display_DisplayMapConfig_Get", adapterIndex))
             return result;
         config = found->second;
         allocate = allocate_;
@@ -465,7 +468,7 @@ int AdlLibrary::mapConfigSet(int adapterIndex, int mapCount, const adl::DisplayM
         return adl::kInvalidAdapterIndex;
     if (mapCount < 1 || targetCount < 1 || !maps || !targets)
         return adl::kInvalidParameter;
-    if (const int result = injected("ADL_Display_DisplayMapConfig_Set"))
+    if (const int result = injected("ADL_Display_DisplayMapConfig_Set", adapterIndex))
         return result;
     found->second.maps.assign(maps, maps + mapCount);
     found->second.targets.assign(targets, targets + targetCount);
@@ -480,7 +483,7 @@ int AdlLibrary::colorGet(int adapterIndex, int displayIndex, int type, int* curr
     if (const int refusal =
             displayCallRefusal(adapterIndex, displayIndex, {current, defaultValue, minimum, maximum, step}))
         return refusal;
-    if (const int result = injected("ADL_Display_Color_Get"))
+    if (const int result = injected("ADL_Display_Color_Get", adapterIndex))
         return result;
     const auto found = colors_.find({adapterIndex, displayIndex, type});
     const Color color = found == colors_.end() ? Color{} : found->second;
@@ -498,7 +501,7 @@ int AdlLibrary::colorSet(int adapterIndex, int displayIndex, int type, int value
     if (const int refusal = displayCallRefusal(adapterIndex, displayIndex))
         return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_Color_Set", adapterIndex, displayIndex, type, value, {}};
-    call.result = injected("ADL_Display_Color_Set");
+    call.result = injected("ADL_Display_Color_Set", adapterIndex);
     if (call.result == adl::kOk) {
         Color& color = colors_[{adapterIndex, displayIndex, type}];
         if (value < color.minimum || value > color.maximum)
@@ -578,7 +581,7 @@ int AdlLibrary::colorCaps(int adapterIndex, int displayIndex, int* caps, int* va
     std::lock_guard lock(mutex_);
     if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {caps, valid}))
         return refusal;
-    if (const int result = injected("ADL_Display_ColorCaps_Get"))
+    if (const int result = injected("ADL_Display_ColorCaps_Get", adapterIndex))
         return result;
     *caps = adl::kColorBrightness | adl::kColorContrast | adl::kColorSaturation | adl::kColorHue |
             adl::kColorTemperature;
@@ -591,7 +594,7 @@ int AdlLibrary::gamutGet(int adapterIndex, int displayIndex, int, adl::GamutData
     std::lock_guard lock(mutex_);
     if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {data}))
         return refusal;
-    if (const int result = injected("ADL_Display_Gamut_Get"))
+    if (const int result = injected("ADL_Display_Gamut_Get", adapterIndex))
         return result;
     *data = colourCopy(adapterIndex, displayIndex).gamut;
     return adl::kOk;
@@ -604,7 +607,7 @@ int AdlLibrary::gamutSet(int adapterIndex, int displayIndex, int reference, cons
         return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_Gamut_Set", adapterIndex, displayIndex, reference, 0,
                    bytesOf(*data)};
-    call.result = injected("ADL_Display_Gamut_Set");
+    call.result = injected("ADL_Display_Gamut_Set", adapterIndex);
     const std::int32_t coordinates[] = {data->whiteX, data->whiteY, data->redX,  data->redY,
                                         data->greenX, data->greenY, data->blueX, data->blueY};
     if (call.result == adl::kOk &&
@@ -621,7 +624,7 @@ int AdlLibrary::regammaGet(int adapterIndex, int displayIndex, adl::Regamma* rec
     std::lock_guard lock(mutex_);
     if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {record}))
         return refusal;
-    if (const int result = injected("ADL_Display_Regamma_Get"))
+    if (const int result = injected("ADL_Display_Regamma_Get", adapterIndex))
         return result;
     *record = colourCopy(adapterIndex, displayIndex).regamma;
     return adl::kOk;
@@ -634,7 +637,7 @@ int AdlLibrary::regammaSet(int adapterIndex, int displayIndex, const adl::Regamm
         return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_Regamma_Set", adapterIndex, displayIndex, record->feature,
                    0, bytesOf(*record)};
-    call.result = injected("ADL_Display_Regamma_Set");
+    call.result = injected("ADL_Display_Regamma_Set", adapterIndex);
     if (call.result == adl::kOk)
         colourOf(adapterIndex, displayIndex).regamma = *record;
     noteColorCall(call);
@@ -646,7 +649,7 @@ int AdlLibrary::regammaR1Get(int adapterIndex, int displayIndex, adl::RegammaR1*
     std::lock_guard lock(mutex_);
     if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {record}))
         return refusal;
-    if (const int result = injected("ADL_Display_RegammaR1_Get"))
+    if (const int result = injected("ADL_Display_RegammaR1_Get", adapterIndex))
         return result;
     *record = colourCopy(adapterIndex, displayIndex).regammaR1;
     return adl::kOk;
@@ -659,7 +662,7 @@ int AdlLibrary::regammaR1Set(int adapterIndex, int displayIndex, const adl::Rega
         return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_RegammaR1_Set", adapterIndex, displayIndex,
                    record->feature, 0, bytesOf(*record)};
-    call.result = injected("ADL_Display_RegammaR1_Set");
+    call.result = injected("ADL_Display_RegammaR1_Set", adapterIndex);
     if (call.result == adl::kOk)
         colourOf(adapterIndex, displayIndex).regammaR1 = *record;
     noteColorCall(call);
@@ -671,7 +674,7 @@ int AdlLibrary::temperatureSourceGet(int adapterIndex, int displayIndex, int* so
     std::lock_guard lock(mutex_);
     if (const int refusal = displayCallRefusal(adapterIndex, displayIndex, {source}))
         return refusal;
-    if (const int result = injected("ADL_Display_ColorTemperatureSource_Get"))
+    if (const int result = injected("ADL_Display_ColorTemperatureSource_Get", adapterIndex))
         return result;
     *source = colourCopy(adapterIndex, displayIndex).temperatureSource;
     return adl::kOk;
@@ -684,7 +687,7 @@ int AdlLibrary::temperatureSourceSet(int adapterIndex, int displayIndex, int sou
         return refusal;
     ColorCall call{machine_.clock().nowUs(), "ADL_Display_ColorTemperatureSource_Set", adapterIndex, displayIndex,
                    source, 0, {}};
-    call.result = injected("ADL_Display_ColorTemperatureSource_Set");
+    call.result = injected("ADL_Display_ColorTemperatureSource_Set", adapterIndex);
     // The sources ADL names: the EDID's and the user's.
     if (call.result == adl::kOk && source != adl::kTemperatureSourceEdid && source != adl::kTemperatureSourceUser)
         call.result = adl::kInvalidParameter;

@@ -7,7 +7,8 @@
 // 32-bit process under WOW64; the machine offers only the one its process can load. DDC block
 // access and large-payload I2C reach each monitor's own bus (the one dxva2 reaches).
 //
-// Tests make calls fail (`fail`) and read the frames, contexts and colour calls the library saw.
+// Tests make calls fail (`fail`, for every adapter or one) and read the frames, contexts and
+// colour calls the library saw.
 //
 // Thread-safe: the state is kept under one lock, never held across a bus transaction.
 #include "sim/Machine.h"
@@ -73,8 +74,11 @@ public:
     bool omits(const std::string& entryName) const { return omitted_.count(entryName) != 0; }
     static const std::vector<std::string>& entryNames();
 
-    // Every call of the entry point from now on answers `result` (kOk lifts it).
-    void fail(const std::string& entryName, int result);
+    // Every call of the entry point from now on answers `result` (kOk lifts it); with an
+    // adapter index, only the calls that name that adapter, as when one GPU's driver is in a bad
+    // state.
+    static constexpr int kEveryAdapter = -1;
+    void fail(const std::string& entryName, int result, int adapterIndex = kEveryAdapter);
     std::vector<Transfer> transfers() const;
     void clearTransfers();
     // How many contexts were created, and how many are live.
@@ -121,8 +125,8 @@ public:
     int temperatureSourceSet(int adapterIndex, int displayIndex, int source);
 
 private:
-    // Under the lock: a configured failure of the entry point, or kOk.
-    int injected(const std::string& entryName) const;
+    // Under the lock: a configured failure of the entry point for that adapter, or kOk.
+    int injected(const std::string& entryName, int adapterIndex = kEveryAdapter) const;
     const Display* displayOf(int adapterIndex, int displayIndex) const;
     // Why a call on a display is refused, in ADL's order (not initialised, a null record, an
     // unknown display), or kOk (under the lock).
@@ -140,7 +144,8 @@ private:
     adl::MallocCallback allocate_ = nullptr;
     int created_ = 0;
     int live_ = 0;
-    std::map<std::string, int> failures_;
+    // By entry point and adapter index (kEveryAdapter: every call).
+    std::map<std::pair<std::string, int>, int> failures_;
     std::vector<Transfer> transfers_;
     struct MapConfig {
         std::vector<adl::DisplayMap> maps;
