@@ -5,7 +5,11 @@
 #include "StoredWindowHandle.h"
 #include "TrayMenu.h"
 
+#include <ColorUtilityServices.h>
 #include <DebugPrint.h>
+#include <IDisplay.h>
+#include <IPlugin.h>
+#include <IProduct.h>
 #include <ProgramWindows.h>
 #include <SupportLinks.h>
 #include <UiServices.h>
@@ -175,10 +179,18 @@ void HiddenWindow::onSessionEnding(App& app)
     app.tray().deleteIcon();
 }
 
-void HiddenWindow::onDisplayUninstall(App&)
+void HiddenWindow::onDisplayUninstall(App& app)
 {
-    // Restoring the displays' gamma belongs to the gamma plug-in, which this program does not
-    // have yet; the instance quits all the same.
+    // Every display's gamma goes back to neutral before the program ends: the product's
+    // shut-down runs the worker's queued applies before any plug-in goes.
+    IProduct* product = app.product();
+    auto* gamma = product ? dynamic_cast<IGdi*>(product->getPlugin(kGammaPluginId)) : nullptr;
+    auto* displays = product ? dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId)) : nullptr;
+    std::list<DisplayInfo> active;
+    if (gamma != nullptr && displays != nullptr && displays->getActiveDisplayInfos(active)) {
+        for (const DisplayInfo& record : active)
+            gamma->resetDefaults(record.displayId);
+    }
     PostQuitMessage(0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <DdcPlugin_Tavo.h>
 #include <DisplaysManager_Tavo.h>
+#include <GDI_Plugin.h>
 #include <PivotPlugin_TAVO.h>
 
 namespace VMK {
@@ -14,6 +15,7 @@ ProductBuilders productBuilders()
     builders.baseDisplays = pluginBuilderOf<DisplaysManager_Tavo>();
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin_Tavo>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();
+    builders.plugins[kGammaPluginId] = pluginBuilderOf<GDI_Plugin>();
     builders.plugins[kContextMenuPluginId] = pluginBuilderOf<ContextMenu_Tavo>();
     return builders;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the application core relies on of the colour and utility plug-ins. Those plug-ins define
 // these; the core's builders construct them with the product and the application calls them.
+#include <cstdint>
+#include <list>
 #include <string>
 
 namespace VMK {
@@ -40,13 +42,32 @@ class ServicePlugin;
 // worker has run. Its data events (id 14) carry "vcp%d" keys.
 class GDI_Plugin;
 
-// The gamma plug-in as the hidden window uses it (cast from plug-in 14).
+// The gamma plug-in's emulated VCP controls of displays without DDC/CI (cast from plug-in 14):
+// brightness 0x10, contrast 0x12, colour preset 0x14, red, green and blue gain 0x16, 0x18,
+// 0x1A and display mode 0xDC. A display argument 0 is the current display; every monitor of
+// one adapter output shares the output's setting. Changes are applied on the product's worker;
+// the events (publisher 14) fire on the caller's thread. One thread at a time may change a
+// display's setting.
 class IGdi {
 public:
     virtual ~IGdi() = default;
-    // Queues the restoring of the display's default gamma on the product's worker and returns
-    // at once; the job then publishes "vcp4".
-    virtual void resetDefaults(int displayId) = 0;
+    // The neutral setting for the display (created when it had none), applied and saved on the
+    // worker; "vcp4" (code 0x04, current 1, maximum 1) fires at once.
+    virtual void resetDefaults(int display) = 0;
+    // The emulated value of one code (type 0, maximum 100, 11 for 0x14, 16 for 0xDC); false for
+    // another code or a display without a setting.
+    virtual bool getVcp(int display, int code, int& type, int& maximum, int& current) = 0;
+    // Changes one control and fires "vcp<code>" with its new value (for a user colour preset
+    // also "vcp22", "vcp24", "vcp26"); false, nothing fired, when the value was already set, for
+    // another code or a display without a setting.
+    virtual bool setVcp(int display, int code, int value) = 0;
+    // The colour presets for 0x14 (1 to 10); true without a list for the other codes emulated.
+    virtual bool getVcpValues(int display, int code, std::list<int>* values) = 0;
+    // Replaces the display's base ramp with 1536 bytes (red, green, blue tables of 256 entries);
+    // it shows from the next apply.
+    virtual bool setCustomRamp(int display, const std::uint16_t* ramp, int bytes) = 0;
+    // Applies the stored setting again, without saving it.
+    virtual bool reapply(int display) = 0;
 };
 
 // The system-utilities plug-in (plug-in id 38): created on its first request, it enters state 0

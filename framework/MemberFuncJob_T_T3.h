@@ -27,6 +27,13 @@ public:
         return WorkResult::of<R>((m_object->*m_function)(a1, a2, a3));
     }
 
+    // What the job will call, for jobs that decide whether a newer one replaces them.
+    Function function() const noexcept { return m_function; }
+    T* object() const noexcept { return m_object; }
+    const std::decay_t<A1>& first() const noexcept { return m_a1; }
+    const std::decay_t<A2>& second() const noexcept { return m_a2; }
+    const std::decay_t<A3>& third() const noexcept { return m_a3; }
+
 private:
     Function m_function;     // called on m_object when the job runs
     T* m_object;             // not owned

@@ -1,0 +1,431 @@
+#include "GDI_Plugin.h"
+
+#include "ApplyGDIJob.h"
+#include "GammaFileIo.h"
+#include "GammaRampFile.h"
+
+#include <DataEventArgs.h>
+#include <DebugPrint.h>
+#include <DisplayInfo.h>
+#include <IContextMenu.h>
+#include <IDisplay.h>
+#include <IExecute.h>
+#include <IProduct.h>
+#include <IStorage.h>
+#include <IVMKThread.h>
+#include <MemberFuncJob.h>
+#include <VcpEventArgs.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace VMK {
+
+namespace {
+
+constexpr int kPercentMaximum = 100;
+constexpr int kColorPresetMaximum = 11;
+constexpr int kDisplayModeMaximum = 16;
+// A display mode without a row in the table shows like this.
+constexpr double kNeutralLevel = 0.5;
+constexpr int kNativeColorPreset = 2;
+constexpr int kEndRowId = -1;
+
+// A written percentage as a fraction; nothing above 100 %.
+double fractionOf(int percent)
+{
+    return std::min(percent / 100.0, 1.0);
+}
+
+// A fraction as whole percent, truncated toward zero.
+int percentOf(double fraction)
+{
+    return static_cast<int>(fraction * 100.0 + 0.5);
+}
+
+} // namespace
+
+GDI_Plugin::GDI_Plugin(IProduct* product) : PlugInBase(product, kGammaPluginId) {}
+
+GDI_Plugin::~GDI_Plugin()
+{
+    dropSubscriptions();
+    if (getState() != kPluginStopped)
+        enterState(kPluginStopped);
+}
+
+void GDI_Plugin::onPluginEvent(int pluginId, int state)
+{
+    updateDependency(pluginId, state);
+    if (pluginId == kDisplaysPluginId && checkDependencies())
+        postStart();
+}
+
+void GDI_Plugin::init()
+{
+    enterState(kPluginStarting);
+    if (product() != nullptr) {
+        auto* held = dynamic_cast<IPlugin*>(m_displays);
+        if (held == nullptr || held->getState() != kPluginRunning)
+            m_displays = dynamic_cast<IDisplay*>(product()->getPlugin(kDisplaysPluginId));
+        m_storage = dynamic_cast<IStorage*>(product());
+    }
+    setDependencies({kDisplaysPluginId});
+    listener().subscribe(product(), kDisplaysPluginId, static_cast<IDataEvent*>(this));
+    if (checkDependencies())
+        postStart();
+}
+
+void GDI_Plugin::shutdown()
+{
+    enterState(kPluginStopped);
+}
+
+void GDI_Plugin::onDataEvent(int id, DataEventArgs* args)
+{
+    if (id != kDisplaysPluginId || product() == nullptr)
+        return;
+    if (auto* menu = dynamic_cast<IContextMenu*>(product()->getPlugin(kContextMenuPluginId)))
+        menu->update();
+    if (args == nullptr)
+        return;
+    if (args->key == kConfigChangedKey) {
+        // Displays that went away keep their entries: they come back with their setting.
+        postStart();
+    } else if (args->key == kSettingChangedKey && m_displays != nullptr) {
+        std::list<DisplayInfo> screens;
+        m_displays->getScreenInfos(screens);
+        for (const DisplayInfo& screen : screens) {
+            const auto key = static_cast<unsigned long>(screen.displayId);
+            _GDI_Setting setting;
+            if (m_settings.get(key, setting))
+                postApply(key, setting, false);
+        }
+    }
+}
+
+bool GDI_Plugin::apply(unsigned long displayKey, _GDI_Setting setting, bool save)
+{
+    DisplayInfo record;
+    if (m_displays == nullptr || !m_displays->getDisplayInfo(static_cast<DWORD>(displayKey), record))
+        return false;
+    GammaRamp ramp;
+    if (!m_ramps.get(displayKey, ramp))
+        return false;
+    ramp.applySetting(setting);
+    if (!ramp.build()) {
+        DebugPrint(L"GDI_Plugin: display 0x%lx did not take its gamma ramp\n", displayKey);
+        return false;
+    }
+    if (save)
+        saveSettings(displayKey);
+    return true;
+}
+
+void GDI_Plugin::start()
+{
+    std::list<DisplayInfo> screens;
+    if (m_displays != nullptr)
+        m_displays->getScreenInfos(screens);
+    for (const DisplayInfo& screen : screens) {
+        std::wstring uid;
+        m_displays->getUid(screen, uid);
+        GammaSettingsFile::Content content = loadSettings(uid);
+        _GDI_Setting& setting = content.setting;
+        GammaRampRecord base = GammaRampRecord::identity();
+        if (content.read()) {
+            if (setting.colorPreset == _GDI_Setting::kUserPreset) {
+                setting.redGain = content.userRgb.red;
+                setting.greenGain = content.userRgb.green;
+                setting.blueGain = content.userRgb.blue;
+            }
+            if (setting.customRamp != 0)
+                GammaRampFile::read(filePath(uid, GammaRampFile::kSuffix), base);
+        }
+        const auto key = static_cast<unsigned long>(screen.displayId);
+        m_settings.set(key, setting);
+        m_userGains.set(key, content.userRgb);
+        GammaRamp ramp;
+        ramp.setDeviceName(screen.adapterName);
+        ramp.applySetting(setting);
+        if (setting.customRamp != 0)
+            ramp.setBaseRamp(base);
+        m_ramps.set(key, ramp);
+        apply(key, setting, false);
+    }
+    // Listeners that came after the first start hear again that the plug-in runs.
+    if (exchangeState(kPluginRunning) != kPluginRunning && product() != nullptr)
+        product()->firePluginEvent(kGammaPluginId, kPluginRunning);
+    if (product() != nullptr)
+        product()->firePluginEvent(kGammaPluginId, kPluginRunning);
+}
+
+bool GDI_Plugin::saveSettings(unsigned long displayKey)
+{
+    DisplayInfo record;
+    _GDI_Setting setting;
+    UserRgb userRgb;
+    if (m_displays == nullptr || !m_displays->getDisplayInfo(static_cast<DWORD>(displayKey), record) ||
+        !m_settings.get(displayKey, setting))
+        return false;
+    m_userGains.get(displayKey, userRgb);
+    std::wstring uid;
+    m_displays->getUid(record, uid);
+    const std::wstring settingsPath = filePath(uid, GammaSettingsFile::kSuffix);
+    if (settingsPath.empty())
+        return false;
+    bool saved = GammaSettingsFile::write(settingsPath, setting, userRgb);
+    GammaRamp ramp;
+    if (setting.customRamp != 0 && m_ramps.get(displayKey, ramp))
+        saved = GammaRampFile::write(filePath(uid, GammaRampFile::kSuffix), ramp.baseRamp()) && saved;
+    return saved;
+}
+
+GammaSettingsFile::Content GDI_Plugin::loadSettings(const std::wstring& uid)
+{
+    const std::wstring path = filePath(uid, GammaSettingsFile::kSuffix);
+    return path.empty() ? GammaSettingsFile::Content{} : GammaSettingsFile::read(path);
+}
+
+void GDI_Plugin::resetDefaults(int display)
+{
+    const unsigned long key = displayKey(display);
+    GammaRamp ramp;
+    _GDI_Setting setting;
+    // The display's base ramp stays; with the flag it is written again beside the setting.
+    setting.customRamp = m_ramps.get(key, ramp) ? 1 : 0;
+    m_settings.set(key, setting);
+    m_userGains.set(key, UserRgb{});
+    postApply(key, setting, true);
+    if (product() != nullptr) {
+        VcpEventArgs restored(VcpEventArgs::keyOf(kRestoreDefaults), static_cast<int>(key), kRestoreDefaults, 0, 1, 1);
+        product()->fireDataEvent(kGammaPluginId, &restored);
+    }
+}
+
+bool GDI_Plugin::getVcp(int display, int code, int& type, int& maximum, int& current)
+{
+    _GDI_Setting setting;
+    if (!m_settings.get(displayKey(display), setting))
+        return false;
+    type = 0;
+    maximum = kPercentMaximum;
+    switch (code) {
+    case kBrightness:
+        current = percentOf(setting.brightness);
+        return true;
+    case kContrast:
+        current = percentOf(setting.contrast);
+        return true;
+    case kRedGain:
+        current = percentOf(setting.redGain);
+        return true;
+    case kGreenGain:
+        current = percentOf(setting.greenGain);
+        return true;
+    case kBlueGain:
+        current = percentOf(setting.blueGain);
+        return true;
+    case kColorPreset:
+        maximum = kColorPresetMaximum;
+        current = setting.colorPreset;
+        return true;
+    case kDisplayMode:
+        maximum = kDisplayModeMaximum;
+        current = setting.displayMode;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GDI_Plugin::setVcp(int display, int code, int value)
+{
+    const unsigned long key = displayKey(display);
+    _GDI_Setting setting;
+    if (!m_settings.get(key, setting))
+        return false;
+    UserRgb userRgb;
+    m_userGains.get(key, userRgb);
+    GammaRamp ramp;
+    switch (code) {
+    case kBrightness:
+    case kContrast: {
+        double& field = code == kBrightness ? setting.brightness : setting.contrast;
+        const double wanted = fractionOf(value);
+        if (wanted == field)
+            return false;
+        field = wanted;
+        break;
+    }
+    case kRedGain:
+    case kGreenGain:
+    case kBlueGain: {
+        double& field = code == kRedGain ? setting.redGain : code == kGreenGain ? setting.greenGain : setting.blueGain;
+        double& user = code == kRedGain ? userRgb.red : code == kGreenGain ? userRgb.green : userRgb.blue;
+        const double wanted = fractionOf(value);
+        if (wanted == field)
+            return false;
+        field = wanted;
+        user = wanted;
+        break;
+    }
+    case kColorPreset:
+        if (value == setting.colorPreset || !m_ramps.get(key, ramp))
+            return false;
+        setting.colorPreset = value;
+        if (value == _GDI_Setting::kUserPreset) {
+            setting.redGain = userRgb.red;
+            setting.greenGain = userRgb.green;
+            setting.blueGain = userRgb.blue;
+        } else {
+            ramp.findColorPreset(value, setting.redGain, setting.greenGain, setting.blueGain);
+        }
+        break;
+    case kDisplayMode: {
+        if (value == setting.displayMode || !m_ramps.get(key, ramp))
+            return false;
+        setting.displayMode = value;
+        setting.brightness = kNeutralLevel;
+        setting.contrast = kNeutralLevel;
+        setting.colorPreset = kNativeColorPreset;
+        int count = 0;
+        const DisplayModeRow* rows = ramp.displayModes(count);
+        for (int i = 0; i < count && rows[i].id != kEndRowId; ++i) {
+            if (rows[i].id == value) {
+                setting.brightness = rows[i].brightness;
+                setting.contrast = rows[i].contrast;
+                setting.colorPreset = rows[i].colorPreset;
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    m_settings.set(key, setting);
+    m_userGains.set(key, userRgb);
+    postApply(key, setting, true);
+    fireVcp(key, code);
+    if (code == kColorPreset && _GDI_Setting::isUserPreset(setting.colorPreset)) {
+        fireVcp(key, kRedGain);
+        fireVcp(key, kGreenGain);
+        fireVcp(key, kBlueGain);
+    }
+    return true;
+}
+
+bool GDI_Plugin::getVcpValues(int display, int code, std::list<int>* values)
+{
+    const unsigned long key = displayKey(display);
+    _GDI_Setting setting;
+    if (!m_settings.get(key, setting))
+        return false;
+    switch (code) {
+    case kBrightness:
+    case kContrast:
+    case kRedGain:
+    case kGreenGain:
+    case kBlueGain:
+        return true;
+    case kColorPreset: {
+        GammaRamp ramp;
+        std::list<int> presets;
+        if (!m_ramps.get(key, ramp) || !ramp.listColorPresets(presets))
+            return false;
+        if (values != nullptr)
+            *values = presets;
+        return true;
+    }
+    case kDisplayMode: {
+        // The modes the table shows; any other value shows as a neutral native mode.
+        GammaRamp ramp;
+        if (values != nullptr && m_ramps.get(key, ramp)) {
+            values->clear();
+            int count = 0;
+            const DisplayModeRow* rows = ramp.displayModes(count);
+            for (int i = 0; i < count && rows[i].id != kEndRowId; ++i)
+                values->push_back(rows[i].id);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool GDI_Plugin::setCustomRamp(int display, const std::uint16_t* ramp, int bytes)
+{
+    if (bytes != GammaRampRecord::kTableBytes || ramp == nullptr)
+        return false;
+    const unsigned long key = displayKey(display);
+    GammaRamp held;
+    if (!m_ramps.get(key, held))
+        return false;
+    GammaRampRecord base;
+    std::memcpy(base.red, ramp, sizeof(base.red));
+    std::memcpy(base.green, ramp + GammaRampRecord::kEntries, sizeof(base.green));
+    std::memcpy(base.blue, ramp + 2 * GammaRampRecord::kEntries, sizeof(base.blue));
+    held.setBaseRamp(base);
+    m_ramps.set(key, held);
+    return true;
+}
+
+bool GDI_Plugin::reapply(int display)
+{
+    const unsigned long key = displayKey(display);
+    _GDI_Setting setting;
+    if (!m_settings.get(key, setting))
+        return false;
+    postApply(key, setting, false);
+    return true;
+}
+
+unsigned long GDI_Plugin::displayKey(int display)
+{
+    DWORD id = static_cast<DWORD>(display);
+    if (display == 0 && m_displays != nullptr)
+        id = m_displays->getCurrentDisplay();
+    return 0x10000UL + (id & 0xFFFFUL);
+}
+
+std::wstring GDI_Plugin::filePath(const std::wstring& uid, const wchar_t* suffix)
+{
+    std::wstring folder;
+    if (m_storage != nullptr)
+        m_storage->getFolder(IStorage::kCommonDataFolder, folder);
+    return folder.empty() ? std::wstring() : gammaFilePath(folder, uid, suffix);
+}
+
+bool GDI_Plugin::postStart()
+{
+    auto* dispatcher = dynamic_cast<IExecute*>(product());
+    if (dispatcher == nullptr)
+        return false;
+    std::shared_ptr<IVMKJob> job = std::make_shared<MemberFuncJob<GDI_Plugin>>(0, &GDI_Plugin::start, this);
+    return dispatcher->runOnWorker(&job, nullptr, IVMKThread::kPostPriority);
+}
+
+bool GDI_Plugin::postApply(unsigned long displayKey, const _GDI_Setting& setting, bool save)
+{
+    auto* dispatcher = dynamic_cast<IExecute*>(product());
+    if (dispatcher == nullptr)
+        return false;
+    std::shared_ptr<IVMKJob> job =
+        std::make_shared<ApplyGDIJob<GDI_Plugin>>(&GDI_Plugin::apply, this, displayKey, setting, save);
+    return dispatcher->runOnWorker(&job, nullptr, IVMKThread::kPostPriority);
+}
+
+void GDI_Plugin::fireVcp(unsigned long displayKey, int code)
+{
+    int type = 0;
+    int maximum = 0;
+    int current = 0;
+    if (product() == nullptr || !getVcp(static_cast<int>(displayKey), code, type, maximum, current))
+        return;
+    VcpEventArgs changed(VcpEventArgs::keyOf(code), static_cast<int>(displayKey), code, type, maximum, current);
+    product()->fireDataEvent(kGammaPluginId, &changed);
+}
+
+} // namespace VMK

@@ -1,0 +1,208 @@
+#include "GammaPluginFixture.h"
+
+#include "support/CallJob.h"
+#include "support/WaitUntil.h"
+
+#include <DataEventArgs.h>
+#include <IContextMenu.h>
+#include <IDisplay.h>
+#include <IExecute.h>
+#include <IStorage.h>
+#include <PlugInBase.h>
+#include <ProductBuilders.h>
+#include <VcpEventArgs.h>
+
+#include <sim/Displays.h>
+
+#include <algorithm>
+#include <list>
+
+namespace test {
+
+namespace {
+
+std::atomic<int> g_menuRebuilds{0};
+
+VMK::DisplayInfo recordOf(int id, const wchar_t* adapter, const wchar_t* model, const wchar_t* serial)
+{
+    VMK::DisplayInfo record;
+    record.displayId = id;
+    record.adapterName = adapter;
+    record.modelId = model;
+    record.serialNumber = serial;
+    record.isActive = true;
+    return record;
+}
+
+// The displays plug-in as a table: running from its creation.
+class TableDisplays : public VMK::PlugInBase, public VMK::IDisplay {
+public:
+    explicit TableDisplays(VMK::IProduct* product) : PlugInBase(product, VMK::kDisplaysPluginId)
+    {
+        records_ = {recordOf(kFirstOutput, L"\\\\.\\DISPLAY1", L"DEL40EE", L"..\\J4:2"),
+                    recordOf(kCloneOfFirst, L"\\\\.\\DISPLAY1", L"DEL40EF", L"CLONE"),
+                    recordOf(kSecondOutput, L"\\\\.\\DISPLAY2", L"AOC2270", L"B42")};
+    }
+
+    int getDisplayIndex(DWORD) override { return 1; }
+    DWORD resolveDisplay(DWORD display) override { return display == 0 ? getCurrentDisplay() : display; }
+    int getScreenIndex(DWORD) override { return 1; }
+    DWORD getScreenId(int) override { return kFirstOutput; }
+    DWORD findByUid(const std::wstring&, bool) override { return 0; }
+    DWORD findByModelSerial(const std::wstring&, const std::wstring&, bool) override { return 0; }
+    void getUid(const VMK::DisplayInfo& record, std::wstring& uid) override
+    {
+        uid = record.modelId + L" (" + record.serialNumber + L")";
+    }
+    DWORD getCurrentDisplay() override { return kSecondOutput; }
+    DWORD setCurrentDisplay(DWORD) override { return kSecondOutput; }
+    bool getDisplayInfo(DWORD display, VMK::DisplayInfo& record) override
+    {
+        const DWORD id = resolveDisplay(display);
+        for (const VMK::DisplayInfo& candidate : records_) {
+            if (static_cast<DWORD>(candidate.displayId) == id) {
+                record = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool getDisplayInfos(bool, std::list<VMK::DisplayInfo>& records) override { return getActiveDisplayInfos(records); }
+    bool getActiveDisplayInfos(std::list<VMK::DisplayInfo>& records) override
+    {
+        records.assign(records_.begin(), records_.end());
+        return true;
+    }
+    bool getEdid(DWORD, BYTE*, DWORD) override { return false; }
+    DWORD findByEdid(const BYTE*, DWORD) override { return 0; }
+    DWORD setCurrentScreen(DWORD) override { return kFirstOutput; }
+    DWORD getCurrentScreen() override { return kFirstOutput; }
+    bool getScreenInfo(int, VMK::DisplayInfo&) override { return false; }
+    bool getScreenInfos(std::list<VMK::DisplayInfo>& records) override
+    {
+        records.clear();
+        for (const VMK::DisplayInfo& record : records_)
+            if (record.displayId != kCloneOfFirst)
+                records.push_back(record);
+        return !records.empty();
+    }
+    bool setNativeResolution(DWORD) override { return false; }
+    void identify() override {}
+    bool reEnumerate() override { return false; }
+    void reEnumerateLater() override {}
+    bool post(std::shared_ptr<VMK::IVMKJob>*, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
+    bool getAllDisplayInfos(std::list<VMK::DisplayInfo>& records) override { return getActiveDisplayInfos(records); }
+    bool setBackendKey(DWORD, std::int32_t, std::int32_t) override { return false; }
+    bool getBackendKey(DWORD, std::int32_t[2]) override { return false; }
+
+private:
+    std::vector<VMK::DisplayInfo> records_;
+};
+
+class CountingMenu : public VMK::PlugInBase, public VMK::IContextMenu {
+public:
+    explicit CountingMenu(VMK::IProduct* product) : PlugInBase(product, VMK::kContextMenuPluginId) {}
+    void update() override { ++g_menuRebuilds; }
+    void setWindow(HWND) override {}
+};
+
+} // namespace
+
+bool CountingGammaPlugin::apply(unsigned long displayKey, VMK::_GDI_Setting setting, bool save)
+{
+    ++applies;
+    if (save)
+        ++savingApplies;
+    return GDI_Plugin::apply(displayKey, setting, save);
+}
+
+void GammaEvents::onDataEvent(int id, VMK::DataEventArgs* args)
+{
+    const auto* vcp = dynamic_cast<const VMK::VcpEventArgs*>(args);
+    if (id != VMK::kGammaPluginId || vcp == nullptr)
+        return;
+    std::lock_guard lock(mutex_);
+    events_.push_back(GammaEvent{vcp->key, vcp->display, vcp->code, vcp->type, vcp->maximum, vcp->current});
+}
+
+std::vector<GammaEvent> GammaEvents::take()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<GammaEvent> taken;
+    taken.swap(events_);
+    return taken;
+}
+
+GammaPluginTest::~GammaPluginTest()
+{
+    stopProduct();
+}
+
+void GammaPluginTest::startProduct()
+{
+    VMK::ProductBuilders builders;
+    builders.baseDisplays = VMK::pluginBuilderOf<TableDisplays>();
+    builders.plugins[VMK::kGammaPluginId] = VMK::pluginBuilderOf<CountingGammaPlugin>();
+    builders.plugins[VMK::kContextMenuPluginId] = VMK::pluginBuilderOf<CountingMenu>();
+    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));
+    product_->start();
+    product_->addListener(VMK::kDataEventKind, VMK::kGammaPluginId, static_cast<VMK::IDataEvent*>(&events));
+    gamma_ = dynamic_cast<CountingGammaPlugin*>(product_->getPlugin(VMK::kGammaPluginId));
+    ASSERT_NE(gamma_, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return gamma_->getState() == VMK::kPluginRunning; }));
+    drainWorker();
+    g_menuRebuilds = 0;
+    events.take();
+}
+
+void GammaPluginTest::stopProduct()
+{
+    if (product_) {
+        product_->stop();
+        product_.reset();
+    }
+    gamma_ = nullptr;
+}
+
+void GammaPluginTest::drainWorker()
+{
+    auto* dispatcher = dynamic_cast<VMK::IExecute*>(product_.get());
+    ASSERT_NE(dispatcher, nullptr);
+    std::shared_ptr<VMK::IVMKJob> marker = std::make_shared<CallJob>([] {});
+    std::shared_ptr<VMK::WorkOperation> token;
+    ASSERT_TRUE(dispatcher->runOnWorker(&marker, &token, 2));
+    ASSERT_TRUE(token);
+    token->wait(-1);
+}
+
+std::array<std::uint16_t, 768> GammaPluginTest::shownRamp(const wchar_t* gdiName)
+{
+    const sim::DisplayState state = machine().component<sim::Displays>().state();
+    const std::optional<size_t> source = state.findSource(gdiName);
+    if (!source)
+        throw std::runtime_error("no such output");
+    return machine().component<sim::Displays>().gammaRamp(*source);
+}
+
+std::vector<std::uint8_t> GammaPluginTest::firstSettingsFile()
+{
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage&>(*product_).getFolder(VMK::IStorage::kCommonDataFolder, folder);
+    const std::wstring path = folder + L"\\DEL40EE (.._J4_2)gdi.settings";
+    std::vector<std::uint8_t> bytes(200);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+int GammaPluginTest::menuRebuilds() const
+{
+    return g_menuRebuilds.load();
+}
+
+} // namespace test

@@ -1,0 +1,306 @@
+// The gamma plug-in over a displays plug-in of three monitors on two outputs: emulated values,
+// their events, applying on the worker, saving, and following the displays plug-in.
+#include "GammaPluginFixture.h"
+
+#include "support/HoldJob.h"
+
+#include <DataEventArgs.h>
+#include <GammaSettingsFile.h>
+#include <IExecute.h>
+#include <IStorage.h>
+
+#include <sim/Machine.h>
+
+#include <cstring>
+
+namespace test {
+namespace {
+
+constexpr const wchar_t* kFirstGdiName = L"\\\\.\\DISPLAY1";
+
+double doubleAt(const std::vector<std::uint8_t>& bytes, size_t at)
+{
+    double value = 0;
+    if (bytes.size() >= at + 8)
+        std::memcpy(&value, bytes.data() + at, 8);
+    return value;
+}
+
+int valueOf(VMK::IGdi& gamma, int display, int code)
+{
+    int type = -1;
+    int maximum = -1;
+    int current = -1;
+    EXPECT_TRUE(gamma.getVcp(display, code, type, maximum, current)) << "code " << code;
+    return current;
+}
+
+std::vector<std::pair<std::wstring, int>> keysAndValues(const std::vector<GammaEvent>& events)
+{
+    std::vector<std::pair<std::wstring, int>> pairs;
+    for (const GammaEvent& event : events)
+        pairs.emplace_back(event.key, event.current);
+    return pairs;
+}
+
+using Pairs = std::vector<std::pair<std::wstring, int>>;
+
+TEST_F(GammaPluginTest, AnEqualValueChangesNothing)
+{
+    startProduct();
+    const int appliesBefore = gamma().applies;
+    EXPECT_FALSE(gamma().setVcp(kFirstOutput, 0x10, 50));
+    EXPECT_FALSE(gamma().setVcp(kFirstOutput, 0x14, 11));
+    EXPECT_FALSE(gamma().setVcp(kFirstOutput, 0x1A, 100));
+    EXPECT_FALSE(gamma().setVcp(kFirstOutput, 0xDC, 0));
+    drainWorker();
+    EXPECT_TRUE(events.take().empty());
+    EXPECT_EQ(gamma().applies, appliesBefore);
+}
+
+TEST_F(GammaPluginTest, WrittenValuesReadBackAsTheControlsShowThem)
+{
+    startProduct();
+    int type = -1;
+    int maximum = -1;
+    int current = -1;
+    ASSERT_TRUE(gamma().getVcp(kFirstOutput, 0x14, type, maximum, current));
+    EXPECT_EQ((std::vector<int>{type, maximum, current}), (std::vector<int>{0, 11, 11}));
+
+    EXPECT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 150));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 100);
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp16", 100}}));
+
+    // A display mode brings its brightness, contrast and colour preset.
+    EXPECT_TRUE(gamma().setVcp(kFirstOutput, 0xDC, 1));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 40);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 79);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x14), 5);
+    ASSERT_TRUE(gamma().getVcp(kFirstOutput, 0xDC, type, maximum, current));
+    EXPECT_EQ((std::vector<int>{type, maximum, current}), (std::vector<int>{0, 16, 1}));
+    // One without a row shows neutral and native.
+    EXPECT_TRUE(gamma().setVcp(kFirstOutput, 0xDC, 9));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 50);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 50);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x14), 2);
+    const std::vector<GammaEvent> modes = events.take();
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[1].key, L"vcp220");
+    EXPECT_EQ(modes[1].display, kFirstOutput);
+    EXPECT_EQ(modes[1].maximum, 16);
+    EXPECT_EQ(modes[1].current, 9);
+}
+
+TEST_F(GammaPluginTest, TheUserPresetBringsBackTheUsersGains)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x16, 40));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x18, 60));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 5));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x16), 100);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x1A), 89); // 229 of 256
+    // A gain written under a table preset is kept for the user preset.
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x1A, 100));
+    events.take();
+
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 11));
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 11}, {L"vcp22", 40}, {L"vcp24", 60}, {L"vcp26", 100}}));
+
+    // The other user presets have no gains of their own.
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 12));
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 12}, {L"vcp22", 100}, {L"vcp24", 100}, {L"vcp26", 100}}));
+}
+
+TEST_F(GammaPluginTest, MonitorsOfOneOutputShareItsSettingAndDisplayZeroIsTheCurrentOne)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kCloneOfFirst, 0x12, 70));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 70);
+    const std::vector<GammaEvent> shared = events.take();
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].display, kFirstOutput);
+
+    ASSERT_TRUE(gamma().setVcp(0, 0x12, 30)); // the current display is the second output's
+    EXPECT_EQ(valueOf(gamma(), kSecondOutput, 0x12), 30);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 70);
+    EXPECT_EQ(events.take().at(0).display, kSecondOutput);
+}
+
+TEST_F(GammaPluginTest, UnknownDisplaysCodesAndRampSizesAreRefused)
+{
+    startProduct();
+    int type = 0;
+    int maximum = 0;
+    int current = 0;
+    EXPECT_FALSE(gamma().setVcp(0x10003, 0x10, 70));
+    EXPECT_FALSE(gamma().getVcp(0x10003, 0x10, type, maximum, current));
+    EXPECT_FALSE(gamma().reapply(0x10003));
+    EXPECT_FALSE(gamma().getVcpValues(0x10003, 0x10, nullptr));
+    EXPECT_FALSE(gamma().setVcp(kFirstOutput, 0x60, 3));
+    EXPECT_FALSE(gamma().getVcp(kFirstOutput, 0x60, type, maximum, current));
+    EXPECT_FALSE(gamma().getVcpValues(kFirstOutput, 0x60, nullptr));
+    EXPECT_TRUE(events.take().empty());
+
+    std::vector<std::uint16_t> ramp(769, 0);
+    EXPECT_FALSE(gamma().setCustomRamp(kFirstOutput, ramp.data(), 1535));
+    EXPECT_FALSE(gamma().setCustomRamp(kFirstOutput, ramp.data(), 1537));
+    EXPECT_FALSE(gamma().setCustomRamp(0x10003, ramp.data(), 1536));
+
+    std::list<int> values;
+    EXPECT_TRUE(gamma().getVcpValues(kFirstOutput, 0x14, &values));
+    EXPECT_EQ(values, (std::list<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_TRUE(gamma().getVcpValues(kFirstOutput, 0x10, nullptr));
+    EXPECT_TRUE(gamma().getVcpValues(kFirstOutput, 0xDC, &values));
+    EXPECT_EQ(values, (std::list<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(GammaPluginTest, ACustomRampShowsFromTheNextApply)
+{
+    startProduct();
+    std::vector<std::uint16_t> ramp(768);
+    for (int i = 0; i < 768; ++i)
+        ramp[i] = static_cast<std::uint16_t>((i % 256) * 257 / 2 + 64 * 256); // within reach of identity
+    ASSERT_TRUE(gamma().setCustomRamp(kFirstOutput, ramp.data(), 1536));
+    drainWorker();
+    EXPECT_EQ(shownRamp(kFirstGdiName)[0], 0) << "nothing is applied yet";
+    ASSERT_TRUE(gamma().reapply(kFirstOutput));
+    drainWorker();
+    const auto shown = shownRamp(kFirstGdiName);
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), shown.begin()));
+    EXPECT_EQ(gamma().savingApplies, 0);
+}
+
+TEST_F(GammaPluginTest, AQuickSeriesOfChangesEndsInOneApplyOfTheNewest)
+{
+    startProduct();
+    auto hold = std::make_shared<HoldJob>();
+    std::shared_ptr<VMK::IVMKJob> job = hold;
+    ASSERT_TRUE(dynamic_cast<VMK::IExecute&>(product()).runOnWorker(&job, nullptr, 2));
+    ASSERT_TRUE(hold->waitUntilHeld());
+    const int appliesBefore = gamma().applies;
+    for (int brightness = 51; brightness <= 60; ++brightness)
+        ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, brightness));
+    EXPECT_EQ(events.take().size(), 10u) << "every change is announced at once";
+    hold->release();
+    drainWorker();
+
+    EXPECT_EQ(gamma().applies - appliesBefore, 1);
+    EXPECT_EQ(gamma().savingApplies, 1);
+    EXPECT_EQ(shownRamp(kFirstGdiName)[0], 3277); // brightness 0.6 lifts black by 3276.8
+    EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.6);
+    EXPECT_EQ(firstSettingsFile().size(), 88u);
+}
+
+TEST_F(GammaPluginTest, AfterARestartTheUserPresetsGainsComeFromTheFilesTail)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x16, 60));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x18, 80));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 5));
+    drainWorker();
+    stopProduct();
+
+    startProduct();
+    // Preset 5's own balance comes from the record ...
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x14), 5);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x18), 98);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x1A), 89);
+    // ... the user's gains from the tail.
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 11));
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 11}, {L"vcp22", 60}, {L"vcp24", 80}, {L"vcp26", 100}}));
+    drainWorker();
+    stopProduct();
+
+    startProduct();
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x16), 60);
+    EXPECT_EQ(shownRamp(kFirstGdiName)[255], 39167) << "the start shows the saved setting"; // 65535 * 153 / 256 + 0.5
+}
+
+TEST_F(GammaPluginTest, ResetDefaultsShowsNeutralAndSavesIt)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 60));
+    drainWorker();
+    events.take();
+    gamma().resetDefaults(kCloneOfFirst);
+    const std::vector<GammaEvent> reset = events.take();
+    ASSERT_EQ(reset.size(), 1u);
+    EXPECT_EQ(reset[0].key, L"vcp4");
+    EXPECT_EQ((std::vector<int>{reset[0].display, reset[0].code, reset[0].type, reset[0].maximum, reset[0].current}),
+              (std::vector<int>{kFirstOutput, 4, 0, 1, 1}));
+    drainWorker();
+    EXPECT_EQ(shownRamp(kFirstGdiName)[0], 0);
+    EXPECT_EQ(shownRamp(kFirstGdiName)[255], 65535);
+    EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.5);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 50);
+}
+
+TEST_F(GammaPluginTest, DisplayEventsRebuildTheMenuAndSettingChangesApplyWithoutSaving)
+{
+    startProduct();
+    const int appliesBefore = gamma().applies;
+    VMK::DataEventArgs other(L"control_disp_changed");
+    product().fireDataEvent(VMK::kDisplaysPluginId, &other);
+    EXPECT_EQ(menuRebuilds(), 1);
+    drainWorker();
+    EXPECT_EQ(gamma().applies, appliesBefore);
+
+    VMK::DataEventArgs settingChanged(VMK::kSettingChangedKey);
+    product().fireDataEvent(VMK::kDisplaysPluginId, &settingChanged);
+    drainWorker();
+    EXPECT_EQ(menuRebuilds(), 2);
+    EXPECT_EQ(gamma().applies - appliesBefore, 2) << "one per screen";
+    EXPECT_EQ(gamma().savingApplies, 0);
+    EXPECT_TRUE(firstSettingsFile().empty());
+}
+
+TEST_F(GammaPluginTest, AConfigChangeReadsTheFilesAgain)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 60));
+    drainWorker();
+    // Another program's copy of the setting: brightness 0.55.
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage&>(product()).getFolder(VMK::IStorage::kCommonDataFolder, folder);
+    VMK::_GDI_Setting setting;
+    setting.brightness = 0.55;
+    ASSERT_TRUE(VMK::GammaSettingsFile::write(folder + L"\\DEL40EE (.._J4_2)gdi.settings", setting, VMK::UserRgb{}));
+
+    VMK::DataEventArgs configChanged(VMK::kConfigChangedKey);
+    product().fireDataEvent(VMK::kDisplaysPluginId, &configChanged);
+    drainWorker();
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 55);
+    EXPECT_EQ(shownRamp(kFirstGdiName)[0], 1638); // (0.55 - 0.5) * 0.5 * 65536 + 0.5
+}
+
+class NarrowGammaTest : public GammaPluginTest {
+protected:
+    static std::string narrowMachine()
+    {
+        std::string description = sim::defaultMachineDescription();
+        const std::string tag = "<displays taskbar-height=\"48\"";
+        description.replace(description.find(tag), tag.size(), tag + " gamma-range=\"32\"");
+        return description;
+    }
+    NarrowGammaTest() : GammaPluginTest(narrowMachine()) {}
+};
+
+TEST_F(NarrowGammaTest, ARampTheDeviceRefusesIsAnnouncedButNotSaved)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 55)); // black lifted by 6 of 256: taken
+    drainWorker();
+    ASSERT_EQ(shownRamp(kFirstGdiName)[0], 1638);
+
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 100)); // by 64 of 256: refused
+    const std::vector<GammaEvent> announced = events.take();
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[1].key, L"vcp16");
+    EXPECT_EQ(announced[1].current, 100);
+    drainWorker();
+    EXPECT_EQ(shownRamp(kFirstGdiName)[0], 1638) << "the screen keeps its ramp";
+    EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.55) << "the file keeps what the screen shows";
+}
+
+} // namespace
+} // namespace test
