@@ -117,7 +117,8 @@ VMK::PageCallResult BrowserPage::callFunction(const std::wstring& name, const st
         result.outcome = VMK::PageCallResult::Outcome::noFunction;
         break;
     case PageAck::Outcome::unanswered:
-        result.outcome = VMK::PageCallResult::Outcome::noScript;
+        // On its way: the page runs it once it has caught up.
+        result.outcome = VMK::PageCallResult::Outcome::invoked;
         break;
     case PageAck::Outcome::disconnected:
         break;
@@ -127,17 +128,20 @@ VMK::PageCallResult BrowserPage::callFunction(const std::wstring& name, const st
 
 PageAck BrowserPage::callPage(const std::wstring& name, const std::vector<std::wstring>& arguments)
 {
-    const std::optional<CallTicket> ticket =
-        m_inbox ? m_inbox->send([&](uint64_t sequence) { return pageCallEvent(sequence, name, arguments); })
-                : std::nullopt;
+    if (!m_inbox)
+        return PageAck{PageAck::Outcome::disconnected, 0, std::nullopt};
+    const bool caughtUp = m_inbox->caughtUp();
+    const std::optional<CallTicket> ticket = m_inbox->send(
+        [&](uint64_t sequence) { return pageCallEvent(sequence, name, arguments); }, replacementKey(name, arguments));
     if (!ticket)
         return PageAck{PageAck::Outcome::disconnected, 0, std::nullopt};
-    if (m_answering > 0) {
-        // The page waits for our answer and handles the call only after it.
+    if (m_answering > 0 || !caughtUp) {
+        // The page waits for our answer and handles the call only after it, or it is still busy
+        // with earlier calls: it gets this one in its turn.
         m_inbox->release(*ticket);
-        return PageAck{PageAck::Outcome::invoked, 0, std::nullopt};
+        return PageAck{PageAck::Outcome::unanswered, 0, std::nullopt};
     }
-    const auto deadline = PageInbox::Clock::now() + kAckPatience;
+    const auto deadline = PageInbox::Clock::now() + m_ackPatience;
     for (;;) {
         std::optional<PageAck> ack = m_inbox->waitAck(*ticket, deadline);
         if (!ack) {
@@ -146,8 +150,9 @@ PageAck BrowserPage::callPage(const std::wstring& name, const std::vector<std::w
             continue;
         }
         if (ack->outcome == PageAck::Outcome::unanswered) {
-            DebugPrint(L"[BrowserPage] the page did not answer the call of %s in time\n", name.c_str());
-            m_inbox->endSession(ticket->generation);
+            DebugPrint(L"[BrowserPage] the page is busy: %s and the calls after it go on without waiting\n",
+                       name.c_str());
+            m_inbox->release(*ticket);
         }
         return *ack;
     }
@@ -165,8 +170,10 @@ std::optional<std::wstring> BrowserPage::callBinding(const std::wstring& name, c
 
 int BrowserPage::setOpticalZoom(int percent)
 {
-    if (percent != 0 && hasDocument() &&
-        callPage(L"monovue.zoom", {std::to_wstring(percent)}).outcome == PageAck::Outcome::invoked)
+    if (percent == 0 || !hasDocument())
+        return m_zoom;
+    const PageAck::Outcome outcome = callPage(L"monovue.zoom", {std::to_wstring(percent)}).outcome;
+    if (outcome == PageAck::Outcome::invoked || outcome == PageAck::Outcome::unanswered)
         m_zoom = percent;
     return m_zoom;
 }

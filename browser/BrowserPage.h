@@ -7,8 +7,11 @@
 // when page script calls out during such a call. A call of a page function made while the view
 // answers page script (the program calling back from inside an external method) cannot be
 // acknowledged before that answer returns to the page: it is sent without waiting, and counts
-// as run. The document completes when the browser's copy of the page connects, and again after
-// each reconnection.
+// as run. A page that is slow to acknowledge keeps its session and holds the dialog's thread
+// for one patience at most: once a call went unanswered, the calls that follow are sent
+// without waiting until the page has caught up (they reach it in order, a notice replaced by
+// a newer one of the same name while both wait), and count as run. The document completes
+// when the browser's copy of the page connects, and again after each reconnection.
 #include "server/PageInbox.h"
 #include "server/PageServer.h"
 
@@ -28,9 +31,9 @@ namespace browser {
 
 class BrowserPage : public VMK::IHtmlView {
 public:
-    // How long a call of a page function waits for the page's acknowledgement; a page that
-    // does not answer in time loses its session (the browser connects again by itself).
-    static constexpr std::chrono::milliseconds kAckPatience{5000};
+    // How long a call of a page function waits for the page's acknowledgement when the page
+    // has acknowledged every earlier call.
+    static constexpr std::chrono::milliseconds kAckPatience{250};
 
     // `pageFolder`: the Windows folder whose files the browser may load; nothing outside it is served.
     explicit BrowserPage(std::wstring pageFolder);
@@ -53,6 +56,9 @@ public:
     bool setElementText(const std::wstring& id, const std::wstring& text) override;
     bool getRadioIndex(const std::wstring& group, int& index) override;
     bool setRadioIndex(const std::wstring& group, int index) override;
+
+    // Tests that read what each call found in the page wait longer on a busy machine.
+    void setAckPatience(std::chrono::milliseconds patience) { m_ackPatience = patience; }
 
     // An address of the page navigated to, to open in a browser: each holds a fresh single-use
     // key; empty before the first navigation.
@@ -82,6 +88,7 @@ private:
     bool m_loaded = false;                     // the browser's page connected for m_url
     int m_zoom = 100;                          // percent, as last set
     int m_answering = 0;                       // page script's calls being answered now (nested)
+    std::chrono::milliseconds m_ackPatience = kAckPatience;
 };
 
 } // namespace browser

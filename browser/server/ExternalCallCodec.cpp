@@ -80,6 +80,17 @@ std::string pageCallEvent(uint64_t sequence, const std::wstring& function, const
     return event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string replacementKey(const std::wstring& function, const std::vector<std::wstring>& arguments)
+{
+    if (function != L"update_Data" || arguments.size() != 1)
+        return {};
+    const nlohmann::json notice = nlohmann::json::parse(toUtf8(arguments[0]), nullptr, false);
+    if (!notice.is_object() || !notice.contains("name") || !notice["name"].is_string())
+        return {};
+    const nlohmann::json display = notice.contains("disp") ? notice["disp"] : nlohmann::json();
+    return "update_Data\n" + notice["name"].get<std::string>() + "\n" + display.dump();
+}
+
 std::optional<std::wstring> bindingResult(const std::string& resultJson)
 {
     const nlohmann::json result = nlohmann::json::parse(resultJson, nullptr, false);

@@ -24,6 +24,10 @@ std::optional<ExternalCall> parseExternalCall(const std::string& body);
 std::string externalReply(VMK::ExternalCallStatus status, const VMK::ExternalValue& result);
 // {"seq":N,"function":"update_Data","arguments":["..."]}
 std::string pageCallEvent(uint64_t sequence, const std::wstring& function, const std::vector<std::wstring>& arguments);
+// Which earlier call a call of a page function may take the place of while both wait for a
+// busy page: a notice ("update_Data") of the same object name and display replaces the older
+// one, as the page needs only the newest state. Empty for every other call.
+std::string replacementKey(const std::wstring& function, const std::vector<std::wstring>& arguments);
 // A binding's result as text: a JSON text or a boolean; nullopt for null (no such element).
 std::optional<std::wstring> bindingResult(const std::string& resultJson);
 

@@ -8,10 +8,13 @@ namespace browser {
 // handled, with whether the page had the function. Calls the program makes of "monovue.*"
 // reach the page's elements for the dialog's bindings, its zoom and its address. Page script waits for the event
 // "monovue-connected" (sent again after a reconnection), or finds monovue.connected() true,
-// before it asks the program anything.
+// before it asks the program anything. Each copy of the page gets its number from the server
+// (in place of @PAGE@); when a newer copy takes the session, this one hears "superseded", stops
+// connecting and raises "monovue-superseded".
 const char* const kExternalScript = R"JS("use strict";
 (function () {
   const base = new URL("./", document.currentScript.src);
+  const page = @PAGE@;
   let session = "";
 
   function post(path, body) {
@@ -98,7 +101,7 @@ const char* const kExternalScript = R"JS("use strict";
     }
   }
 
-  const events = new EventSource(new URL("events", base));
+  const events = new EventSource(new URL("events?page=" + page, base));
   events.addEventListener("session", function (event) {
     session = JSON.parse(event.data).session;
     window.dispatchEvent(new Event("monovue-connected"));
@@ -109,7 +112,15 @@ const char* const kExternalScript = R"JS("use strict";
     answer.seq = call.seq;
     post("ack", answer);
   });
+  let superseded = false;
+  events.addEventListener("superseded", function () {
+    superseded = true;
+    events.close();
+    session = "";
+    window.dispatchEvent(new Event("monovue-superseded"));
+  });
   events.addEventListener("error", function () {
+    if (superseded) return;
     session = "";
     window.dispatchEvent(new Event("monovue-disconnected"));
   });

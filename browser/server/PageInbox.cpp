@@ -2,23 +2,35 @@
 
 #include "RandomToken.h"
 
+#include <algorithm>
+
 namespace browser {
 
 PageInbox::PageInbox(std::function<void()> wake) : m_wake(std::move(wake)) {}
 
-PageInbox::Session PageInbox::openSession()
+uint64_t PageInbox::newPage()
 {
-    Session session{randomToken(16), 0};
+    std::lock_guard lock(m_mutex);
+    return ++m_pages;
+}
+
+std::optional<PageInbox::Session> PageInbox::openSession(uint64_t page)
+{
+    Session session{randomToken(16), 0, page};
     {
         std::lock_guard lock(m_mutex);
+        // Only copies the server numbered may connect, and an older one never takes over again.
+        if (m_closed || page == 0 || page > m_pages || page < m_newestPage)
+            return std::nullopt;
+        m_newestPage = page;
         session.generation = ++m_generation;
         m_sessionId = session.id;
         m_connected = true;
-        m_events.clear();
+        m_queued.clear();
+        m_inFlight.clear();
         m_acks.clear();
         m_released.clear();
-        m_nextSequence = 1;
-        m_nextAcknowledged = 1;
+        m_replaced.clear();
     }
     m_changed.notify_all();
     if (m_wake)
@@ -26,18 +38,26 @@ PageInbox::Session PageInbox::openSession()
     return session;
 }
 
-std::optional<std::string> PageInbox::nextEvent(uint64_t generation, std::chrono::milliseconds patience)
+bool PageInbox::ended(const Session& session) const
+{
+    return m_closed || session.generation != m_generation || m_sessionId.empty();
+}
+
+PageInbox::StreamEvent PageInbox::nextEvent(const Session& session, std::chrono::milliseconds patience)
 {
     std::unique_lock lock(m_mutex);
-    auto ended = [&] { return m_closed || generation != m_generation || m_sessionId.empty(); };
-    m_changed.wait_for(lock, patience, [&] { return ended() || !m_events.empty(); });
-    if (ended())
-        return std::nullopt;
-    if (m_events.empty())
-        return std::string();
-    std::string event = std::move(m_events.front());
-    m_events.pop_front();
-    return event;
+    auto ready = [&] { return !m_queued.empty() && m_inFlight.size() < kInFlight; };
+    m_changed.wait_for(lock, patience, [&] { return ended(session) || ready(); });
+    if (ended(session)) {
+        const bool superseded = !m_closed && session.page < m_newestPage;
+        return StreamEvent{superseded ? StreamEvent::Kind::superseded : StreamEvent::Kind::end, {}};
+    }
+    if (!ready())
+        return StreamEvent{StreamEvent::Kind::keepAlive, {}};
+    Queued next = std::move(m_queued.front());
+    m_queued.pop_front();
+    m_inFlight.push_back(next.sequence);
+    return StreamEvent{StreamEvent::Kind::call, std::move(next.text)};
 }
 
 void PageInbox::endSession(uint64_t generation)
@@ -47,7 +67,8 @@ void PageInbox::endSession(uint64_t generation)
         if (generation != m_generation)
             return;
         m_sessionId.clear();
-        m_events.clear();
+        m_queued.clear();
+        m_inFlight.clear();
     }
     m_changed.notify_all();
 }
@@ -82,9 +103,9 @@ bool PageInbox::acknowledge(uint64_t sequence, PageAck ack)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_sessionId.empty() || sequence != m_nextAcknowledged || sequence >= m_nextSequence)
+        if (m_sessionId.empty() || m_inFlight.empty() || m_inFlight.front() != sequence)
             return false;
-        ++m_nextAcknowledged;
+        m_inFlight.pop_front();
         if (!m_released.erase(sequence))
             m_acks[sequence] = std::move(ack);
     }
@@ -99,7 +120,8 @@ void PageInbox::close()
         std::lock_guard lock(m_mutex);
         m_closed = true;
         m_sessionId.clear();
-        m_events.clear();
+        m_queued.clear();
+        m_inFlight.clear();
         refused.swap(m_calls);
     }
     m_changed.notify_all();
@@ -129,7 +151,14 @@ bool PageInbox::live() const
     return !m_closed && !m_sessionId.empty();
 }
 
-std::optional<CallTicket> PageInbox::send(const std::function<std::string(uint64_t sequence)>& event)
+bool PageInbox::caughtUp() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queued.empty() && m_inFlight.empty();
+}
+
+std::optional<CallTicket> PageInbox::send(const std::function<std::string(uint64_t sequence)>& event,
+                                          const std::string& replaces)
 {
     CallTicket ticket;
     {
@@ -137,7 +166,16 @@ std::optional<CallTicket> PageInbox::send(const std::function<std::string(uint64
         if (m_closed || m_sessionId.empty())
             return std::nullopt;
         ticket = CallTicket{m_generation, m_nextSequence++};
-        m_events.push_back(event(ticket.sequence));
+        if (!replaces.empty()) {
+            const auto older = std::find_if(m_queued.begin(), m_queued.end(),
+                                            [&](const Queued& queued) { return queued.replaces == replaces; });
+            if (older != m_queued.end()) {
+                if (!m_released.erase(older->sequence))
+                    m_replaced.insert(older->sequence);
+                m_queued.erase(older);
+            }
+        }
+        m_queued.push_back(Queued{ticket.sequence, replaces, event(ticket.sequence)});
     }
     m_changed.notify_all();
     return ticket;
@@ -147,12 +185,16 @@ std::optional<PageAck> PageInbox::waitAck(const CallTicket& ticket, Clock::time_
 {
     std::unique_lock lock(m_mutex);
     auto disconnected = [&] { return m_closed || ticket.generation != m_generation || m_sessionId.empty(); };
-    m_changed.wait_until(lock, deadline,
-                         [&] { return disconnected() || m_acks.count(ticket.sequence) || !m_calls.empty(); });
-    if (auto found = m_acks.find(ticket.sequence); found != m_acks.end() && ticket.generation == m_generation) {
-        PageAck ack = std::move(found->second);
-        m_acks.erase(found);
-        return ack;
+    auto answered = [&] { return m_acks.count(ticket.sequence) || m_replaced.count(ticket.sequence); };
+    m_changed.wait_until(lock, deadline, [&] { return disconnected() || answered() || !m_calls.empty(); });
+    if (ticket.generation == m_generation) {
+        if (auto found = m_acks.find(ticket.sequence); found != m_acks.end()) {
+            PageAck ack = std::move(found->second);
+            m_acks.erase(found);
+            return ack;
+        }
+        if (m_replaced.erase(ticket.sequence))
+            return PageAck{PageAck::Outcome::invoked, 0, std::nullopt};
     }
     if (disconnected())
         return PageAck{PageAck::Outcome::disconnected, 0, std::nullopt};
@@ -166,7 +208,7 @@ void PageInbox::release(const CallTicket& ticket)
     std::lock_guard lock(m_mutex);
     if (ticket.generation != m_generation)
         return;
-    if (!m_acks.erase(ticket.sequence))
+    if (!m_acks.erase(ticket.sequence) && !m_replaced.erase(ticket.sequence))
         m_released.insert(ticket.sequence);
 }
 

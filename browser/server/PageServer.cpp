@@ -6,12 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 namespace browser {
 namespace {
 
 const char* const kLoopback = "127.0.0.1";
 const char* const kSessionHeader = "X-Monovue-Session";
 const std::string kEntryPrefix = "/.bridge/enter/";
+// Tells a copy of the page that a newer one holds the session.
+const char* const kSuperseded = "event: superseded\ndata: {}\n\n";
 
 std::string contentTypeOf(const std::string& name)
 {
@@ -138,13 +142,10 @@ struct PageServer::Impl {
                 return refusal(403);
         }
         const std::string relative = request.path.substr(1);
-        if (request.method == "GET" && relative == ".bridge/external.js") {
-            HttpResponse response;
-            response.setContent(kExternalScript, "text/javascript; charset=utf-8");
-            return response;
-        }
+        if (request.method == "GET" && relative == ".bridge/external.js")
+            return serveScript();
         if (request.method == "GET" && relative == ".bridge/events")
-            return serveEvents();
+            return serveEvents(request.query);
         if (request.method == "POST" && relative == ".bridge/call")
             return serveCall(request);
         if (request.method == "POST" && relative == ".bridge/ack")
@@ -183,25 +184,65 @@ struct PageServer::Impl {
         return response;
     }
 
-    HttpResponse serveEvents()
+    // Our script, numbered for this copy of the page.
+    HttpResponse serveScript()
     {
-        const PageInbox::Session session = inbox.openSession();
-        auto hello = std::make_shared<std::optional<std::string>>(
-            "event: session\ndata: " + nlohmann::json{{"session", session.id}}.dump() + "\n\n");
+        std::string script = kExternalScript;
+        const std::string mark = "@PAGE@";
+        script.replace(script.find(mark), mark.size(), std::to_string(inbox.newPage()));
+        HttpResponse response;
+        response.setContent(std::move(script), "text/javascript; charset=utf-8");
+        return response;
+    }
+
+    // "page=<number>"
+    HttpResponse serveEvents(const std::string& query)
+    {
+        const std::string name = "page=";
+        uint64_t page = 0;
+        if (query.rfind(name, 0) == 0 && query.size() > name.size() && query.size() <= name.size() + 19 &&
+            query.find_first_not_of("0123456789", name.size()) == std::string::npos)
+            page = std::stoull(query.substr(name.size()));
+        if (page == 0)
+            return refusal(400);
+        const std::optional<PageInbox::Session> session = inbox.openSession(page);
         HttpResponse response;
         response.setHeader("Content-Type", "text/event-stream");
-        response.stream = [this, session, hello]() -> std::optional<std::string> {
+        if (!session) {
+            // A newer copy of the page holds the session: this one is told so, and stops.
+            auto told = std::make_shared<bool>(false);
+            response.stream = [told]() -> std::optional<std::string> {
+                if (std::exchange(*told, true))
+                    return std::nullopt;
+                return std::string(kSuperseded);
+            };
+            return response;
+        }
+        auto hello = std::make_shared<std::optional<std::string>>(
+            "event: session\ndata: " + nlohmann::json{{"session", session->id}}.dump() + "\n\n");
+        auto told = std::make_shared<bool>(false);
+        response.stream = [this, session = *session, hello, told]() -> std::optional<std::string> {
             if (*hello) {
                 std::string first = std::move(**hello);
                 hello->reset();
                 return first;
             }
-            const std::optional<std::string> event = inbox.nextEvent(session.generation, kKeepAlive);
-            if (!event)
-                return std::nullopt;
-            return event->empty() ? ":\n\n" : "event: call\ndata: " + *event + "\n\n";
+            const PageInbox::StreamEvent event = inbox.nextEvent(session, kKeepAlive);
+            switch (event.kind) {
+            case PageInbox::StreamEvent::Kind::call:
+                return "event: call\ndata: " + event.text + "\n\n";
+            case PageInbox::StreamEvent::Kind::keepAlive:
+                return std::string(":\n\n");
+            case PageInbox::StreamEvent::Kind::superseded:
+                if (!std::exchange(*told, true))
+                    return std::string(kSuperseded);
+                break;
+            case PageInbox::StreamEvent::Kind::end:
+                break;
+            }
+            return std::nullopt;
         };
-        response.ended = [this, session] { inbox.endSession(session.generation); };
+        response.ended = [this, generation = session->generation] { inbox.endSession(generation); };
         return response;
     }
 

@@ -67,10 +67,15 @@ protected:
         return cookie.substr(0, cookie.find(';'));
     }
 
-    // The page's event stream, opened on `stream`; the live session's secret.
+    // The page's event stream, opened on `stream` for the copy of the page that loaded our
+    // script last; the live session's secret.
     std::string openSession(LoopbackClient& stream, const std::string& cookie)
     {
-        stream.send(httpRequest("GET", "/.bridge/events", {{"Host", host_}, {"Cookie", cookie}}));
+        const std::string script =
+            exchange(httpRequest("GET", "/.bridge/external.js", {{"Host", host_}, {"Cookie", cookie}})).body;
+        const size_t number = script.find("const page = ") + std::string("const page = ").size();
+        const std::string page = script.substr(number, script.find(';', number) - number);
+        stream.send(httpRequest("GET", "/.bridge/events?page=" + page, {{"Host", host_}, {"Cookie", cookie}}));
         const std::optional<HttpAnswer> head = stream.read();
         if (!head || head->status != 200)
             return {};

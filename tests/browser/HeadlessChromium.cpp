@@ -100,7 +100,7 @@ HeadlessChromium::~HeadlessChromium()
         close(m_fromBrowser);
 }
 
-void HeadlessChromium::open(const std::string& url)
+std::string HeadlessChromium::open(const std::string& url)
 {
     const nlohmann::json target =
         send("Target.createTarget", {{"url", url}}, "");
@@ -109,6 +109,7 @@ void HeadlessChromium::open(const std::string& url)
     m_session = attached["sessionId"].get<std::string>();
     command("Emulation.setDeviceMetricsOverride",
             {{"width", 900}, {"height", 700}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    return m_session;
 }
 
 nlohmann::json HeadlessChromium::command(const std::string& method, nlohmann::json params)

@@ -28,8 +28,11 @@ public:
     HeadlessChromium(const HeadlessChromium&) = delete;
     HeadlessChromium& operator=(const HeadlessChromium&) = delete;
 
-    // Opens `url` in a new tab of 900 x 700 pixels and attaches to it.
-    void open(const std::string& url);
+    // Opens `url` in a new tab of 900 x 700 pixels and attaches to it: commands go to that tab
+    // from now on. Its DevTools session, for `useTab`.
+    std::string open(const std::string& url);
+    // Commands go to the tab `open` answered with.
+    void useTab(const std::string& tab) { m_session = tab; }
     // A DevTools command to the tab; its result. Throws on an error answer or after 30 s.
     nlohmann::json command(const std::string& method, nlohmann::json params = nlohmann::json::object());
     // The value of a script expression in the tab.

@@ -117,6 +117,8 @@ TEST_F(MonitorPageTest, PageCallsArriveInOrderAndMissingFunctionsAreReported)
         return dialog().page().hasDocument();
     }));
     chromium->evaluate("window.seen = []; window.note = (text) => window.seen.push(text);");
+    // What each call found in the page is read back, however slowly a busy machine answers.
+    dialog().page().setAckPatience(std::chrono::seconds(20));
 
     EXPECT_TRUE(dialog().runJs(L"note", {L"a"}));
     EXPECT_TRUE(dialog().runJs(L"note", {L"b \"quoted\" <b>"}));
@@ -173,6 +175,82 @@ TEST_F(MonitorPageTest, APageCallFromInsidePageScriptsCallRunsAfterItAndKeepsThe
     EXPECT_TRUE(dialog().page().hasDocument());
     EXPECT_EQ(dialog().page().callFunction(L"note", {L"next"}).outcome, VMK::PageCallResult::Outcome::invoked);
     EXPECT_EQ(chromium->evaluate("window.seen.join()"), "after,inner,next");
+}
+
+TEST_F(MonitorPageTest, ABusyPageKeepsItsSessionAndCatchesUpWithTheNewestValues)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog();
+    chromium->open(dialog().page().entryAddress());
+    ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dialog().page().hasDocument();
+    }));
+    // The page notes every notice and every reconnection, then is busy for eight seconds.
+    chromium->evaluate("window.got = []; window.connections = 0;"
+                       "window.addEventListener('monovue-connected', () => ++window.connections);"
+                       "window.update_Data = (text) => window.got.push(JSON.parse(text));"
+                       "setTimeout(() => { const end = Date.now() + 8000; while (Date.now() < end) {}"
+                       "                   window.busyEnd = Date.now(); }, 100)");
+    usleep(1000000);
+
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_TRUE(dialog().runJs(L"update_Data", {L"{\"name\":\"test.a\",\"value\":" + std::to_wstring(i) + L"}"}));
+        EXPECT_TRUE(dialog().runJs(L"update_Data", {L"{\"name\":\"test.b\",\"value\":" + std::to_wstring(100 + i) + L"}"}));
+    }
+    const auto callsDone = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_TRUE(dialog().page().hasDocument());
+
+    ASSERT_TRUE(chromium->waitFor("window.busyEnd !== undefined && "
+                                  "window.got.some(n => n.name === 'test.a' && n.value === 30) && "
+                                  "window.got.some(n => n.name === 'test.b' && n.value === 130)", 60))
+        << chromium->evaluate("JSON.stringify(window.got)").dump();
+    // The program did not wait for the busy page.
+    EXPECT_LT(callsDone, chromium->evaluate("window.busyEnd").get<long long>());
+    // The page kept its session and got the newest value of each name, not every value.
+    EXPECT_EQ(chromium->evaluate("window.connections"), 0);
+    EXPECT_EQ(chromium->evaluate("window.got.filter(n => n.name === 'test.a').pop().value"), 30);
+    EXPECT_EQ(chromium->evaluate("window.got.filter(n => n.name === 'test.b').pop().value"), 130);
+    EXPECT_LE(chromium->evaluate("window.got.length").get<int>(), 12);
+    EXPECT_TRUE(dialog().page().hasDocument());
+    EXPECT_TRUE(dialog().runJs(L"update_Data", {L"{\"name\":\"test.a\",\"value\":31}"}));
+    EXPECT_TRUE(chromium->waitFor("window.got.some(n => n.name === 'test.a' && n.value === 31)"));
+}
+
+TEST_F(MonitorPageTest, TheNewestTabKeepsTheSessionAndTheOlderOneStops)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog();
+    const std::string first = chromium->open(dialog().page().entryAddress());
+    ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
+    // The program asked to show itself again, as a second start asks it: a second tab.
+    const std::string second = chromium->open(dialog().page().entryAddress());
+    ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
+    chromium->evaluate("window.connections = 0;"
+                       "window.addEventListener('monovue-connected', () => ++window.connections);"
+                       "window.note = (text) => { window.seen = text; };");
+
+    chromium->useTab(first);
+    EXPECT_TRUE(chromium->waitFor("document.getElementById('connection').textContent.includes('another tab')", 20))
+        << chromium->evaluate("document.getElementById('connection').textContent").dump();
+    EXPECT_EQ(chromium->evaluate("document.getElementById('brightness').disabled"), true);
+    // Longer than the browser waits before it connects a broken stream again.
+    EXPECT_FALSE(chromium->waitFor("window.monovue.connected()", 6));
+
+    chromium->useTab(second);
+    EXPECT_EQ(chromium->evaluate("window.connections"), 0) << "the newest tab was never evicted";
+    EXPECT_EQ(chromium->evaluate("window.monovue.connected()"), true);
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dialog().page().hasDocument();
+    }));
+    dialog().page().setAckPatience(std::chrono::seconds(20));
+    EXPECT_EQ(dialog().page().callFunction(L"note", {L"to the newest"}).outcome, VMK::PageCallResult::Outcome::invoked);
+    EXPECT_EQ(chromium->evaluate("window.seen"), "to the newest");
 }
 
 } // namespace

@@ -127,3 +127,8 @@ for (const [code, control] of Object.entries(controls)) {
 window.addEventListener("monovue-connected", pull);
 if (window.monovue && window.monovue.connected()) pull();
 window.addEventListener("monovue-disconnected", () => setText("connection", "Not connected to Monovue"));
+// A newer copy of the page (another tab, or the program asked to show itself again) took over.
+window.addEventListener("monovue-superseded", () => {
+  setText("connection", "Monovue's page was opened in another tab or window; this one no longer follows it.");
+  for (const control of Object.values(controls)) control.element.disabled = true;
+});
