@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Cross-builds the product for Windows with mingw-w64, over the real Win32 API: 32-bit (the
 # product, in build-windows/) or, with "x86_64", 64-bit (in build-windows64/, for a Wine
-# without its 32-bit part).
+# without its 32-bit part). Targets named after the architecture are built alone (CI's 64-bit
+# build makes only what the Wine smoke test starts); MONOVUE_DEBUG_INFO (full or lines) sets how
+# much debug information it carries.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 architecture=${1:-i686}
 case "$architecture" in
   i686) folder=build-windows; compiler=g++-mingw-w64-i686 ;;
   x86_64) folder=build-windows64; compiler=g++-mingw-w64-x86-64 ;;
-  *) echo "usage: build-windows.sh [i686|x86_64]" >&2; exit 2 ;;
+  *) echo "usage: build-windows.sh [i686|x86_64 [target...]]" >&2; exit 2 ;;
 esac
 tools/install-dependencies.sh "$compiler"
 pugixml=$(tools/fetch-pugixml-source.sh "$folder/_deps")
 cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$architecture.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMONOVUE_PUGIXML_SOURCE_DIR="$pugixml" >/dev/null
-cmake --build "$folder"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMONOVUE_PUGIXML_SOURCE_DIR="$pugixml" \
+  -DMONOVUE_DEBUG_INFO="${MONOVUE_DEBUG_INFO:-full}" >/dev/null
+targets=("${@:2}")
+cmake --build "$folder" ${targets[@]+--target "${targets[@]}"}

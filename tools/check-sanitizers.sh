@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI's checked test runs, each built with clang in a folder of its own so that a finding names
 # the run it came from:
-#   build-asan  every test under AddressSanitizer and UndefinedBehaviorSanitizer
+#   build-asan  every test under AddressSanitizer and UndefinedBehaviorSanitizer (the folder
+#               tools/fuzz.sh fuzzes in, so its libraries carry libFuzzer's coverage too)
 #   build-tsan  the threaded areas under ThreadSanitizer (jobs and threads, the event bus, the
 #               product, windows and messages, the kernel's waits, the DDC/CI plug-in)
 # The first error a sanitizer finds ends the test that found it, and the test fails.
@@ -10,12 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-dependencies.sh clang libclang-rt-14-dev
 
+source tools/clang-build.sh
+
 tsan_areas=(framework kernel window product ddcplugin app)
 
-configure() {
-  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DMONOVUE_SANITIZE="$2" >/dev/null
-}
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${@:2}"
 }
@@ -26,14 +25,14 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 start=$SECONDS
-configure build-asan "address;undefined"
-cmake --build build-asan
-run_tests build-asan
+configure_asan_build
+cmake --build "$asan_build"
+run_tests "$asan_build"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer took $((SECONDS - start)) s"
 
 echo "== ThreadSanitizer: ${tsan_areas[*]}"
 start=$SECONDS
-configure build-tsan thread
+configure_clang_build build-tsan thread
 cmake --build build-tsan --target "${tsan_areas[@]/#/test_}"
 run_tests build-tsan -L "^($(IFS='|'; echo "${tsan_areas[*]}"))\$"
 echo "== ThreadSanitizer took $((SECONDS - start)) s"

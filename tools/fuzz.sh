@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CI's fuzzing: every fuzz target of fuzz/ is built with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang, folder build-fuzz), replays its seeds and kept inputs, then
+# UndefinedBehaviorSanitizer (clang, in the sanitizer run's folder build-asan, which
+# tools/check-sanitizers.sh has mostly built already), replays its seeds and kept inputs, then
 # fuzzes for a fixed time from its seeds (MONOVUE_FUZZ_SECONDS, 60 by default), all targets at
 # once. An input that makes a target fail (crash, sanitizer error, leak, time-out) is kept in
 # fuzz/regressions/<target>/, where the target's replay test runs it from then on, is printed
@@ -8,12 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-dependencies.sh clang libclang-rt-14-dev
+source tools/clang-build.sh
 seconds=${MONOVUE_FUZZ_SECONDS:-60}
-build=build-fuzz
+build=$asan_build
 start=$SECONDS
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DMONOVUE_SANITIZE="address;undefined" -DMONOVUE_FUZZ=ON >/dev/null
+configure_asan_build
 mapfile -t targets <"$build/fuzz/targets.txt"
 cmake --build "$build" --target "${targets[@]}"
 

@@ -2,6 +2,7 @@
 // product on the default machine.
 #include "BrowserFixture.h"
 #include "HeadlessChromium.h"
+#include "support/RequiredTool.h"
 
 #include <DdcPlugin.h>
 #include <server/PageAnnouncement.h>
@@ -40,7 +41,7 @@ protected:
 #define START_BROWSER(browser)                                                                                   \
     std::unique_ptr<HeadlessChromium> browser = startBrowser();                                                \
     if (!browser)                                                                                              \
-        GTEST_SKIP() << "no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM";
+        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
 
 TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
 {

@@ -2,6 +2,7 @@
 // serve, what the Windows build's files hold (read back from the built files), and that the
 // two are the same.
 #include "support/MachineTest.h"
+#include "support/RequiredTool.h"
 
 #include <ModuleResources.h>
 #include <PeResourceReader.h>
@@ -137,7 +138,7 @@ protected:
     void SetUp() override
     {
         if (!std::filesystem::exists(folder_ / "app/Monovue.exe"))
-            GTEST_SKIP() << "no Windows build in " << folder_ << " (tools/build-windows.sh makes it)";
+            SKIP_FOR_MISSING_TOOL("no Windows build in " + folder_.string() + " (tools/build-windows.sh makes it)");
     }
 
     std::vector<resources::ResourceEntry> entries(const std::string& file)

@@ -2,6 +2,7 @@
 // log, hands a second start over to the first, and ends on its Exit command with its icon gone
 // and its stored window handle cleared; the probe lists Wine's display.
 #include "WineSession.h"
+#include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
     {
         const std::string reason = wine::WineSession::unavailableReason();
         if (!reason.empty())
-            GTEST_SKIP() << "Wine smoke test skipped: " << reason;
+            SKIP_FOR_MISSING_TOOL("Wine smoke test skipped: " + reason);
         session_.emplace();
         ASSERT_EQ(session_->error(), "");
     }

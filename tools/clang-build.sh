@@ -1,0 +1,18 @@
+# Sourced by CI's checked runs: configures a clang build folder. The sanitizer run and the fuzz
+# run share one AddressSanitizer and UndefinedBehaviorSanitizer build, so its options live here
+# once: a folder configured twice with different options would be rebuilt from scratch.
+# MONOVUE_DEBUG_INFO (full or lines) sets how much debug information it carries.
+
+# configure_clang_build <folder> <sanitizers> [cmake options...]
+configure_clang_build() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DMONOVUE_SANITIZE="$2" -DMONOVUE_DEBUG_INFO="${MONOVUE_DEBUG_INFO:-full}" \
+    "${@:3}" >/dev/null
+}
+
+# The tests and the fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer, in
+# build-asan; every library carries the coverage libFuzzer follows.
+asan_build=build-asan
+configure_asan_build() {
+  configure_clang_build "$asan_build" "address;undefined" -DMONOVUE_FUZZ=ON
+}
