@@ -5,6 +5,8 @@
 #include "win32/types.h"
 #include "win32/errors.h"
 #include "win32/kernel.h"
+#include "win32/processes.h"
+#include "win32/environment.h"
 #include "win32/strings.h"
 #include "win32/modules.h"
 #include "win32/user.h"

@@ -1,5 +1,6 @@
 #include "sim/Desktop.h"
 
+#include "DescribedImage.h"
 #include "DescriptionNumber.h"
 #include "WindowHandleCounter.h"
 #include "sim/Displays.h"
@@ -75,21 +76,51 @@ void Desktop::readDescription(const pugi::xml_node& section)
                          static_cast<int32_t>(unsignedAttribute(section, "height", 1080, 1, kMaxSide))};
     screen_ = primaryDisplay(machine_).value_or(described);
     dpi_ = unsignedAttribute(section, "dpi", 96, kMinDpi, kMaxDpi);
+    // Every process exists before any window, so that a window may belong to a process
+    // described after the one whose window is its parent.
+    std::map<std::wstring, uint32_t> processesByImage;
+    std::vector<std::pair<pugi::xml_node, uint32_t>> started;
     for (const pugi::xml_node& processNode : section.children("process")) {
         const std::wstring image = fromUtf8(processNode.attribute("image").value());
         if (image.empty())
             throw std::runtime_error("machine description: <process> needs an image path");
-        const uint32_t id = startProcess(image);
+        ProcessTraits traits;
+        const std::string access = processNode.attribute("access").value();
+        if (!access.empty() && access != "denied" && access != "granted")
+            throw std::runtime_error("machine description: process access \"" + access + "\" is not denied or granted");
+        traits.accessDenied = access == "denied";
+        const uint32_t bits = unsignedAttribute(processNode, "bits", 32, 32, 64);
+        if (bits != 32 && bits != 64)
+            throw std::runtime_error("machine description: process bits must be 32 or 64");
+        traits.is64Bit = bits == 64;
+        for (const pugi::xml_node& module : processNode.children("module")) {
+            const std::wstring path = fromUtf8(module.attribute("path").value());
+            if (path.empty())
+                throw std::runtime_error("machine description: <module> needs a path");
+            traits.modules.push_back(path);
+        }
+        const uint32_t id = startProcess(image, std::move(traits));
         setHung(id, processNode.attribute("hung").as_bool(false));
-        readWindows(processNode, id, 0);
+        processesByImage.emplace(image, id);
+        started.emplace_back(processNode, id);
     }
+    for (const auto& [processNode, id] : started)
+        readWindows(processNode, id, 0, processesByImage);
 }
 
-void Desktop::readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent)
+void Desktop::readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent,
+                          const std::map<std::wstring, uint32_t>& describedProcesses)
 {
     for (const pugi::xml_node& node : parentNode.children("window")) {
         WindowDescription description;
         description.processId = processId;
+        if (const pugi::xml_attribute owner = node.attribute("process")) {
+            const auto found = describedProcesses.find(fromUtf8(owner.value()));
+            if (found == describedProcesses.end())
+                throw std::runtime_error(std::string("machine description: window process \"") + owner.value() +
+                                         "\" is no described process's image");
+            description.processId = found->second;
+        }
         description.parent = parent;
         description.className = fromUtf8(node.attribute("class").value());
         description.title = fromUtf8(node.attribute("title").value());
@@ -108,8 +139,17 @@ void Desktop::readWindows(const pugi::xml_node& parentNode, uint32_t processId, 
             description.showState = ShowState::Maximized;
         else if (!state.empty() && state != "normal")
             throw std::runtime_error("machine description: window state \"" + state + "\" is not normal, minimized or maximized");
+        for (const pugi::xml_node& icon : node.children("icon")) {
+            const std::string kind = icon.attribute("kind").value();
+            if (kind == "small")
+                description.smallIcon = describedImage(icon);
+            else if (kind == "big")
+                description.bigIcon = describedImage(icon);
+            else
+                throw std::runtime_error("machine description: window icon kind \"" + kind + "\" is not small or big");
+        }
         const uint32_t handle = createWindow(description);
-        readWindows(node, processId, handle);
+        readWindows(node, description.processId, handle, describedProcesses);
     }
 }
 
@@ -137,6 +177,11 @@ void Desktop::raise(const std::vector<WinEventRecord>& events)
 
 uint32_t Desktop::startProcess(std::wstring imagePath)
 {
+    return startProcess(std::move(imagePath), ProcessTraits{});
+}
+
+uint32_t Desktop::startProcess(std::wstring imagePath, ProcessTraits traits)
+{
     std::lock_guard lock(mutex_);
     Process process;
     process.id = nextProcessId_;
@@ -144,6 +189,7 @@ uint32_t Desktop::startProcess(std::wstring imagePath)
     process.mainThreadId = nextThreadId_;
     nextThreadId_ += 4;
     process.imagePath = std::move(imagePath);
+    process.traits = std::move(traits);
     processes_.emplace(process.id, process);
     return process.id;
 }

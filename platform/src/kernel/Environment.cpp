@@ -2,10 +2,13 @@
 #include "Kernel.h"
 
 #include <sim/Machine.h>
+#include <sim/SystemProfile.h>
 #include <sim/Text.h>
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <strings.h>
 
 namespace {
 
@@ -18,8 +21,32 @@ std::mutex& environmentMutex()
     return mutex;
 }
 
+// The variables Windows sets from the machine itself; they answer ahead of the host's, whose
+// own folders mean nothing on the simulated machine. Names ignore case, as on Windows.
+std::optional<std::string> machineVariable(const std::string& name)
+{
+    const sim::SystemProfile& profile = sim::Machine::current().component<sim::SystemProfile>();
+    const auto is = [&](const char* known) { return strcasecmp(name.c_str(), known) == 0; };
+    std::optional<sim::KnownFolder> folder;
+    if (is("SystemRoot") || is("windir"))
+        folder = sim::KnownFolder::Windows;
+    else if (is("ProgramFiles"))
+        folder = sim::KnownFolder::ProgramFiles;
+    else if (is("ProgramFiles(x86)") && profile.is64BitWindows())
+        folder = sim::KnownFolder::ProgramFilesX86;
+    else if (is("ProgramW6432") && profile.is64BitWindows())
+        folder = sim::KnownFolder::ProgramFilesNative;
+    if (!folder)
+        return std::nullopt;
+    return sim::toUtf8(profile.folder(*folder));
+}
+
 bool readVariable(const std::string& name, std::string& value)
 {
+    if (auto fromMachine = machineVariable(name)) {
+        value = std::move(*fromMachine);
+        return true;
+    }
     std::lock_guard guard(environmentMutex());
     const char* found = std::getenv(name.c_str());
     if (!found)
@@ -96,6 +123,41 @@ BOOL WINAPI SetEnvironmentVariableA(LPCSTR name, LPCSTR value)
         return FALSE;
     }
     return TRUE;
+}
+
+DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size)
+{
+    if (!source) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // %NAME% of a set variable becomes its value; anything else stays as written.
+    std::wstring expanded;
+    const std::wstring text = source;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find(L'%', at);
+        const size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(L'%', open + 1);
+        if (close == std::wstring::npos) {
+            expanded.append(text, at, std::wstring::npos);
+            break;
+        }
+        expanded.append(text, at, open - at);
+        std::string value;
+        const std::wstring name = text.substr(open + 1, close - open - 1);
+        if (!name.empty() && readVariable(sim::toUtf8(name), value)) {
+            expanded += sim::fromUtf8(value);
+            at = close + 1;
+        } else {
+            // The closing "%" may open the next name.
+            expanded.append(text, open, close - open);
+            at = close;
+        }
+    }
+    const DWORD needed = static_cast<DWORD>(expanded.size() + 1);
+    if (destination && size >= needed)
+        std::copy(expanded.c_str(), expanded.c_str() + needed, destination);
+    return needed;
 }
 
 void WINAPI OutputDebugStringW(LPCWSTR text)

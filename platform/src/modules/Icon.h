@@ -3,6 +3,8 @@
 // notification area, window classes).
 #include <windows.h>
 
+#include <sim/ResourceFile.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +22,10 @@ struct IconImage {
     // Where it came from: "C:\...\resource-de.dll#101", or "system#32512" for the system's own.
     std::wstring source;
 };
+
+// A system-owned icon handle for an image (DestroyIcon leaves it): the same source and image
+// size give the same handle for the life of the process.
+HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& source);
 
 // The image of an icon or cursor handle; null for any other handle.
 std::shared_ptr<const IconImage> iconImage(HICON icon);

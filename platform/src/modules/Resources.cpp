@@ -147,6 +147,18 @@ BOOL destroy(HICON icon)
 
 namespace win32::modules {
 
+HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& source)
+{
+    SharedIcons& shared = sharedIcons();
+    std::lock_guard guard(shared.mutex);
+    auto& handle = shared.handles[{source, image.width, image.height, false}];
+    if (!handle) {
+        auto made = std::make_shared<const IconImage>(scaled(image, 0, 0, false, source));
+        handle = static_cast<HICON>(kernel::addHandle(std::make_shared<IconObject>(std::move(made), true)));
+    }
+    return handle;
+}
+
 std::shared_ptr<const IconImage> iconImage(HICON icon)
 {
     const auto object = kernel::objectAs<IconObject>(icon);

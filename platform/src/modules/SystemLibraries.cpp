@@ -4,6 +4,7 @@
 #include <dpapi.h>
 #include <dxgi1_6.h>
 #include <lm.h>
+#include <psapi.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
 
@@ -39,7 +40,10 @@ void provideSystemLibraries()
                 {"LoadLibraryExW", entryPoint(&LoadLibraryExW)},
                 {"GetProcAddress", entryPoint(&GetProcAddress)},
                 {"FreeLibrary", entryPoint(&FreeLibrary)},
-                {"GetModuleHandleW", entryPoint(&GetModuleHandleW)}});
+                {"GetModuleHandleW", entryPoint(&GetModuleHandleW)},
+                {"QueryFullProcessImageNameW", entryPoint(&QueryFullProcessImageNameW)}});
+        always(L"psapi.dll", {{"GetModuleFileNameExW", entryPoint(&GetModuleFileNameExW)},
+                              {"EnumProcessModulesEx", entryPoint(&EnumProcessModulesEx)}});
         always(L"version.dll", {{"GetFileVersionInfoSizeW", entryPoint(&GetFileVersionInfoSizeW)},
                                 {"GetFileVersionInfoW", entryPoint(&GetFileVersionInfoW)},
                                 {"VerQueryValueW", entryPoint(&VerQueryValueW)}});

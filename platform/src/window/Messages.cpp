@@ -1,5 +1,6 @@
 // Posting and sending messages: to windows of this process (same thread or another), to the
 // windows of simulated programs, and to windows of other real processes of the session.
+#include "DescribedWindowIcons.h"
 #include "SessionPeers.h"
 #include "WindowManager.h"
 
@@ -25,6 +26,8 @@ LRESULT answerFromRecord(const sim::DesktopWindow& window, UINT message, WPARAM 
 {
     if (message == WM_GETTEXTLENGTH)
         return static_cast<LRESULT>(window.title.size());
+    if (message == WM_GETICON)
+        return reinterpret_cast<LRESULT>(describedWindowIcon(window, wParam));
     if (message == WM_GETTEXT) {
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);
         if (!buffer || wParam == 0)

@@ -33,6 +33,16 @@ public:
     // Hotkey modifiers, with the bit values of the Win32 API.
     enum HotkeyModifier : uint32_t { kAlt = 1, kControl = 2, kShift = 4, kWin = 8 };
 
+    // What other programs can learn of a process beyond its image.
+    struct ProcessTraits {
+        // A protected process: OpenProcess is refused with ERROR_ACCESS_DENIED.
+        bool accessDenied = false;
+        // A 64-bit image (only possible on 64-bit Windows).
+        bool is64Bit = false;
+        // The modules loaded after its image, in load order.
+        std::vector<std::wstring> modules;
+    };
+
     struct Process {
         uint32_t id = 0;
         // The thread that owns the process's windows unless a window names another.
@@ -40,6 +50,7 @@ public:
         std::wstring imagePath;
         // A hung program stops handling messages: sends to its windows time out.
         bool hung = false;
+        ProcessTraits traits;
     };
 
     // Reads the <desktop> section of the machine description.
@@ -50,6 +61,7 @@ public:
 
     // ---- Processes of simulated programs ----
     uint32_t startProcess(std::wstring imagePath);
+    uint32_t startProcess(std::wstring imagePath, ProcessTraits traits);
     // Ends the process: its windows are destroyed and its hotkeys released.
     void endProcess(uint32_t processId);
     std::optional<Process> process(uint32_t processId) const;
@@ -165,7 +177,8 @@ private:
     void setForegroundLocked(uint32_t handle, std::vector<WinEventRecord>& events);
     void addLocked(uint32_t handle, WindowDescription description, std::vector<WinEventRecord>& events);
     void readDescription(const pugi::xml_node& section);
-    void readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent);
+    void readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent,
+                     const std::map<std::wstring, uint32_t>& describedProcesses);
 
     // Raises the collected events; called without mutex_.
     void raise(const std::vector<WinEventRecord>& events);

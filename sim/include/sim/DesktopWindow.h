@@ -3,7 +3,10 @@
 // simulated programs alike. The desktop keeps what every process can see of a window (class,
 // title, styles, place, relations, visibility); what only the owning process knows (window
 // procedure, extra bytes) stays with the platform layer.
+#include "sim/ResourceFile.h"
+
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +45,10 @@ struct WindowDescription {
     bool topmost = false;
     // A message-only window: it has no place on the screen and no enumeration finds it.
     bool messageOnly = false;
+    // The icons a simulated program answers WM_GETICON with (ICON_SMALL, ICON_BIG); none
+    // answers 0.
+    std::optional<ResourceFile::Image> smallIcon;
+    std::optional<ResourceFile::Image> bigIcon;
 };
 
 struct DesktopWindow : WindowDescription {

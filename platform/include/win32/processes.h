@@ -1,0 +1,11 @@
+#pragma once
+// Other processes: opening them by id and asking for their image.
+#include "win32/types.h"
+
+#define PROCESS_NAME_NATIVE 0x00000001
+
+// Fails with ERROR_INVALID_PARAMETER for an id no process has (and for the idle process) and
+// with ERROR_ACCESS_DENIED for a protected process.
+HANDLE WINAPI OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+// `size` holds the buffer's capacity in characters and receives the length written.
+BOOL WINAPI QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR buffer, PDWORD size);
