@@ -16,7 +16,8 @@ namespace test {
 
 class BrowserTest : public MachineTest {
 protected:
-    BrowserTest() : MachineTest(kFast) {}
+    // The default machine, or the one `description` describes.
+    explicit BrowserTest(std::string description = {}) : MachineTest(kFast, std::move(description)) {}
     ~BrowserTest() override;
 
     // Starts the product and waits until the DDC/CI plug-in has enumerated.

@@ -4,8 +4,11 @@
 #include "HeadlessChromium.h"
 #include "support/RequiredTool.h"
 
-#include <DdcPlugin.h>
 #include <server/PageAnnouncement.h>
+
+#include <support/TestEdids.h>
+
+#include <sim/Machine.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,8 @@ namespace {
 
 class MonitorPageTest : public BrowserTest {
 protected:
+    explicit MonitorPageTest(std::string description = {}) : BrowserTest(std::move(description)) {}
+
     // The browser, or a skip: these tests need Chromium installed.
     std::unique_ptr<HeadlessChromium> startBrowser()
     {
@@ -46,11 +51,9 @@ protected:
 TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
 {
     START_BROWSER(chromium);
-    // The DDC/CI plug-in's base class, which reads the colour preset when the page asks; the
-    // brand's answers it only from what its enumeration read, which leaves the preset out.
-    VMK::ProductBuilders builders = VMK::productBuilders();
-    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
-    startProduct(std::move(builders));
+    // The program as it ships: the brand's DDC/CI plug-in, whose enumeration leaves the colour
+    // preset unread until the page asks for it.
+    startProduct();
     openDialog();
     // As the program hands it over: a file of the user's that sends the browser on to the page.
     const std::optional<std::string> opening = browser::writeOpeningFile(dialog().page().entryAddress());
@@ -252,6 +255,47 @@ TEST_F(MonitorPageTest, TheNewestTabKeepsTheSessionAndTheOlderOneStops)
     dialog().page().setAckPatience(std::chrono::seconds(20));
     EXPECT_EQ(dialog().page().callFunction(L"note", {L"to the newest"}).outcome, VMK::PageCallResult::Outcome::invoked);
     EXPECT_EQ(chromium->evaluate("window.seen"), "to the newest");
+}
+
+// The default machine with the DELL's EDID naming the monitor in markup, as a monitor (or
+// whoever wrote its EDID) may.
+std::string machineWithMarkupInTheMonitorsName()
+{
+    std::string description = sim::defaultMachineDescription();
+    const size_t start = description.find("<edid>") + std::string("<edid>").size();
+    const size_t end = description.find("</edid>", start);
+    std::vector<unsigned char> edid;
+    std::string hex;
+    for (char c : description.substr(start, end - start)) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            hex += c;
+    }
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        edid.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    renameEdid(edid, "<i id=evil>");
+    mendEdidChecksum(edid);
+    return description.replace(start, end - start, edidHexOf(edid));
+}
+
+class HostileDeviceTextTest : public MonitorPageTest {
+protected:
+    HostileDeviceTextTest() : MonitorPageTest(machineWithMarkupInTheMonitorsName()) {}
+};
+
+TEST_F(HostileDeviceTextTest, MarkupInTheMonitorsNameIsShownAsText)
+{
+    START_BROWSER(chromium);
+    startProduct();
+    openDialog();
+    chromium->open(dialog().page().entryAddress());
+    ASSERT_TRUE(chromium->waitFor("document.getElementById('monitor-name').textContent.includes('evil')"))
+        << chromium->evaluate("document.body.innerText").dump();
+    EXPECT_NE(chromium->evaluate("document.getElementById('monitor-name').textContent").get<std::string>().find(
+                  "<i id=evil>"),
+              std::string::npos);
+    EXPECT_EQ(chromium->evaluate("document.getElementById('evil') === null && "
+                                 "document.getElementById('monitor-name').children.length === 0"),
+              true);
 }
 
 } // namespace

@@ -100,6 +100,10 @@ function pull() {
     if (reply) show(reply);
     else controls[code].element.disabled = true;
   }
+  // What the program holds may predate the page, or never have been read (a colour preset the
+  // monitor's enumeration leaves out): the monitor is read back, and its answers arrive as
+  // ddc_sync_callback.
+  window.external.call("ddc.update", Object.keys(controls).join(","));
 }
 
 // The program's notices: VCP readings, the end of an enumeration, display changes.
