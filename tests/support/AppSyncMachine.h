@@ -1,0 +1,65 @@
+#pragma once
+// The machine application sync's tests run on: what the running-application list, the
+// foreground identity and the covered displays meet on a real desktop.
+//
+//   Displays (one adapter, 1920x1080 each): "left" at 0 (primary), "middle" at 1920, "right"
+//   at 3840, and "mirror" showing the middle one's source.
+//   Processes, in description order:
+//     explorer.exe      "Progman", "WorkerW" and a "CabinetWClass" window ("Documents - File Explorer")
+//     painter.exe       two "PainterFrame" windows of one program; its file has an icon and a
+//                       version resource in English ("Painter") and German ("Maler"), the user's
+//     dllhost.exe       "Viewer - One" and "Viewer - Two"
+//     ApplicationFrameHost.exe   "ApplicationFrameWindow" frames hosting the CoreWindows of:
+//                       Contoso.Calculator (manifest "Contoso Calculator"; the frame has only a
+//                       big icon), Contoso.Photos (manifest "ms-resource:AppName"; titled
+//                       "Photos"), SearchUI.exe ("Search") and a 64-bit wwahost.exe ("Game
+//                       Hub") whose modules include Fabrikam.GameHub's package; plus an empty
+//                       frame "Pending" whose CoreWindow has not appeared yet
+//     Contoso.Notes     a top-level CoreWindow "Notes" (no manifest on the disk)
+//     guard.exe         a protected process with the window "Guard"
+//     ApplicationFrameHost.exe   a second, hung frame host: the frame "Maps" hosting Contoso.Maps
+//   Disk: the manifests and painter.exe; shortcuts are made by the tests that need them.
+#include "support/MachineTest.h"
+
+#include <sim/Desktop.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace test {
+
+std::string appSyncMachineDescription();
+
+// Install folders and images of the packaged applications.
+inline constexpr wchar_t kCalculatorFolder[] =
+    L"C:\\Program Files\\WindowsApps\\Contoso.Calculator_1.2.3.0_x64__8wekyb3d8bbwe";
+inline constexpr wchar_t kCalculatorImage[] =
+    L"C:\\Program Files\\WindowsApps\\Contoso.Calculator_1.2.3.0_x64__8wekyb3d8bbwe\\Calculator.exe";
+inline constexpr wchar_t kPhotosImage[] =
+    L"C:\\Program Files\\WindowsApps\\Contoso.Photos_5.0.0.0_x64__8wekyb3d8bbwe\\Photos.exe";
+inline constexpr wchar_t kNotesImage[] =
+    L"C:\\Program Files\\WindowsApps\\Contoso.Notes_3.0.0.0_x64__8wekyb3d8bbwe\\Notes.exe";
+inline constexpr wchar_t kMapsImage[] =
+    L"C:\\Program Files\\WindowsApps\\Contoso.Maps_1.0.0.0_x64__8wekyb3d8bbwe\\Maps.exe";
+inline constexpr wchar_t kPainterImage[] = L"C:\\Program Files\\Tintwell\\Painter\\painter.exe";
+
+// Display ids of the four monitors.
+inline constexpr DWORD kLeftDisplay = 0x10001;
+inline constexpr DWORD kMiddleDisplay = 0x10002;
+inline constexpr DWORD kRightDisplay = 0x10003;
+inline constexpr DWORD kMirrorDisplay = 0x20002;
+
+class AppSyncMachineTest : public MachineTest {
+protected:
+    explicit AppSyncMachineTest(double clockSpeed = 1.0) : MachineTest(clockSpeed, appSyncMachineDescription()) {}
+
+    sim::Desktop& desktop() { return machine().component<sim::Desktop>(); }
+    // The first window of that class (and title, when given), top of the z-order first.
+    HWND window(const std::wstring& className, const std::wstring& title = {});
+    // Makes the window the foreground window, as a click on it does.
+    void bringToFront(HWND window);
+};
+
+} // namespace test
