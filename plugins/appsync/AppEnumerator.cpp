@@ -34,12 +34,7 @@ bool AppEnumerator::enumerate(AppID& first)
             processes_[entry.th32ProcessID] = entry.szExeFile;
         CloseHandle(snapshot);
     }
-    EnumWindows(
-        [](HWND window, LPARAM self) -> BOOL {
-            reinterpret_cast<AppEnumerator*>(self)->addWindow(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(this));
+    EnumWindows(onTopLevelWindow, reinterpret_cast<LPARAM>(this));
     for (HWND core = FindWindowExW(GetDesktopWindow(), nullptr, kCoreWindowClass, nullptr); core;
          core = FindWindowExW(GetDesktopWindow(), core, kCoreWindowClass, nullptr)) {
         if (IsVisibleAppWindow(core))
@@ -47,6 +42,12 @@ bool AppEnumerator::enumerate(AppID& first)
     }
     cursor_ = apps_.begin();
     return next(first);
+}
+
+BOOL CALLBACK AppEnumerator::onTopLevelWindow(HWND window, LPARAM self)
+{
+    reinterpret_cast<AppEnumerator*>(self)->addWindow(window);
+    return TRUE;
 }
 
 bool AppEnumerator::next(AppID& out)

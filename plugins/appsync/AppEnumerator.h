@@ -22,6 +22,7 @@ public:
     virtual bool next(AppID& out);
 
 private:
+    static BOOL CALLBACK onTopLevelWindow(HWND window, LPARAM self);
     void addWindow(HWND window);
     void addPackagedWindow(HWND window);
     void addWhenNew(const AppID& id);
