@@ -40,7 +40,9 @@ public:
     virtual int GetDriverInfo(sDriverInfo* info) = 0;
 
     // DDC/CI transport. SendCommand appends the checksum to a message built without it;
-    // SendCommandNoCrc sends the bytes as given; GetData reads a reply of `length` bytes.
+    // SendCommandNoCrc takes a message that begins with the device address and carries its own
+    // checksum, and sends the bytes after the address unchanged; GetData reads a reply of
+    // `length` bytes.
     virtual bool SendCommand(VMKSDK::IDisplay* display, const unsigned char* message, int length);
     virtual bool SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned char* message, int length);
     virtual bool SendCommandRaw(VMKSDK::IDisplay* display, const unsigned char* message, int length);

@@ -23,14 +23,16 @@ constexpr std::uint32_t kCapsRegammaSet = 0x08000000;
 using DdcBlockAccessFunction = int (*)(int, int, int, int, int, char*, int*, char*);
 using LargePayloadFunction = int (*)(int, void*);
 
-// The frame a message becomes: 0x6E and 0x51 in front unless present, then its checksum.
+// The frame a message becomes: a message that starts with the address goes as it is; one that
+// starts with the source gains the address; a bare payload gains both. Then its checksum.
 std::vector<unsigned char> frameOf(const unsigned char* message, int length, bool checksum)
 {
     std::vector<unsigned char> frame;
-    if (message[0] != kHostAddress)
+    if (message[0] != kHostAddress) {
         frame.push_back(kHostAddress);
-    if (message[0] != kHostSource)
-        frame.push_back(kHostSource);
+        if (message[0] != kHostSource)
+            frame.push_back(kHostSource);
+    }
     frame.insert(frame.end(), message, message + length);
     if (checksum) {
         unsigned char sum = 0;

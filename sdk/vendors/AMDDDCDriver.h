@@ -16,8 +16,9 @@ public:
     CAMDDDCDriver();
 
     int GetDriverInfo(sDriverInfo* info) override;
-    // Both put 0x6E and 0x51 in front where the message lacks them; SendCommand then appends the
-    // checksum. False when ADL rejects the frame.
+    // Both put 0x6E in front of a message that does not start with it, and 0x51 after that 0x6E
+    // unless the message starts with 0x51; SendCommand then appends the checksum. False when ADL
+    // rejects the frame.
     bool SendCommand(VMKSDK::IDisplay* display, const unsigned char* message, int length) override;
     bool SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned char* message, int length) override;
     // The reply (source, length byte, payload) into `reply` of `length` bytes; the rest cleared.

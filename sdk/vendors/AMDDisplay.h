@@ -22,8 +22,7 @@ public:
     static constexpr DWORD kColorValueSettleMs = 1000;
 
     int GetDriverType() override { return kDriverAmd; }
-    // A message as given goes to the driver's NoCrc transport; a raw one gets its checksum.
-    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override { return driverSendNoCrc(bytes, length); }
+    // A raw message gets its checksum.
     BOOL SendCommandRaw(const unsigned char* bytes, int length) override { return SendCommand(bytes, length); }
     std::uint32_t GetVendorInfoValue() override { return m_block.displayPort; }
     // ADL's large-payload I2C on line 1: a write is framed as a DDC/CI message. `*length` in is

@@ -27,14 +27,16 @@ void markDdcUsable(VMKSDK::IDisplay* display)
     cache->records[index].ddcUsable = 1;
 }
 
-IntelControl::I2cAccess accessRecord(std::uint32_t operation, std::uint32_t dataSize)
+IntelControl::I2cAccess accessRecord(std::uint32_t operation, std::uint32_t dataSize,
+                                     std::uint8_t address = DdcCi::kDisplayWrite,
+                                     std::uint8_t offset = DdcCi::kHostSource)
 {
     IntelControl::I2cAccess access{};
     access.size = sizeof access;
     access.operation = operation;
     access.dataSize = dataSize;
-    access.address = DdcCi::kDisplayWrite;
-    access.offset = DdcCi::kHostSource;
+    access.address = address;
+    access.offset = offset;
     return access;
 }
 
@@ -45,14 +47,16 @@ CIntelControlDDCDriver::CIntelControlDDCDriver()
     SetApiName(kApiName);
 }
 
-bool CIntelControlDDCDriver::write(VMKSDK::IDisplay* display, const std::vector<unsigned char>& data)
+bool CIntelControlDDCDriver::write(VMKSDK::IDisplay* display, const std::vector<unsigned char>& data,
+                                   std::uint8_t address, std::uint8_t offset)
 {
     Lock();
     CAutoUnlock unlock(this);
     sIntelControlVendorInfo block{};
     if (!blockOf(display, block) || !block.output || data.empty() || data.size() > kI2cDataLimit)
         return false;
-    IntelControl::I2cAccess access = accessRecord(IntelControl::kOperationWrite, static_cast<std::uint32_t>(data.size()));
+    IntelControl::I2cAccess access =
+        accessRecord(IntelControl::kOperationWrite, static_cast<std::uint32_t>(data.size()), address, offset);
     std::memcpy(access.data, data.data(), data.size());
     const IntelControl::Result result = CIntelControlLibrary::Instance().Call("ctlI2CAccess", block.output, &access);
     if (result != IntelControl::kSuccess) {
@@ -72,14 +76,16 @@ bool CIntelControlDDCDriver::SendCommand(VMKSDK::IDisplay* display, const unsign
     }
     std::vector<unsigned char> data(message, message + length);
     data.push_back(DdcCi::Checksum(kChecksumSeed, data.data(), data.size()));
-    return write(display, data);
+    return write(display, data, DdcCi::kDisplayWrite, DdcCi::kHostSource);
 }
 
 bool CIntelControlDDCDriver::SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned char* message, int length)
 {
-    if (!message || length <= 1)
+    // The library sends its offset byte first: the byte after the address is that offset, so
+    // the bytes after the address reach the wire as the caller gave them.
+    if (!message || length < 3)
         return false;
-    return write(display, std::vector<unsigned char>(message + 1, message + length));
+    return write(display, std::vector<unsigned char>(message + 2, message + length), message[0], message[1]);
 }
 
 bool CIntelControlDDCDriver::GetData(VMKSDK::IDisplay* display, unsigned char* reply, int length)

@@ -15,7 +15,7 @@ public:
 
     // Drops a leading 0x51 and appends the checksum; true when the library took the write.
     bool SendCommand(VMKSDK::IDisplay* display, const unsigned char* message, int length) override;
-    // The bytes after the first, as they are.
+    // The first byte is the device address; the bytes after it go as they are (at least two).
     bool SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned char* message, int length) override;
     bool SendCommandRaw(VMKSDK::IDisplay*, const unsigned char*, int) override { return false; }
     // Reads `length` bytes (at most kI2cDataLimit); the buffer becomes what the library handed
@@ -26,5 +26,7 @@ public:
     int DetectDDC(VMKSDK::IDisplay* display) override;
 
 private:
-    bool write(VMKSDK::IDisplay* display, const std::vector<unsigned char>& data);
+    // One write of `data` under the offset byte to the 8-bit device address.
+    bool write(VMKSDK::IDisplay* display, const std::vector<unsigned char>& data, std::uint8_t address,
+               std::uint8_t offset);
 };

@@ -19,9 +19,7 @@ public:
     CIntelControlDisplay();
 
     int GetDriverType() override { return kDriverIntelControlLibrary; }
-    // Both reach the driver's SendCommand, which appends the checksum; a raw message reaches the
-    // driver's raw transport (which it does not carry).
-    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override { return SendCommand(bytes, length); }
+    // A raw message reaches the driver's raw transport (which it does not carry).
     BOOL SendCommandRaw(const unsigned char* bytes, int length) override { return driverSendRaw(bytes, length); }
     std::uint32_t GetVendorInfoValue() override { return static_cast<std::uint32_t>(m_block.displayPort); }
     const sIntelControlVendorInfo& VendorBlock() const noexcept { return m_block; }

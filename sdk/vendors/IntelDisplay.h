@@ -25,8 +25,7 @@ public:
 
     int GetDriverType() override { return kDriverIntelCui; }
     std::uint32_t GetVendorInfoValue() override { return static_cast<std::uint32_t>(m_block.displayPort); }
-    // Both go through the driver's SendCommand (which adds the checksum) and its raw I2C.
-    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override { return SendCommand(bytes, length); }
+    // A raw message goes through the driver's raw I2C.
     BOOL SendCommandRaw(const unsigned char* bytes, int length) override { return driverSendRaw(bytes, length); }
     // Reads from the monitor's read address 0x6F, whatever byte 0 of the buffer held.
     BOOL GetData(unsigned char* buffer, int* length) override;

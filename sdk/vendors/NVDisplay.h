@@ -23,8 +23,7 @@ public:
     int GetDriverType() override { return kDriverNvidia; }
     // Also marks the I2C record's port as the DDC port.
     int SetDDCResult(int result) override;
-    // A message as given goes to the driver's NoCrc transport; a raw one gets its checksum.
-    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override { return driverSendNoCrc(bytes, length); }
+    // A raw message gets its checksum.
     BOOL SendCommandRaw(const unsigned char* bytes, int length) override { return SendCommand(bytes, length); }
     std::uint32_t GetVendorInfoValue() override { return m_block.displayPort; }
 

@@ -23,10 +23,15 @@ BOOL CVendorDisplay::GetEdid(unsigned char* buffer, int* size)
         return FALSE;
     unsigned char edid[kEdidReadSize] = {};
     int read = kEdidReadSize;
-    if (!GetDriver()->GetEdid(this, edid, &read))
+    if (!GetDriver()->GetEdid(this, edid, &read)) {
+        *size = 0;
         return FALSE;
-    if (*size > 0)
-        std::memcpy(buffer, edid, static_cast<size_t>(std::min({*size, read, kEdidReadSize})));
+    }
+    // What the caller has room for of what the driver read, and how much that is: a caller
+    // that asks for more than the monitor has must not take zeros for EDID bytes.
+    const int delivered = std::clamp(std::min(*size, read), 0, kEdidReadSize);
+    std::memcpy(buffer, edid, static_cast<size_t>(delivered));
+    *size = delivered;
     return TRUE;
 }
 
@@ -73,7 +78,7 @@ BOOL CVendorDisplay::SendCommand(const unsigned char* bytes, int length)
     return GetDriver()->SendCommand(this, bytes, length) ? TRUE : FALSE;
 }
 
-BOOL CVendorDisplay::driverSendNoCrc(const unsigned char* bytes, int length)
+BOOL CVendorDisplay::SendCommandNoCrc(const unsigned char* bytes, int length)
 {
     if (!GetDriver() || !bytes || length <= 0)
         return FALSE;

@@ -19,11 +19,14 @@ public:
     BOOL GetPnPId(char* text) override;
     BOOL GetMonitorName(char* text) override;
     // The driver's EDID read (up to 256 bytes: the base block and its first extension), copied
-    // into `*size` bytes of `buffer` at most.
+    // into `*size` bytes of `buffer` at most; `*size` becomes the number of bytes delivered.
     BOOL GetEdid(unsigned char* buffer, int* size) override;
 
     // The transport: the driver's answer passes through.
     BOOL SendCommand(const unsigned char* bytes, int length) override;
+    // A message that begins with the device address and carries its own checksum: the driver
+    // sends the bytes after the address unchanged, on every family alike.
+    BOOL SendCommandNoCrc(const unsigned char* bytes, int length) override;
     // The first `*length` bytes of `buffer` are the read request; the reply comes back into
     // them (never more than `*length` bytes); `*length` stays.
     BOOL GetData(unsigned char* buffer, int* length) override;
@@ -49,9 +52,8 @@ public:
     std::string ColorMathChromaticity(int which) override;
 
 protected:
-    // The driver's own no-checksum and raw transports, with the driver's answer: the families
-    // differ in which of the two messages goes through SendCommand instead.
-    BOOL driverSendNoCrc(const unsigned char* bytes, int length);
+    // The driver's own raw transport, with the driver's answer: the families differ in whether a
+    // raw message goes there or through SendCommand.
     BOOL driverSendRaw(const unsigned char* bytes, int length);
 
     virtual void* vendorBlock() = 0;

@@ -170,6 +170,47 @@ TEST_F(AmdBackEndTest, AFrameIsBuiltTheSameFromABarePayloadAndFromOneWithItsSour
     EXPECT_EQ(sent[0].displayIndex, 1);
 }
 
+TEST_F(AmdBackEndTest, AMessageWithItsAddressAndChecksumGoesAsItIs)
+{
+    ASSERT_TRUE(enumerate());
+    CAMDDisplay* dell = amdDisplay(kDellPort);
+    adl().clearTransfers();
+    bus("dell").clearLog();
+    const Bytes framed = {0x6E, 0x51, 0x82, 0x01, 0x10, 0x6E ^ 0x51 ^ 0x82 ^ 0x01 ^ 0x10};
+    ASSERT_TRUE(dell->SendCommandNoCrc(framed.data(), static_cast<int>(framed.size())));
+    ASSERT_EQ(adl().transfers().size(), 1u);
+    EXPECT_EQ(adl().transfers()[0].sent, framed);
+    ASSERT_EQ(bus("dell").log().size(), 1u);
+    EXPECT_EQ(bus("dell").log()[0].address, 0x37);
+    EXPECT_EQ(bus("dell").log()[0].bytes, Bytes(framed.begin() + 1, framed.end()));
+    Sleep(50);
+    unsigned char reply[12] = {};
+    ASSERT_TRUE(DriverFactory::Get("amd")->GetData(dell, reply, sizeof reply));
+    EXPECT_EQ(Bytes(reply, reply + 10), (Bytes{0x6E, 0x88, 0x02, 0x00, 0x10, 0x00, 0x00, 100, 0x00, 75}));
+}
+
+TEST_F(AmdBackEndTest, AnEdidReadSaysHowManyBytesItDelivered)
+{
+    ASSERT_TRUE(enumerate());
+    const struct {
+        std::uint32_t port;
+        const char* edidName;
+        int room, delivered;
+    } cases[] = {{kDellPort, "004_Dell_DELA07B", 512, 128}, {kBenqPort, "025_BenQ_BNQ7F05", 512, 256},
+                 {kBenqPort, "025_BenQ_BNQ7F05", 100, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edidName);
+        SCOPED_TRACE(c.room);
+        const std::vector<unsigned char> real = test::edidBytes(c.edidName);
+        std::vector<unsigned char> buffer(static_cast<size_t>(c.room), 0xAA);
+        int size = c.room;
+        ASSERT_TRUE(amdDisplay(c.port)->GetEdid(buffer.data(), &size));
+        EXPECT_EQ(size, c.delivered);
+        EXPECT_TRUE(std::equal(real.begin(), real.begin() + c.delivered, buffer.begin()));
+        EXPECT_EQ(std::count(buffer.begin() + c.delivered, buffer.end(), 0xAA), c.room - c.delivered);
+    }
+}
+
 TEST_F(AmdBackEndTest, ARejectedWriteAnswersFailureAndIsLogged)
 {
     ASSERT_TRUE(enumerate());

@@ -56,6 +56,7 @@ TEST_F(IntelControlBackEndTest, EnumeratesTheActiveOutputsWithTheirEdidsAndPorts
         int size = sizeof edid;
         ASSERT_TRUE(display->GetEdid(edid, &size));
         // The base block only: extensions are never read.
+        EXPECT_EQ(size, 128);
         EXPECT_TRUE(std::equal(real.begin(), real.begin() + 128, edid));
         EXPECT_TRUE(std::equal(real.begin(), real.begin() + 128, display->VendorBlock().edid));
         // 1D table, matrix and 3D table, in the library's order.
@@ -130,9 +131,13 @@ TEST_F(IntelControlBackEndTest, TheRawTransportIsNotCarriedAndNoCrcSendsTheBytes
     const unsigned char framed[] = {0x51, 0x84, 0x03, 0x10, 0x00, 0x1E, 0x51 ^ 0x6E ^ 0x84 ^ 0x03 ^ 0x10 ^ 0x1E};
     EXPECT_FALSE(driver->SendCommandRaw(benq, framed, sizeof framed));
     library().clearCalls();
-    ASSERT_TRUE(driver->SendCommandNoCrc(benq, framed, sizeof framed));
+    // The address first, then the frame with its own checksum, which reaches the wire unchanged.
+    Bytes addressed = {0x6E};
+    addressed.insert(addressed.end(), std::begin(framed), std::end(framed));
+    ASSERT_TRUE(benq->SendCommandNoCrc(addressed.data(), static_cast<int>(addressed.size())));
     const auto sent = library().i2cCalls();
     ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x6Eu);
     EXPECT_EQ(sent[0].bytes, Bytes(framed, framed + sizeof framed));
     Sleep(100);
     EXPECT_EQ(feature("benq", 0x10), 30);

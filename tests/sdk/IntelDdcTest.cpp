@@ -95,6 +95,23 @@ TEST_F(IntelDdcTest, RawI2cCarriesTheFramesAndTheMonitorsRepliesWithTheirChecksu
     EXPECT_EQ(value, 50);
 }
 
+TEST_F(IntelDdcTest, AMessageWithItsAddressAndChecksumGoesAsItIs)
+{
+    CIntelDDCDriver driver;
+    ASSERT_TRUE(driver.LoadLib());
+    CIntelDisplay* dell = intelDisplay(kDellPort);
+    bus("dell").clearLog();
+    const Bytes framed = {0x6E, 0x51, 0x82, 0x01, 0x10, 0x6E ^ 0x51 ^ 0x82 ^ 0x01 ^ 0x10};
+    ASSERT_TRUE(dell->SendCommandNoCrc(framed.data(), static_cast<int>(framed.size())));
+    ASSERT_EQ(bus("dell").log().size(), 1u);
+    EXPECT_EQ(bus("dell").log()[0].address, 0x37);
+    EXPECT_EQ(bus("dell").log()[0].bytes, Bytes(framed.begin() + 1, framed.end())) << "no second checksum";
+    Sleep(50);
+    unsigned char reply[12] = {0x6F};
+    ASSERT_TRUE(driver.GetData(dell, reply, sizeof reply));
+    EXPECT_EQ(Bytes(reply, reply + 10), (Bytes{0x6E, 0x88, 0x02, 0x00, 0x10, 0x00, 0x00, 100, 0x00, 75}));
+}
+
 TEST_F(IntelMccsOnlyTest, WithoutRawI2cTheProbeFallsBackToMccsAndRequestsAreTranslated)
 {
     CIntelDDCDriver driver;
