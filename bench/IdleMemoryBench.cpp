@@ -1,8 +1,13 @@
-// The program idling in the notification area of a PC with four DDC/CI monitors: its resident
-// memory once it has enumerated the displays and their DDC/CI and settled (the target is under
-// 15 MB). The program runs as its own process, as a user starts it; the simulated machine it
-// runs on lives in that process too, so the figure is an upper bound of the program's own.
+// The program idling in the notification area, on the default machine and on a PC with four
+// DDC/CI monitors: its resident memory and its proportional share (shared libraries counted
+// by the share of their users) once it has enumerated the displays and their DDC/CI and settled
+// (the target is under 10 MB resident with four monitors), its threads, and whether any TLS
+// library is mapped (the loopback page needs none). The program runs as its own process, as a
+// user starts it, with every plug-in; the simulated machine it runs on lives in that process
+// too, so the figures are upper bounds of the program's own.
 #include <support/TestEdids.h>
+
+#include <sim/Machine.h>
 
 #include <benchmark/benchmark.h>
 
@@ -54,10 +59,11 @@ std::string fourMonitorDesk()
 </displays></machine>)";
 }
 
-// A value in kB of /proc/<pid>/status ("VmRSS", "VmHWM"); 0 when it cannot be read.
-long statusKb(pid_t pid, const std::string& field)
+// A value of /proc/<pid>/<file> ("status": "VmRSS", "VmHWM", "Threads"; "smaps_rollup": "Pss");
+// 0 when it cannot be read.
+long procValue(pid_t pid, const std::string& file, const std::string& field)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind(field + ":", 0) == 0) {
@@ -80,7 +86,7 @@ long settledRssKb(pid_t pid)
     long last = -1;
     auto unchangedSince = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
-        const long now = statusKb(pid, "VmRSS");
+        const long now = procValue(pid, "status", "VmRSS");
         if (now != last) {
             last = now;
             unchangedSince = std::chrono::steady_clock::now();
@@ -93,13 +99,31 @@ long settledRssKb(pid_t pid)
     return last;
 }
 
-void idleWithFourMonitors(benchmark::State& state)
+// Libraries of TLS mapped into the process.
+int tlsLibraries(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string previous;
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const std::string path = line.substr(line.find_last_of(' ') + 1);
+        if (path != previous && (path.find("libssl") != std::string::npos || path.find("libcrypto") != std::string::npos ||
+                                 path.find("libgnutls") != std::string::npos))
+            ++count;
+        previous = path;
+    }
+    return count;
+}
+
+// Runs the program on the machine `description` describes.
+void measureIdle(benchmark::State& state, const std::string& description)
 {
     const fs::path folder = fs::temp_directory_path() / ("monovue-idle-bench-" + std::to_string(getpid()));
+    fs::remove_all(folder);
     fs::create_directories(folder);
-    const fs::path description = folder / "machine.xml";
-    std::ofstream(description) << fourMonitorDesk();
-    setenv("MONOVUE_MACHINE", description.c_str(), 1);
+    const fs::path file = folder / "machine.xml";
+    std::ofstream(file) << description;
+    setenv("MONOVUE_MACHINE", file.c_str(), 1);
     setenv("MONOVUE_MACHINE_ROOT", (folder / "root").c_str(), 1);
 
     for (auto _ : state) {
@@ -111,15 +135,36 @@ void idleWithFourMonitors(benchmark::State& state)
             break;
         }
         const long rssKb = settledRssKb(child);
-        const long peakKb = statusKb(child, "VmHWM");
+        state.counters["idle_rss_mb"] = static_cast<double>(rssKb) / 1024.0;
+        state.counters["idle_pss_mb"] = static_cast<double>(procValue(child, "smaps_rollup", "Pss")) / 1024.0;
+        state.counters["peak_rss_mb"] = static_cast<double>(procValue(child, "status", "VmHWM")) / 1024.0;
+        state.counters["threads"] = static_cast<double>(procValue(child, "status", "Threads"));
+        state.counters["tls_libraries"] = tlsLibraries(child);
         kill(child, SIGTERM);
         int status = 0;
         waitpid(child, &status, 0);
-        state.counters["idle_rss_mb"] = static_cast<double>(rssKb) / 1024.0;
-        state.counters["peak_rss_mb"] = static_cast<double>(peakKb) / 1024.0;
         state.counters["clean_exit"] = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
     }
     fs::remove_all(folder);
+}
+
+// The default machine, its clock sped up as the four-monitor desk's is.
+void idleOnTheDefaultMachine(benchmark::State& state)
+{
+    std::string description = sim::defaultMachineDescription();
+    const std::string realSpeed = "<clock speed=\"1\"";
+    const size_t clock = description.find(realSpeed);
+    if (clock == std::string::npos) {
+        state.SkipWithError("the default machine's clock is not where it was");
+        return;
+    }
+    measureIdle(state, description.replace(clock, realSpeed.size(), "<clock speed=\"10\""));
+}
+BENCHMARK(idleOnTheDefaultMachine)->Iterations(1)->Unit(benchmark::kSecond);
+
+void idleWithFourMonitors(benchmark::State& state)
+{
+    measureIdle(state, fourMonitorDesk());
 }
 BENCHMARK(idleWithFourMonitors)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -226,4 +226,21 @@ TEST_F(ExecutableTest, TheSupportAddressNamesTheBrandMonitorAndCountsTheDisplays
     close(output);
 }
 
+TEST_F(ExecutableTest, ItLoadsNoTlsLibraryForItsLoopbackPage)
+{
+    int output = -1;
+    std::string seen;
+    ASSERT_NE(startHidden(output, seen), nullptr) << seen;
+    std::ifstream maps("/proc/" + std::to_string(children_.back()) + "/maps");
+    std::vector<std::string> tls;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* library : {"libssl", "libcrypto", "libgnutls", "libnss3"}) {
+            if (line.find(library) != std::string::npos)
+                tls.push_back(line);
+        }
+    }
+    EXPECT_TRUE(tls.empty()) << tls.front();
+    close(output);
+}
+
 } // namespace
