@@ -80,11 +80,11 @@ RequestHeadParse parseRequestHead(std::string_view received, HttpRequest& reques
     RequestHeadParse parse;
     const size_t end = received.find("\r\n\r\n");
     if (end == std::string_view::npos) {
-        parse.outcome = received.size() > kLargestRequestHead ? Outcome::tooLarge : Outcome::incomplete;
+        parse.outcome = received.size() > kLargestRequestHead ? Outcome::headTooLarge : Outcome::incomplete;
         return parse;
     }
     if (end + 4 > kLargestRequestHead) {
-        parse.outcome = Outcome::tooLarge;
+        parse.outcome = Outcome::headTooLarge;
         return parse;
     }
     parse.headLength = end + 4;
@@ -139,7 +139,7 @@ RequestHeadParse parseRequestHead(std::string_view received, HttpRequest& reques
         if (!isFieldValue(value))
             return parse;
         if (request.headers.size() == kMostRequestHeaders) {
-            parse.outcome = Outcome::tooLarge;
+            parse.outcome = Outcome::headTooLarge;
             return parse;
         }
         request.headers.emplace_back(name, value);
@@ -162,7 +162,7 @@ RequestHeadParse parseRequestHead(std::string_view received, HttpRequest& reques
             return parse;
         parse.bodyLength = std::stoul(value);
     }
-    parse.outcome = parse.bodyLength > kLargestRequestBody ? Outcome::tooLarge : Outcome::complete;
+    parse.outcome = parse.bodyLength > kLargestRequestBody ? Outcome::bodyTooLarge : Outcome::complete;
     return parse;
 }
 

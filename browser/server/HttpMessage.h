@@ -36,9 +36,10 @@ struct RequestHeadParse {
     enum class Outcome {
         incomplete, // the blank line that ends the head has not come yet
         complete,   // `request` holds the head; the body of `bodyLength` bytes follows `headLength`
-        malformed,  // 400
-        tooLarge,   // 431 (head) or 413 (body)
-        unsupported // 501: a body in a transfer encoding
+        malformed,    // 400
+        headTooLarge, // 431
+        bodyTooLarge, // 413
+        unsupported   // 501: a body in a transfer encoding
     };
     Outcome outcome = Outcome::incomplete;
     size_t headLength = 0;

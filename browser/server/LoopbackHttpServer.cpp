@@ -214,9 +214,10 @@ void LoopbackHttpServer::serve(Connection& connection)
         const RequestHeadParse head = parseRequestHead(buffer, request);
         using Outcome = RequestHeadParse::Outcome;
         if (head.outcome != Outcome::complete) {
-            const int status = head.outcome == Outcome::tooLarge
-                                   ? (head.headLength == 0 ? 431 : 413)
-                                   : head.outcome == Outcome::unsupported ? 501 : 400;
+            const int status = head.outcome == Outcome::headTooLarge   ? 431
+                               : head.outcome == Outcome::bodyTooLarge ? 413
+                               : head.outcome == Outcome::unsupported  ? 501
+                                                                       : 400;
             const HttpResponse refusal = plainAnswer(status);
             if (sendAll(connection.socket, responseHead(refusal, false) + refusal.body))
                 closeGently(connection.socket);

@@ -201,6 +201,12 @@ TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
         {"a body in chunks", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
         {"an oversized body", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 10000000\r\n\r\n", 413},
         {"oversized headers", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nX-Fill: " + std::string(20000, 'x') + "\r\n\r\n", 431},
+        {"too many headers", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n" + [] {
+             std::string many;
+             for (int i = 0; i < 100; ++i)
+                 many += "X-" + std::to_string(i) + ": x\r\n";
+             return many;
+         }() + "\r\n", 431},
     };
     for (const auto& hostile : kCases) {
         EXPECT_EQ(exchange(hostile.request).status, hostile.status) << hostile.what;
