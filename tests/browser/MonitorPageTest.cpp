@@ -192,13 +192,14 @@ TEST_F(MonitorPageTest, ABusyPageKeepsItsSessionAndCatchesUpWithTheNewestValues)
         pump();
         return dialog().page().hasDocument();
     }));
-    // The page notes every notice and every reconnection, then is busy for eight seconds.
+    // The page notes every notice and every reconnection, then is busy for ten seconds; the
+    // program's calls begin well inside them.
     chromium->evaluate("window.got = []; window.connections = 0;"
                        "window.addEventListener('monovue-connected', () => ++window.connections);"
                        "window.update_Data = (text) => window.got.push(JSON.parse(text));"
-                       "setTimeout(() => { const end = Date.now() + 8000; while (Date.now() < end) {}"
-                       "                   window.busyEnd = Date.now(); }, 100)");
-    usleep(1000000);
+                       "setTimeout(() => { const end = Date.now() + 10000; while (Date.now() < end) {}"
+                       "                   window.busyEnd = Date.now(); }, 50)");
+    usleep(2000000);
 
     for (int i = 1; i <= 30; ++i) {
         EXPECT_TRUE(dialog().runJs(L"update_Data", {L"{\"name\":\"test.a\",\"value\":" + std::to_wstring(i) + L"}"}));
