@@ -6,6 +6,7 @@
 #include <DisplaysManager_Tavo.h>
 #include <GDI_Plugin.h>
 #include <PivotPlugin_TAVO.h>
+#include <PresetPluginTavo.h>
 
 namespace VMK {
 
@@ -16,6 +17,7 @@ ProductBuilders productBuilders()
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin_Tavo>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();
     builders.plugins[kGammaPluginId] = pluginBuilderOf<GDI_Plugin>();
+    builders.plugins[kPresetPluginId] = pluginBuilderOf<PresetPluginTavo>();
     builders.plugins[kContextMenuPluginId] = pluginBuilderOf<ContextMenu_Tavo>();
     return builders;
 }

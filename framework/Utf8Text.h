@@ -1,0 +1,12 @@
+#pragma once
+// UTF-8 at the boundary of libraries that take 8-bit text (the XML library in its char mode).
+#include <string>
+
+namespace VMK {
+
+// Invalid UTF-16 (a lone surrogate) becomes U+FFFD.
+std::string toUtf8(const std::wstring& text);
+// Invalid UTF-8 becomes U+FFFD.
+std::wstring fromUtf8(const std::string& text);
+
+} // namespace VMK

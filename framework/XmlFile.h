@@ -1,0 +1,22 @@
+#pragma once
+// XML documents kept in files, read and written through the Win32 file API in UTF-8.
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace VMK {
+
+enum class XmlFileLoad {
+    Loaded,     // parsed; a file holding only a declaration counts as an empty document
+    Missing,    // no such file (or folder)
+    Unreadable, // the file exists but could not be opened or read (sharing, access)
+    Malformed,  // read, but not XML
+};
+
+XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document);
+
+// Writes the document without indentation, with its declaration, to a file beside `path` that
+// then replaces `path`: a failed write leaves the older file whole.
+bool saveXmlFile(const pugi::xml_document& document, const std::wstring& path);
+
+} // namespace VMK

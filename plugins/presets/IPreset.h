@@ -1,0 +1,47 @@
+#pragma once
+// The presets of every display as the colour-mode settings (and later the pages) use them
+// (cast from plug-in 5). Display 0 means the current display; any other value is a display id.
+#include "DisplayPresets.h"
+
+#include <IVMKJob.h>
+#include <WorkOperation.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace VMK {
+
+class IPreset {
+public:
+    virtual ~IPreset() = default;
+    // "Factory Default" when no preset was recorded for the display.
+    virtual void getCurrentPreset(int display, std::wstring& name) = 0;
+    virtual bool setCurrentPreset(int display, const std::wstring& name) = 0;
+    virtual bool getPresetNames(int display, std::list<std::wstring>& names) = 0;
+    virtual bool getUserPresetNames(int display, std::list<std::wstring>& names) = 0;
+    virtual bool hasPreset(int display, const std::wstring& name) = 0;
+    // Saves the monitor's values under the name on the plug-in's thread; a newer save cancels it.
+    virtual bool save(int display, const std::wstring& name) = 0;
+    // Removes the name from the set (never "Factory Default"); the file is not written.
+    virtual bool remove(int display, const std::wstring& name) = 0;
+    // Applies the preset on the plug-in's thread; a newer save or load cancels it.
+    virtual bool load(int display, const std::wstring& name) = 0;
+    virtual bool setPairs(int display, const std::wstring& name, const VcpPairs& pairs) = 0;
+    // Progress of the running save, else of the running load; -1 when neither runs.
+    virtual int getProgress() = 0;
+    // Names the preset applied at every load and writes the display's file.
+    virtual bool setDefaultPreset(int display, const std::wstring& name) = 0;
+    virtual bool getDefaultPreset(int display, std::wstring& name) = 0;
+    virtual bool isDefaultPreset(int display, const std::wstring& name) = 0;
+    virtual bool isLoaded(int display) = 0;
+    virtual void saveFile(int display) = 0;
+    virtual bool reserved(int first, int second, int third) = 0;
+    virtual bool importFile(const std::wstring& path, int display) = 0;
+    virtual bool exportPresets(const std::wstring& path, const std::list<std::wstring>& names, int display) = 0;
+    virtual bool removePresets(const std::list<std::wstring>& names, int display) = 0;
+    // Runs the job on the plug-in's thread.
+    virtual void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) = 0;
+};
+
+} // namespace VMK

@@ -1,0 +1,131 @@
+#include "PresetDocuments.h"
+
+#include <Utf8Text.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace VMK {
+
+namespace {
+
+// The decimal integer of an attribute; an empty text reads 0. Text that is not a plain decimal
+// integer within int range is refused, so that a hand edit never turns into some other value.
+bool readDecimal(const pugi::xml_attribute& attribute, int& value)
+{
+    const char* text = attribute.value();
+    if (*text == '\0') {
+        value = 0;
+        return true;
+    }
+    const char* digits = (*text == '-' || *text == '+') ? text + 1 : text;
+    if (*digits == '\0' || std::strspn(digits, "0123456789") != std::strlen(digits))
+        return false;
+    errno = 0;
+    const long long parsed = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool readPair(const pugi::xml_node& pair, std::pair<int, int>& read)
+{
+    const pugi::xml_attribute code = pair.child("vcp").attribute("value");
+    const pugi::xml_attribute value = pair.child("value").attribute("value");
+    return code && value && readDecimal(code, read.first) && readDecimal(value, read.second);
+}
+
+// The preset's readable pairs in document order; false when it has no usable name or no pair.
+bool readPreset(const pugi::xml_node& preset, std::wstring& name, VcpPairs& pairs)
+{
+    name = fromUtf8(preset.attribute("name").value());
+    pairs.clear();
+    if (name.empty())
+        return false;
+    for (const pugi::xml_node& pair : preset.children("pair")) {
+        std::pair<int, int> read;
+        if (readPair(pair, read))
+            pairs.push_back(read);
+    }
+    return !pairs.empty();
+}
+
+void appendPreset(pugi::xml_node parent, const std::wstring& name, const VcpPairs& pairs)
+{
+    pugi::xml_node preset = parent.append_child("preset");
+    preset.append_attribute("name") = toUtf8(name).c_str();
+    for (const auto& [code, value] : pairs) {
+        pugi::xml_node pair = preset.append_child("pair");
+        pair.append_child("vcp").append_attribute("value") = code;
+        pair.append_child("value").append_attribute("value") = value;
+    }
+}
+
+} // namespace
+
+void buildPresetFile(const DisplayPresets& presets, pugi::xml_document& document)
+{
+    document.reset();
+    std::list<std::wstring> names;
+    presets.getUserNames(names);
+    for (const std::wstring& name : names) {
+        VcpPairs pairs;
+        presets.getPairs(name, pairs);
+        appendPreset(document, name, pairs);
+    }
+    std::wstring defaultName;
+    if (presets.getDefaultPreset(defaultName))
+        document.append_child("default_preset").append_attribute("value") = toUtf8(defaultName).c_str();
+}
+
+DisplayPresets readPresetFile(const pugi::xml_document& document)
+{
+    DisplayPresets presets;
+    presets.setLoaded(true);
+    for (const pugi::xml_node& preset : document.children("preset")) {
+        std::wstring name;
+        VcpPairs pairs;
+        if (readPreset(preset, name, pairs))
+            presets.setPairs(name, pairs);
+    }
+    const std::wstring defaultName = fromUtf8(document.child("default_preset").attribute("value").value());
+    if (!defaultName.empty())
+        presets.setDefaultPreset(defaultName);
+    return presets;
+}
+
+void buildExportFile(const DisplayPresets& presets, const std::wstring& modelId, const std::list<std::wstring>& names,
+                     pugi::xml_document& document)
+{
+    document.reset();
+    pugi::xml_node root = document.append_child("presets");
+    root.append_attribute("pnp") = toUtf8(modelId).c_str();
+    for (const std::wstring& name : names) {
+        if (name == DisplayPresets::kFactoryDefault)
+            continue;
+        VcpPairs pairs;
+        presets.getPairs(name, pairs);
+        appendPreset(root, name, pairs);
+    }
+}
+
+bool importPresetFile(const pugi::xml_document& document, DisplayPresets& presets)
+{
+    const pugi::xml_node root = document.find_child([](const pugi::xml_node& node) {
+        return node.type() == pugi::node_element;
+    });
+    if (std::strcmp(root.name(), "presets") != 0 || !root.attribute("pnp"))
+        return false;
+    for (const pugi::xml_node& preset : root.children("preset")) {
+        std::wstring name;
+        VcpPairs pairs;
+        if (readPreset(preset, name, pairs))
+            presets.setPairs(name, pairs);
+    }
+    return true;
+}
+
+} // namespace VMK

@@ -1,0 +1,34 @@
+#pragma once
+// The XML of the display preset file and of the preset export file, built from and read into a
+// DisplayPresets. Files themselves are read and written elsewhere.
+//
+// Display preset file: top-level elements, no single root:
+//   <preset name="N"><pair><vcp value="16"/><value value="50"/></pair>...</preset>...
+//   <default_preset value="N"/>
+// Export file: <presets pnp="MODEL"><preset name="N">...</preset>...</presets>
+#include "DisplayPresets.h"
+
+#include <pugixml.hpp>
+
+#include <list>
+#include <string>
+
+namespace VMK {
+
+// The user presets in name order, then the default name when there is one.
+void buildPresetFile(const DisplayPresets& presets, pugi::xml_document& document);
+
+// A new set with the loaded flag, holding every readable preset of the file. A preset without a
+// readable pair is dropped, and a default naming no preset is ignored.
+DisplayPresets readPresetFile(const pugi::xml_document& document);
+
+// One "preset" per requested name but "Factory Default", in the order given; a name the set
+// lacks gives a preset without pairs.
+void buildExportFile(const DisplayPresets& presets, const std::wstring& modelId, const std::list<std::wstring>& names,
+                     pugi::xml_document& document);
+
+// Adds the file's presets to `presets`, replacing those of the same names; false, with `presets`
+// untouched, when the document is no export file (first element not "presets", or no "pnp").
+bool importPresetFile(const pugi::xml_document& document, DisplayPresets& presets);
+
+} // namespace VMK

@@ -1,0 +1,130 @@
+#pragma once
+// The presets plug-in (id 5): keeps every display's presets and current preset name, reads and
+// writes the display preset files, and runs every lengthy preset operation as a job on its own
+// thread. It starts once the displays (3) and DDC/CI (2) plug-ins run, with a load of every
+// active display's file, and loads them again after every change of the set of displays.
+#include "DisplayPresets.h"
+#include "IPreset.h"
+#include "IPresetJob.h"
+
+#include <LockedMap.h>
+#include <MapLock.h>
+#include <PlugInBase.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace VMK {
+
+class IDdc;
+class IDisplay;
+class IStorage;
+class VMKThread;
+
+class PresetPlugin : public PlugInBase, public IPreset, public IPresetJob {
+public:
+    // The multi-display jobs' table: displays, and entries per display.
+    static constexpr int kTableDisplays = 8;
+    static constexpr int kTableEntries = 128;
+    static constexpr int kThreadStopMs = 2000;
+    static constexpr const wchar_t* kFileExtension = L".preset";
+    static constexpr const wchar_t* kSetAsideExtension = L".bad";
+
+    explicit PresetPlugin(IProduct* product);
+    ~PresetPlugin() override;
+    PresetPlugin(const PresetPlugin&) = delete;
+    PresetPlugin& operator=(const PresetPlugin&) = delete;
+
+    void onPluginEvent(int pluginId, int state) override;
+    void onDataEvent(int id, DataEventArgs* args) override;
+    bool getName(std::wstring& name) override;
+    void init() override;
+    // Cancels the running jobs, lets the queued file writes finish and ends the thread, so that
+    // no job outlives the plug-ins it calls.
+    void shutdown() override;
+
+    // Writes the pairs in order, waiting for each write; false when cancelled or without DDC/CI.
+    virtual bool applyPairs(int display, const VcpPairs& pairs, IWorkToken* token);
+    // Reads the codes in order; a user colour preset also brings its three gains.
+    virtual bool readPairs(int display, const std::list<int>& codes, VcpPairs& pairs, IWorkToken* token);
+    virtual bool isUserColorPreset(int code, int value);
+    // The codes a saved preset holds.
+    virtual bool getPresetCodes(int display, std::list<int>& codes);
+    // Applies each listed display's default preset.
+    virtual void applyDefaults(IWorkToken* token, const std::list<int>& displays);
+
+    // IPresetJob
+    void savePreset(int display, const std::wstring& name, IWorkToken* token) override;
+    void loadPreset(int display, const std::wstring& name, IWorkToken* token) override;
+    void savePresetForDisplays(const std::list<int>& displays, const std::wstring& name, IWorkToken* token) override;
+    void loadPresetForDisplays(const std::list<int>& displays, const std::wstring& name, IWorkToken* token) override;
+    void loadAll(IWorkToken* token) override;
+    bool saveFile(int display, IWorkToken* token) override;
+
+    // IPreset
+    void getCurrentPreset(int display, std::wstring& name) override;
+    bool setCurrentPreset(int display, const std::wstring& name) override;
+    bool getPresetNames(int display, std::list<std::wstring>& names) override;
+    bool getUserPresetNames(int display, std::list<std::wstring>& names) override;
+    bool hasPreset(int display, const std::wstring& name) override;
+    bool save(int display, const std::wstring& name) override;
+    bool remove(int display, const std::wstring& name) override;
+    bool load(int display, const std::wstring& name) override;
+    bool setPairs(int display, const std::wstring& name, const VcpPairs& pairs) override;
+    int getProgress() override;
+    bool setDefaultPreset(int display, const std::wstring& name) override;
+    bool getDefaultPreset(int display, std::wstring& name) override;
+    bool isDefaultPreset(int display, const std::wstring& name) override;
+    bool isLoaded(int display) override;
+    void saveFile(int display) override;
+    bool reserved(int first, int second, int third) override;
+    bool importFile(const std::wstring& path, int display) override;
+    bool exportPresets(const std::wstring& path, const std::list<std::wstring>& names, int display) override;
+    bool removePresets(const std::list<std::wstring>& names, int display) override;
+    void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) override;
+
+protected:
+    IDdc* ddc() const noexcept { return m_ddc; }
+    IDisplay* displays() const noexcept { return m_displays; }
+    // Display 0 as the current display's id.
+    int resolve(int display);
+    bool presetsOf(int display, DisplayPresets& presets) const { return m_presets.get(display, presets); }
+    void storePresets(int display, const DisplayPresets& presets) { m_presets.set(display, presets); }
+    void publish(const wchar_t* key);
+
+private:
+    // The jobs' work on files, on the plug-in's thread.
+    void importNow(std::wstring path, int display);
+    void exportNow(std::wstring path, std::list<std::wstring> names, int display);
+    void removeNow(std::list<std::wstring> names, int display);
+    // Reads the display's file into the map: false (the map untouched) when it is not there or
+    // cannot be read or parsed; a file that does not parse is set aside first.
+    bool readFile(int display, bool& unreadable);
+    // The display's preset file; empty when it cannot be named.
+    std::wstring filePath(int display);
+    // The jobs may still call the DDC/CI and displays plug-ins.
+    bool dependenciesUsable() const { return !m_dependenciesGone.load(); }
+    void cancelRunningJobs();
+    void postLoadAll();
+    // Posts a job, keeping its operation in `kept` after cancelling the one kept there before.
+    void postReplacing(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>& kept);
+    void setProgress(IWorkToken* token, int progress);
+    IStorage* storage();
+
+    LockedMap<int, std::wstring> m_currentPresets; // display id -> current preset name
+    LockedMap<int, DisplayPresets> m_presets;      // display id -> its presets
+    LockedMap<int, std::wstring> m_filePaths;      // display id -> its file, once resolved
+    IDdc* m_ddc = nullptr;                         // the DDC/CI plug-in; not owned
+    IDisplay* m_displays = nullptr;                // the displays plug-in; not owned
+    VMKThread* m_thread = nullptr;                 // the jobs' thread; owned
+    mutable MapLock m_tokenLock;                   // guards the three operations below
+    std::shared_ptr<WorkOperation> m_saveToken;    // the last save job
+    std::shared_ptr<WorkOperation> m_loadToken;    // the last load job
+    std::shared_ptr<WorkOperation> m_loadAllToken; // the last load-all job
+    // Set once the DDC/CI or displays plug-in stops: from then on no job calls them.
+    std::atomic<bool> m_dependenciesGone{false};
+};
+
+} // namespace VMK

@@ -1,0 +1,114 @@
+// The display preset files and the export files of the preset plug-in, on its thread.
+#include "PresetPlugin.h"
+
+#include "PresetDocuments.h"
+
+#include <DebugPrint.h>
+#include <DisplayInfo.h>
+#include <IDisplay.h>
+#include <IProduct.h>
+#include <IStorage.h>
+#include <PathComponent.h>
+#include <XmlFile.h>
+
+namespace VMK {
+
+IStorage* PresetPlugin::storage()
+{
+    return dynamic_cast<IStorage*>(product());
+}
+
+std::wstring PresetPlugin::filePath(int display)
+{
+    std::wstring path;
+    if (m_filePaths.get(display, path))
+        return path;
+    DisplayInfo record;
+    IStorage* settings = storage();
+    if (m_displays == nullptr || settings == nullptr || !dependenciesUsable() ||
+        !m_displays->getDisplayInfo(static_cast<DWORD>(display), record))
+        return {};
+    std::wstring folder;
+    settings->getFolder(IStorage::kUserDataFolder, folder);
+    if (folder.empty())
+        return {};
+    // The monitor names its own file: whatever its EDID holds stays one name in this folder.
+    path = folder + L"\\" + safePathComponent(record.modelId + record.serialNumber) + kFileExtension;
+    m_filePaths.set(display, path);
+    return path;
+}
+
+bool PresetPlugin::readFile(int display, bool& unreadable)
+{
+    unreadable = false;
+    const std::wstring path = filePath(display);
+    if (path.empty())
+        return false;
+    pugi::xml_document document;
+    switch (loadXmlFile(path, document)) {
+    case XmlFileLoad::Loaded:
+        return m_presets.set(display, readPresetFile(document));
+    case XmlFileLoad::Unreadable:
+        unreadable = true;
+        DebugPrint(L"PresetPlugin: %ls cannot be opened; it is left as it is\n", path.c_str());
+        return false;
+    case XmlFileLoad::Malformed: {
+        // Kept for the user (or support) to mend: a fresh file takes its place.
+        const std::wstring aside = path + kSetAsideExtension;
+        if (MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING))
+            DebugPrint(L"PresetPlugin: %ls does not parse; it was moved to %ls\n", path.c_str(), aside.c_str());
+        else {
+            unreadable = true;
+            DebugPrint(L"PresetPlugin: %ls does not parse and cannot be moved aside\n", path.c_str());
+        }
+        return false;
+    }
+    case XmlFileLoad::Missing:
+        break;
+    }
+    return false;
+}
+
+bool PresetPlugin::saveFile(int display, IWorkToken*)
+{
+    DisplayPresets presets;
+    if (!presetsOf(display, presets))
+        return false;
+    const std::wstring path = filePath(display);
+    if (path.empty())
+        return false;
+    pugi::xml_document document;
+    buildPresetFile(presets, document);
+    if (saveXmlFile(document, path))
+        return true;
+    DebugPrint(L"PresetPlugin: %ls could not be written\n", path.c_str());
+    return false;
+}
+
+void PresetPlugin::importNow(std::wstring path, int display)
+{
+    pugi::xml_document document;
+    if (loadXmlFile(path, document) != XmlFileLoad::Loaded)
+        return;
+    DisplayPresets presets;
+    presetsOf(display, presets);
+    if (!importPresetFile(document, presets))
+        return;
+    storePresets(display, presets);
+    publish(L"import_job_completed");
+}
+
+void PresetPlugin::exportNow(std::wstring path, std::list<std::wstring> names, int display)
+{
+    DisplayPresets presets;
+    DisplayInfo record;
+    if (!presetsOf(display, presets) || m_displays == nullptr || !dependenciesUsable() ||
+        !m_displays->getDisplayInfo(static_cast<DWORD>(display), record))
+        return;
+    pugi::xml_document document;
+    buildExportFile(presets, record.modelId, names, document);
+    if (!saveXmlFile(document, path))
+        DebugPrint(L"PresetPlugin: the export to %ls could not be written\n", path.c_str());
+}
+
+} // namespace VMK

@@ -1,0 +1,253 @@
+// The work of the preset jobs, on the plug-in's thread.
+#include "PresetPlugin.h"
+
+#include "ProgressCounter.h"
+
+#include <DisplayInfo.h>
+#include <IDdc.h>
+#include <IDisplay.h>
+#include <IWorkToken.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace VMK {
+
+namespace {
+
+constexpr int kColorPresetCode = 0x14;
+constexpr int kRedGainCode = 0x16;
+constexpr int kGreenGainCode = 0x18;
+constexpr int kBlueGainCode = 0x1A;
+
+bool cancelled(IWorkToken* token)
+{
+    return token != nullptr && token->getState() == IWorkToken::kStateCancelled;
+}
+
+// One entry of the multi-display table; an empty entry has display 0 and code -1.
+struct TableEntry {
+    int display = 0;
+    int code = -1;
+    int value = 0;
+    bool read = false;
+};
+
+} // namespace
+
+void PresetPlugin::setProgress(IWorkToken* token, int progress)
+{
+    if (token != nullptr)
+        token->setProgress(progress);
+}
+
+bool PresetPlugin::applyPairs(int display, const VcpPairs& pairs, IWorkToken* token)
+{
+    if (m_ddc == nullptr)
+        return false;
+    if (pairs.empty())
+        return true;
+    ProgressCounter progress(static_cast<int>(pairs.size()));
+    for (const auto& [code, value] : pairs) {
+        if (cancelled(token) || !dependenciesUsable()) {
+            setProgress(token, 100);
+            return false;
+        }
+        m_ddc->setVcpSync(display, code, value);
+        setProgress(token, progress.advance());
+    }
+    return true;
+}
+
+bool PresetPlugin::readPairs(int display, const std::list<int>& codes, VcpPairs& pairs, IWorkToken* token)
+{
+    if (m_ddc == nullptr)
+        return false;
+    pairs.clear();
+    if (codes.empty())
+        return true;
+    ProgressCounter progress(static_cast<int>(codes.size()));
+    for (int code : codes) {
+        if (cancelled(token) || !dependenciesUsable()) {
+            setProgress(token, 100);
+            return false;
+        }
+        int type = 0, maximum = 0, current = 0;
+        if (m_ddc->getVcpSync(display, code, type, maximum, current)) {
+            pairs.emplace_back(code, current);
+            if (isUserColorPreset(code, current)) {
+                for (int gain : {kRedGainCode, kGreenGainCode, kBlueGainCode}) {
+                    if (m_ddc->getVcpSync(display, gain, type, maximum, current))
+                        pairs.emplace_back(gain, current);
+                }
+            }
+        }
+        setProgress(token, progress.advance());
+    }
+    return true;
+}
+
+bool PresetPlugin::isUserColorPreset(int code, int value)
+{
+    return code == kColorPresetCode && (value == 11 || value == 12 || value == 13);
+}
+
+bool PresetPlugin::getPresetCodes(int display, std::list<int>& codes)
+{
+    codes.clear();
+    DisplayInfo record;
+    const bool analogue = m_displays != nullptr && dependenciesUsable() &&
+                          m_displays->getDisplayInfo(static_cast<DWORD>(display), record) && record.videoInput == -1;
+    if (analogue)
+        codes = {0x0E, 0x12, 0x14, 0x3E, 0x87, 0xF2, 0xF3, 0x10, 0x75};
+    else
+        codes = {0x0E, 0x12, 0x14, 0x3E, 0x87, 0xF2, 0xF3, 0x20, 0x30, 0x3E, 0x10, 0x75};
+    return true;
+}
+
+void PresetPlugin::applyDefaults(IWorkToken* token, const std::list<int>& displays)
+{
+    for (int display : displays) {
+        DisplayPresets presets;
+        std::wstring name;
+        if (presetsOf(display, presets) && presets.getDefaultPreset(name))
+            loadPreset(display, name, token);
+    }
+}
+
+void PresetPlugin::savePreset(int display, const std::wstring& name, IWorkToken* token)
+{
+    setProgress(token, 1);
+    DisplayPresets presets;
+    if (presetsOf(display, presets)) {
+        std::list<int> codes;
+        getPresetCodes(display, codes);
+        VcpPairs pairs;
+        // A cancelled read keeps what it read so far.
+        readPairs(display, codes, pairs, token);
+        presets.setPairs(name, pairs);
+        storePresets(display, presets);
+    }
+    saveFile(display, token);
+    setProgress(token, 100);
+    publish(L"save_job_completed");
+}
+
+void PresetPlugin::loadPreset(int display, const std::wstring& name, IWorkToken* token)
+{
+    setProgress(token, 1);
+    DisplayPresets presets;
+    VcpPairs pairs;
+    if (presetsOf(display, presets) && presets.getPairs(name, pairs))
+        applyPairs(display, pairs, token);
+    setProgress(token, 100);
+    publish(L"load_job_completed");
+}
+
+void PresetPlugin::savePresetForDisplays(const std::list<int>& displays, const std::wstring& name, IWorkToken* token)
+{
+    setProgress(token, 1);
+    std::vector<std::vector<TableEntry>> table;
+    for (int display : displays) {
+        if (static_cast<int>(table.size()) == kTableDisplays)
+            break;
+        std::list<int> codes;
+        getPresetCodes(display, codes);
+        std::vector<TableEntry>& row = table.emplace_back();
+        for (int code : codes) {
+            if (static_cast<int>(row.size()) == kTableEntries)
+                break;
+            row.push_back({display, code, 0, false});
+        }
+    }
+    size_t longest = 0;
+    for (const auto& row : table)
+        longest = std::max(longest, row.size());
+    ProgressCounter progress(static_cast<int>(longest), 99);
+    for (size_t i = 0; i < longest && !cancelled(token) && dependenciesUsable() && m_ddc != nullptr; ++i) {
+        for (auto& row : table) {
+            if (i >= row.size())
+                continue;
+            int type = 0, maximum = 0, current = 0;
+            if (m_ddc->getVcpSync(row[i].display, row[i].code, type, maximum, current)) {
+                row[i].value = current;
+                row[i].read = true;
+            }
+        }
+        setProgress(token, progress.advance());
+    }
+    for (const auto& row : table) {
+        DisplayPresets presets;
+        if (row.empty() || !presetsOf(row.front().display, presets))
+            continue;
+        VcpPairs pairs;
+        for (const TableEntry& entry : row) {
+            if (entry.read)
+                pairs.emplace_back(entry.code, entry.value);
+        }
+        presets.setPairs(name, pairs);
+        storePresets(row.front().display, presets);
+    }
+    setProgress(token, 100);
+}
+
+void PresetPlugin::loadPresetForDisplays(const std::list<int>& displays, const std::wstring& name, IWorkToken* token)
+{
+    setProgress(token, 1);
+    std::vector<std::vector<TableEntry>> table;
+    for (int display : displays) {
+        if (static_cast<int>(table.size()) == kTableDisplays)
+            break;
+        std::vector<TableEntry>& row = table.emplace_back();
+        DisplayPresets presets;
+        VcpPairs pairs;
+        if (presetsOf(display, presets))
+            presets.getPairs(name, pairs);
+        for (const auto& [code, value] : pairs) {
+            if (static_cast<int>(row.size()) == kTableEntries)
+                break;
+            row.push_back({display, code, value, true});
+        }
+    }
+    size_t longest = 0;
+    for (const auto& row : table)
+        longest = std::max(longest, row.size());
+    ProgressCounter progress(static_cast<int>(longest), 99);
+    for (size_t i = 0; i < longest && !cancelled(token) && dependenciesUsable() && m_ddc != nullptr; ++i) {
+        for (const auto& row : table) {
+            if (i < row.size())
+                m_ddc->setVcpSync(row[i].display, row[i].code, row[i].value);
+        }
+        setProgress(token, progress.advance());
+    }
+    setProgress(token, 100);
+}
+
+void PresetPlugin::loadAll(IWorkToken* token)
+{
+    std::list<DisplayInfo> active;
+    if (m_displays != nullptr && dependenciesUsable()) {
+        m_displays->getActiveDisplayInfos(active);
+        // Display ids may name other monitors after a change of the set of displays.
+        m_filePaths.clear();
+    }
+    m_presets.clear();
+    std::list<int> read;
+    for (const DisplayInfo& record : active) {
+        const int display = static_cast<int>(record.displayId);
+        read.push_back(display);
+        bool unreadable = false;
+        if (readFile(display, unreadable))
+            continue;
+        // A file that exists but cannot be opened is kept as it is: only its presets are missing
+        // for this session.
+        storePresets(display, DisplayPresets());
+        if (!unreadable)
+            saveFile(display, token);
+    }
+    enterState(kPluginRunning);
+    publish(L"PresetChanged");
+    applyDefaults(token, read);
+}
+
+} // namespace VMK

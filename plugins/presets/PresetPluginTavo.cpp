@@ -1,0 +1,17 @@
+#include "PresetPluginTavo.h"
+
+namespace VMK {
+
+bool PresetPluginTavo::getName(std::wstring& name)
+{
+    name = L"PresetPluginTavo";
+    return true;
+}
+
+bool PresetPluginTavo::getPresetCodes(int, std::list<int>& codes)
+{
+    codes.clear();
+    return true;
+}
+
+} // namespace VMK

@@ -1,0 +1,19 @@
+#include "ProgressCounter.h"
+
+namespace VMK {
+
+ProgressCounter::ProgressCounter(int items, int ceiling)
+    : m_step(items > 0 ? 99.0f / static_cast<float>(items) : 0.0f), m_ceiling(ceiling)
+{
+}
+
+int ProgressCounter::advance()
+{
+    const float count = m_count + m_step;
+    m_count = count;
+    const float stored = m_count;
+    const int percent = static_cast<int>(stored);
+    return percent < m_ceiling ? percent : m_ceiling;
+}
+
+} // namespace VMK

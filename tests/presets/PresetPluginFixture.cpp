@@ -1,0 +1,136 @@
+#include "PresetPluginFixture.h"
+
+#include <DataEventArgs.h>
+#include <EmptyJob.h>
+#include <IStorage.h>
+#include <PresetPluginTavo.h>
+#include <ProductBuilders.h>
+
+#include <windows.h>
+
+#include "support/WaitUntil.h"
+
+#include <chrono>
+
+namespace test {
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+} // namespace
+
+void PresetEvents::onDataEvent(int, VMK::DataEventArgs* args)
+{
+    if (args == nullptr)
+        return;
+    if (onEvent)
+        onEvent(args->key);
+    std::lock_guard<std::mutex> lock(mutex_);
+    keys_.push_back(args->key);
+    published_.notify_all();
+}
+
+bool PresetEvents::waitFor(const std::wstring& key, int count)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return published_.wait_for(lock, kPatience, [&] {
+        int seen = 0;
+        for (const std::wstring& published : keys_)
+            seen += published == key ? 1 : 0;
+        return seen >= count;
+    });
+}
+
+std::vector<std::wstring> PresetEvents::keys() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keys_;
+}
+
+PresetPluginTest::PresetPluginTest() = default;
+
+PresetPluginTest::~PresetPluginTest()
+{
+    stop();
+}
+
+void PresetPluginTest::start(const std::list<VMK::DisplayInfo>& displays, PresetKind kind)
+{
+    DisplaysStandIn::configured() = displays;
+    VMK::ProductBuilders builders;
+    builders.baseDisplays = VMK::pluginBuilderOf<DisplaysStandIn>();
+    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<DdcStandIn>();
+    builders.plugins[VMK::kPresetPluginId] = kind == PresetKind::Brand ? VMK::pluginBuilderOf<VMK::PresetPluginTavo>()
+                                                                       : VMK::pluginBuilderOf<VMK::PresetPlugin>();
+    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));
+    product_->start();
+    presets_ = dynamic_cast<VMK::PresetPlugin*>(product_->getPlugin(VMK::kPresetPluginId));
+    ddc_ = dynamic_cast<DdcStandIn*>(product_->getPlugin(VMK::kDdcPluginId));
+    displays_ = dynamic_cast<DisplaysStandIn*>(product_->getPlugin(VMK::kDisplaysPluginId));
+    ASSERT_NE(presets_, nullptr);
+    ASSERT_NE(ddc_, nullptr);
+    ASSERT_NE(displays_, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return presets_->getState() == VMK::kPluginRunning; }));
+    drainJobs();
+    product_->addListener(VMK::kDataEventKind, VMK::kPresetPluginId, static_cast<VMK::IDataEvent*>(&events));
+}
+
+void PresetPluginTest::stop()
+{
+    if (product_)
+        product_->stop();
+}
+
+std::wstring PresetPluginTest::presetFile(const std::wstring& modelAndSerial)
+{
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage*>(product_.get())->getFolder(VMK::IStorage::kUserDataFolder, folder);
+    return folder + L"\\" + modelAndSerial + L".preset";
+}
+
+void PresetPluginTest::reloadAll()
+{
+    VMK::DataEventArgs changed(L"ConfigChanged");
+    product_->fireDataEvent(VMK::kDisplaysPluginId, &changed);
+    drainJobs();
+}
+
+void PresetPluginTest::drainJobs()
+{
+    std::shared_ptr<VMK::WorkOperation> token;
+    presets_->post(std::make_shared<VMK::EmptyJob>(0), &token);
+    ASSERT_TRUE(token);
+    token->wait(-1);
+}
+
+std::string fileText(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string text(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    if (!text.empty() && !ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr))
+        text.clear();
+    CloseHandle(file);
+    return text;
+}
+
+bool writeFileText(const std::wstring& path, const std::string& text)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == text.size();
+}
+
+bool fileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace test

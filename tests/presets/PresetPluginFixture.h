@@ -1,0 +1,71 @@
+#pragma once
+// The program's product with the presets plug-in under test and stand-ins for the DDC/CI and
+// displays plug-ins, on a fresh simulated machine (its registry and disk hold the files).
+#include "PresetStandIns.h"
+#include "support/MachineTest.h"
+
+#include <IDataEvent.h>
+#include <PresetPlugin.h>
+#include <Product.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The keys the presets plug-in published, in order, with what a callback saw at each.
+class PresetEvents : public VMK::IDataEvent {
+public:
+    void onDataEvent(int id, VMK::DataEventArgs* args) override;
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    // Waits (bounded far beyond any delay) until `key` was published `count` times.
+    bool waitFor(const std::wstring& key, int count = 1);
+    std::vector<std::wstring> keys() const;
+    std::function<void(const std::wstring&)> onEvent;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable published_;
+    std::vector<std::wstring> keys_;
+};
+
+enum class PresetKind { Base, Brand };
+
+class PresetPluginTest : public MachineTest {
+protected:
+    PresetPluginTest();
+    ~PresetPluginTest() override;
+
+    // Starts the product on these displays and waits for the first load of the files; events
+    // are recorded from then on.
+    void start(const std::list<VMK::DisplayInfo>& displays, PresetKind kind = PresetKind::Base);
+    void stop();
+    VMK::PresetPlugin& presets() { return *presets_; }
+    DdcStandIn& ddc() { return *ddc_; }
+    DisplaysStandIn& displays() { return *displays_; }
+    // The file of a display with this model id and serial in the user's data folder.
+    std::wstring presetFile(const std::wstring& modelAndSerial);
+    // What a change of the set of displays brings: every file is read again (and defaults applied).
+    void reloadAll();
+    // Runs everything queued on the plug-in's thread so far, and waits for it.
+    void drainJobs();
+
+    PresetEvents events;
+
+private:
+    std::unique_ptr<VMK::Product> product_;
+    VMK::PresetPlugin* presets_ = nullptr;
+    DdcStandIn* ddc_ = nullptr;
+    DisplaysStandIn* displays_ = nullptr;
+};
+
+// The whole file through the Win32 file API; empty when it cannot be read.
+std::string fileText(const std::wstring& path);
+bool writeFileText(const std::wstring& path, const std::string& text);
+bool fileExists(const std::wstring& path);
+
+} // namespace test

@@ -1,0 +1,286 @@
+// The presets plug-in's jobs over stand-ins for the DDC/CI and displays plug-ins: what reaches
+// the monitor, the progress reported, the files on the machine's disk, and the shut-down.
+#include "PresetPluginFixture.h"
+
+#include <IWorkToken.h>
+#include <MemberFuncJob_T3.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using test::DisplaysStandIn;
+using test::fileExists;
+using test::fileText;
+using test::PresetKind;
+using test::writeFileText;
+using Write = test::DdcStandIn::Write;
+
+constexpr int kDell = 0x10001;
+constexpr int kAoc = 0x20001;
+const std::wstring kDellFile = L"DEL40EEJ42MC774133I";
+const std::wstring kAocFile = L"AOC2270AHVAB12345";
+constexpr const char* kEmptyFile = "<?xml version=\"1.0\"?>";
+
+std::list<VMK::DisplayInfo> twoDisplays()
+{
+    return {DisplaysStandIn::record(kDell, L"DEL40EE", L"J42MC774133I"),
+            DisplaysStandIn::record(kAoc, L"AOC2270", L"AHVAB12345")};
+}
+
+class PresetPluginJobsTest : public test::PresetPluginTest {};
+
+TEST_F(PresetPluginJobsTest, AMissingFileGivesEachDisplayANewSetAndAnEmptyFile)
+{
+    start(twoDisplays());
+    EXPECT_EQ(fileText(presetFile(kDellFile)), kEmptyFile);
+    EXPECT_EQ(fileText(presetFile(kAocFile)), kEmptyFile);
+    EXPECT_FALSE(presets().isLoaded(kDell));
+    std::list<std::wstring> names;
+    EXPECT_TRUE(presets().getPresetNames(kDell, names));
+    EXPECT_EQ(names, std::list<std::wstring>{L"Factory Default"});
+
+    // The empty file is a valid file: the next load reads it instead of writing it again.
+    reloadAll();
+    EXPECT_TRUE(presets().isLoaded(kDell));
+}
+
+TEST_F(PresetPluginJobsTest, LoadingTheFactoryDefaultOnTheCurrentDisplayRestoresIt)
+{
+    start(twoDisplays());
+    std::vector<int> progress;
+    ddc().onWrite = [&] { progress.push_back(presets().getProgress()); };
+    events.onEvent = [&](const std::wstring& key) {
+        if (key == L"load_job_completed")
+            progress.push_back(presets().getProgress());
+    };
+    EXPECT_EQ(presets().getProgress(), -1);
+    std::wstring current;
+    presets().getCurrentPreset(0, current);
+    EXPECT_EQ(current, L"Factory Default");
+
+    ASSERT_TRUE(presets().load(0, L"Factory Default"));
+    ASSERT_TRUE(events.waitFor(L"load_job_completed"));
+    drainJobs();
+    EXPECT_EQ(ddc().writes(), (std::vector<Write>{{kDell, 0x04, 1}}));
+    EXPECT_EQ(progress, (std::vector<int>{1, 100}));
+    EXPECT_EQ(presets().getProgress(), -1);
+}
+
+TEST_F(PresetPluginJobsTest, APresetOfFourPairsReportsQuartersThenTheEnd)
+{
+    start(twoDisplays());
+    presets().setPairs(kAoc, L"Four", {{0x10, 1}, {0x12, 2}, {0x16, 3}, {0x18, 4}});
+    std::vector<int> progress;
+    ddc().onWrite = [&] { progress.push_back(presets().getProgress()); };
+    events.onEvent = [&](const std::wstring& key) {
+        if (key == L"load_job_completed")
+            progress.push_back(presets().getProgress());
+    };
+    presets().load(kAoc, L"Four");
+    ASSERT_TRUE(events.waitFor(L"load_job_completed"));
+    drainJobs();
+    EXPECT_EQ(progress, (std::vector<int>{1, 25, 50, 75, 100}));
+    EXPECT_EQ(ddc().writes(),
+              (std::vector<Write>{{kAoc, 0x10, 1}, {kAoc, 0x12, 2}, {kAoc, 0x16, 3}, {kAoc, 0x18, 4}}));
+    std::wstring current;
+    presets().getCurrentPreset(kAoc, current);
+    EXPECT_EQ(current, L"Four");
+}
+
+TEST_F(PresetPluginJobsTest, TheDefaultPresetIsAppliedAfterEveryLoadOfTheFiles)
+{
+    start(twoDisplays());
+    presets().setPairs(kDell, L"Movie", {{0x10, 30}, {0x12, 40}});
+    ASSERT_TRUE(presets().setDefaultPreset(kDell, L"Movie"));
+    drainJobs();
+    EXPECT_EQ(fileText(presetFile(kDellFile)),
+              "<?xml version=\"1.0\"?><preset name=\"Movie\"><pair><vcp value=\"16\"/><value value=\"30\"/></pair>"
+              "<pair><vcp value=\"18\"/><value value=\"40\"/></pair></preset><default_preset value=\"Movie\"/>");
+
+    std::vector<std::wstring> order;
+    events.onEvent = [&](const std::wstring& key) { order.push_back(key); };
+    ddc().onWrite = [&] { order.push_back(L"write"); };
+    reloadAll();
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"PresetChanged", L"write", L"write", L"load_job_completed"}));
+    EXPECT_EQ(ddc().writes(), (std::vector<Write>{{kDell, 0x10, 30}, {kDell, 0x12, 40}}));
+}
+
+TEST_F(PresetPluginJobsTest, DefaultsSetOnTwoDisplaysInARowAreBothWritten)
+{
+    start(twoDisplays());
+    ddc().closeGate(); // nothing else runs in between: the two writes queue one behind the other
+    presets().setPairs(kDell, L"A", {{0x10, 1}});
+    presets().setPairs(kAoc, L"B", {{0x10, 2}});
+    presets().load(kDell, L"A");
+    ASSERT_TRUE(ddc().waitForWriteAtGate());
+    presets().setDefaultPreset(kDell, L"A");
+    presets().setDefaultPreset(kAoc, L"B");
+    ddc().openGate();
+    drainJobs();
+    EXPECT_NE(fileText(presetFile(kDellFile)).find("<default_preset value=\"A\"/>"), std::string::npos);
+    EXPECT_NE(fileText(presetFile(kAocFile)).find("<default_preset value=\"B\"/>"), std::string::npos);
+}
+
+TEST_F(PresetPluginJobsTest, AFileThatDoesNotParseIsKeptAsideAndReplaced)
+{
+    start(twoDisplays());
+    const std::string damaged = "<?xml version=\"1.0\"?><preset name=\"Game\"><pair>\x01";
+    ASSERT_TRUE(writeFileText(presetFile(kDellFile), damaged));
+    ASSERT_TRUE(writeFileText(presetFile(kDellFile) + L".bad", "older"));
+    reloadAll();
+    EXPECT_EQ(fileText(presetFile(kDellFile) + L".bad"), damaged);
+    EXPECT_EQ(fileText(presetFile(kDellFile)), kEmptyFile);
+}
+
+TEST_F(PresetPluginJobsTest, AFileHeldOpenWithoutSharingIsLeftAsItWas)
+{
+    start(twoDisplays());
+    const std::string kept = "<?xml version=\"1.0\"?><preset name=\"Game\"><pair><vcp value=\"16\"/>"
+                             "<value value=\"5\"/></pair></preset>";
+    ASSERT_TRUE(writeFileText(presetFile(kDellFile), kept));
+    const HANDLE held = CreateFileW(presetFile(kDellFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    reloadAll();
+    EXPECT_FALSE(presets().isLoaded(kDell));
+    EXPECT_FALSE(presets().hasPreset(kDell, L"Game"));
+    CloseHandle(held);
+    EXPECT_EQ(fileText(presetFile(kDellFile)), kept);
+    EXPECT_FALSE(fileExists(presetFile(kDellFile) + L".bad"));
+}
+
+TEST_F(PresetPluginJobsTest, TheFileNameStaysInTheFolderWhateverTheMonitorCallsItself)
+{
+    start({DisplaysStandIn::record(kDell, L"..\\..", L"C:evil")});
+    EXPECT_EQ(fileText(presetFile(L".._..C_evil")), kEmptyFile);
+}
+
+TEST_F(PresetPluginJobsTest, ASecondLoadCancelsTheFirstBeforeItsNextWrite)
+{
+    start(twoDisplays());
+    presets().setPairs(kDell, L"First", {{0x10, 1}, {0x10, 2}, {0x10, 3}});
+    presets().setPairs(kDell, L"Second", {{0x12, 7}});
+    ddc().closeGate();
+    presets().load(kDell, L"First");
+    ASSERT_TRUE(ddc().waitForWriteAtGate());
+    presets().load(kDell, L"Second");
+    ddc().openGate();
+    ASSERT_TRUE(events.waitFor(L"load_job_completed", 2));
+    drainJobs();
+    EXPECT_EQ(ddc().writes(), (std::vector<Write>{{kDell, 0x10, 1}, {kDell, 0x12, 7}}));
+}
+
+TEST_F(PresetPluginJobsTest, SavingReadsThePresetCodesAndAUserColourPresetsGains)
+{
+    start(twoDisplays());
+    ddc().setValue(kDell, 0x10, 60);
+    ddc().setValue(kDell, 0x14, 12);
+    ddc().setValue(kDell, 0x16, 90);
+    ddc().setValue(kDell, 0x1A, 70); // green gain does not answer
+    presets().save(kDell, L"Mine");
+    ASSERT_TRUE(events.waitFor(L"save_job_completed"));
+    drainJobs();
+    std::vector<std::pair<int, int>> expectedReads;
+    for (int code : {0x0E, 0x12, 0x14, 0x16, 0x18, 0x1A, 0x3E, 0x87, 0xF2, 0xF3, 0x20, 0x30, 0x3E, 0x10, 0x75})
+        expectedReads.emplace_back(kDell, code);
+    EXPECT_EQ(ddc().reads(), expectedReads);
+    VMK::VcpPairs pairs;
+    VMK::DisplayPresets stored;
+    std::list<std::wstring> names;
+    presets().getUserPresetNames(kDell, names);
+    EXPECT_EQ(names, std::list<std::wstring>{L"Mine"});
+    EXPECT_NE(fileText(presetFile(kDellFile)).find("<preset name=\"Mine\"><pair><vcp value=\"20\"/><value value=\"12\"/>"
+                                                   "</pair><pair><vcp value=\"22\"/><value value=\"90\"/></pair>"
+                                                   "<pair><vcp value=\"26\"/><value value=\"70\"/></pair>"
+                                                   "<pair><vcp value=\"16\"/><value value=\"60\"/></pair></preset>"),
+              std::string::npos);
+}
+
+TEST_F(PresetPluginJobsTest, TheBrandSavesANameWithoutPairsThatTheNextLoadDrops)
+{
+    start(twoDisplays(), PresetKind::Brand);
+    presets().save(kDell, L"Named");
+    ASSERT_TRUE(events.waitFor(L"save_job_completed"));
+    drainJobs();
+    EXPECT_TRUE(ddc().reads().empty());
+    EXPECT_TRUE(presets().hasPreset(kDell, L"Named"));
+    EXPECT_EQ(fileText(presetFile(kDellFile)), "<?xml version=\"1.0\"?><preset name=\"Named\"/>");
+    reloadAll();
+    EXPECT_FALSE(presets().hasPreset(kDell, L"Named"));
+}
+
+TEST_F(PresetPluginJobsTest, AMultiDisplayLoadHandlesTheFirstEightDisplays)
+{
+    std::list<VMK::DisplayInfo> nine;
+    for (int i = 1; i <= 9; ++i)
+        nine.push_back(DisplaysStandIn::record((i << 16) | 1, L"DEL40EE", L"S" + std::to_wstring(i)));
+    start(nine);
+    std::list<int> ids;
+    for (const VMK::DisplayInfo& record : nine) {
+        presets().setPairs(record.displayId, L"Same", {{0x10, 5}, {0x12, 6}});
+        ids.push_back(record.displayId);
+    }
+    ids.push_front(ids.back()); // the ninth named first: the first eight of the list are taken
+    ids.pop_back();
+    std::shared_ptr<VMK::WorkOperation> token;
+    presets().post(std::make_shared<VMK::MemberFuncJob_T3<VMK::IPresetJob, const std::list<int>&,
+                                                          const std::wstring&, VMK::IWorkToken*>>(
+                       0, &VMK::IPresetJob::loadPresetForDisplays, static_cast<VMK::IPresetJob*>(&presets()), ids,
+                       std::wstring(L"Same"), nullptr),
+                   &token);
+    token->wait(-1);
+    const std::vector<Write> writes = ddc().writes();
+    ASSERT_EQ(writes.size(), 16u);
+    EXPECT_EQ(writes[0], (Write{(9 << 16) | 1, 0x10, 5}));
+    EXPECT_EQ(writes[8], (Write{(9 << 16) | 1, 0x12, 6}));
+    for (const Write& write : writes)
+        EXPECT_NE(std::get<0>(write), (8 << 16) | 1);
+}
+
+TEST_F(PresetPluginJobsTest, ImportAndExportGoThroughTheUsersFiles)
+{
+    start(twoDisplays());
+    const std::wstring imported = presetFile(L"import.xml");
+    ASSERT_TRUE(writeFileText(imported, "<presets pnp=\"DEL40EE\"><preset name=\"Game\"><pair><vcp value=\"16\"/>"
+                                        "<value value=\"80\"/></pair></preset></presets>"));
+    presets().importFile(imported, kDell);
+    ASSERT_TRUE(events.waitFor(L"import_job_completed"));
+    EXPECT_TRUE(presets().hasPreset(kDell, L"Game"));
+    EXPECT_EQ(fileText(presetFile(kDellFile)), kEmptyFile); // an import writes no preset file
+
+    ASSERT_TRUE(writeFileText(imported, "<settings pnp=\"DEL40EE\"/>"));
+    presets().importFile(imported, kAoc);
+    drainJobs();
+    EXPECT_EQ(events.keys(), std::vector<std::wstring>{L"import_job_completed"});
+
+    const std::wstring exported = presetFile(L"export.xml");
+    presets().exportPresets(exported, {L"Game"}, kDell);
+    drainJobs();
+    EXPECT_EQ(fileText(exported), "<?xml version=\"1.0\"?><presets pnp=\"DEL40EE\"><preset name=\"Game\"><pair>"
+                                  "<vcp value=\"16\"/><value value=\"80\"/></pair></preset></presets>");
+}
+
+TEST_F(PresetPluginJobsTest, StoppingTheProductCancelsTheLoadAndCallsNoStoppedPlugin)
+{
+    start(twoDisplays());
+    presets().setPairs(kDell, L"Long", {{0x10, 1}, {0x10, 2}, {0x10, 3}, {0x10, 4}});
+    ddc().closeGate();
+    presets().load(kDell, L"Long");
+    ASSERT_TRUE(ddc().waitForWriteAtGate());
+    test::DdcStandIn& gate = ddc();
+    std::thread opener([&gate] {
+        // The write under way completes once the product began to stop.
+        while (gate.getState() < VMK::kPluginStopping)
+            Sleep(1);
+        gate.openGate();
+    });
+    test::lateCalls() = 0;
+    stop();
+    opener.join();
+    EXPECT_EQ(test::lateCalls().load(), 0);
+}
+
+} // namespace
