@@ -1,41 +1,20 @@
 #include "PresetDocuments.h"
 
+#include "DecimalAttribute.h"
+
 #include <Utf8Text.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace VMK {
 
 namespace {
 
-// The decimal integer of an attribute; an empty text reads 0. Text that is not a plain decimal
-// integer within int range is refused, so that a hand edit never turns into some other value.
-bool readDecimal(const pugi::xml_attribute& attribute, int& value)
-{
-    const char* text = attribute.value();
-    if (*text == '\0') {
-        value = 0;
-        return true;
-    }
-    const char* digits = (*text == '-' || *text == '+') ? text + 1 : text;
-    if (*digits == '\0' || std::strspn(digits, "0123456789") != std::strlen(digits))
-        return false;
-    errno = 0;
-    const long long parsed = std::strtoll(text, nullptr, 10);
-    if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
-}
-
 bool readPair(const pugi::xml_node& pair, std::pair<int, int>& read)
 {
     const pugi::xml_attribute code = pair.child("vcp").attribute("value");
     const pugi::xml_attribute value = pair.child("value").attribute("value");
-    return code && value && readDecimal(code, read.first) && readDecimal(value, read.second);
+    return code && value && readDecimalAttribute(code, read.first) && readDecimalAttribute(value, read.second);
 }
 
 // The preset's readable pairs in document order; false when it has no usable name or no pair.

@@ -8,6 +8,12 @@ bool PresetPluginTavo::getName(std::wstring& name)
     return true;
 }
 
+void PresetPluginTavo::init()
+{
+    PresetPlugin::init();
+    attach(this, ddc());
+}
+
 bool PresetPluginTavo::getPresetCodes(int, std::list<int>& codes)
 {
     codes.clear();

@@ -55,6 +55,53 @@ bool DdcStandIn::getVcpSync(int display, int code, int& type, int& maximum, int&
     return true;
 }
 
+bool DdcStandIn::setVcp(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>*)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    noteCall();
+    asyncWrites_.emplace_back(display, code, value);
+    return true;
+}
+
+bool DdcStandIn::getVcpValues(int, int code, std::list<int>& values)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    noteCall();
+    const auto found = listed_.find(code);
+    if (found == listed_.end())
+        return false;
+    values = found->second;
+    return true;
+}
+
+bool DdcStandIn::queryVcp(int display, int code, int& type, int& maximum, int& current)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    noteCall();
+    const auto found = values_.find({display, code});
+    if (found == values_.end())
+        return false;
+    type = 0;
+    maximum = 100;
+    current = found->second;
+    return true;
+}
+
+void DdcStandIn::list(int code, std::list<int> values, bool listed)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (listed)
+        listed_[code] = std::move(values);
+    else
+        listed_.erase(code);
+}
+
+std::vector<DdcStandIn::Write> DdcStandIn::asyncWrites() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asyncWrites_;
+}
+
 void DdcStandIn::closeGate()
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -43,6 +43,10 @@ public:
     std::vector<std::pair<int, int>> reads() const;
     // Monitor values getVcpSync answers, by (display, code); an absent one does not answer.
     void setValue(int display, int code, int value);
+    // The values the capabilities list for a code (`listed` false: the code is not listed).
+    void list(int code, std::list<int> values, bool listed = true);
+    // Writes made with setVcp, which waits for nothing.
+    std::vector<Write> asyncWrites() const;
     // Called before each write is recorded, on the writing thread.
     std::function<void()> onWrite;
 
@@ -50,12 +54,14 @@ public:
     bool reset(int, std::list<int>&) override { return false; }
     bool refresh(int, std::list<int>&, int) override { return false; }
     bool refresh(int, std::list<int>&) override { return false; }
-    bool setVcp(int, int, int, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
+    bool setVcp(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>*) override;
+    // Posts no read, as the plug-in does while it enumerates again.
     bool getVcp(int, int, int&, int&, int&, std::shared_ptr<VMK::WorkOperation>*, int) override { return false; }
     bool getVcp(int, int, int&, int&, int&, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
-    bool getVcpValues(int, int, std::list<int>&) override { return false; }
+    bool getVcpValues(int display, int code, std::list<int>& values) override;
     bool hasVcpValue(int, int, int) override { return false; }
-    bool queryVcp(int, int, int&, int&, int&) override { return false; }
+    // The monitor values set with setValue stand for the cache.
+    bool queryVcp(int display, int code, int& type, int& maximum, int& current) override;
     void post(int, std::shared_ptr<VMK::IVMKJob>, std::shared_ptr<VMK::WorkOperation>*, int) override {}
     void post(int, std::shared_ptr<VMK::IVMKJob>, std::shared_ptr<VMK::WorkOperation>*) override {}
     bool isDdcThread(int) override { return false; }
@@ -80,6 +86,8 @@ private:
     int passes_ = 0;
     int waiting_ = 0;
     std::vector<Write> writes_;
+    std::vector<Write> asyncWrites_;
+    std::map<int, std::list<int>> listed_;
     std::vector<std::pair<int, int>> reads_;
     std::map<std::pair<int, int>, int> values_;
 };
