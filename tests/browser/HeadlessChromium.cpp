@@ -129,8 +129,13 @@ bool HeadlessChromium::waitFor(const std::string& expression, int seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (evaluate(expression) == true)
-            return true;
+        try {
+            if (evaluate(expression) == true)
+                return true;
+        } catch (const std::runtime_error&) {
+            // The tab is between two documents (the address sends it on to the page): the
+            // script's context went away under the evaluation; the next look finds the new one.
+        }
         readMessages(50);
     }
     return false;

@@ -37,7 +37,7 @@ public:
     nlohmann::json command(const std::string& method, nlohmann::json params = nlohmann::json::object());
     // The value of a script expression in the tab.
     nlohmann::json evaluate(const std::string& expression);
-    // Waits until the expression is true in the tab; false after `seconds`.
+    // Waits until the expression is true in the tab, across navigations; false after `seconds`.
     bool waitFor(const std::string& expression, int seconds = 30);
     // A key pressed and let go in the tab ("ArrowRight", virtual key 39).
     void pressKey(const std::string& key, int virtualKey);
