@@ -114,8 +114,7 @@ int CCapstring::GetCapsLength(VMKSDK::IDisplay* display)
     std::string text;
     if (cachedText(display, text))
         return static_cast<int>(text.size() + 1);
-    const sDisplayCacheEntry* record = recordOf(display);
-    if (!record || record->capsFailedFetches >= kFetchLimit || !ProbeDdcCi(display))
+    if (!recordOf(display) || FetchFailed(display))
         return 0;
     std::vector<char> buffer(kMaxTextLength + 1, 0);
     int size = static_cast<int>(buffer.size());
@@ -136,13 +135,10 @@ bool CCapstring::ParseCapabilities(VMKSDK::IDisplay* display)
         if (record->capsFailedFetches >= kFetchLimit)
             return false;
         ++record->capsFailedFetches;
+        // One read: each segment has its own tries, and a failed read is not repeated.
         std::vector<char> buffer(kMaxTextLength + 1, 0);
-        bool fetched = false;
-        for (int fetch = 0; fetch < kFetchLimit && !fetched; ++fetch) {
-            int size = static_cast<int>(buffer.size());
-            fetched = getCaps(display, buffer.data(), &size);
-        }
-        if (!fetched)
+        int size = static_cast<int>(buffer.size());
+        if (!getCaps(display, buffer.data(), &size))
             return false;
         text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
     }
@@ -167,6 +163,20 @@ bool CCapstring::ParseCapabilities(VMKSDK::IDisplay* display)
     record->capsZeroCodeListed = parsed.zeroCodeListed ? 1 : 0;
     record->capsParsed = 1;
     return true;
+}
+
+bool CCapstring::FetchFailed(VMKSDK::IDisplay* display) const
+{
+    const sDisplayCacheEntry* record = recordOf(display);
+    return record && record->capsFailedFetches >= kFetchLimit;
+}
+
+void CCapstring::NoteFetchFailed(VMKSDK::IDisplay* display)
+{
+    Lock();
+    CAutoUnlock unlock(this);
+    if (sDisplayCacheEntry* record = recordOf(display))
+        record->capsFailedFetches = kFetchLimit;
 }
 
 bool CCapstring::setValidRecordFlag(VMKSDK::IDisplay* display, std::uint8_t sDisplayCacheEntry::*flag,

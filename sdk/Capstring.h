@@ -9,6 +9,7 @@
 // is kept whole by this reader in its own memory, while the record keeps its length, its first
 // 1023 characters and the fetched flag; so a long string is read from the monitor once per
 // enumeration like any other. Another process that sees such a record reads the monitor itself.
+#include "CapabilitiesLimit.h"
 #include "DisplayCacheSection.h"
 #include "SdkDisplayInterface.h"
 #include "WaitableObject.h"
@@ -23,11 +24,12 @@ public:
     // Tries of one segment before the read fails.
     static constexpr int kSegmentTryLimit = 5;
     // The longest string assembled; a monitor that has not ended it by then is stopped.
-    static constexpr int kMaxTextLength = 8192;
+    static constexpr int kMaxTextLength = kCapabilitiesTextLimit;
     // What the record's text field holds, without its terminator.
     static constexpr int kRecordTextLimit = 1023;
-    // Fetches one parse tries before it gives up, and parses of a record whose fetch failed
-    // this often before the cache is cleared.
+    // Parses of a record whose fetch failed this often before the cache is cleared. A fetch
+    // that fails counts fully: the monitor is read once per enumeration, whatever asks for
+    // its string, since each read of a monitor that does not answer costs seconds.
     static constexpr int kFetchLimit = 3;
 
     CCapstring() = default;
@@ -50,6 +52,11 @@ public:
     // `checksumWrong` says whether its checksum failed.
     bool ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength, std::vector<unsigned char>& segment,
                      bool& checksumWrong);
+
+    // Whether reading the display's string failed since the cache was cleared, and noting it
+    // (for a display that reads its string another way).
+    bool FetchFailed(VMKSDK::IDisplay* display) const;
+    void NoteFetchFailed(VMKSDK::IDisplay* display);
 
     bool ResetParsedFlag(VMKSDK::IDisplay* display);
     bool SetFetchedFlag(VMKSDK::IDisplay* display);

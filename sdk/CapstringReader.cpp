@@ -3,6 +3,7 @@
 #include "Capstring.h"
 
 #include "DdcCiFrame.h"
+#include "Display.h"
 #include "Driver.h"
 #include "SdkDebugLog.h"
 #include "SdkLog.h"
@@ -25,7 +26,6 @@ constexpr int kManufacturerNameSize = 20;
 // A reply's length byte counts the opcode and the offset (3) and at most 32 bytes of text.
 constexpr int kEmptySegmentLength = 3;
 constexpr int kLongestSegmentLength = 35;
-constexpr int kDriverTextLimit = 1024;
 
 // The text up to its first null byte, with every byte outside printable ASCII made a blank.
 std::string cleanText(const char* bytes, size_t size)
@@ -110,9 +110,10 @@ bool CCapstring::readThroughDriver(VMKSDK::IDisplay* display, std::string& text)
 {
     CDriver* driver = display->GetDriver();
     int size = 0;
-    if (!driver->GetCapStringSize(display, &size) || size < 1 || size > kDriverTextLimit)
+    if (!driver->GetCapStringSize(display, &size) || size < 1 || size > kMaxTextLength)
         return false;
-    std::vector<char> bytes(kDriverTextLimit + 1, 0);
+    // The driver may build the string anew for each call: the buffer holds the longest it gives.
+    std::vector<char> bytes(kMaxTextLength + 1, 0);
     if (!driver->GetCapString(display, bytes.data()))
         return false;
     bytes.back() = 0;
@@ -194,15 +195,27 @@ bool CCapstring::getCaps(VMKSDK::IDisplay* display, char* buffer, int* size)
         *size = static_cast<int>(text.size());
         return true;
     }
-    if (!ProbeDdcCi(display))
+    if (FetchFailed(display)) {
+        SdkLog::Print(g_pProtocolLog, 5, "GetCapS Current Display failed before; not asked again\n");
         return false;
-    SdkLog::Print(g_pProtocolLog, 5, "Begin Cap String Query\n");
-    SdkLog::Print(g_pProtocolLog, 5, "Get Capabilities String \n");
+    }
     std::string raw;
-    CDriver* driver = display->GetDriver();
-    const bool read = driver && driver->HasCapStringApi() ? readThroughDriver(display, raw) : readSegments(display, raw);
-    if (!read)
+    auto* own = dynamic_cast<CDisplay*>(display);
+    std::optional<bool> read = own ? own->ReadCapabilitiesItself(raw) : std::nullopt;
+    if (!read) {
+        if (!ProbeDdcCi(display)) {
+            NoteFetchFailed(display);
+            return false;
+        }
+        SdkLog::Print(g_pProtocolLog, 5, "Begin Cap String Query\n");
+        SdkLog::Print(g_pProtocolLog, 5, "Get Capabilities String \n");
+        CDriver* driver = display->GetDriver();
+        read = driver && driver->HasCapStringApi() ? readThroughDriver(display, raw) : readSegments(display, raw);
+    }
+    if (!*read) {
+        NoteFetchFailed(display);
         return false;
+    }
     text = cleanText(raw.data(), raw.size());
     SdkLog::Print(g_pProtocolLog, 5, "CCapstring::getCaps(), successfully get cap string from monitor %d\n",
                   display->GetDisplayIndex());

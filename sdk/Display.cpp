@@ -169,3 +169,8 @@ int CDisplay::GetBridgeInfo(void* block)
         std::memcpy(block, m_bridgeBlock, sizeof m_bridgeBlock);
     return 1;
 }
+
+std::optional<bool> CDisplay::ReadCapabilitiesItself(std::string&)
+{
+    return std::nullopt;
+}

@@ -7,6 +7,7 @@
 #include "SdkDisplayInterface.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CDisplay : public VMKSDK::IDisplay {
@@ -133,6 +134,9 @@ public:
     // DDC/CI can be used, which gates the display's VCP and capabilities traffic. False when
     // the display has no entry.
     bool RecordDdcUsable(bool usable);
+    // For the capabilities reader: a display that reads its string otherwise than in DDC/CI
+    // segments answers whether it read it (into `text`); the others answer nothing.
+    virtual std::optional<bool> ReadCapabilitiesItself(std::string& text);
 
 protected:
     int DdcResult() const noexcept { return m_ddcResult; }

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kValueListBytes = sizeof(sCapEntry::values);
+// What GetCapStringVista's caller gives: a longer string is refused, not cut.
 constexpr int kVistaCapabilitiesCapacity = 1024;
 
 } // namespace
@@ -133,7 +134,8 @@ int CDisplay::GetContinuousCapCount()
 
 BOOL CDisplay::SaveCapStringToRegistry(const char* subKey, int subKeyLength, const char* valueName)
 {
-    if (!g_pCapstring || !subKey)
+    // Only a string read whole is stored: a failed read stores nothing and reads nothing more.
+    if (!g_pCapstring || !subKey || !g_pCapstring->IsFetched(this))
         return FALSE;
     int length = g_pCapstring->GetCapsLength(this);
     if (length <= 0)

@@ -1,5 +1,6 @@
 #include "Driver.h"
 
+#include "CapabilitiesLimit.h"
 #include "LowLevelMonitorConfiguration.h"
 #include "MonitorConfigurationLock.h"
 #include "VMKDisplaySystem.h"
@@ -210,20 +211,20 @@ bool CDriver::VistaGetCapabilities(VMKSDK::IDisplay* display, char* text, int ca
     const HANDLE monitor = physicalMonitorOf(display);
     if (!monitor)
         return false;
-    DWORD length = 0;
-    if (!GetCapabilitiesStringLength(monitor, &length) || length == 0)
+    // Asking for the length first would read the whole string from the monitor twice: one
+    // request with room for the longest string the SDK takes reads it once.
+    std::vector<char> reply(kCapabilitiesTextLimit + 1, 0);
+    const BOOL read = CapabilitiesRequestAndCapabilitiesReply(monitor, reply.data(), static_cast<DWORD>(reply.size()));
+    Sleep(kMonitorConfigurationPauseMs);
+    if (!read)
         return false;
-    std::vector<char> reply(length, 0);
-    Sleep(kMonitorConfigurationPauseMs);
-    const BOOL read = CapabilitiesRequestAndCapabilitiesReply(monitor, reply.data(), length);
-    if (read) {
-        // The caller's buffer gets what fits of the text, always terminated.
-        const size_t textLength = std::min(strnlen(reply.data(), reply.size()), static_cast<size_t>(capacity - 1));
-        std::memcpy(text, reply.data(), textLength);
-        text[textLength] = 0;
-    }
-    Sleep(kMonitorConfigurationPauseMs);
-    return read != FALSE;
+    // The whole text or nothing: a cut string would lose the codes listed last.
+    const size_t textLength = strnlen(reply.data(), reply.size());
+    if (textLength >= static_cast<size_t>(capacity))
+        return false;
+    std::memcpy(text, reply.data(), textLength);
+    text[textLength] = 0;
+    return true;
 }
 
 bool CDriver::VistaGetDriverInfo(VMKSDK::IDisplay* display, sDriverInfo* info)

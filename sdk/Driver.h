@@ -53,7 +53,7 @@ public:
     // The driver's own presence probe of DDC/CI.
     virtual int DetectDDC(VMKSDK::IDisplay* display);
     // A driver that reads capabilities strings itself (HasCapStringApi): the string's length
-    // (1 to 1024) and the string into a buffer of that many bytes and a terminator.
+    // and the string into a buffer of that many bytes and a terminator.
     virtual int GetCapStringSize(VMKSDK::IDisplay* display, int* size);
     virtual int GetCapString(VMKSDK::IDisplay* display, char* text);
     // The I2C speeds (kHz) a vendor transport uses for the display's reads (1) and writes (2);

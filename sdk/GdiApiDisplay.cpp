@@ -1,5 +1,6 @@
 #include "GdiApiDisplay.h"
 
+#include "CapabilitiesLimit.h"
 #include "Capstring.h"
 #include "Driver.h"
 #include "EdidText.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr int kEdidReadSize = 256;
 constexpr int kMonitorNameSize = 100;
 constexpr int kPnpIdSize = 50;
-constexpr int kCapabilitiesLimit = 1024;
 
 } // namespace
 
@@ -52,9 +52,13 @@ int CGdiApiDisplay::SetVendorInfo(const void* block, int)
 
 int CGdiApiDisplay::DetectDDC()
 {
-    const int detected = GetDriver() ? GetDriver()->DetectDDC(this) : 0;
-    SetDDCResult(detected);
-    return detected;
+    // The display lives for one enumeration; its monitor is probed once in it, whatever the
+    // answer, as each probe is a transaction on the monitor's bus.
+    if (!m_ddcProbed) {
+        m_ddcProbed = true;
+        SetDDCResult(GetDriver() ? GetDriver()->DetectDDC(this) : 0);
+    }
+    return DdcResult();
 }
 
 BOOL CGdiApiDisplay::GetVCP(int code, int* type, int* maximum, int* current)
@@ -84,17 +88,13 @@ BOOL CGdiApiDisplay::SetVCP(int code, int value, unsigned char* message, int* le
     return GetDriver()->VistaSetVCPFeature(this, static_cast<BYTE>(code), static_cast<DWORD>(value)) ? TRUE : FALSE;
 }
 
-BOOL CGdiApiDisplay::GetCapString(char* buffer, int* length)
+std::optional<bool> CGdiApiDisplay::ReadCapabilitiesItself(std::string& text)
 {
-    if (!buffer || !length || !GetDriver() || !g_pCapstring)
-        return FALSE;
-    // Read once through the monitor-configuration API and kept in the cache record, from
-    // which the reader answers and parses as for every display.
-    if (!g_pCapstring->IsFetched(this)) {
-        std::vector<char> text(kCapabilitiesLimit + 1, 0);
-        if (!GetDriver()->VistaGetCapabilities(this, text.data(), static_cast<int>(text.size())))
-            return FALSE;
-        SetCapsToCache(text.data(), static_cast<int>(std::strlen(text.data())) + 1);
-    }
-    return CDisplay::GetCapString(buffer, length);
+    if (!GetDriver())
+        return false;
+    std::vector<char> bytes(kCapabilitiesTextLimit + 1, 0);
+    if (!GetDriver()->VistaGetCapabilities(this, bytes.data(), static_cast<int>(bytes.size())))
+        return false;
+    text.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
+    return true;
 }

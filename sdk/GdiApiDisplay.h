@@ -21,8 +21,11 @@ public:
     int DetectDDC() override;
     BOOL GetVCP(int code, int* type, int* maximum, int* current) override;
     BOOL SetVCP(int code, int value, unsigned char* message, int* length) override;
-    BOOL GetCapString(char* buffer, int* length) override;
+    // Through the monitor-configuration API.
+    std::optional<bool> ReadCapabilitiesItself(std::string& text) override;
 
 private:
     sGdiVendorBlock m_block{};
+    // Whether the monitor was probed for DDC/CI in this enumeration.
+    bool m_ddcProbed = false;
 };

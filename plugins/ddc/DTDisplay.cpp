@@ -182,10 +182,12 @@ int DTDisplay::SetCapsToCache(const char* text, int length)
 {
     if (!text || length < 0)
         return 0;
+    // A cut string would lose the codes listed last: a longer one is refused.
+    if (length > kCapabilitiesSize)
+        return 0;
     std::vector<char> staging(kCapabilitiesSize, 0);
-    const int kept = std::min(length, kCapabilitiesSize);
-    std::memcpy(staging.data(), text, static_cast<size_t>(kept));
-    return m_display->SetCapsToCache(staging.data(), kept);
+    std::memcpy(staging.data(), text, static_cast<size_t>(length));
+    return m_display->SetCapsToCache(staging.data(), length);
 }
 
 BOOL DTDisplay::SaveCapStringToRegistry(const char* subKey, int* subKeyLength, const char* valueName, int*)

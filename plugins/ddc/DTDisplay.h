@@ -5,6 +5,7 @@
 // the number of bytes the SDK display reports, never more than the staging buffer or the
 // caller's own length. One subclass per driver family (DTDisplayFamilies.h); the wrapper never
 // owns the SDK display, which the display system frees. No lock: the back end serialises.
+#include <CapabilitiesLimit.h>
 #include <DriverInfo.h>
 #include <SdkDisplayInterface.h>
 
@@ -21,7 +22,8 @@ public:
     static constexpr int kTextSize = 100;
     static constexpr int kEdidSize = 256;
     static constexpr int kDeviceNameSize = 255;
-    static constexpr int kCapabilitiesSize = 2048;
+    // The longest capabilities string the SDK reads, and its terminator.
+    static constexpr int kCapabilitiesSize = kCapabilitiesTextLimit + 1;
     static constexpr int kTransferSize = 16384;
     static constexpr int kReplySize = 1024;
 
@@ -62,7 +64,7 @@ public:
     // reported length, at most kCapabilitiesSize.
     BOOL GetCapString(char* buffer, int* length);
     BOOL LoadCapStringFromRegistry(HKEY key, const char* valueName, int* nameLength);
-    // At most kCapabilitiesSize bytes of `text` become the display's capabilities.
+    // `text` becomes the display's capabilities; a text longer than kCapabilitiesSize is refused.
     int SetCapsToCache(const char* text, int length);
     BOOL SaveCapStringToRegistry(const char* subKey, int* subKeyLength, const char* valueName, int* nameLength);
     int GetCapStringLength();

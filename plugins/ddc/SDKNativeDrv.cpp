@@ -53,6 +53,37 @@ bool holdsCapabilities(HKEY key)
     return ReadRegistryText(key, kSdkCapabilitiesValue, text) == ERROR_SUCCESS && !text.empty();
 }
 
+// The stored capabilities value; empty without a key or a value.
+std::string storedCapabilities(HKEY key)
+{
+    std::string text;
+    if (key == nullptr || ReadRegistryText(key, kSdkCapabilitiesValue, text) != ERROR_SUCCESS)
+        return {};
+    return text;
+}
+
+// Earlier versions cut strings at 1023, 1024 or 2048 characters and stored them so; a cut string
+// has more brackets open than closed. Such a string is read from the monitor again.
+bool looksCut(const std::string& text)
+{
+    constexpr size_t kShortestCut = 1023;
+    if (text.size() < kShortestCut)
+        return false;
+    long depth = 0;
+    for (char c : text)
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    return depth > 0;
+}
+
+// The monitor's identity across enumerations: its EDID.
+std::string monitorOf(DTDisplay& wrapper)
+{
+    BYTE edid[DTDisplay::kEdidSize] = {};
+    int length = DisplayIdBinding::kEdidSize;
+    wrapper.GetEdid(edid, &length);
+    return std::string(reinterpret_cast<const char*>(edid), DisplayIdBinding::kEdidSize);
+}
+
 } // namespace
 
 SDKNativeDrv::SDKNativeDrv(IProduct* product) : m_product(product)
@@ -132,7 +163,10 @@ bool SDKNativeDrv::wrapDisplays(IDisplay* displays)
 
 void SDKNativeDrv::cacheCapabilities()
 {
+    std::set<std::string> listed;
     for (const auto& [key, wrapper] : m_wrappers) {
+        const std::string monitor = monitorOf(*wrapper);
+        listed.insert(monitor);
         if (wrapper->DetectDDC() == 0)
             continue;
         Sleep(kRequestRestMs);
@@ -142,26 +176,56 @@ void SDKNativeDrv::cacheCapabilities()
         wrapper->GetMonitorName(monitorName);
         const std::string path = sdkCapabilitiesKeyPath(pnpId, monitorName);
 
-        HKEY stored = nullptr;
-        const bool opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &stored) == ERROR_SUCCESS;
+        HKEY storedKey = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &storedKey) != ERROR_SUCCESS)
+            storedKey = nullptr;
+        const std::string stored = storedCapabilities(storedKey);
         int nameLength = kCapabilitiesValueNameLength;
         bool read = false;
         std::string text;
-        if (opened && holdsCapabilities(stored)) {
+        if (!stored.empty() && !looksCut(stored)) {
             std::printf("Retrieving parsed cap string, Display %s\n", pnpId);
-            wrapper->LoadCapStringFromRegistry(stored, kSdkCapabilitiesValue, &nameLength);
+            wrapper->LoadCapStringFromRegistry(storedKey, kSdkCapabilitiesValue, &nameLength);
             text = capabilitiesOf(*wrapper, read);
+        } else if (m_unreadable.count(monitor) != 0) {
+            std::printf("Cap string of display %s could not be read before; not asked again\n", pnpId);
+            if (!stored.empty())
+                wrapper->LoadCapStringFromRegistry(storedKey, kSdkCapabilitiesValue, &nameLength);
+            text = stored;
         } else {
             std::printf("Parsing cap string, Display %s\n", pnpId);
-            wrapper->ParseCapString();
-            text = capabilitiesOf(*wrapper, read);
-            int pathLength = kSdkCapabilitiesKeyLimit;
-            wrapper->SaveCapStringToRegistry(path.c_str(), &pathLength, kSdkCapabilitiesValue, &nameLength);
+            if (readAndStoreCapabilities(*wrapper, path, storedKey, stored, text))
+                m_unreadable.erase(monitor);
+            else
+                m_unreadable.insert(monitor);
         }
         std::printf("Cap String, display %s: %s\n\n", pnpId, text.c_str());
-        if (opened)
-            RegCloseKey(stored);
+        if (storedKey != nullptr)
+            RegCloseKey(storedKey);
     }
+    // A monitor that is no longer listed was unplugged: it is asked again when it returns.
+    for (auto it = m_unreadable.begin(); it != m_unreadable.end();)
+        it = listed.count(*it) != 0 ? std::next(it) : m_unreadable.erase(it);
+}
+
+bool SDKNativeDrv::readAndStoreCapabilities(DTDisplay& wrapper, const std::string& path, HKEY storedKey,
+                                            const std::string& stored, std::string& text)
+{
+    int nameLength = kCapabilitiesValueNameLength;
+    wrapper.ParseCapString();
+    bool read = false;
+    text = capabilitiesOf(wrapper, read);
+    if (read) {
+        // Only a string read whole is stored; it replaces one an earlier version cut.
+        int pathLength = kSdkCapabilitiesKeyLimit;
+        wrapper.SaveCapStringToRegistry(path.c_str(), &pathLength, kSdkCapabilitiesValue, &nameLength);
+        return true;
+    }
+    // Without the monitor's string, a cut one is better than none.
+    if (!stored.empty())
+        wrapper.LoadCapStringFromRegistry(storedKey, kSdkCapabilitiesValue, &nameLength);
+    text = stored;
+    return false;
 }
 
 std::shared_ptr<DTDisplay> SDKNativeDrv::wrapperOf(int display)
@@ -254,6 +318,7 @@ bool SDKNativeDrv::getCapabilityString(int display, std::wstring& text)
         const std::string bytes = capabilitiesOf(wrapper, read);
         if (!read)
             return false;
+        m_unreadable.erase(monitorOf(wrapper));
         // Each byte is one character of the same code.
         text.assign(bytes.size(), L'\0');
         for (size_t i = 0; i < bytes.size(); ++i)

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 class CVMKDisplaySystem;
 
@@ -45,7 +47,8 @@ public:
     bool receiveRaw(int display, BYTE* buffer, int* length) override;
     bool writeI2C(int display, const BYTE* bytes, int* length) override;
     bool readI2C(int display, BYTE* buffer, int* length) override;
-    // At most 2048 bytes of the SDK display's text, up to its first zero byte.
+    // The SDK display's whole text, up to its first zero byte. Asking reads a monitor whose
+    // string failed at an enumeration again (once per enumeration).
     bool getCapabilityString(int display, std::wstring& text) override;
     // Loads the display's capabilities from the registry; rests only when its key opened.
     bool loadCapabilities(int display) override;
@@ -74,6 +77,10 @@ private:
     bool wrapDisplays(IDisplay* displays);
     // Loads each DDC/CI monitor's capabilities from the registry, or reads and stores them.
     void cacheCapabilities();
+    // Reads the monitor's string into the SDK display and stores it when it was read whole;
+    // `stored` (possibly empty) is what the registry holds.
+    bool readAndStoreCapabilities(DTDisplay& wrapper, const std::string& path, HKEY storedKey,
+                                  const std::string& stored, std::string& text);
     // The display's wrapper, found by its stored key or, without one, by its EDID (the key is
     // then stored); null when none. Inside the section.
     std::shared_ptr<DTDisplay> wrapperOf(int display);
@@ -82,6 +89,9 @@ private:
     IProduct* m_product;                     // owns the displays plug-in; not owned
     CVMKDisplaySystem* m_system = nullptr;   // the process's display system; owned
     WrapperMap m_wrappers;                   // by wrapperKey(); under m_section
+    // Monitors (by EDID) whose capabilities could not be read: enumerations do not ask them
+    // again until they are unplugged or a client asks for their string. Under m_section.
+    std::set<std::string> m_unreadable;
     std::atomic<bool> m_ready{true};         // an enumeration found a display
     CRITICAL_SECTION m_section;              // every SDK request and enumeration
 };

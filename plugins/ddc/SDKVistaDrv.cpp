@@ -10,6 +10,7 @@
 #include <IStorage.h>
 
 #include "LowLevelMonitorConfiguration.h"
+#include <CapabilitiesLimit.h>
 
 #include <cstring>
 #include <list>
@@ -94,10 +95,10 @@ bool SDKVistaDrv::getCapabilityString(int display, std::wstring& text)
     const HANDLE monitor = monitorOf(display);
     if (monitor == nullptr)
         return false;
-    DWORD length = 0;
-    if (!GetCapabilitiesStringLength(monitor, &length) || length == 0)
-        return false;
-    std::vector<char> reply(length);
+    // Asking for the length first would read the whole string from the monitor twice: one
+    // request with room for the longest string there is reads it once.
+    const DWORD length = kCapabilitiesTextLimit + 1;
+    std::vector<char> reply(length, 0);
     const bool read = CapabilitiesRequestAndCapabilitiesReply(monitor, reply.data(), length) != FALSE;
     if (read) {
         // The reply need not end in a zero within the reported length; nothing beyond it is read.

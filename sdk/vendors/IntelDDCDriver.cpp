@@ -1,5 +1,6 @@
 #include "IntelDDCDriver.h"
 
+#include "CapabilitiesLimit.h"
 #include "DdcCiFrame.h"
 #include "IntelCuiRecords.h"
 #include "IntelDisplay.h"
@@ -29,7 +30,6 @@ constexpr std::uint32_t kMccsValuesRoom = 15;
 constexpr int kCapStringAttempts = 3;
 constexpr DWORD kCapStringRetryMs = 500;
 constexpr DWORD kMccsPauseMs = 50;
-constexpr int kCapStringLimit = 1024;
 
 // Wide values for the codes whose values need three bytes.
 ULONG widthOf(int code)
@@ -533,9 +533,11 @@ int CIntelDDCDriver::GetCapString(VMKSDK::IDisplay* display, char* text)
     std::string generated;
     if (!text || !capString(display, generated))
         return 0;
-    // The caller's buffer holds the longest string the SDK takes and its terminator.
-    const size_t length = std::min(generated.size(), static_cast<size_t>(kCapStringLimit));
-    std::memcpy(text, generated.data(), length);
-    text[length] = '\0';
+    // The caller's buffer holds the longest string the SDK takes and its terminator; a longer
+    // one is refused, not cut.
+    if (generated.size() > static_cast<size_t>(kCapabilitiesTextLimit))
+        return 0;
+    std::memcpy(text, generated.data(), generated.size());
+    text[generated.size()] = '\0';
     return 1;
 }

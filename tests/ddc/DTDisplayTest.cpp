@@ -52,7 +52,7 @@ TEST(DTDisplayTest, CapabilitiesCopyTheReportedBytesUpToTheStagingBuffer)
     } cases[] = {
         {300, -1, 300},
         // A display reporting more than the buffer it was given: the caller gets the buffer.
-        {4000, 5000, VMK::DTDisplay::kCapabilitiesSize},
+        {9000, 9500, VMK::DTDisplay::kCapabilitiesSize},
     };
     for (const auto& c : cases) {
         ScriptedSdkDisplay display(kDriverGeneric);

@@ -337,8 +337,8 @@ TEST_F(ChannelTest, AGarbledCapabilitiesReplyIsNotStored)
         size_t attempts = 0;
         for (const Request& request : requests("mccs"))
             attempts += request.opcode == 0xF3 && request.data == std::vector<uint8_t>{0, 0};
-        // Each attempt reads the string twice: its length, then the string.
-        EXPECT_EQ(attempts, 2u * DdcChannel::kCapabilitiesAttempts);
+        // Each attempt reads the string once, with no read for its length first.
+        EXPECT_EQ(attempts, 1u * DdcChannel::kCapabilitiesAttempts);
     }
 
     // The monitor mended, the next channel reads, uses and stores its capabilities.

@@ -321,15 +321,14 @@ private:
     test::ScriptedSdkDriver driver_;
 };
 
-TEST_F(ScriptedNativeTest, ABridgeDisplayIsSkippedAndLongCapabilitiesStopAtTheBuffer)
+TEST_F(ScriptedNativeTest, ABridgeDisplayIsSkippedAndLongCapabilitiesComeWhole)
 {
     add(kDriverUsbI2cBridge);
     add(kDriverGeneric)->capabilities = std::string(3000, 'c');
     makeBackEnd();
     EXPECT_NE(progress_.find("Display of driver type 8 has no wrapper; skipped.\n"), std::string::npos) << progress_;
     EXPECT_EQ(keyOf(kDell), std::make_pair(kDell, static_cast<int32_t>(kDriverGeneric)));
-    // The display reports 3000 bytes of a 2048-byte buffer: the text stops at the buffer.
-    EXPECT_EQ(capabilitiesOf(kDell), std::wstring(VMK::DTDisplay::kCapabilitiesSize, L'c'));
+    EXPECT_EQ(capabilitiesOf(kDell), std::wstring(3000, L'c'));
 }
 
 } // namespace

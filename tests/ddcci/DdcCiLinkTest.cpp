@@ -90,10 +90,16 @@ TEST_F(DdcCiLinkTest, EachWayAMonitorFailsHasItsWindowsError)
         {"oversized length", &sim::DdcCiFaults::oversizedLength, ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH},
     };
     for (const Case& c : cases) {
+        // One bad reply is mended by asking again; a monitor that always answers so fails.
         sim::DdcCiFaults faults;
         faults.*c.fault = 1;
         responder.setFaults(faults);
+        EXPECT_EQ(get(0x10), ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(responder.faults().*c.fault, 0) << c.name;
+        faults.*c.fault = sim::DdcCiFaults::kAlways;
+        responder.setFaults(faults);
         EXPECT_EQ(get(0x10), c.error) << c.name;
+        responder.setFaults({});
         EXPECT_EQ(get(0x10), ERROR_SUCCESS) << c.name << ": the next transaction works again";
     }
 
@@ -133,7 +139,7 @@ TEST_F(DdcCiLinkTest, BrokenCapabilitiesStringsFailOrComeBackAsSent)
     EXPECT_EQ(text, "unchanged");
 
     faults = {};
-    faults.wrongEcho = 1;
+    faults.wrongEcho = sim::DdcCiFaults::kAlways;
     responder.setFaults(faults);
     EXPECT_EQ(link.readCapabilities(text), ERROR_GRAPHICS_DDCCI_INVALID_DATA);
 

@@ -59,7 +59,8 @@ TEST_F(StrayingMonitorsTest, OnlyAMonitorThatAnswersItsVersionAndListsItInReadab
         {"no-version", 0x10003, false},
         {"no-version-silent", 0x10004, false},
         // The capabilities never end in the empty segment Windows waits for: never read.
-        {"null-end", 0x10005, false},
+        // A string ended by the null message is read whole.
+        {"null-end", 0x10005, true},
         // The zero byte at the end of the string is not part of it.
         {"trailing-nul", 0x10006, true},
     };

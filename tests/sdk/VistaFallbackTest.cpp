@@ -102,19 +102,27 @@ TEST_F(VistaFallbackTest, AnUnknownDeviceLeavesTheOutputsAsTheyWere)
     EXPECT_TRUE(dellBus().log().empty());
 }
 
-TEST_F(VistaFallbackTest, CapabilitiesAreCutToTheCallersCapacity)
+TEST_F(VistaFallbackTest, CapabilitiesComeWholeFromOneReadOrNotAtAll)
 {
     ASSERT_EQ(driver_.EnumerateDisplays(), 1);
+    dellBus().clearLog();
     std::string whole(2048, 'x');
     ASSERT_TRUE(driver_.VistaGetCapabilities(dell.get(), whole.data(), static_cast<int>(whole.size())));
     EXPECT_STREQ(whole.c_str(), kDellCapabilities);
+    // The string was read once: one request for its first segment.
+    size_t firstSegments = 0;
+    for (const auto& transaction : dellBus().log())
+        firstSegments += transaction.direction == sim::I2cTransaction::Direction::Write &&
+                         transaction.bytes.size() == 6 && transaction.bytes[2] == 0xF3 && transaction.bytes[3] == 0 &&
+                         transaction.bytes[4] == 0;
+    EXPECT_EQ(firstSegments, 1u);
+    EXPECT_GE(sinceLastTransactionUs(), 80000u);
 
+    // A cut string would lose the codes listed last: a caller with too little room gets none.
     char small[33];
     std::memset(small, 'x', sizeof small);
-    ASSERT_TRUE(driver_.VistaGetCapabilities(dell.get(), small, 32));
-    EXPECT_EQ(std::string(small), std::string(kDellCapabilities, 31));
-    EXPECT_EQ(small[32], 'x');
-    EXPECT_GE(sinceLastTransactionUs(), 80000u);
+    EXPECT_FALSE(driver_.VistaGetCapabilities(dell.get(), small, 32));
+    EXPECT_EQ(small[0], 'x');
 }
 
 TEST_F(VistaFallbackTest, DriverInfoOfTheFallbackPathOnAnyDriver)

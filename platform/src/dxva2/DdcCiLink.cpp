@@ -27,7 +27,11 @@ constexpr DWORD kCapabilitiesDelayMs = 50;
 constexpr size_t kSegmentBytes = 32;
 // Real capabilities strings are well below this; a monitor that never ends its string is
 // given up on here rather than read for minutes.
-constexpr size_t kMaxCapabilities = 4096;
+constexpr size_t kMaxCapabilities = 8192;
+
+// Tries of one exchange, and the step by which each further try pauses and waits longer.
+constexpr int kExchangeTries = 5;
+constexpr DWORD kRetryStepMs = 20;
 
 } // namespace
 
@@ -46,7 +50,26 @@ LONG DdcCiLink::send(const std::vector<uint8_t>& payload)
 }
 
 LONG DdcCiLink::exchange(const std::vector<uint8_t>& payload, DWORD waitMs, size_t maxReplyPayload,
-                         std::vector<uint8_t>& reply)
+                         std::vector<uint8_t>& reply, const std::function<LONG(const std::vector<uint8_t>&)>& accept)
+{
+    LONG error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kExchangeTries; ++attempt) {
+        if (attempt > 0)
+            Sleep(attempt * kRetryStepMs);
+        error = exchangeOnce(payload, waitMs + attempt * kRetryStepMs, maxReplyPayload, reply);
+        if (error == ERROR_SUCCESS)
+            error = accept(reply);
+        // A monitor that did not take the request is not there (or busy), and its own answer
+        // that it lacks the code does not change by asking again.
+        if (error == ERROR_SUCCESS || error == ERROR_GRAPHICS_DDCCI_VCP_NOT_SUPPORTED ||
+            error == ERROR_GRAPHICS_I2C_ERROR_TRANSMITTING_DATA)
+            return error;
+    }
+    return error;
+}
+
+LONG DdcCiLink::exchangeOnce(const std::vector<uint8_t>& payload, DWORD waitMs, size_t maxReplyPayload,
+                             std::vector<uint8_t>& reply)
 {
     if (const LONG error = send(payload))
         return error;
@@ -68,9 +91,6 @@ LONG DdcCiLink::exchange(const std::vector<uint8_t>& payload, DWORD waitMs, size
         check ^= (*bytes)[i];
     if (check != (*bytes)[length + 2])
         return ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_CHECKSUM;
-    // A null message is a reply without the one asked for.
-    if (length == 0)
-        return ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH;
     reply.assign(bytes->begin() + 2, bytes->begin() + 2 + static_cast<ptrdiff_t>(length));
     return ERROR_SUCCESS;
 }
@@ -78,16 +98,24 @@ LONG DdcCiLink::exchange(const std::vector<uint8_t>& payload, DWORD waitMs, size
 LONG DdcCiLink::getVcp(BYTE code, MC_VCP_CODE_TYPE& type, DWORD& current, DWORD& maximum)
 {
     std::vector<uint8_t> reply;
-    if (const LONG error = exchange({kGetVcp, code}, kGetVcpDelayMs, 8, reply))
+    const LONG error = exchange({kGetVcp, code}, kGetVcpDelayMs, 8, reply, [code](const std::vector<uint8_t>& got) {
+        // A null message is a reply without the one asked for.
+        if (got.empty())
+            return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH);
+        if (got[0] != kGetVcpReply)
+            return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_COMMAND);
+        if (got.size() != 8)
+            return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH);
+        if (got[2] != code)
+            return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_DATA);
+        if (got[1] == 0x01)
+            return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_VCP_NOT_SUPPORTED);
+        if (got[1] != 0x00 || got[3] > 0x01)
+            return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_DATA);
+        return static_cast<LONG>(ERROR_SUCCESS);
+    });
+    if (error)
         return error;
-    if (reply[0] != kGetVcpReply)
-        return ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_COMMAND;
-    if (reply.size() != 8)
-        return ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH;
-    if (reply[1] == 0x01)
-        return ERROR_GRAPHICS_DDCCI_VCP_NOT_SUPPORTED;
-    if (reply[1] != 0x00 || reply[2] != code || reply[3] > 0x01)
-        return ERROR_GRAPHICS_DDCCI_INVALID_DATA;
     const DWORD max = static_cast<DWORD>(reply[4] << 8 | reply[5]);
     const DWORD value = static_cast<DWORD>(reply[6] << 8 | reply[7]);
     if (value > max)
@@ -122,18 +150,24 @@ LONG DdcCiLink::readCapabilities(std::string& text)
             return ERROR_GRAPHICS_MCA_INVALID_CAPABILITIES_STRING;
         const auto offset = static_cast<uint16_t>(assembled.size());
         std::vector<uint8_t> reply;
+        const auto accept = [offset](const std::vector<uint8_t>& got) {
+            // Some monitors end the string with the null message; before any text it is no answer.
+            if (got.empty())
+                return static_cast<LONG>(offset > 0 ? ERROR_SUCCESS : ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH);
+            if (got[0] != kCapabilitiesReply)
+                return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_COMMAND);
+            if (got.size() < 3)
+                return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH);
+            if ((got[1] << 8 | got[2]) != offset)
+                return static_cast<LONG>(ERROR_GRAPHICS_DDCCI_INVALID_DATA);
+            return static_cast<LONG>(ERROR_SUCCESS);
+        };
         if (const LONG error = exchange({kCapabilitiesRequest, static_cast<uint8_t>(offset >> 8),
                                          static_cast<uint8_t>(offset)},
-                                        kCapabilitiesDelayMs, 3 + kSegmentBytes, reply))
+                                        kCapabilitiesDelayMs, 3 + kSegmentBytes, reply, accept))
             return error;
-        if (reply[0] != kCapabilitiesReply)
-            return ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_COMMAND;
-        if (reply.size() < 3)
-            return ERROR_GRAPHICS_DDCCI_INVALID_MESSAGE_LENGTH;
-        if ((reply[1] << 8 | reply[2]) != offset)
-            return ERROR_GRAPHICS_DDCCI_INVALID_DATA;
-        if (reply.size() == 3)
-            break; // the empty segment ends the string
+        if (reply.size() <= 3)
+            break; // the empty segment (or the null message) ends the string
         assembled.append(reply.begin() + 3, reply.end());
     }
     // Some monitors send the string's terminating zero with it.

@@ -7,6 +7,7 @@
 #include <sim/I2cBus.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,16 @@ public:
 private:
     // Writes one request; ERROR_SUCCESS when the monitor took it.
     LONG send(const std::vector<uint8_t>& payload);
-    // A request, the wait, and the reply's payload (opcode and data), checked for framing.
+    // A request, the wait, and the reply's payload (opcode and data), checked for framing; the
+    // null message gives an empty payload.
+    LONG exchangeOnce(const std::vector<uint8_t>& payload, DWORD waitMs, size_t maxReplyPayload,
+                      std::vector<uint8_t>& reply);
+    // The exchange, repeated whole while the reply fails or `accept` refuses it (a monitor
+    // hands a reply over once, so reading again never mends a lost one); each repetition
+    // pauses and waits a step longer, for a monitor slower than the standard. A request the
+    // monitor does not take ends it.
     LONG exchange(const std::vector<uint8_t>& payload, DWORD waitMs, size_t maxReplyPayload,
-                  std::vector<uint8_t>& reply);
+                  std::vector<uint8_t>& reply, const std::function<LONG(const std::vector<uint8_t>&)>& accept);
 
     sim::I2cBus& bus_;
 };
