@@ -17,6 +17,8 @@ constexpr DWORD kTryStepMs = 16;
 constexpr DWORD kSegmentReplyDelayMs = 90;
 constexpr DWORD kVerifyDelayMs = 300;
 constexpr DWORD kProbeReplyDelayMs = 40;
+constexpr int kProbeAttempts = 5;
+constexpr DWORD kProbeStepMs = 20;
 constexpr int kFirstReadLength = 60;
 constexpr int kVerifyReadLength = 96;
 constexpr int kSegmentBufferSize = 128;
@@ -56,14 +58,22 @@ bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
     int nameSize = sizeof name;
     display->GetDisplayInfo(100, name, &nameSize);
 
-    unsigned char buffer[kProbeReplyLength] = {DdcCi::kHostSource, DdcCi::kLengthFlag | 2, DdcCi::kGetVcp,
-                                                DdcCi::kVcpVersionCode};
-    if (!display->SendDDCCommand(buffer, 4))
-        return false;
-    Sleep(kProbeReplyDelayMs);
-    int length = sizeof buffer;
-    std::memset(buffer, 0, sizeof buffer);
-    return display->GetVCPReply(buffer, &length) && buffer[0] == DdcCi::kDisplayWrite;
+    // As Get VCP does: a monitor hands its reply over once, so each try repeats the request,
+    // and waits a step longer for a monitor slower than the standard.
+    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        if (attempt > 0)
+            Sleep(attempt * kProbeStepMs);
+        const unsigned char request[4] = {DdcCi::kHostSource, DdcCi::kLengthFlag | 2, DdcCi::kGetVcp,
+                                          DdcCi::kVcpVersionCode};
+        if (!display->SendDDCCommand(request, sizeof request))
+            return false;
+        Sleep(kProbeReplyDelayMs + attempt * kProbeStepMs);
+        unsigned char reply[kProbeReplyLength] = {};
+        int length = sizeof reply;
+        if (display->GetVCPReply(reply, &length) && reply[0] == DdcCi::kDisplayWrite)
+            return true;
+    }
+    return false;
 }
 
 bool CCapstring::SendSegmentCommand(VMKSDK::IDisplay* display, int port, int offset)

@@ -4,6 +4,7 @@
 #include "DdcMachine.h"
 #include "ScriptedSdkDisplay.h"
 
+#include "support/NvidiaMachineDescription.h"
 #include "support/TestEdids.h"
 
 #include <DisplayKey.h>
@@ -226,6 +227,38 @@ TEST_F(NativeTest, CapabilitiesAreReadOverDdcCiOnceAndThenLoadedFromTheRegistry)
     EXPECT_EQ(stored(kDellKey), sent);
 }
 
+TEST_F(NativeTest, AStoredStringAnEarlierVersionCutIsReadAgainAndReplaced)
+{
+    std::string whole = "(prot(monitor)type(LCD)model(P2414H)vcp(10 12 ";
+    while (whole.size() < 1200)
+        whole += "14(01 02 03 04 05 06 07 08) ";
+    whole += "DC(00 02 03 05) DF)mccs_ver(2.1))";
+    sim::DdcCiDescription description;
+    description.capabilities = whole;
+    description.features[0xDF].code = 0xDF;
+    description.features[0xDF].current = 0x0201;
+    description.features[0xDF].maximum = 0xFFFF;
+    machine().component<sim::DdcCiMonitors>().attach("dell-s2817q", description);
+    ScopedRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, kDellKey, KEY_WRITE), ERROR_SUCCESS);
+    const std::string cut = whole.substr(0, 1023);
+    ASSERT_EQ(RegSetValueExA(key.get(), "Capabilities", 0, REG_SZ, reinterpret_cast<const BYTE*>(cut.c_str()),
+                             static_cast<DWORD>(cut.size() + 1)),
+              ERROR_SUCCESS);
+
+    makeBackEnd();
+    EXPECT_NE(progress_.find("Parsing cap string, Display DEL40EE\n"), std::string::npos) << progress_;
+    EXPECT_EQ(stored(kDellKey), whole);
+    EXPECT_EQ(capabilitiesOf(kDell), wide(whole));
+
+    // Stored whole, it is loaded from then on.
+    bus("dell-s2817q").clearLog();
+    reenumerate();
+    EXPECT_NE(progress_.find("Retrieving parsed cap string, Display DEL40EE\n"), std::string::npos) << progress_;
+    EXPECT_EQ(requestsOf("dell-s2817q", kCapabilitiesRequest), 0u);
+    EXPECT_EQ(capabilitiesOf(kDell), wide(whole));
+}
+
 TEST_F(NativeTest, DriverInfoIsTheGenericDriversUntouchedRecordForAnyDisplay)
 {
     makeBackEnd();
@@ -329,6 +362,45 @@ TEST_F(ScriptedNativeTest, ABridgeDisplayIsSkippedAndLongCapabilitiesComeWhole)
     EXPECT_NE(progress_.find("Display of driver type 8 has no wrapper; skipped.\n"), std::string::npos) << progress_;
     EXPECT_EQ(keyOf(kDell), std::make_pair(kDell, static_cast<int32_t>(kDriverGeneric)));
     EXPECT_EQ(capabilitiesOf(kDell), std::wstring(3000, L'c'));
+}
+
+class NvidiaNativeTest : public NativeTest {
+protected:
+    NvidiaNativeTest() : NativeTest(test::nvidiaMachineDescription({})) {}
+
+    // Requests for the first segment of the monitor's capabilities string.
+    size_t firstSegmentRequests(const std::string& monitor)
+    {
+        size_t count = 0;
+        for (const test::Request& request : requests(monitor))
+            count += request.opcode == kCapabilitiesRequest && request.data == std::vector<uint8_t>{0, 0};
+        return count;
+    }
+};
+
+TEST_F(NvidiaNativeTest, AStringThatNeverReadsCostsOneReadAndIsThenRemembered)
+{
+    sim::DdcCiFaults faults;
+    faults.capabilitiesUnanswered = true;
+    side("dell").setFaults(faults);
+    makeBackEnd();
+    const size_t enumerationCost = firstSegmentRequests("dell");
+    EXPECT_GT(enumerationCost, 0u);
+    int type = 0, maximum = 0, current = 0;
+    EXPECT_TRUE(api().getVcp(kDell, 0x10, &type, &maximum, &current)); // its values read fine
+    EXPECT_EQ(current, 75);
+
+    // Later enumerations do not ask the monitor again...
+    bus("dell").clearLog();
+    reenumerate();
+    reenumerate();
+    EXPECT_NE(progress_.find("could not be read before; not asked again"), std::string::npos) << progress_;
+    EXPECT_EQ(firstSegmentRequests("dell"), 0u);
+    // ...until a client asks for the string: one read, as the first enumeration made.
+    EXPECT_EQ(capabilitiesOf(kDell), L"<untouched>");
+    EXPECT_EQ(firstSegmentRequests("dell"), enumerationCost);
+    EXPECT_EQ(capabilitiesOf(kDell), L"<untouched>");
+    EXPECT_EQ(firstSegmentRequests("dell"), enumerationCost);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,10 +122,42 @@ TEST(DdcProbeTest, PrintsEachDisplayTheSdkFoundThroughTheGenericDriver)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "{\"port\":65537,\"driverType\":16,\"driver\":\"GDI API\",\"pnpId\":\"DEL40EE\","
                         "\"monitorName\":\"DELL S2817Q\",\"serial\":\"J42MC774133I\",\"ddcci\":true,\"vcp10\":75,"
-                        "\"model\":\"P2414H\"}\n");
+                        "\"model\":\"P2414H\",\"capabilitiesLength\":274}\n");
     EXPECT_EQ(lines[1], "{\"port\":65538,\"driverType\":16,\"driver\":\"GDI API\",\"pnpId\":\"AOC2270\","
                         "\"monitorName\":\"2270W\",\"serial\":\"ANWG71A000322\",\"ddcci\":false,\"vcp10\":null,"
-                        "\"model\":null}\n");
+                        "\"model\":null,\"capabilitiesLength\":null}\n");
+}
+
+TEST(DdcProbeTest, TheShippedMachinesOfRealMonitorsShowWholeStringsOnEveryPath)
+{
+    // By PnP id: the length of the monitor's capabilities string, and its brightness.
+    const std::map<std::string, std::pair<int, int>> expected = {
+        {"DELA07B", {1207, 75}}, {"NEC65F2", {294, 60}}, {"VSCD239", {260, 40}}, {"SAM0C18", {232, 90}}};
+    for (const char* name : {"real-monitors", "real-monitors-nvidia", "real-monitors-amd", "real-monitors-intel-cui",
+                             "real-monitors-intel-control"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(MONOVUE_MACHINES_DIR) + "/" + name + ".xml");
+        std::stringstream description;
+        description << file.rdbuf();
+        int exitCode = -1;
+        size_t seen = 0;
+        for (const std::string& line : test::runProbe(description.str(), "--sdk", exitCode)) {
+            if (line.rfind("{", 0) != 0)
+                continue;
+            for (const auto& [pnpId, values] : expected) {
+                if (line.find("\"pnpId\":\"" + pnpId + "\"") == std::string::npos)
+                    continue;
+                ++seen;
+                EXPECT_NE(line.find("\"ddcci\":true,\"vcp10\":" + std::to_string(values.second) + ","),
+                          std::string::npos)
+                    << line;
+                EXPECT_NE(line.find("\"capabilitiesLength\":" + std::to_string(values.first) + "}"), std::string::npos)
+                    << line;
+            }
+        }
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(seen, 4u);
+    }
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "JsonLine.h"
 
+#include <CapabilitiesLimit.h>
 #include <Caching.h>
 #include <VMKDisplaySystem.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,12 +35,13 @@ void printDisplay(VMKSDK::IDisplay* display)
     const bool havePnp = display->GetPnPId(pnp);
 
     int type = 0, maximum = 0, current = 0;
-    const bool ddcci = record.ddcUsable != 0;
+    // As the SDK's clients do, the display is asked whether its monitor speaks DDC/CI.
+    const bool ddcci = display->DetectDDC() != 0;
     const bool haveBrightness = ddcci && display->GetVCP(0x10, &type, &maximum, &current);
-    char caps[1100] = {};
-    int capsSize = sizeof caps;
-    const bool haveModel = ddcci && display->GetCapString(caps, &capsSize) && display->ParseCapString() &&
-                           record.capsModel[0] != '\0';
+    std::vector<char> caps(kCapabilitiesTextLimit + 1, 0);
+    int capsSize = static_cast<int>(caps.size());
+    const bool haveCaps = ddcci && display->GetCapString(caps.data(), &capsSize);
+    const bool haveModel = haveCaps && display->ParseCapString() && record.capsModel[0] != '\0';
     const std::string model(record.capsModel, strnlen(record.capsModel, sizeof record.capsModel));
 
     JsonLine()
@@ -50,6 +54,7 @@ void printDisplay(VMKSDK::IDisplay* display)
         .boolean("ddcci", ddcci)
         .raw("vcp10", haveBrightness ? std::to_string(current) : "null")
         .raw("model", textOrNull(haveModel, model.c_str()))
+        .raw("capabilitiesLength", haveCaps ? std::to_string(strnlen(caps.data(), caps.size())) : "null")
         .print();
 }
 

@@ -191,6 +191,10 @@ void DdcCiResponder::capabilitiesSegment(uint16_t offset, uint64_t nowUs)
     }
     const uint64_t readyAt = nowUs + description_.timing.capabilitiesMs * 1000ull;
     workingUntilUs_ = readyAt;
+    if (faults_.capabilitiesUnanswered) {
+        reply_ = Reply{{}, readyAt, false};
+        return;
+    }
     if (payload.size() == 3 && description_.capabilitiesEnd == DdcCiDescription::CapabilitiesEnd::NullMessage)
         payload.clear(); // past the end: the null message instead of the empty segment
     reply_ = Reply{std::move(payload), readyAt};

@@ -17,6 +17,9 @@ struct DdcCiFaults {
     int oversizedLength = 0;   // the reply's length byte claims more than the frame holds
     // Capabilities segments never end: past the string's end the monitor starts it again.
     bool endlessCapabilities = false;
+    // The monitor never answers a capabilities request (the read after it is not acknowledged),
+    // while its VCP values read fine.
+    bool capabilitiesUnanswered = false;
     // The monitor ends its capabilities string after this many bytes.
     std::optional<size_t> capabilitiesTruncatedAt;
 };
