@@ -14,6 +14,8 @@ Clock::Clock(double speed, uint64_t uptimeMs, int64_t bootUnixMs, int utcOffsetM
 uint64_t Clock::nowUs() const
 {
     std::lock_guard lock(mutex_);
+    if (stepped_)
+        return machineBaseUs_;
     const auto hostElapsed = std::chrono::duration<double, std::micro>(Host::now() - hostBase_).count();
     return machineBaseUs_ + static_cast<uint64_t>(hostElapsed * speed_);
 }
@@ -31,15 +33,48 @@ void Clock::setSpeed(double factor)
     std::vector<std::function<void()>> listeners;
     {
         std::lock_guard lock(mutex_);
-        const auto now = Host::now();
-        const auto hostElapsed = std::chrono::duration<double, std::micro>(now - hostBase_).count();
-        machineBaseUs_ += static_cast<uint64_t>(hostElapsed * speed_);
-        hostBase_ = now;
+        rebaseLocked();
         speed_ = factor;
         listeners = speedListeners_;
     }
     for (auto& listener : listeners)
         listener();
+}
+
+void Clock::setStepped(bool stepped)
+{
+    std::vector<std::function<void()>> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        rebaseLocked();
+        stepped_ = stepped;
+        listeners = speedListeners_;
+    }
+    for (auto& listener : listeners)
+        listener();
+}
+
+bool Clock::stepped() const
+{
+    std::lock_guard lock(mutex_);
+    return stepped_;
+}
+
+void Clock::advanceTo(uint64_t machineUs)
+{
+    std::lock_guard lock(mutex_);
+    if (stepped_ && machineUs > machineBaseUs_)
+        machineBaseUs_ = machineUs;
+}
+
+void Clock::rebaseLocked()
+{
+    const auto now = Host::now();
+    if (!stepped_) {
+        const auto hostElapsed = std::chrono::duration<double, std::micro>(now - hostBase_).count();
+        machineBaseUs_ += static_cast<uint64_t>(hostElapsed * speed_);
+    }
+    hostBase_ = now;
 }
 
 std::chrono::nanoseconds Clock::toWall(uint64_t machineUs) const

@@ -199,9 +199,9 @@ TEST_F(SyncObjectsTest, SemaphoreCountsAndRefusesTooManyPosts)
 TEST_F(SyncObjectsTest, WaitTimeOutRunsOnTheMachineClock)
 {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    // A slower clock leaves the upper bound room for a busy host (1.5 s of machine time is
-    // 300 ms of the host's).
-    clock().setSpeed(5.0);
+    // Stepped, so that the upper bound does not depend on how soon a busy host runs this thread
+    // again once the time-out has come.
+    clock().setStepped(true);
     const uint64_t before = clock().nowMs();
     EXPECT_EQ(WaitForSingleObject(event, 5000), WAIT_TIMEOUT);
     const uint64_t elapsed = clock().nowMs() - before;

@@ -42,6 +42,8 @@ DWORD exitCodeOf(HANDLE thread)
 
 TEST_F(ThreadsTest, ExitCodesReachTheHandle)
 {
+    // Stepped: the waits' time-outs cannot run out before a busy host has run the threads.
+    clock().setStepped(true);
     DWORD id = 0;
     HANDLE returned = CreateThread(nullptr, 0, returnParameter, reinterpret_cast<LPVOID>(uintptr_t{5}), 0, &id);
     EXPECT_NE(id, 0u);

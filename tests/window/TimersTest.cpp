@@ -20,9 +20,9 @@ TEST_F(TimersTest, FiresOnTheMachineClockAndCoalesces)
 {
     Recorder recorder;
     HWND window = createWindow(recorder);
-    // A slower clock while the first interval is timed leaves its upper bound room for a busy
-    // host (500 ms of machine time is 100 ms of the host's).
-    clock().setSpeed(5.0);
+    // Stepped, so that a busy host's pause between the timer coming due and this thread running
+    // does not pass for machine time.
+    clock().setStepped(true);
     const uint64_t start = clock().nowMs();
     ASSERT_EQ(SetTimer(window, 0x8001, 1000, nullptr), 0x8001u);
 
@@ -33,7 +33,6 @@ TEST_F(TimersTest, FiresOnTheMachineClockAndCoalesces)
     EXPECT_EQ(message.wParam, 0x8001u);
     EXPECT_GE(clock().nowMs() - start, 1000u);
     EXPECT_LT(clock().nowMs() - start, 1500u);
-    clock().setSpeed(kFast);
     DispatchMessageW(&message);
     EXPECT_EQ(recorder.messages(WM_TIMER).size(), 1u);
 

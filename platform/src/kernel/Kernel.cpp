@@ -6,8 +6,11 @@
 #include <sim/Machine.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +18,21 @@ namespace win32::kernel {
 namespace {
 
 constexpr std::chrono::milliseconds kSessionPollInterval{2};
+// In stepped time, how long a wait lets nothing happen before it moves machine time on even
+// though not every thread waits: one of them is then blocked outside the machine's waits (on
+// another process, a host lock, a join) and would otherwise hold the clock, and the test, for
+// good. Far beyond any pause of a busy host's scheduler.
+constexpr std::chrono::seconds kSteppedPatience{10};
+
+// A thread waiting in stepped time: the machine time it waits for, and the count of changes
+// at which it last found its condition false.
+struct SteppedWaiter {
+    uint64_t deadlineUs;
+    uint64_t checkedAt;
+};
+
+// Every notifyAll counts a change; a waiter that has not looked since may be ready to run.
+std::atomic<uint64_t> g_changes{0};
 
 struct State {
     std::mutex mutex;
@@ -23,6 +41,7 @@ struct State {
     uintptr_t nextHandle = 0x100;
     std::unordered_map<std::wstring, std::weak_ptr<Object>> names;
     sim::Machine* watchedMachine = nullptr;
+    std::list<SteppedWaiter> steppedWaiters;
 };
 
 State& state()
@@ -31,17 +50,63 @@ State& state()
     return *instance;
 }
 
-// Waits measure machine time; when a test changes the clock's speed, waiters must re-measure.
-sim::Clock& watchedClock()
+// With the state's lock held. Waits measure machine time; when a test changes the clock's speed
+// or makes it stepped, waiters must re-measure.
+sim::Clock& watchedClockLocked()
 {
     sim::Machine& machine = sim::Machine::current();
     State& s = state();
-    std::lock_guard guard(s.mutex);
     if (s.watchedMachine != &machine) {
         s.watchedMachine = &machine;
         machine.clock().onSpeedChange([] { notifyAll(); });
     }
     return machine.clock();
+}
+
+sim::Clock& watchedClock()
+{
+    std::lock_guard guard(state().mutex);
+    return watchedClockLocked();
+}
+
+// With lock() held, in stepped time: once every thread of the machine waits, and each has looked
+// at its condition since the last change, nothing but time can wake one; time moves on to the
+// earliest deadline among them. `anyway` does so without that (a wait out of patience). True
+// when machine time moved.
+bool advanceSteppedTime(sim::Clock& clock, bool anyway)
+{
+    State& s = state();
+    if (!anyway && s.steppedWaiters.size() < static_cast<size_t>(liveThreadCount()))
+        return false;
+    const uint64_t changes = g_changes;
+    uint64_t earliest = kNever;
+    for (const SteppedWaiter& waiter : s.steppedWaiters) {
+        if (!anyway && waiter.checkedAt != changes)
+            return false;
+        earliest = std::min(earliest, waiter.deadlineUs);
+    }
+    if (earliest == kNever || earliest <= clock.nowUs())
+        return false;
+    clock.advanceTo(earliest);
+    s.changed.notify_all();
+    return true;
+}
+
+// One wait of the calling thread in stepped time, as a waiter that counts for advancing it.
+void waitStepped(std::unique_lock<std::mutex>& held, sim::Clock& clock, uint64_t deadlineUs, bool poll)
+{
+    State& s = state();
+    currentThreadObject(); // a thread the platform did not start counts from its first wait on
+    const auto self = s.steppedWaiters.insert(s.steppedWaiters.end(), SteppedWaiter{deadlineUs, g_changes});
+    if (!advanceSteppedTime(clock, false)) {
+        const bool idle = s.changed.wait_for(held, poll ? kSessionPollInterval : kSteppedPatience) ==
+                          std::cv_status::timeout;
+        if (idle && !poll && advanceSteppedTime(clock, true))
+            std::fprintf(stderr, "stepped machine time moved on to %llu ms while a thread was blocked outside "
+                                 "the machine's waits\n",
+                         static_cast<unsigned long long>(clock.nowUs() / 1000));
+    }
+    s.steppedWaiters.erase(self);
 }
 
 } // namespace
@@ -59,6 +124,7 @@ std::mutex& lock()
 
 void notifyAll()
 {
+    ++g_changes;
     state().changed.notify_all();
 }
 
@@ -123,7 +189,7 @@ uint64_t deadlineAfter(DWORD milliseconds)
 
 bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const std::function<bool()>& ready)
 {
-    sim::Clock& clock = sim::Machine::current().clock();
+    sim::Clock& clock = watchedClockLocked();
     for (;;) {
         if (currentThreadIsTerminated())
             parkTerminatedThread(held);
@@ -132,6 +198,12 @@ bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const st
             return true;
         // Another process releasing a mutex of the session wakes nobody here: look again soon.
         const bool poll = takeBlockedBySession();
+        if (clock.stepped()) {
+            if (clock.nowUs() >= deadlineUs)
+                return false;
+            waitStepped(held, clock, deadlineUs, poll);
+            continue;
+        }
         if (deadlineUs == kNever) {
             if (poll)
                 state().changed.wait_for(held, kSessionPollInterval);

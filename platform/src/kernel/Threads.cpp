@@ -19,6 +19,8 @@ struct ThreadExit {
 };
 
 std::atomic<DWORD> g_nextThreadId{0x104};
+// Threads with a record that have not finished.
+std::atomic<int> g_liveThreads{0};
 
 std::mutex& exitListenersMutex()
 {
@@ -49,6 +51,7 @@ void finishLocked(ThreadObject& thread, DWORD exitCode)
     if (thread.finished)
         return;
     thread.finished = true;
+    --g_liveThreads;
     thread.exitCode = exitCode;
     for (auto& weak : thread.ownedMutexes) {
         if (auto mutex = weak.lock())
@@ -130,9 +133,16 @@ std::shared_ptr<ThreadObject> currentThreadObject()
     // Another thread-local object's destructor, after the record went: a passing identity.
     if (t_recordState == RecordState::Gone)
         return std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
-    if (!t_current.object)
+    if (!t_current.object) {
         t_current.object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
+        ++g_liveThreads;
+    }
     return t_current.object;
+}
+
+int liveThreadCount()
+{
+    return g_liveThreads;
 }
 
 DWORD currentThreadId()
@@ -175,9 +185,12 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
     }
     auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
     object->resumed = (flags & CREATE_SUSPENDED) == 0;
+    // Counted from here: a thread that has not run yet must hold stepped time too.
+    ++g_liveThreads;
     try {
         std::thread(threadMain, StartArguments{object, start, parameter}).detach();
     } catch (const std::system_error&) {
+        --g_liveThreads;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

@@ -31,6 +31,9 @@ private:
 
 // The calling thread's object, created on first use for threads the platform did not start.
 std::shared_ptr<ThreadObject> currentThreadObject();
+// The threads that have not ended: those the platform created, and the others from their first
+// use of the kernel on. Stepped machine time moves on only when every one of them waits.
+int liveThreadCount();
 
 // With lock() held: whether another thread terminated the calling one.
 bool currentThreadIsTerminated();

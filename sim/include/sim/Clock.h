@@ -3,6 +3,11 @@
 // runs on it. It runs at real speed unless a test speeds it up; machine time stays
 // continuous across a change of speed, and waits in progress are woken so that they
 // re-measure what is left of them at the new speed.
+//
+// A test of timing rules can make it stepped instead: machine time then stands still while any
+// thread of the machine runs, and the platform's waits move it on to the earliest time a thread
+// waits for once every thread waits. What such a test measures no longer depends on how fast a
+// busy host runs the threads, and a wait costs the host no time at all.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -30,6 +35,14 @@ public:
     // Speeds the machine up (50 makes 5000 ms of machine time pass in 100 ms).
     void setSpeed(double factor);
 
+    // Stepped time (see above); turning it off lets machine time run on at the current speed
+    // from where it stands.
+    void setStepped(bool stepped);
+    bool stepped() const;
+    // In stepped time: moves machine time on to `machineUs` (never back). The platform's waits
+    // call it once every thread of the machine waits.
+    void advanceTo(uint64_t machineUs);
+
     // Host wall time that a span of machine time takes at the current speed.
     std::chrono::nanoseconds toWall(uint64_t machineUs) const;
 
@@ -46,8 +59,12 @@ public:
 private:
     using Host = std::chrono::steady_clock;
 
+    // With mutex_ held: makes the current machine time the base, measured from now on.
+    void rebaseLocked();
+
     mutable std::mutex mutex_;
     double speed_;
+    bool stepped_ = false;
     Host::time_point hostBase_;
     uint64_t machineBaseUs_;
     int64_t bootUnixMs_;

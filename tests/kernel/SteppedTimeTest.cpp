@@ -1,0 +1,96 @@
+// Stepped machine time: it stands still while any thread of the machine runs, however long the
+// host takes, and jumps to the earliest deadline once every thread waits.
+#include "support/MachineTest.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class SteppedTimeTest : public test::MachineTest {
+protected:
+    SteppedTimeTest() { clock().setStepped(true); }
+    ~SteppedTimeTest() override { clock().setStepped(false); }
+
+    // Starts `body` on a thread of the platform's own; its handle.
+    template <class Body>
+    HANDLE startThread(Body& body)
+    {
+        return CreateThread(
+            nullptr, 0,
+            [](LPVOID parameter) -> DWORD {
+                (*static_cast<Body*>(parameter))();
+                return 0;
+            },
+            &body, 0, nullptr);
+    }
+};
+
+TEST_F(SteppedTimeTest, AWaitTakesExactlyItsMachineTimeAndAStallNone)
+{
+    const uint64_t start = clock().nowMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the host stalls this thread
+    EXPECT_EQ(clock().nowMs(), start);
+    Sleep(5000);
+    EXPECT_EQ(clock().nowMs(), start + 5000);
+
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 1500), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(clock().nowMs(), start + 6500);
+    CloseHandle(event);
+}
+
+TEST_F(SteppedTimeTest, ATimeOutDoesNotRunOutWhileAnotherThreadStillWorks)
+{
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto slowWorker = [event] {
+        // Longer in host time than the wait below is in machine time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SetEvent(event);
+    };
+    const uint64_t start = clock().nowMs();
+    HANDLE worker = startThread(slowWorker);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(event, 100), WAIT_OBJECT_0);
+    EXPECT_EQ(clock().nowMs(), start);
+    EXPECT_EQ(WaitForSingleObject(worker, 1000), WAIT_OBJECT_0);
+    CloseHandle(worker);
+    CloseHandle(event);
+}
+
+TEST_F(SteppedTimeTest, ASignalWakesItsWaiterAtTheTimeItWasGiven)
+{
+    HANDLE signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<uint64_t> wokenAt{0};
+    auto waiter = [&] {
+        WaitForSingleObject(signal, INFINITE);
+        wokenAt = clock().nowMs();
+        Sleep(250);
+    };
+    const uint64_t start = clock().nowMs();
+    HANDLE thread = startThread(waiter);
+    ASSERT_NE(thread, nullptr);
+    Sleep(100);
+    SetEvent(signal);
+    // This thread waits at once: time must not pass the waiter by before it has run.
+    Sleep(1000);
+    EXPECT_EQ(wokenAt.load(), start + 100);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0); // it slept its 250 ms meanwhile
+    CloseHandle(thread);
+    CloseHandle(signal);
+}
+
+TEST_F(SteppedTimeTest, TimeRunsOnFromWhereItStoodOnceSteppingEnds)
+{
+    Sleep(2000);
+    const uint64_t stood = clock().nowMs();
+    clock().setStepped(false);
+    EXPECT_GE(clock().nowMs(), stood);
+    Sleep(20);
+    EXPECT_GT(clock().nowMs(), stood);
+}
+
+} // namespace
