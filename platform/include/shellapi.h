@@ -129,3 +129,22 @@ HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
 BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* info);
 #define ShellExecute ShellExecuteW
 #define ShellExecuteEx ShellExecuteExW
+
+// ---- File information ----
+#define SHGFI_LARGEICON 0x000000000
+#define SHGFI_SMALLICON 0x000000001
+#define SHGFI_ICON 0x000000100
+
+struct SHFILEINFOW {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[MAX_PATH];
+    WCHAR szTypeName[80];
+};
+
+// With SHGFI_ICON: the file's first icon resource (16 pixels with SHGFI_SMALLICON, else 32),
+// else the system's application icon; the caller destroys it. Nonzero on success.
+DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize, UINT flags);
+#define SHFILEINFO SHFILEINFOW
+#define SHGetFileInfo SHGetFileInfoW

@@ -1,6 +1,7 @@
 #pragma once
 // The shell's special and known folders.
 #include "combaseapi.h"
+#include "shobjidl.h"
 #include "win32/types.h"
 
 #define CSIDL_DESKTOP 0x0000

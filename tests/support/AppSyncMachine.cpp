@@ -2,6 +2,8 @@
 
 #include "support/TestEdids.h"
 
+#include <sim/Disk.h>
+#include <sim/ShellLinkFile.h>
 #include <sim/Text.h>
 
 #include <windows.h>
@@ -111,7 +113,23 @@ std::string appSyncMachineDescription()
   <file path="C:\Program Files\WindowsApps\Contoso.Maps_1.0.0.0_x64__8wekyb3d8bbwe\AppxManifest.xml"><![CDATA[<?xml version="1.0" encoding="utf-8"?>
 <Package><Properties><DisplayName>Contoso Maps</DisplayName></Properties></Package>]]></file>
 </disk>
+<installer>
+  <component product=")" + toUtf8(kSuiteProduct) + R"(" feature="Complete" id=")" + toUtf8(kSuiteComponent) + R"("
+             path="C:\Program Files\Fabrikam\Suite\Suite.exe"/>
+</installer>
 </machine>)";
+}
+
+AppSyncMachineTest::AppSyncMachineTest(double clockSpeed) : MachineTest(clockSpeed, appSyncMachineDescription())
+{
+    // Shortcuts Windows Installer made: one to a component the machine has, one to a component
+    // it lacks.
+    sim::ShellLinkFile advertised;
+    advertised.description = L"Fabrikam Suite";
+    advertised.darwinDescriptor = std::wstring(kSuiteProduct) + L"Complete>" + kSuiteComponent;
+    machine().component<sim::Disk>().writeFile(kAdvertisedShortcut, advertised.bytes());
+    advertised.darwinDescriptor = std::wstring(kSuiteProduct) + L"Complete>{00000000-1111-2222-3333-444444444444}";
+    machine().component<sim::Disk>().writeFile(kBrokenAdvertisedShortcut, advertised.bytes());
 }
 
 HWND AppSyncMachineTest::window(const std::wstring& className, const std::wstring& title)

@@ -18,7 +18,8 @@
 //     Contoso.Notes     a top-level CoreWindow "Notes" (no manifest on the disk)
 //     guard.exe         a protected process with the window "Guard"
 //     ApplicationFrameHost.exe   a second, hung frame host: the frame "Maps" hosting Contoso.Maps
-//   Disk: the manifests and painter.exe; shortcuts are made by the tests that need them.
+//   Disk: the manifests, painter.exe and two advertised shortcuts on the user's desktop.
+//   Windows Installer: the component of "Fabrikam Suite" the first shortcut names.
 #include "support/MachineTest.h"
 
 #include <sim/Desktop.h>
@@ -45,6 +46,13 @@ inline constexpr wchar_t kMapsImage[] =
     L"C:\\Program Files\\WindowsApps\\Contoso.Maps_1.0.0.0_x64__8wekyb3d8bbwe\\Maps.exe";
 inline constexpr wchar_t kPainterImage[] = L"C:\\Program Files\\Tintwell\\Painter\\painter.exe";
 
+// Windows Installer's product "Fabrikam Suite" with its one installed component, and the
+// advertised shortcuts to it (the second names a component the machine lacks).
+inline constexpr wchar_t kSuiteProduct[] = L"{11111111-2222-3333-4444-555555555555}";
+inline constexpr wchar_t kSuiteComponent[] = L"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+inline constexpr wchar_t kAdvertisedShortcut[] = L"C:\\Users\\User\\Desktop\\Fabrikam Suite.lnk";
+inline constexpr wchar_t kBrokenAdvertisedShortcut[] = L"C:\\Users\\User\\Desktop\\Fabrikam Tools.lnk";
+
 // Display ids of the four monitors.
 inline constexpr DWORD kLeftDisplay = 0x10001;
 inline constexpr DWORD kMiddleDisplay = 0x10002;
@@ -53,7 +61,7 @@ inline constexpr DWORD kMirrorDisplay = 0x20002;
 
 class AppSyncMachineTest : public MachineTest {
 protected:
-    explicit AppSyncMachineTest(double clockSpeed = 1.0) : MachineTest(clockSpeed, appSyncMachineDescription()) {}
+    explicit AppSyncMachineTest(double clockSpeed = 1.0);
 
     sim::Desktop& desktop() { return machine().component<sim::Desktop>(); }
     // The first window of that class (and title, when given), top of the z-order first.

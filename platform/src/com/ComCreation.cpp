@@ -1,4 +1,5 @@
 // Creating COM objects: the classes this machine registers, all in-process.
+#include "shell/ShellItems.h"
 #include <combaseapi.h>
 #include <wbemidl.h>
 
@@ -83,6 +84,14 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
         if (!intelCui().installed() || !(dwClsContext & CLSCTX_SERVER))
             return REGDB_E_CLASSNOTREG;
         return handOut(new win32::cui::CuiExternal(), riid, ppv);
+    }
+    if (rclsid == CLSID_ShellLink) {
+        if (!(dwClsContext & CLSCTX_INPROC_SERVER))
+            return REGDB_E_CLASSNOTREG;
+        IShellLinkW* link = win32::shell::createShellLink();
+        const HRESULT result = link->QueryInterface(riid, ppv);
+        link->Release();
+        return result;
     }
     if (rclsid != CLSID_WbemLocator || !(dwClsContext & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;

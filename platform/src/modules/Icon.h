@@ -23,9 +23,10 @@ struct IconImage {
     std::wstring source;
 };
 
-// A system-owned icon handle for an image (DestroyIcon leaves it): the same source and image
-// size give the same handle for the life of the process.
-HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& source);
+// A system-owned icon handle for an image (DestroyIcon leaves it), scaled to `size` pixels
+// square (0: as it is): the same source and size give the same handle for the life of the
+// process.
+HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& source, int size = 0);
 
 // The image of an icon or cursor handle; null for any other handle.
 std::shared_ptr<const IconImage> iconImage(HICON icon);

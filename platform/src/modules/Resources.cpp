@@ -147,13 +147,15 @@ BOOL destroy(HICON icon)
 
 namespace win32::modules {
 
-HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& source)
+HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& source, int size)
 {
+    const int width = size ? size : image.width;
+    const int height = size ? size : image.height;
     SharedIcons& shared = sharedIcons();
     std::lock_guard guard(shared.mutex);
-    auto& handle = shared.handles[{source, image.width, image.height, false}];
+    auto& handle = shared.handles[{source, width, height, false}];
     if (!handle) {
-        auto made = std::make_shared<const IconImage>(scaled(image, 0, 0, false, source));
+        auto made = std::make_shared<const IconImage>(scaled(image, width, height, false, source));
         handle = static_cast<HICON>(kernel::addHandle(std::make_shared<IconObject>(std::move(made), true)));
     }
     return handle;

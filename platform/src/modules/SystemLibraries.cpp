@@ -4,12 +4,14 @@
 #include <dpapi.h>
 #include <dxgi1_6.h>
 #include <lm.h>
+#include <msi.h>
 #include <psapi.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
 
 #include <sim/Modules.h>
 #include <sim/SystemProfile.h>
+#include <sim/WindowsInstaller.h>
 
 #include <mutex>
 
@@ -65,6 +67,13 @@ void provideSystemLibraries()
             if (windows.major > 6 || (windows.major == 6 && windows.minor >= 3))
                 entries["CreateDXGIFactory2"] = entryPoint(&CreateDXGIFactory2);
             return std::optional<sim::EntryPoints>(entries);
+        });
+        // Windows Installer is there only on machines that describe it.
+        sim::Modules::provide(L"msi.dll", [](sim::Machine& machine) -> std::optional<sim::EntryPoints> {
+            if (!machine.component<sim::WindowsInstaller>().present())
+                return std::nullopt;
+            return sim::EntryPoints{{"MsiGetShortcutTargetW", entryPoint(&MsiGetShortcutTargetW)},
+                                    {"MsiProvideComponentW", entryPoint(&MsiProvideComponentW)}};
         });
         always(L"shcore.dll", {{"SetProcessDpiAwareness", entryPoint(&SetProcessDpiAwareness)},
                                {"GetProcessDpiAwareness", entryPoint(&GetProcessDpiAwareness)}});

@@ -38,6 +38,8 @@ public:
     const Image* icon(uint32_t id) const;
     const Image* cursor(uint32_t id) const;
     bool hasStrings() const noexcept { return !strings_.empty(); }
+    // The icon of the lowest id, as the shell takes a program's first icon; null without one.
+    const Image* firstIcon() const { return icons_.empty() ? nullptr : &icons_.begin()->second; }
     // The version resource in the file layout (UTF-16), as stored.
     const std::optional<VersionInfo>& version() const noexcept { return version_; }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Shell items of this machine: an item id list holds one item, the item's parsing name (a file
+// path, or an application's id for an entry of the applications folder).
+#include <shobjidl.h>
+
+#include <optional>
+#include <string>
+
+namespace win32::shell {
+
+// "shell:AppsFolder\" in front of an application's id.
+inline constexpr wchar_t kAppsFolderPrefix[] = L"shell:AppsFolder\\";
+
+// A list allocated with CoTaskMemAlloc (freed by ILFree or CoTaskMemFree).
+PIDLIST_ABSOLUTE makeItemIdList(const std::wstring& parsingName);
+std::optional<std::wstring> parsingNameOf(PCUIDLIST_RELATIVE list);
+// A copy of the text, allocated with CoTaskMemAlloc.
+LPWSTR taskMemoryText(const std::wstring& text);
+
+// A shortcut object, empty or loaded from a file; one reference, the caller's.
+IShellLinkW* createShellLink();
+HRESULT loadShellLink(IShellLinkW* link, const std::wstring& path);
+
+} // namespace win32::shell
