@@ -10,6 +10,7 @@
 
 #include <sim/Disk.h>
 #include <sim/ResourceFile.h>
+#include <sim/Text.h>
 
 #include <algorithm>
 #include <vector>
@@ -275,6 +276,62 @@ TEST_F(AppIdentityTest, PackageFamilyComesFromTheNativeInstallFolder)
     EXPECT_EQ(VMK::GetPackageFolder(L"c:\\program files\\windowsapps\\contoso.notes_1_x64__abc\\bin\\notes.exe"),
               L"c:\\program files\\windowsapps\\contoso.notes_1_x64__abc");
     EXPECT_EQ(VMK::GetPackageFolder(L"c:\\program files (x86)\\windowsapps\\contoso.notes_1_x64__abc\\notes.exe"), L"");
+}
+
+TEST_F(AppIdentityTest, ManifestsGiveANameOnlyWhenReadableAndDirect)
+{
+    const std::string folder = "C:\\Program Files\\WindowsApps\\";
+    const struct {
+        const char* package;
+        const char* manifest; // null: no file
+        const wchar_t* name;
+    } cases[] = {
+        {"Plain_1_x64__a", "<Package><Properties><DisplayName>Plain App</DisplayName></Properties></Package>", L"Plain App"},
+        {"Indirect_1_x64__a", "<Package><Properties><DisplayName>ms-resource:Name</DisplayName></Properties></Package>",
+         L""},
+        {"Broken_1_x64__a", "<Package><Properties><DisplayName>Half", L""},
+        {"NoName_1_x64__a", "<Package><Properties/></Package>", L""},
+        {"Missing_1_x64__a", nullptr, L""},
+    };
+    for (const auto& c : cases) {
+        const std::wstring installFolder = sim::fromUtf8(folder + c.package);
+        if (c.manifest) {
+            const std::string text = c.manifest;
+            machine().component<sim::Disk>().writeFile(installFolder + L"\\AppxManifest.xml",
+                                                       std::vector<uint8_t>(text.begin(), text.end()));
+        }
+        EXPECT_EQ(VMK::GetPackageDisplayName(installFolder), c.name) << c.package;
+    }
+}
+
+TEST(AppIdentityText, LongTextsAreCutToTheirBuffers)
+{
+    std::wstring name;
+    EXPECT_FALSE(VMK::GetLowerFileName(std::wstring(700, L'A'), name));
+    EXPECT_EQ(name, std::wstring(499, L'a'));
+
+    const std::wstring longTitle = L"Document - " + std::wstring(1500, L'x');
+    std::wstring cleaned;
+    ASSERT_TRUE(VMK::CleanWindowTitle(longTitle, cleaned));
+    EXPECT_EQ(cleaned.size(), 1500u);
+}
+
+TEST_F(AppIdentityTest, CleanedWindowTitlesAreCutToTheCallersBuffer)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = L"TitleTestWindow";
+    ASSERT_TRUE(RegisterClassW(&windowClass));
+    const std::wstring title = L"Report - " + std::wstring(600, L'y');
+    HWND window = CreateWindowExW(0, L"TitleTestWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    wchar_t buffer[301];
+    buffer[300] = L'#';
+    ASSERT_TRUE(VMK::GetCleanWindowTitle(window, buffer, 300));
+    EXPECT_EQ(std::wstring(buffer), std::wstring(299, L'y'));
+    EXPECT_EQ(buffer[300], L'#');
+    DestroyWindow(window);
 }
 
 } // namespace
