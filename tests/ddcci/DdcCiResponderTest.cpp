@@ -256,6 +256,36 @@ TEST_F(StrayingResponderTest, VersionMaximumMissingCodesAndTheEndOfTheCapabiliti
     EXPECT_EQ(capabilitiesSegment(11), null);
 }
 
+class PoorLinkResponderTest : public ResponderTest {
+protected:
+    PoorLinkResponderTest()
+        : ResponderTest(1.0, R"(<ddcci corrupt-every="3"><capabilities>vcp(10)</capabilities>
+                                  <vcp code="10" max="100" current="75"/></ddcci>)")
+    {
+    }
+};
+
+TEST_F(PoorLinkResponderTest, OneReplyInThreeArrivesCorruptedAndCapabilitiesCanGoUnanswered)
+{
+    const Bytes good = test::displayFrame({0x02, 0x00, 0x10, 0x00, 0x00, 0x64, 0x00, 0x4B});
+    Bytes corrupted = good;
+    corrupted.back() ^= 0xFF;
+    const Bytes expected[] = {corrupted, good, good, corrupted, good, good};
+    for (const Bytes& reply : expected) {
+        EXPECT_EQ(getVcp(0x10), reply);
+        Sleep(10);
+    }
+
+    // A monitor without capabilities: the read after the request is not acknowledged, while
+    // its values still read.
+    sim::DdcCiFaults faults;
+    faults.capabilitiesUnanswered = true;
+    responder.setFaults(faults);
+    EXPECT_FALSE(host.request({0xF3, 0x00, 0x00}, 50, 38));
+    Sleep(10);
+    EXPECT_EQ(getVcp(0x10).value_or(Bytes{}).size(), 11u);
+}
+
 class BusyResponderTest : public ResponderTest {
 protected:
     // Slower than kFast: the busy windows are checked with margins that must outlast scheduling

@@ -260,6 +260,22 @@ TEST_F(GenericDriverTest, VcpValuesAndCapabilitiesReachTheMonitorThroughTheMonit
     EXPECT_FALSE(display(0x10002)->GetVCP(0x10, &type, &maximum, &current));
 }
 
+TEST_F(GenericDriverTest, EachMonitorIsProbedForDdcCiOncePerEnumeration)
+{
+    ASSERT_TRUE(system_->EnumerateDisplays(0));
+    sim::I2cBus& dellBus = machine().component<sim::DdcCiMonitors>().bus("dell-s2817q");
+    sim::I2cBus& aocBus = machine().component<sim::DdcCiMonitors>().bus("aoc-2270w");
+    dellBus.clearLog();
+    aocBus.clearLog();
+    // The enumeration probed both; asking again keeps each answer without a transaction.
+    for (int ask = 0; ask < 3; ++ask) {
+        EXPECT_NE(display(0x10001)->DetectDDC(), 0);
+        EXPECT_EQ(display(0x10002)->DetectDDC(), 0);
+    }
+    EXPECT_TRUE(dellBus.log().empty());
+    EXPECT_TRUE(aocBus.log().empty());
+}
+
 TEST_F(GenericDriverTest, ARepeatedEnumerationKeepsOneCardPerAdapter)
 {
     ASSERT_TRUE(system_->EnumerateDisplays(0));
