@@ -97,6 +97,9 @@ TEST_F(StartScenariosTest, ASecondStartAsksTheFirstToShowItselfAndEnds)
 
 TEST_F(StartScenariosTest, ASecondStartBringsTheRunningWindowToTheFrontItself)
 {
+    // Stepped, so that no wait of the busy instance runs out while a loaded host has not yet
+    // run the second start.
+    clock().setStepped(true);
     RunningInstance first(L"startup_folder");
     ASSERT_TRUE(first.waitUntilRunning());
     desktop().setForeground(otherProgramWindow());
@@ -138,6 +141,9 @@ TEST_F(StartScenariosTest, ExitFromTheTrayMenuLeavesNoHandleAndNoIcon)
 
 TEST_F(StartScenariosTest, TheEndOfTheSessionEndsTheProgramButACancelledEndDoesNot)
 {
+    // Stepped, so that the program's answers to the session's end are never late for a busy
+    // host's sake.
+    clock().setStepped(true);
     RunningInstance instance(L"startup_folder");
     ASSERT_TRUE(instance.waitUntilRunning());
     desktop().broadcast(sim::SystemBroadcast::endSession(false, false));

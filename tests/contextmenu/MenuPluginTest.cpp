@@ -2,11 +2,14 @@
 // entries per desk, its counts, the preference, and how often colour and slider changes
 // republish it.
 #include "MenuPluginFixture.h"
+#include "support/CallJob.h"
+#include "support/HoldJob.h"
 
 #include <DataEventArgs.h>
 #include <IContextMenu.h>
 #include <IDdc.h>
 #include <IDisplay.h>
+#include <IExecute.h>
 
 #include <sim/Displays.h>
 
@@ -107,13 +110,24 @@ TEST_F(OneGamingMonitorTest, AColourModeWriteRebuildsOnceAndASliderOnlyAFewTimes
     settle();
     EXPECT_EQ(publishes() - before, 1u);
 
+    // A slider's steps while the worker is busy (with a build, say) and until the monitor took
+    // them all queue one build between them. Held here, so that how many steps come in during a
+    // build does not depend on how a loaded host runs the threads.
     before = publishes();
+    auto busy = std::make_shared<test::HoldJob>();
+    std::shared_ptr<VMK::IVMKJob> holding = busy;
+    ASSERT_TRUE(dynamic_cast<VMK::IExecute&>(product()).runOnWorker(&holding, nullptr, 0));
+    ASSERT_TRUE(busy->waitUntilHeld());
     for (int value = 0; value < 100; ++value)
         ASSERT_TRUE(ddc().setVcp(0x10001, 0x10, value, nullptr));
+    std::shared_ptr<VMK::WorkOperation> written;
+    ddc().post(0x10001, std::make_shared<test::CallJob>([] {}), &written);
+    ASSERT_TRUE(written);
+    written->wait(-1);
+    busy->release();
     settle();
     const size_t rebuilds = publishes() - before;
-    EXPECT_GE(rebuilds, 1u);
-    EXPECT_LE(rebuilds, 10u);
+    EXPECT_EQ(rebuilds, 1u);
 }
 
 class BrandAndOtherMonitorTest : public test::MenuPluginTest {

@@ -11,6 +11,8 @@
 #include <sim/Displays.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <thread>
 
@@ -224,18 +226,29 @@ protected:
     LaptopChannelTest() : ChannelTest(10.0, test::laptopDescription()) {}
 };
 
+// The channels ask WMI once per process: after another test of this program in the same process
+// (the program run without CTest) the answer would be that of another machine, so this test
+// runs in a process of its own.
 TEST_F(LaptopChannelTest, ABuiltInPanelKnownToWmiKeepsTheBackEnd)
 {
-    test::NativeSwitch nativeSwitch;
-    product().ddcPlugin = &nativeSwitch;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            removeRootAtExit();
+            test::NativeSwitch nativeSwitch;
+            product().ddcPlugin = &nativeSwitch;
 
-    DdcChannel panel(&product(), test::kPanel);
-    EXPECT_FALSE(panel.getVcpValues(0xDF, nullptr));
-    EXPECT_EQ(nativeSwitch.switches, 0);
+            DdcChannel panel(&product(), test::kPanel);
+            const bool panelRead = panel.getVcpValues(0xDF, nullptr);
+            const int switchesAfterPanel = nativeSwitch.switches;
 
-    DdcChannel external(&product(), test::kLaptopExternal);
-    EXPECT_FALSE(external.getVcpValues(0xDF, nullptr));
-    EXPECT_EQ(nativeSwitch.switches, 1);
+            DdcChannel external(&product(), test::kLaptopExternal);
+            const bool externalRead = external.getVcpValues(0xDF, nullptr);
+            std::fprintf(stderr, "panel read %d, switches %d; external read %d, switches %d\n", panelRead,
+                         switchesAfterPanel, externalRead, nativeSwitch.switches);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "panel read 0, switches 0; external read 0, switches 1");
 }
 
 TEST_F(LaptopChannelTest, APanelIsKnownByItsOutputOrByWmiNamingItsPnpId)

@@ -197,10 +197,11 @@ TEST_F(NvidiaBackEndTest, EachDisplayGetsItsVendorsColourEngineAfterTheEnumerati
     EXPECT_EQ(benq->ColorMathMode(), 1);
 }
 
-// A slower clock leaves the timing bounds room for a busy host.
+// Stepped time, so that the upper bounds do not depend on how soon a busy host runs the
+// detection again once each of its pauses has passed.
 class NvidiaDetectionTimingTest : public test::NvidiaTestMachine {
 protected:
-    NvidiaDetectionTimingTest() : NvidiaTestMachine({}, 10.0) {}
+    NvidiaDetectionTimingTest() { clock().setStepped(true); }
 };
 
 TEST_F(NvidiaDetectionTimingTest, DetectionPacesItsAttemptsOnTheMachineClock)

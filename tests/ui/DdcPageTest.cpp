@@ -118,13 +118,12 @@ TEST_F(DdcPageTest, TheMonitorWithoutDdcHasNoCodes)
 
 TEST_F(DdcPageTest, TheGameModeIsReadBack300MsAfterItsWriteWithoutHoldingThePage)
 {
-    // At real speed while the page calls: on the fast machine a host's stall of a few
-    // milliseconds would pass for the page being held until the read-back.
-    clock().setSpeed(1.0);
+    // Stepped: a host's stall while the page calls would otherwise pass for the page being held
+    // until the read-back.
+    clock().setStepped(true);
     const uint64_t before = clock().nowMs();
     EXPECT_EQ(external(L"setData", {L"ddc.vcp236", L"1"}), L"true");
     EXPECT_LT(clock().nowMs() - before, 300u);
-    clock().setSpeed(kFast);
     // The enumeration read both values before.
     ASSERT_TRUE(test::waitUntil([&] { return !dellRequestTimes(0x01, 0x96, before).empty(); }));
     const std::vector<uint64_t> writes = dellRequestTimes(0x03, 0xEC, before);
