@@ -4,6 +4,13 @@ target_compile_definitions(monovue_win32 INTERFACE UNICODE _UNICODE WIN32_LEAN_A
 target_link_libraries(monovue_win32 INTERFACE user32 gdi32 advapi32 shell32 shlwapi ole32 oleaut32 comctl32 version)
 add_library(monovue::win32 ALIAS monovue_win32)
 
+# The 32-bit build computes with SSE2 instead of the x87 unit's extended precision, so that float
+# results round as on the 64-bit build (framework/FloatEvaluation.h checks it). Set here rather
+# than in the toolchain's cached flags, so that an existing build folder picks it up too.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-msse2;-mfpmath=sse>")
+endif()
+
 # Debian ships pugixml for the host only, so the cross build compiles it from source
 # (tools/fetch-pugixml-source.sh unpacks Debian's source package).
 if(NOT MONOVUE_PUGIXML_SOURCE_DIR)
