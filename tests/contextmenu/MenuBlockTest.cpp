@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,6 +86,35 @@ TEST_F(MenuBlockTest, TheHeaderOnlyBlockIsZeroPastTheHeaderAndEndsInTheHeadersSu
     EXPECT_EQ(read.block["zeroAfterRecords"], true);
     const int headerSum = 4 + 0x34 + 0x12 + 'G' + 'M' + 'O';
     EXPECT_EQ(read.block["checksum"], headerSum % 256);
+}
+
+// The scramble is the contract with the shell extension that is already installed: the byte at
+// offset i is XORed with (i + 61) % 251. Read here as the extension reads it, without the
+// program's own constants.
+TEST_F(MenuBlockTest, TheBlockIsScrambledAsTheInstalledShellExtensionUnscramblesIt)
+{
+    ScriptedBuilder builder;
+    builder.setWindow(reinterpret_cast<HWND>(uintptr_t{0x1234}));
+    ASSERT_TRUE(builder.buildWith([](ScriptedBuilder&) {}));
+
+    constexpr size_t kSize = 9600;
+    const HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, kName);
+    ASSERT_NE(mapping, nullptr);
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kSize);
+    ASSERT_NE(view, nullptr);
+    std::vector<uint8_t> block(static_cast<const uint8_t*>(view), static_cast<const uint8_t*>(view) + kSize);
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    ASSERT_TRUE(CryptUnprotectMemory(block.data(), kSize, CRYPTPROTECTMEMORY_CROSS_PROCESS));
+
+    std::vector<uint8_t> plain(kSize, 0);
+    const uint8_t header[] = {4, 0, 0x34, 0x12, 0, 0, 'G', 'M', 'O', 0, 0, 0};
+    std::copy(std::begin(header), std::end(header), plain.begin());
+    plain[kSize - 1] = static_cast<uint8_t>(4 + 0x34 + 0x12 + 'G' + 'M' + 'O');
+    size_t differing = 0;
+    for (size_t i = 0; i < kSize; ++i)
+        differing += block[i] != static_cast<uint8_t>(plain[i] ^ (i + 61) % 251);
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(MenuBlockTest, RecordsKeepTheirExactBytes)

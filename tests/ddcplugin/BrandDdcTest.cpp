@@ -153,6 +153,23 @@ TEST_F(BrandDdcTest, EnumerationReadsTheDisplayModeAndReportsTheBrandsOrientatio
     EXPECT_EQ(0xF3, current);
 }
 
+// What the enumeration reads of a brand monitor, in order, each code once: the application key,
+// the display mode it unlocks, then the brand's set.
+TEST_F(BrandDdcTest, EnumerationReadsTheBrandsCodesInOrder)
+{
+    startProduct();
+    std::vector<int> codes;
+    for (const Request& request : requests("brand")) {
+        if (request.opcode != 0x01 || request.data.empty())
+            continue;
+        if (codes.empty() ? request.data[0] == 0xC6 : codes.back() != request.data[0])
+            codes.push_back(request.data[0]);
+    }
+    const std::vector<int> expected{0xC6, 0xDC, 0x10, 0x12, 0x95, 0x96, 0x97, 0x98, 0xAA, 0x60, 0xE4, 0xFC};
+    ASSERT_GE(codes.size(), expected.size());
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + expected.size()), expected);
+}
+
 TEST(BrandOrientation, MonitorAnswersMapToTheBrandsValues)
 {
     const std::pair<int, int> cases[] = {{1, 0xF1}, {2, 0xF3}, {3, 0xF2}, {4, 0xF0}, {0xF0, 0xF0},

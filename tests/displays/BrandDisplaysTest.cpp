@@ -13,6 +13,8 @@
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
 
+#include <wtsapi32.h>
+
 #include <PluginBuilder.h>
 
 #include <atomic>
@@ -126,6 +128,75 @@ TEST_F(BrandDeskTest, HotkeyMessagesCloserThan150MsAreOnePress)
     Sleep(200);
     product->fireSystemEvent(VMK::kHotkey, &pressed);
     EXPECT_EQ(CountingHotkeys::presses.load(), 2);
+}
+
+// The spacing pinned from both sides on the machine's tick count: a press 130 ms after the last
+// one taken is dropped, one 150 ms after it is taken. The slowed clock keeps the ticks read around
+// each press close together; where a stalled host spread them past the limit, the round is
+// inconclusive and runs again.
+TEST_F(BrandDeskTest, AHotkeyIsTakenAgainFrom150MsAfterTheLastOneTaken)
+{
+    product = std::make_unique<VMK::DisplaysOnlyProduct>(&app, VMK::pluginBuilderOf<CountingDisplays>());
+    hidden.run([this] { product->start(); });
+    ASSERT_NE(product->getPlugin(VMK::kDisplaysPluginId), nullptr);
+    VMK::WmNotificationArgs pressed(WM_HOTKEY, 1, MAKELPARAM(MOD_CONTROL, 'D'));
+    struct Span {
+        DWORD from, to;
+    };
+    auto press = [&] {
+        const DWORD from = GetTickCount();
+        product->fireSystemEvent(VMK::kHotkey, &pressed);
+        return Span{from, GetTickCount()};
+    };
+    auto waitForTick = [](DWORD tick) {
+        while (static_cast<LONG>(GetTickCount() - tick) < 0)
+            Sleep(1);
+    };
+
+    clock().setSpeed(0.1);
+    bool checked = false;
+    for (int round = 0; round < 5 && !checked; ++round) {
+        Sleep(200);
+        const int before = CountingHotkeys::presses.load();
+        const Span first = press();
+        ASSERT_EQ(CountingHotkeys::presses.load(), before + 1);
+        waitForTick(first.from + 130);
+        const Span early = press();
+        if (early.to - first.from >= 150)
+            continue;
+        EXPECT_EQ(CountingHotkeys::presses.load(), before + 1) << "taken " << early.from - first.to << " ms after the last";
+        waitForTick(first.to + 150);
+        press();
+        EXPECT_EQ(CountingHotkeys::presses.load(), before + 2);
+        checked = true;
+    }
+    EXPECT_TRUE(checked) << "the host never let a press land within 150 ms of the last";
+}
+
+// The brand waits 8000 ms after a console connect that follows a remote session before it reads
+// the displays again (the base class waits 500 ms).
+TEST_F(BrandDeskTest, ASessionChangeReadsTheDisplaysAgainAfter8000Ms)
+{
+    start();
+    auto fireSession = [&](WPARAM change) {
+        VMK::WmNotificationArgs args(WM_WTSSESSION_CHANGE, change, 0);
+        product->fireSystemEvent(VMK::kSessionChanged, &args);
+    };
+    fireSession(WTS_REMOTE_DISCONNECT);
+    const uint64_t connectedAt = clock().nowMs();
+    fireSession(WTS_CONSOLE_CONNECT);
+    auto published = [&] {
+        std::vector<TimedEvent> found;
+        for (const wchar_t* key : {L"SettingChanged", L"ConfigChanged"})
+            for (const TimedEvent& event : events.withKey(key))
+                if (event.atMs >= connectedAt)
+                    found.push_back(event);
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !published().empty(); }));
+    const uint64_t waited = published()[0].atMs - connectedAt;
+    EXPECT_GE(waited, 8000u);
+    EXPECT_LT(waited, 12000u);
 }
 
 class BrandPluginDeskTest : public BrandDisplaysPluginTest {

@@ -106,6 +106,8 @@ VMK::ProductBuilders withBaseDdc(VMK::ProductBuilders builders)
 
 PivotTest::~PivotTest()
 {
+    if (hidden_)
+        hidden_->setProduct(nullptr);
     if (product_)
         product_->stop();
     product_.reset();
@@ -113,9 +115,23 @@ PivotTest::~PivotTest()
 
 void PivotTest::startProduct(PivotKind kind, VMK::ProductBuilders builders)
 {
+    start(nullptr, kind, std::move(builders));
+}
+
+void PivotTest::startProductWithTimers(PivotKind kind)
+{
+    hidden_ = std::make_unique<StandInHiddenWindow>();
+    app_ = std::make_unique<StandInApp>(hidden_->window());
+    start(app_.get(), kind, VMK::productBuilders());
+}
+
+void PivotTest::start(VMK::IApp* app, PivotKind kind, VMK::ProductBuilders builders)
+{
     if (kind == PivotKind::Base)
         builders.plugins[VMK::kPivotPluginId] = VMK::pluginBuilderOf<VMK::PivotPlugin>();
-    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));
+    product_ = std::make_unique<VMK::Product>(app, nullptr, std::move(builders));
+    if (hidden_)
+        hidden_->setProduct(product_.get());
     product_->start();
     product_->addListener(VMK::kSystemEventKind, VMK::kDisplayRotationChanged, static_cast<VMK::ISystemEvent*>(&events));
     product_->addListener(VMK::kDataEventKind, VMK::kPivotPluginId, static_cast<VMK::IDataEvent*>(&events));
@@ -192,15 +208,20 @@ std::pair<int, int> PivotTest::desktopSize(const std::string& monitor)
 
 int PivotTest::orientationReads(const std::string& monitor)
 {
-    int reads = 0;
+    return static_cast<int>(orientationReadTimes(monitor).size());
+}
+
+std::vector<uint64_t> PivotTest::orientationReadTimes(const std::string& monitor)
+{
+    std::vector<uint64_t> times;
     for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(monitor).log()) {
         const std::vector<uint8_t>& bytes = transaction.bytes;
         // 0x51, 0x82, 0x01 (Get VCP), 0xAA, checksum
         if (transaction.address == kDdcCiAddress && transaction.direction == sim::I2cTransaction::Direction::Write &&
             bytes.size() == 5 && bytes[2] == 0x01 && bytes[3] == 0xAA)
-            ++reads;
+            times.push_back(transaction.timeUs / 1000);
     }
-    return reads;
+    return times;
 }
 
 void PivotTest::clearBusLog(const std::string& monitor)

@@ -2,6 +2,7 @@
 // What the pivot tests share: a desk of two DDC/CI monitors that report VCP 0xAA, the
 // program's product with the pivot plug-in under test (the brand's, or the base class), polls
 // run one at a time on the plug-in's thread, and records of what it announced.
+#include "displays/StandInHiddenWindow.h"
 #include "support/MachineTest.h"
 
 #include <DisplaysManager.h>
@@ -74,6 +75,9 @@ protected:
 
     // Starts the product and waits until the pivot plug-in runs.
     void startProduct(PivotKind kind, VMK::ProductBuilders builders = VMK::productBuilders());
+    // The same with a hidden main window on a thread of its own, as the program has: the
+    // product's timers (the poll's among them) run there.
+    void startProductWithTimers(PivotKind kind);
     VMK::PivotPlugin& pivot() { return *pivot_; }
     VMK::IDdc& ddc();
     bool activeDisplays(std::list<VMK::DisplayInfo>& records);
@@ -88,11 +92,17 @@ protected:
     std::pair<int, int> desktopSize(const std::string& monitor);
     // VCP 0xAA reads the monitor answered since the last clear.
     int orientationReads(const std::string& monitor);
+    // The machine times of those reads.
+    std::vector<uint64_t> orientationReadTimes(const std::string& monitor);
     void clearBusLog(const std::string& monitor);
 
     PivotEvents events;
 
 private:
+    void start(VMK::IApp* app, PivotKind kind, VMK::ProductBuilders builders);
+
+    std::unique_ptr<StandInHiddenWindow> hidden_;
+    std::unique_ptr<StandInApp> app_;
     std::unique_ptr<VMK::Product> product_;
     VMK::PivotPlugin* pivot_ = nullptr;
 };

@@ -150,3 +150,48 @@ TEST_F(PivotTest, ValuesStayWithTheirDisplayWhenTheListChanges)
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+// Each of the brand's codes turns the desktop to its own angle (a swap of 180 and 270 turns the
+// picture the wrong way round).
+TEST_F(PivotTest, EachBrandCodeTurnsTheDesktopToItsAngle)
+{
+    startProduct(PivotKind::Brand);
+    poll();
+    const std::pair<int, int> cases[] = {{243, 90}, {242, 180}, {240, 270}, {241, 0}};
+    for (const auto& [code, angle] : cases) {
+        turn("brand", code);
+        events.clear();
+        poll();
+        EXPECT_EQ(windowsAngle("brand"), angle) << code;
+        const std::vector<PivotEvents::Rotation> rotations = events.rotations();
+        ASSERT_EQ(rotations.size(), 1u) << code;
+        EXPECT_EQ(rotations[0].angle, angle) << code;
+    }
+}
+
+// Slowed, so that a loaded host stretches the intervals by little.
+class PivotTimerTest : public PivotTest {
+protected:
+    PivotTimerTest() { clock().setSpeed(2.0); }
+};
+
+TEST_F(PivotTimerTest, TheMonitorIsAskedForItsOrientationEvery2500Ms)
+{
+    startProductWithTimers(PivotKind::Brand);
+    clearBusLog("brand");
+    ASSERT_TRUE(waitUntil([&] { return orientationReadTimes("brand").size() >= 4; }));
+    const std::vector<uint64_t> reads = orientationReadTimes("brand");
+    uint64_t shortest = UINT64_MAX;
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_GE(reads[i] - reads[i - 1], 2400u);
+        shortest = std::min(shortest, reads[i] - reads[i - 1]);
+    }
+    // A late tick stretches one interval, not all three.
+    EXPECT_LT(shortest, 3000u);
+}
+
+} // namespace
+} // namespace test
