@@ -276,6 +276,68 @@ TEST_F(WindowsTest, TerminatedThreadsWindowsAreGone)
     CloseHandle(thread);
 }
 
+// What a thread leaves behind while it runs its message loop: a window, a WinEvent hook and a
+// hotkey of its own.
+struct LoopingThread {
+    Recorder recorder;
+    HWND window = nullptr;
+    HWINEVENTHOOK hook = nullptr;
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr); // set once all three exist
+    ~LoopingThread() { CloseHandle(ready); }
+};
+
+void CALLBACK ignoreWinEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {}
+
+constexpr int kThreadHotkey = 7;
+
+DWORD WINAPI createAllAndLoop(LPVOID parameter)
+{
+    auto* self = static_cast<LoopingThread*>(parameter);
+    self->window = CreateWindowExW(0, L"MonovueTestWindow", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                   &self->recorder);
+    self->hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, ignoreWinEvent, 0, 0,
+                                 WINEVENT_OUTOFCONTEXT);
+    const BOOL hotkey = RegisterHotKey(nullptr, kThreadHotkey, MOD_ALT | MOD_NOREPEAT, 'Q');
+    if (!self->window || !self->hook || !hotkey)
+        return 1;
+    SetEvent(self->ready);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    return 0;
+}
+
+// As on Windows, once a thread's handle is signalled its windows, hooks and hotkeys are gone: a
+// program that posts WM_QUIT to a thread and waits for it finds none of them. Repeated, since
+// the thread's end races the waiter's questions.
+TEST_F(WindowsTest, AThreadsHandleIsSignalledOnlyOnceItsWindowsHooksAndHotkeysAreGone)
+{
+    int windowsAlive = 0, hooksAlive = 0, hotkeysHeld = 0;
+    for (int round = 0; round < 200; ++round) {
+        LoopingThread looping;
+        DWORD threadId = 0;
+        const HANDLE thread = CreateThread(nullptr, 0, createAllAndLoop, &looping, 0, &threadId);
+        ASSERT_NE(thread, nullptr);
+        const HANDLE started[] = {looping.ready, thread};
+        ASSERT_EQ(WaitForMultipleObjects(2, started, FALSE, INFINITE), WAIT_OBJECT_0) << "round " << round;
+        ASSERT_TRUE(PostThreadMessageW(threadId, WM_QUIT, 0, 0));
+        ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(thread);
+
+        windowsAlive += IsWindow(looping.window) ? 1 : 0;
+        // A hook that still exists belongs to another thread: access denied, not an invalid handle.
+        if (!UnhookWinEvent(looping.hook) && GetLastError() != static_cast<DWORD>(ERROR_INVALID_HOOK_HANDLE))
+            ++hooksAlive;
+        if (RegisterHotKey(nullptr, kThreadHotkey, MOD_ALT | MOD_NOREPEAT, 'Q'))
+            UnregisterHotKey(nullptr, kThreadHotkey);
+        else
+            ++hotkeysHeld;
+    }
+    EXPECT_EQ(windowsAlive, 0);
+    EXPECT_EQ(hooksAlive, 0);
+    EXPECT_EQ(hotkeysHeld, 0);
+}
+
 } // namespace
 
 namespace {

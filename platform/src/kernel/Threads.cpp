@@ -80,14 +80,19 @@ struct CurrentThread {
             t_recordState = RecordState::Gone;
             return;
         }
-        bool ranListeners;
+        bool endsItself;
         {
             std::lock_guard guard(lock());
-            ranListeners = object->terminated; // the terminating thread already told everyone
+            endsItself = !object->ending; // else the terminating thread ends it
+            object->ending = true;
+        }
+        // As on Windows, the thread's windows, hooks and hotkeys are gone before its handle is
+        // signalled: whoever waited for the thread finds none of them.
+        if (endsItself) {
+            runExitListeners(object->id());
+            std::lock_guard guard(lock());
             finishLocked(*object, object->exitCode == STILL_ACTIVE ? 0 : object->exitCode);
         }
-        if (!ranListeners)
-            runExitListeners(object->id());
         // The exit handlers that follow still ask who they run on.
         if (gettid() == getpid()) {
             g_keptMainThread = new std::shared_ptr<ThreadObject>(std::move(object));
@@ -229,13 +234,17 @@ BOOL WINAPI TerminateThread(HANDLE thread, DWORD exitCode)
         ExitThread(exitCode);
     {
         std::lock_guard guard(lock());
-        if (object->finished)
+        // A thread already on its way out ends as it is.
+        if (object->ending)
             return TRUE;
         object->terminated = true;
-        finishLocked(*object, exitCode);
+        object->ending = true;
     }
     std::fprintf(stderr, "platform: thread %u was terminated; it stops at its next wait\n", object->id());
+    // Its windows, hooks and hotkeys go first, then its handle is signalled.
     runExitListeners(object->id());
+    std::lock_guard guard(lock());
+    finishLocked(*object, exitCode);
     return TRUE;
 }
 

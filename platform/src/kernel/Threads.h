@@ -19,6 +19,9 @@ public:
     bool isWaitable() const override { return true; }
     bool finished = false;
     bool terminated = false;
+    // Its end is under way (its own exit or a termination): the exit listeners run, then it
+    // finishes. Whoever sets this first ends it.
+    bool ending = false;
     bool resumed = true;
     DWORD exitCode = STILL_ACTIVE;
     int priority = THREAD_PRIORITY_NORMAL;
