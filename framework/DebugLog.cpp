@@ -1,6 +1,6 @@
 #include "DebugLog.h"
 
-#include "Utf16Le.h"
+#include "SharedLogFile.h"
 
 #include <string>
 
@@ -56,20 +56,7 @@ void DebugLog::appendToFile(const std::wstring& line)
     WCHAR stamp[40];
     swprintf_s(stamp, 40, L"%02d/%02d/%04d %02d:%02d:%02d - ", now.wMonth, now.wDay, now.wYear, now.wHour,
                now.wMinute, now.wSecond);
-    const std::string bytes = EncodeUtf16Le(std::wstring(stamp) + line);
-
-    std::lock_guard guard(fileLock_);
-    // Append-only access makes every write land at the end of the file, and sharing lets other
-    // writers (other threads' handles, other processes logging to the same file) in meanwhile.
-    const HANDLE file = CreateFileW(path_, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    // One write for stamp and text keeps the line whole even beside another process.
-    if (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-        FlushFileBuffers(file);
-    CloseHandle(file);
+    SharedLogFile::append(path_, std::wstring(stamp) + line);
 }
 
 } // namespace VMK

@@ -1,7 +1,8 @@
 #pragma once
 // The program's log. It stays silent unless the environment variable "PRINTD", looked up once
 // per log, names a file; then every line goes to the end of that file with a time stamp, in
-// UTF-16LE, and to the debugger output. Any thread may write.
+// UTF-16LE (or in the 8-bit text of a file the display SDK began), and to the debugger output.
+// Any thread may write.
 #include <windows.h>
 
 #include <cstdarg>
@@ -35,15 +36,14 @@ public:
 private:
     // Reads "PRINTD" on the first call and never again.
     void lookUp();
-    // Appends the stamp and the text in one write; a file that cannot be opened loses the line.
+    // Appends the stamp and the text in one write (SharedLogFile); a file that cannot be opened
+    // loses the line.
     void appendToFile(const std::wstring& line);
 
     std::once_flag lookedUp_;
     // The file named by "PRINTD"; valid when enabled_.
     WCHAR path_[MAX_PATH] = {};
     bool enabled_ = false;
-    // One writer at a time, so that no line is lost or interleaved with another.
-    std::mutex fileLock_;
 };
 
 } // namespace VMK

@@ -1,5 +1,7 @@
 #include "SdkDebugLog.h"
 
+#include <SharedLogFile.h>
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -23,9 +25,11 @@ public:
     bool enabled()
     {
         std::call_once(lookedUp_, [this] {
-            const DWORD length = GetEnvironmentVariableA("PRINTD", path_, MAX_PATH);
+            char path[MAX_PATH] = {};
+            const DWORD length = GetEnvironmentVariableA("PRINTD", path, MAX_PATH);
             // A value that does not fit would name some other file once cut: it is ignored.
-            enabled_ = length > 0 && length < MAX_PATH;
+            enabled_ = length > 0 && length < MAX_PATH &&
+                       MultiByteToWideChar(CP_ACP, 0, path, -1, path_, MAX_PATH) > 0;
             if (!enabled_)
                 path_[0] = 0;
         });
@@ -40,24 +44,14 @@ public:
         std::snprintf(stamp, sizeof stamp, "%02u/%02u/%04u %02u:%02u:%02u - ", unsigned(now.wMonth),
                       unsigned(now.wDay), unsigned(now.wYear), unsigned(now.wHour), unsigned(now.wMinute),
                       unsigned(now.wSecond));
-        const std::string bytes = stamp + line;
-        std::lock_guard guard(fileLock_);
-        // Append-only access lands every write at the end, also beside the program's own log,
-        // which may name the same file.
-        const HANDLE file = CreateFileA(path_, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return;
-        DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
+        // The program's own log may name the same file: the line takes the file's encoding.
+        VMK::SharedLogFile::append(path_, stamp + line);
     }
 
 private:
     std::once_flag lookedUp_;
-    char path_[MAX_PATH] = {};
+    WCHAR path_[MAX_PATH] = {};
     bool enabled_ = false;
-    std::mutex fileLock_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <DebugLog.h>
 #include <DebugPrint.h>
+#include <SdkDebugLog.h>
 
 #include <sim/Disk.h>
 #include <sim/Text.h>
@@ -71,6 +72,32 @@ TEST_F(DebugLogTest, AppendsStampedUtf16LinesAndSendsTheBareTextToTheDebugger)
     EXPECT_EQ(logBytes()->size(), (expected.size() + 1) * 2); // one character became two units
     EXPECT_EQ(machine().debugOutput().lines(),
               (std::vector<std::wstring>{L"Version: 6.1\n", L"[wide] narrow \u00e9\U0001F600\n"}));
+}
+
+// The display SDK logs 8-bit lines to the same file: whichever log began the file, the file keeps
+// that encoding and reads whole as text, the other log's lines converted.
+TEST_F(DebugLogTest, TheSdksLinesAndTheProgramsShareTheEncodingTheFileBeganWith)
+{
+    SetEnvironmentVariableW(L"PRINTD", kLogPath);
+    VMK::DebugLog log;
+    const std::wstring programLine = L"03/07/2026 09:05:04 - [InitInstance] Helligkeit \u00e4\n";
+    const std::wstring sdkLine = L"03/07/2026 09:05:04 - m_MapObjectName is SDK_TestEnumerator_Caching \u00e4\n";
+    auto programWrites = [&] { print(log, L"[InitInstance] Helligkeit \u00e4\n"); };
+    auto sdkWrites = [] { DebugLog("m_MapObjectName is %s \xC3\xA4\n", "SDK_TestEnumerator_Caching"); };
+
+    // Begun by the program: UTF-16LE throughout.
+    programWrites();
+    sdkWrites();
+    programWrites();
+    EXPECT_EQ(logBytes(), sim::toUtf16le(programLine + sdkLine + programLine));
+
+    // Begun by the SDK: 8-bit text (the machine's ANSI code page is UTF-8) throughout.
+    ASSERT_TRUE(DeleteFileW(kLogPath));
+    sdkWrites();
+    programWrites();
+    sdkWrites();
+    const std::string text = sim::toUtf8(sdkLine + programLine + sdkLine);
+    EXPECT_EQ(logBytes(), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 TEST_F(DebugLogTest, WithoutPrintdNothingIsWrittenAnywhereAndTheVariableIsReadOnce)
