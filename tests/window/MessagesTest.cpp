@@ -95,6 +95,8 @@ TEST_F(MessagesTest, CrossThreadSendReturnsTheHandlersResult)
         return std::nullopt;
     });
     WindowThread owner(recorder);
+    // Stepped: the time-out cannot run out before a busy host has run the window's thread.
+    clock().setStepped(true);
     EXPECT_EQ(SendMessageW(owner.window(), WM_USER, 14, 0), 42);
     EXPECT_EQ(recorder.messages(WM_USER).back().threadId, owner.threadId());
     DWORD_PTR result = 0;
