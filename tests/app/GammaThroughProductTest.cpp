@@ -60,6 +60,9 @@ protected:
         VMK::IProduct* product = instance_->app()->product();
         ASSERT_TRUE(waitUntil([&] { return product->getPlugin(VMK::kGammaPluginId)->getState() == VMK::kPluginRunning; }));
         ASSERT_TRUE(waitUntil([&] { return displays().gammaHistory().size() >= shownBefore + 2; }));
+        // The program ends again soon: a DDC/CI enumeration cut off by the shut-down can leave a
+        // monitor's DDC/CI lock held for the next start in this process.
+        ASSERT_TRUE(waitUntil([&] { return product->getPlugin(VMK::kDdcPluginId)->getState() == VMK::kPluginRunning; }));
         product->addListener(VMK::kDataEventKind, VMK::kGammaPluginId, &recorder_);
         gamma_ = dynamic_cast<VMK::IGdi*>(product->getPlugin(VMK::kGammaPluginId));
         ASSERT_NE(gamma_, nullptr);
