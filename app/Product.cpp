@@ -1,5 +1,7 @@
 #include "Product.h"
 
+#include <KnownFolders.h>
+
 namespace VMK {
 
 Product* g_product = nullptr;

@@ -1,5 +1,6 @@
 #include "SettingsStorage.h"
 
+#include "KnownFolders.h"
 #include "PathComponent.h"
 
 #include <shlobj.h>
@@ -35,12 +36,6 @@ bool readDword(const RegistryKey& key, const wchar_t* name, DWORD& value)
     }
     std::memcpy(&value, data.data(), sizeof(DWORD));
     return true;
-}
-
-bool folderExists(const std::wstring& folder)
-{
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 } // namespace
@@ -217,37 +212,6 @@ void SettingsStorage::getSharedFolder(std::wstring& folder)
 {
     const std::wstring base = specialFolder(CSIDL_COMMON_APPDATA);
     folder = base.empty() ? base : folderChain(base, {L"Vellmark", L"Tintwell", L"shared"});
-}
-
-std::wstring SettingsStorage::folderChain(const std::wstring& base, std::initializer_list<const wchar_t*> levels)
-{
-    std::wstring folder = base;
-    for (const wchar_t* level : levels) {
-        folder += L'\\';
-        folder += level;
-    }
-    if (folderExists(folder)) {
-        return folder;
-    }
-    std::wstring partial = base;
-    for (const wchar_t* level : levels) {
-        partial += L'\\';
-        partial += level;
-        // Nothing can be made below a level that could not be made.
-        if (!folderExists(partial) && !CreateDirectoryW(partial.c_str(), nullptr)) {
-            break;
-        }
-    }
-    return folder;
-}
-
-std::wstring SettingsStorage::specialFolder(int csidl)
-{
-    WCHAR path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path))) {
-        return {};
-    }
-    return path;
 }
 
 } // namespace VMK

@@ -31,13 +31,6 @@ public:
     // The common application data followed by "\Vellmark\Tintwell\shared".
     void getSharedFolder(std::wstring& folder) override;
 
-protected:
-    // The folder `base` followed by each of `levels`, every missing level created in turn.
-    // Creation failures show when the caller uses the folder.
-    static std::wstring folderChain(const std::wstring& base, std::initializer_list<const wchar_t*> levels);
-    // A shell special folder (CSIDL_...), created when missing; empty when the shell has none.
-    static std::wstring specialFolder(int csidl);
-
 private:
     // The registry path, or its sub-key: one component made of `subKey` whatever it contains.
     std::wstring plainKeyPath(const wchar_t* subKey);

@@ -64,7 +64,10 @@ bool saveXmlFile(const pugi::xml_document& document, const std::wstring& path)
     CloseHandle(file);
     if (written && MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
+    // The caller reports why the save failed, not why the clean-up did.
+    const DWORD error = GetLastError();
     DeleteFileW(fresh.c_str());
+    SetLastError(error);
     return false;
 }
 

@@ -16,7 +16,8 @@ enum class XmlFileLoad {
 XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document);
 
 // Writes the document without indentation, with its declaration, to a file beside `path` that
-// then replaces `path`: a failed write leaves the older file whole.
+// then replaces `path`: a failed write leaves the older file whole and no new file beside it.
+// On failure GetLastError() tells why.
 bool saveXmlFile(const pugi::xml_document& document, const std::wstring& path);
 
 } // namespace VMK

@@ -1,0 +1,14 @@
+#pragma once
+// The shell's special folders and the program's folders below them.
+#include <initializer_list>
+#include <string>
+
+namespace VMK {
+
+// A shell special folder (CSIDL_...), created when missing; empty when the shell has none.
+std::wstring specialFolder(int csidl);
+// The folder `base` followed by each of `levels`, every missing level created in turn.
+// Creation failures show when the caller uses the folder.
+std::wstring folderChain(const std::wstring& base, std::initializer_list<const wchar_t*> levels);
+
+} // namespace VMK

@@ -1,0 +1,96 @@
+#pragma once
+// The desktop partition's settings: the feature switches, each monitor's layout id (user values
+// under the monitor's key) and each monitor's four custom zone sets (one XML file per display
+// identity in the partition folder of the roaming application data), and the older
+// "CustomGrids" registry store of one custom layout per monitor.
+//
+// Monitors are the partition's 1-based screen numbers, already resolved by the caller.
+#include "CustomGrids.h"
+#include "DPSettingsFile.h"
+#include "ZoneList.h"
+
+#include <LockedMap.h>
+#include <MapLock.h>
+
+#include <windows.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+namespace VMK {
+
+class DisplayInfo;
+class IDisplay;
+class IStorage;
+
+class DPSettings {
+public:
+    static constexpr const wchar_t* kEnabledValue = L"en_dp";
+    static constexpr const wchar_t* kLayoutValue = L"dp_partition";
+    static constexpr const wchar_t* kTemplateTypeValue = L"TemplateType";
+    static constexpr DWORD kDefaultTemplateType = 4;
+
+    DPSettings(IStorage* storage, IDisplay* displays) : m_storage(storage), m_displays(displays) {}
+    virtual ~DPSettings() = default;
+    DPSettings(const DPSettings&) = delete;
+    DPSettings& operator=(const DPSettings&) = delete;
+
+    // Every change of a custom set rewrites the monitor's file at once.
+    void setWriteThrough(bool on) { m_writeThrough = on; }
+
+    // "en_dp"; false when it was never written.
+    bool readEnabled(bool& on);
+    void storeEnabled(bool on);
+    // A user value without sub-key, as "%lu".
+    void storeSwitch(const wchar_t* name, DWORD value);
+    // The brand's template type of the monitor's display; 4 when none was stored.
+    DWORD readTemplateType(int monitor);
+    void storeTemplateType(int monitor, DWORD type);
+
+    // False, writing nothing, when the monitor has this layout already.
+    bool setLayout(int monitor, int layout);
+    // The stored layout; the fallback for none, -1 or a value that is not wholly a decimal int.
+    int readLayout(int monitor, int fallback);
+
+    void setCustom(int monitor, const ZoneList& zones, int index);
+    bool getCustom(int monitor, ZoneList& zones, int index);
+    // From the monitor's file; true when it gave at least one zone of the set.
+    bool loadCustom(int monitor, ZoneList& zones, int index);
+    // The monitor's four sets over its file; false (and logged) when the file could not be saved.
+    bool writeFile(int monitor);
+    // Forgets the layouts and custom sets held in memory (the displays changed).
+    void clear();
+
+    // The partition folder followed by this subfolder from now on.
+    void setSubfolder(const std::wstring& name);
+    std::wstring settingsFile(int monitor);
+
+    // The older store: the monitor's "CustomGrids" value, else the one under its display identity.
+    bool loadCustomGrids(int monitor, ZoneList& zones);
+
+    // "<model id>\<serial>" ("Generic Display", "0000-0000" for empty parts; each level made safe
+    // on its own), or "Default Display" when the number names no screen.
+    std::wstring monitorKey(int monitor);
+    // The product's registry path, a backslash and the monitor key.
+    std::wstring customGridsKeyPath(int monitor);
+    std::wstring displayIdentity(int monitor);
+
+private:
+    // The screen's record; false when the number names no screen.
+    bool screenRecord(int monitor, DisplayInfo& record);
+    std::wstring folder();
+    // The REG_BINARY "CustomGrids" of the key, at most kCustomGridsBytes; false when it cannot be read.
+    bool readCustomGridsValue(const std::wstring& key, std::array<BYTE, kCustomGridsBytes>& value, DWORD& size);
+
+    IStorage* m_storage;             // the product's settings; not owned
+    IDisplay* m_displays;            // the displays plug-in; not owned
+    bool m_writeThrough = false;
+    MapLock m_folderLock;            // guards m_folder
+    std::wstring m_folder;           // the settings folder once built
+    MapLock m_layoutLock;            // guards m_layouts
+    std::map<int, int> m_layouts;    // monitor -> layout id
+    std::array<LockedMap<int, ZoneList>, kCustomSets> m_custom; // set index -> monitor -> zones
+};
+
+} // namespace VMK

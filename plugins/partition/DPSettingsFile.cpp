@@ -1,0 +1,58 @@
+#include "DPSettingsFile.h"
+
+#include <FrameworkTrace.h>
+
+#include <algorithm>
+#include <string>
+
+namespace VMK {
+
+namespace {
+
+constexpr const char* kRoot = "DPSetings";
+
+std::string setName(int index)
+{
+    return index == 0 ? std::string("custom") : "custom" + std::to_string(index);
+}
+
+float fraction(const pugi::xml_node& grid, const char* name)
+{
+    const float value = grid.attribute(name).as_float(0.0f);
+    // NaN passes through and then fails the ordering test below.
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+} // namespace
+
+void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document)
+{
+    document.reset();
+    pugi::xml_node root = document.append_child(kRoot);
+    for (int index = 0; index < kCustomSets; ++index) {
+        pugi::xml_node set = root.append_child(setName(index).c_str());
+        for (const ZoneRect& zone : sets[static_cast<size_t>(index)]) {
+            pugi::xml_node grid = set.append_child("grid");
+            grid.append_attribute("left") = zone.left;
+            grid.append_attribute("top") = zone.top;
+            grid.append_attribute("right") = zone.right;
+            grid.append_attribute("bottom") = zone.bottom;
+        }
+    }
+}
+
+ZoneList readCustomSet(const pugi::xml_document& document, int index)
+{
+    ZoneList zones;
+    for (const pugi::xml_node& grid : document.child(kRoot).child(setName(index).c_str()).children("grid")) {
+        const ZoneRect zone{fraction(grid, "left"), fraction(grid, "top"), fraction(grid, "right"),
+                            fraction(grid, "bottom")};
+        if (zone.right > zone.left && zone.bottom > zone.top)
+            zones.push_back(zone);
+        else
+            traceInfo(L"Invalid Rect in DPSettings.\n");
+    }
+    return zones;
+}
+
+} // namespace VMK

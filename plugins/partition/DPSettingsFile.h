@@ -1,0 +1,22 @@
+#pragma once
+// The XML of a monitor's partition settings file: root "DPSetings" (spelled so) with the four
+// custom zone sets "custom", "custom1", "custom2", "custom3", in that order and each present,
+// holding one "grid" per zone with "left", "top", "right", "bottom".
+#include "ZoneList.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+
+namespace VMK {
+
+constexpr int kCustomSets = 4;
+using CustomSets = std::array<ZoneList, kCustomSets>;
+
+void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document);
+
+// The zones of one set: every value clamped to 0..1 (a missing one reads 0), and only zones with
+// right > left and bottom > top kept; each one dropped is traced.
+ZoneList readCustomSet(const pugi::xml_document& document, int index);
+
+} // namespace VMK
