@@ -226,7 +226,8 @@ int CTintwellApp::ExitInstance()
         DebugPrint(L"[ExitInstance] language library not freed: %lu\n", GetLastError());
     m_languageLibrary = nullptr;
     m_hResources = m_hInstance;
-    return WinApplication::ExitInstance();
+    const int quitCode = WinApplication::ExitInstance();
+    return quitCode == HiddenWindow::kExitQuitCode ? 0 : quitCode;
 }
 
 } // namespace VMK

@@ -26,6 +26,7 @@ public:
     explicit CTintwellApp(App& app);
 
     BOOL InitInstance() override;
+    // The process's exit code: 0 after a normal end, whichever way out the user took.
     int ExitInstance() override;
 
     bool startedHidden() const noexcept { return m_startedHidden; }

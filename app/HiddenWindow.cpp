@@ -24,8 +24,6 @@ constexpr UINT kCommandDisplaysChanged = 3269;
 constexpr UINT kDialogDisplaysChanged = 3254;
 constexpr UINT kFirstColourModeCommand = 1025;
 constexpr UINT kLastColourModeCommand = 1040;
-// The quit code of the tray's Exit command, which every other way out of the program shares.
-constexpr int kExitCode = 1;
 
 // VCP 0xDC value of each colour-mode command from 1025 to 1040.
 constexpr std::array<DWORD, 16> kColourModeValues{13, 19, 247, 35, 17, 11, 18, 3, 14, 0, 3, 21, 22, 23, 24, 20};
@@ -95,7 +93,7 @@ LRESULT HiddenWindow::handle(App& app, HWND window, UINT message, WPARAM wParam,
     case WM_CLOSE:
         // What taskkill without /f and the restart manager send: the program ends as its Exit
         // command ends it, so the shut-down still clears "HWND", the icon and the instance lock.
-        PostQuitMessage(kExitCode);
+        PostQuitMessage(kExitQuitCode);
         return 0;
     case WM_DESTROY:
         // Only the shut-down destroys the window on purpose, after letting go of it; a window
@@ -103,7 +101,7 @@ LRESULT HiddenWindow::handle(App& app, HWND window, UINT message, WPARAM wParam,
         if (window == app.hiddenWindow()) {
             DebugPrint(L"[HiddenWindow] destroyed while the program runs; quitting\n");
             app.setHiddenWindow(nullptr);
-            PostQuitMessage(kExitCode);
+            PostQuitMessage(kLostWindowQuitCode);
         }
         return 0;
     case WM_DISPLAYCHANGE:
@@ -147,7 +145,7 @@ void HiddenWindow::onCommand(App& app, HWND window, WPARAM wParam)
     switch (id) {
     case kCommandExit:
     case kCommandExitAlternative:
-        PostQuitMessage(kExitCode);
+        PostQuitMessage(kExitQuitCode);
         return;
     case kCommandSupport:
         OpenSupportUrl(app.brandDisplays() ? app.brandDisplays()->activeDisplays() : std::list<DisplayInfo>{});

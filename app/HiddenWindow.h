@@ -12,6 +12,11 @@ class HiddenWindow {
 public:
     static constexpr const wchar_t* kClassName = L"TAVOMonovueClass";
     static constexpr const wchar_t* kTitle = L"TAVO Monovue";
+    // The quit code of the program's own ways out (the tray's Exit, WM_CLOSE, the page's close
+    // request). It marks a normal end: the process then exits with 0, as after a session end.
+    static constexpr int kExitQuitCode = 1;
+    // The quit code when the window was destroyed outside the shut-down; the process exits with it.
+    static constexpr int kLostWindowQuitCode = 2;
 
     // Registers the class with the window procedure below; true when it is registered.
     static bool registerClass(HINSTANCE instance, HICON icon);

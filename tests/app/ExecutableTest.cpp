@@ -198,7 +198,7 @@ TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
 
     // What taskkill without /f and the restart manager do: WM_CLOSE to the top-level window.
     ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
-    EXPECT_EQ(exitCodeOf(first), 1);
+    EXPECT_EQ(exitCodeOf(first), 0);
     readUntil(output, "[shell] tray icon 128 removed", seen);
     close(output);
     EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;

@@ -75,7 +75,7 @@ TEST_F(HiddenWindowCommandsTest, DisplaysChangedReachesTheDialogAs3254)
 TEST_F(HiddenWindowCommandsTest, CloseEndsTheRunAsExitDoesAndANewStartRuns)
 {
     ASSERT_TRUE(PostMessageW(hidden(), WM_CLOSE, 0, 0));
-    EXPECT_EQ(instance_->waitForExit(), 1);
+    EXPECT_EQ(instance_->waitForExit(), 0);
     EXPECT_EQ(storedWindow(), 0u);
     EXPECT_TRUE(tray().icons().empty());
     EXPECT_EQ(FindWindowW(L"TAVOMonovueClass", nullptr), nullptr);
@@ -89,7 +89,8 @@ TEST_F(HiddenWindowCommandsTest, AHiddenWindowDestroyedFromWithinEndsTheRun)
     std::shared_ptr<VMK::IVMKJob> job = std::make_shared<CallJob>([window = hidden()] { DestroyWindow(window); });
     std::shared_ptr<VMK::WorkOperation> token;
     ASSERT_TRUE(VMK::g_dispatcher->runOnUiThread(&job, &token, 0));
-    EXPECT_TRUE(instance_->waitForExit().has_value());
+    // Not a normal end: the process says so.
+    EXPECT_EQ(instance_->waitForExit(), 2);
     EXPECT_EQ(storedWindow(), 0u);
     EXPECT_TRUE(tray().icons().empty());
 }

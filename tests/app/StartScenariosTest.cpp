@@ -133,7 +133,7 @@ TEST_F(StartScenariosTest, ExitFromTheTrayMenuLeavesNoHandleAndNoIcon)
     EXPECT_EQ(storedWindow(), test::handleValue(instance.window()));
     machine().component<sim::PopupMenus>().chooseCommand(3247);
     ASSERT_TRUE(tray().click(test::handleValue(instance.window()), 128, sim::Click::Right));
-    EXPECT_EQ(instance.waitForExit(), 1);
+    EXPECT_EQ(instance.waitForExit(), 0);
     EXPECT_EQ(storedWindow(), 0u);
     EXPECT_TRUE(tray().icons().empty());
     EXPECT_FALSE(anyHiddenWindow());

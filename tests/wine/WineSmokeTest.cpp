@@ -1,6 +1,6 @@
 // The Windows build on a real Win32 (Wine): the program starts, shows its tray icon, writes its
-// log, hands a second start over to the first, and ends on its Exit command with its icon gone
-// and its stored window handle cleared; the probe lists Wine's display.
+// log, hands a second start over to the first, and ends on its Exit command (or WM_CLOSE) with
+// exit code 0, its icon gone and its stored window handle cleared; the probe lists Wine's display.
 #include "WineSession.h"
 #include "support/RequiredTool.h"
 
@@ -103,7 +103,9 @@ TEST_F(WineSmokeTest, StartsShowsItsIconHandsOverToASecondStartAndEndsOnItsExitC
 
     // The tray menu's Exit.
     ASSERT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kExitCommand)}, kSeconds), 0);
-    EXPECT_TRUE(session().wait(first, kSeconds).has_value()) << "the program did not end on its Exit command";
+    const std::optional<int> exitCode = session().wait(first, kSeconds);
+    ASSERT_TRUE(exitCode.has_value()) << "the program did not end on its Exit command";
+    EXPECT_EQ(*exitCode, 0) << "a normal end";
     EXPECT_EQ(session().userDword(kProductKey, "HWND"), 0u);
     EXPECT_FALSE(iconExists(window));
 }
@@ -117,7 +119,9 @@ TEST_F(WineSmokeTest, ClosingTheHiddenWindowLeavesNoProcessBehind)
     ASSERT_GT(program, 0);
     ASSERT_NE(window, 0u);
     ASSERT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmClose), "0"}, kSeconds), 0);
-    EXPECT_TRUE(session().wait(program, kSeconds).has_value()) << "the program still runs without its window";
+    const std::optional<int> exitCode = session().wait(program, kSeconds);
+    ASSERT_TRUE(exitCode.has_value()) << "the program still runs without its window";
+    EXPECT_EQ(*exitCode, 0) << "a normal end";
     EXPECT_FALSE(iconExists(window));
 }
 
