@@ -217,4 +217,63 @@ TEST_F(WindowsBuildTest, ShippedExecutablesKeepTheirDebugInformationBesideThem)
     }
 }
 
+// The architecture a PE file is built for, as a manifest names it; "" for another one.
+std::string architectureOf(const std::vector<uint8_t>& file)
+{
+    if (file.size() < 0x40)
+        return "";
+    const uint32_t header = file[0x3C] | file[0x3D] << 8 | file[0x3E] << 16 | static_cast<uint32_t>(file[0x3F]) << 24;
+    if (file.size() < header + 6 || file[header] != 'P' || file[header + 1] != 'E')
+        return "";
+    const uint16_t machine = static_cast<uint16_t>(file[header + 4] | file[header + 5] << 8);
+    return machine == 0x14C ? "x86" : machine == 0x8664 ? "amd64" : "";
+}
+
+// The processorArchitecture of a manifest's own identity (its first assemblyIdentity).
+std::string manifestArchitecture(const std::string& manifest)
+{
+    const size_t identity = manifest.find("<assemblyIdentity");
+    const size_t end = manifest.find('>', identity);
+    const std::string attribute = "processorArchitecture=\"";
+    const size_t at = manifest.find(attribute, identity);
+    if (identity == std::string::npos || at == std::string::npos || at > end)
+        return "<none>";
+    const size_t from = at + attribute.size();
+    return manifest.substr(from, manifest.find('"', from) - from);
+}
+
+// Windows refuses to start a program whose manifest names another architecture than its own
+// (a side-by-side configuration error): every executable of both Windows builds that carries a
+// manifest names its own.
+TEST(WindowsBuildsTest, EveryManifestNamesTheArchitectureOfItsExecutable)
+{
+    int programs = 0;
+    for (const std::filesystem::path folder : {MONOVUE_WINDOWS_BUILD, MONOVUE_WINDOWS64_BUILD}) {
+        if (!std::filesystem::exists(folder / "app/Monovue.exe"))
+            continue;
+        ++programs;
+        bool programHasOne = false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::filesystem::path& path = entry.path();
+            if (path.extension() != ".exe" || path.string().find("CMakeFiles") != std::string::npos)
+                continue;
+            const std::vector<uint8_t> file = readFile(path);
+            std::string error;
+            const auto resources = resources::readPeResources(file, error);
+            ASSERT_TRUE(resources) << path << ": " << error;
+            for (const resources::ResourceEntry& resource : *resources) {
+                if (!resource.type.is(resources::kTypeManifest))
+                    continue;
+                const std::string architecture = manifestArchitecture(std::string(resource.data.begin(), resource.data.end()));
+                EXPECT_TRUE(architecture == architectureOf(file) || architecture == "*")
+                    << path << " is built for " << architectureOf(file) << ", its manifest names " << architecture;
+                programHasOne |= path.filename() == "Monovue.exe";
+            }
+        }
+        EXPECT_TRUE(programHasOne) << folder << ": Monovue.exe carries no manifest";
+    }
+    if (programs == 0)
+        GTEST_SKIP() << "no Windows build (tools/build-windows.sh makes them)";
+}
+
 } // namespace
