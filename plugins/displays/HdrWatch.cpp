@@ -15,6 +15,7 @@ HdrWatch::~HdrWatch()
 {
     if (m_timer)
         m_timer.stop();
+    std::lock_guard guard(m_statesLock);
     m_states.clear();
 }
 
@@ -26,12 +27,16 @@ bool HdrWatch::isWindows7()
 
 void HdrWatch::start()
 {
-    m_states.clear();
     const bool windows7 = isWindows7();
     std::list<DisplayInfo> active;
     m_displays.getActiveDisplayInfos(active);
+    std::map<DWORD, bool> states;
     for (const DisplayInfo& record : active)
-        m_states[static_cast<DWORD>(record.displayId)] = !windows7 && m_probe.isHdr(record.adapterName);
+        states[static_cast<DWORD>(record.displayId)] = !windows7 && m_probe.isHdr(record.adapterName);
+    {
+        std::lock_guard guard(m_statesLock);
+        m_states.swap(states);
+    }
     if (windows7)
         return;
     auto* dispatcher = dynamic_cast<IExecute*>(m_product);
@@ -46,10 +51,14 @@ void HdrWatch::tick()
     m_displays.getActiveDisplayInfos(active);
     for (const DisplayInfo& record : active) {
         const bool hdr = m_probe.isHdr(record.adapterName);
-        bool& known = m_states[static_cast<DWORD>(record.displayId)];
-        if (hdr == known)
-            continue;
-        known = hdr;
+        {
+            std::lock_guard guard(m_statesLock);
+            bool& known = m_states[static_cast<DWORD>(record.displayId)];
+            if (hdr == known)
+                continue;
+            known = hdr;
+        }
+        // Announced outside the lock: a handler may ask the state again.
         if (m_product != nullptr) {
             DataEventArgs args(kChangedKey);
             m_product->fireDataEvent(kDisplaysPluginId, &args);
@@ -57,9 +66,11 @@ void HdrWatch::tick()
     }
 }
 
-bool HdrWatch::isHdr(DWORD displayId)
+bool HdrWatch::isHdr(DWORD displayId) const
 {
-    return m_states[displayId];
+    std::lock_guard guard(m_statesLock);
+    const auto state = m_states.find(displayId);
+    return state != m_states.end() && state->second;
 }
 
 } // namespace VMK

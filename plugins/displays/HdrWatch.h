@@ -4,7 +4,9 @@
 // "hdr_status_changed" (publisher 3; the event names no display). Windows 7 has no HDR: there
 // every display answers false and nothing is probed.
 //
-// Main thread only (start, ticks and questions), so the state has no lock.
+// Start and ticks run on the main thread; the question is also asked from other threads (the
+// shell menu is built on the product's worker), so the state is read under its lock and a
+// question never adds to it.
 #include "DXGI_API.h"
 #include "IDisplay.h"
 
@@ -12,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace VMK {
 
@@ -38,8 +41,8 @@ public:
     void start();
     // One tick: probes every active display and announces those that changed.
     void tick();
-    // The last state seen of a display id; a display not seen yet counts as not in HDR.
-    bool isHdr(DWORD displayId);
+    // The last state seen of a display id; a display not seen yet counts as not in HDR. Any thread.
+    bool isHdr(DWORD displayId) const;
 
 private:
     // Windows 7 (either width), where DXGI reports no HDR.
@@ -48,8 +51,9 @@ private:
     IProduct* m_product;
     IDisplay& m_displays;
     DXGI_API& m_probe;
-    // Display id -> shows HDR.
+    // Display id -> shows HDR; guarded by m_statesLock. Probes run outside the lock.
     std::map<DWORD, bool> m_states;
+    mutable std::mutex m_statesLock;
     // The repeating timer; empty on Windows 7 or when the product has no hidden window.
     TimerToken m_timer;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Whether a display shows HDR, as the displays plug-in last saw it. Main thread.
+// Whether a display shows HDR, as the displays plug-in last saw it. Any thread (the shell menu asks
+// from the product's worker).
 #include <windows.h>
 
 namespace VMK {

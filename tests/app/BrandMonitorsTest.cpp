@@ -9,6 +9,11 @@
 #include <ProductKey.h>
 #include <ProductPlugins.h>
 
+#include <IContextMenu.h>
+#include <IHdr.h>
+#include <IPlugin.h>
+
+#include <sim/Displays.h>
 #include <sim/ShellLaunches.h>
 #include <sim/Text.h>
 #include <sim/ddcci/DdcCiMonitors.h>
@@ -125,6 +130,45 @@ TEST_F(BrandMonitorsTest, TheSupportAddressCountsTheActiveDisplays)
     EXPECT_NE(address.find(L"&MFG0=KWZ&PNP0=KWZ2701"), std::wstring::npos) << sim::toUtf8(address);
     EXPECT_NE(address.find(L"&MFG1=KWZ&PNP1=KWZ3201"), std::wstring::npos) << sim::toUtf8(address);
     EXPECT_NE(address.find(L"&COUNT=3"), std::wstring::npos) << sim::toUtf8(address);
+}
+
+// The shell menu is built on the product's worker and asks each brand display's HDR state there,
+// while the HDR watch ticks on the main thread (sped up here) and a monitor switches HDR on and
+// off. Under the thread sanitizer any access to the watch's state that no lock orders shows; a
+// question about a display without a state must not add one under a tick's feet either.
+class HdrAcrossThreadsTest : public AppTest {
+protected:
+    HdrAcrossThreadsTest() : AppTest(kFast, test::brandDesk()) {}
+
+    VMK::ProductBrandDisplays displays_;
+};
+
+TEST_F(HdrAcrossThreadsTest, MenuBuildsOnTheWorkerRunAgainstTheHdrTicks)
+{
+    RunningInstance instance(L"startup_folder", &displays_, VMK::productBuilders());
+    ASSERT_TRUE(instance.waitUntilRunning());
+    VMK::IProduct* product = instance.app()->product();
+    ASSERT_NE(product, nullptr);
+    auto* hdr = dynamic_cast<VMK::IHdr*>(product->getPlugin(VMK::kDisplaysPluginId));
+    auto* menu = dynamic_cast<VMK::IContextMenu*>(product->getPlugin(VMK::kContextMenuPluginId));
+    ASSERT_NE(hdr, nullptr);
+    ASSERT_NE(menu, nullptr);
+
+    sim::Displays& screens = machine().component<sim::Displays>();
+    constexpr DWORD kGaming = 0x10001;
+    bool on = false;
+    // Ten ticks of the watch.
+    const uint64_t until = clock().nowMs() + 30000;
+    for (DWORD round = 0; clock().nowMs() < until; ++round) {
+        if (round % 64 == 0)
+            screens.setHdr(L"gaming", on = !on);
+        menu->update();
+        // As a build on the worker asks: displays with a state, and ids the watch never saw.
+        hdr->isHdrEnabled(kGaming + round % 4);
+        hdr->isHdrEnabled(0x20000 + round);
+    }
+    EXPECT_TRUE(waitUntil([&] { return hdr->isHdrEnabled(kGaming) == on; }));
+    EXPECT_FALSE(hdr->isHdrEnabled(0x20001));
 }
 
 } // namespace
