@@ -8,7 +8,7 @@
 
 namespace sim {
 
-Services::Services(Machine& machine) : machine_(machine)
+Services::Services(Machine& machine) : machine_(machine), desktop_(machine.component<Desktop>())
 {
     std::vector<std::wstring> running;
     for (pugi::xml_node node : machine.description().child("services").children("service")) {
@@ -27,8 +27,10 @@ Services::Services(Machine& machine) : machine_(machine)
             running.push_back(service.name);
         services_.push_back(std::move(service));
     }
+    // Nothing else sees the services before the machine has built this part: they start without
+    // mutex_, which must never be taken inside the machine's lock.
     for (const std::wstring& name : running)
-        start(name);
+        launch(*find(name));
 }
 
 Services::~Services() = default;
@@ -78,10 +80,15 @@ bool Services::start(const std::wstring& name)
     Service* service = find(name);
     if (!service || service->status.running)
         return false;
-    service->status = {true, machine_.component<Desktop>().startProcess(service->image)};
-    if (service->program)
-        service->program->started(service->status.processId);
+    launch(*service);
     return true;
+}
+
+void Services::launch(Service& service)
+{
+    service.status = {true, desktop_.startProcess(service.image)};
+    if (service.program)
+        service.program->started(service.status.processId);
 }
 
 bool Services::stop(const std::wstring& name)
@@ -92,7 +99,7 @@ bool Services::stop(const std::wstring& name)
         return false;
     if (service->program)
         service->program->stopped();
-    machine_.component<Desktop>().endProcess(service->status.processId);
+    desktop_.endProcess(service->status.processId);
     service->status = {};
     return true;
 }

@@ -69,6 +69,7 @@ private:
 
 UsbI2cBridgeService::UsbI2cBridgeService(Machine& machine, pugi::xml_node description)
     : machine_(machine),
+      pipes_(machine.component<NamedPipes>()),
       prefix_(fromUtf8(description.attribute("pipe-prefix").as_string("Vellmark_Service_Kestrel_"))),
       readWaitMs_(unsignedAttribute(description, "read-wait-ms", 100, 0, 60000))
 {
@@ -96,21 +97,19 @@ std::wstring UsbI2cBridgeService::pipeName(Pipe pipe) const
 
 void UsbI2cBridgeService::started(uint32_t processId)
 {
-    auto& pipes = machine_.component<NamedPipes>();
     std::lock_guard lock(mutex_);
     for (Pipe pipe : {Pipe::Message, Pipe::Write, Pipe::Read}) {
         auto end = std::make_shared<PipeEnd>(*this, pipe, processId);
-        pipes.add(pipeName(pipe).substr(9), end);
+        pipes_.add(pipeName(pipe).substr(9), end);
         ends_.push_back(std::move(end));
     }
 }
 
 void UsbI2cBridgeService::stopped()
 {
-    auto& pipes = machine_.component<NamedPipes>();
     std::lock_guard lock(mutex_);
     for (const auto& end : ends_)
-        pipes.remove(end.get());
+        pipes_.remove(end.get());
     ends_.clear();
 }
 

@@ -28,9 +28,9 @@ sim::NamedPipes& machinePipes()
 }
 
 // Whether some instance of the pipe would take a client now; nothing when the pipe does not exist.
-std::optional<bool> instanceFree(const std::wstring& name, DWORD& defaultTimeOutMs)
+std::optional<bool> instanceFree(sim::NamedPipes& pipes, const std::wstring& name, DWORD& defaultTimeOutMs)
 {
-    const auto instances = machinePipes().instances(name);
+    const auto instances = pipes.instances(name);
     if (instances.empty())
         return std::nullopt;
     for (const auto& instance : instances) {
@@ -52,9 +52,12 @@ BOOL waitForPipe(const std::wstring& path, DWORD timeOut)
         return failed(ERROR_BAD_PATHNAME);
     // The services that run serve their pipes from the machine's start.
     sim::Machine::current().component<sim::Services>();
+    // Resolved before the kernel's lock: the machine builds its parts under its own lock, and a
+    // part's construction may reach the kernel's.
+    sim::NamedPipes& pipes = machinePipes();
     DWORD defaultTimeOutMs = 50;
     std::unique_lock held(kernel::lock());
-    if (!instanceFree(name, defaultTimeOutMs))
+    if (!instanceFree(pipes, name, defaultTimeOutMs))
         return failed(ERROR_FILE_NOT_FOUND);
     held.unlock(); // the deadline is read from the clock under the same lock
     const uint64_t deadline =
@@ -62,7 +65,7 @@ BOOL waitForPipe(const std::wstring& path, DWORD timeOut)
     held.lock();
     bool missing = false;
     const bool free = kernel::waitUntil(held, deadline, [&] {
-        const std::optional<bool> state = instanceFree(name, defaultTimeOutMs);
+        const std::optional<bool> state = instanceFree(pipes, name, defaultTimeOutMs);
         missing = !state;
         return !state || *state;
     });

@@ -17,9 +17,9 @@ sim::NamedPipes& namespaceOfMachine()
     return sim::Machine::current().component<sim::NamedPipes>();
 }
 
-bool stillServed(const std::wstring& name, const sim::PipeServerInstance* instance)
+bool stillServed(sim::NamedPipes& pipes, const std::wstring& name, const sim::PipeServerInstance* instance)
 {
-    for (const auto& listed : namespaceOfMachine().instances(name))
+    for (const auto& listed : pipes.instances(name))
         if (listed.get() == instance)
             return true;
     return false;
@@ -179,11 +179,14 @@ DWORD PipeClientEnd::read(void* buffer, DWORD size, DWORD& done, OVERLAPPED*)
     done = 0;
     if (!files::wantsRead(access_))
         return ERROR_ACCESS_DENIED;
+    // Resolved before the kernel's lock: the machine builds its parts under its own lock, and a
+    // part's construction may reach the kernel's.
+    sim::NamedPipes& pipes = namespaceOfMachine();
     std::unique_lock held(kernel::lock());
     if (responder_) {
         // A service answers at once: what it did not answer will never come.
         if (connection_->toClient.empty())
-            return stillServed(name_, responder_.get()) ? ERROR_NO_DATA : ERROR_BROKEN_PIPE;
+            return stillServed(pipes, name_, responder_.get()) ? ERROR_NO_DATA : ERROR_BROKEN_PIPE;
         return take(connection_->toClient, buffer, size, done);
     }
     kernel::waitUntil(held, kernel::kNever, [&] {
@@ -204,7 +207,7 @@ DWORD PipeClientEnd::write(const void* buffer, DWORD size, DWORD& done, OVERLAPP
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     Message message(bytes, bytes + size);
     if (responder_) {
-        if (!stillServed(name_, responder_.get()))
+        if (!stillServed(namespaceOfMachine(), name_, responder_.get()))
             return ERROR_NO_DATA;
         Message reply = responder_->answer(message); // may take machine time: no lock held
         std::lock_guard guard(kernel::lock());

@@ -13,6 +13,8 @@
 
 namespace sim {
 
+class Desktop;
+
 // What a service's process does while the service runs.
 class ServiceProgram {
 public:
@@ -61,8 +63,13 @@ private:
 
     Service* find(const std::wstring& name);
     const Service* find(const std::wstring& name) const;
+    // Starts the service's process and its program: mutex_ held, or from the constructor.
+    void launch(Service& service);
 
     Machine& machine_;
+    // Resolved at construction: asking the machine for a part under mutex_ would take the
+    // machine's lock after this one, the reverse of the order in which the machine builds this.
+    Desktop& desktop_;
     mutable std::recursive_mutex mutex_;
     std::vector<Service> services_;
 };

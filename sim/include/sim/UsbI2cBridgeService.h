@@ -73,6 +73,9 @@ private:
     Bridge* bridgeOf(const std::vector<uint8_t>& request);
 
     Machine& machine_;
+    // Resolved at construction: started() and stopped() run under the services' lock, where
+    // asking the machine for a part would take its lock in the wrong order.
+    NamedPipes& pipes_;
     std::wstring prefix_;
     uint32_t readWaitMs_;
     mutable std::mutex mutex_;
