@@ -38,7 +38,8 @@ struct Path {
 
 class RealMonitorsTest : public test::MachineTest, public testing::WithParamInterface<Path> {
 protected:
-    RealMonitorsTest() : MachineTest(kFast, shippedMachine(GetParam().machine)) {}
+    // Stepped, so that the monitors' slow replies are not late for a loaded host's sake.
+    RealMonitorsTest() : MachineTest(kFast, shippedMachine(GetParam().machine)) { clock().setStepped(true); }
     ~RealMonitorsTest() override
     {
         if (system_)
