@@ -22,5 +22,9 @@
 #include "win32/memory.h"
 #include "win32/display.h"
 #include "win32/gdi.h"
+#include "win32/input.h"
+#include "win32/placement.h"
+#include "win32/overlapped.h"
+#include "win32/sessions.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);

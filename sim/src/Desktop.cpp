@@ -4,6 +4,7 @@
 #include "DescriptionNumber.h"
 #include "WindowHandleCounter.h"
 #include "sim/Displays.h"
+#include "sim/HeldKeys.h"
 #include "sim/Text.h"
 
 #include <algorithm>
@@ -458,6 +459,21 @@ void Desktop::moveWindow(uint32_t handle, Rect rect)
     raise(events);
 }
 
+void Desktop::setNormalRect(uint32_t handle, Rect rect)
+{
+    {
+        std::lock_guard lock(mutex_);
+        DesktopWindow* window = find(handle);
+        if (!window)
+            return;
+        if (window->showState != ShowState::Normal) {
+            window->normalRect = rect;
+            return;
+        }
+    }
+    moveWindow(handle, rect);
+}
+
 void Desktop::setTitle(uint32_t handle, std::wstring title)
 {
     std::vector<WinEventRecord> events;
@@ -614,6 +630,8 @@ void Desktop::startMoveSize(uint32_t handle)
         setForegroundLocked(handle, events);
         events.push_back(eventFor(WinEvent::SystemMoveSizeStart, *find(handle)));
     }
+    // The user drags with the left button down until the drag ends.
+    machine_.component<HeldKeys>().press(HeldKeys::kLeftButton);
     raise(events);
 }
 
@@ -625,6 +643,7 @@ void Desktop::endMoveSize(uint32_t handle)
         if (const DesktopWindow* window = find(handle))
             events.push_back(eventFor(WinEvent::SystemMoveSizeEnd, *window));
     }
+    machine_.component<HeldKeys>().release(HeldKeys::kLeftButton);
     raise(events);
 }
 

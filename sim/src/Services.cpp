@@ -111,4 +111,16 @@ ServiceProgram* Services::program(const std::wstring& name)
     return service ? service->program.get() : nullptr;
 }
 
+void Services::setManagerRefused(bool refused)
+{
+    std::lock_guard lock(mutex_);
+    managerRefused_ = refused;
+}
+
+bool Services::managerRefused() const
+{
+    std::lock_guard lock(mutex_);
+    return managerRefused_;
+}
+
 } // namespace sim

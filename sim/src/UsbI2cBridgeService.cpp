@@ -56,7 +56,7 @@ public:
     {
     }
     uint32_t processId() const override { return processId_; }
-    std::vector<uint8_t> answer(const std::vector<uint8_t>& request) override
+    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& request) override
     {
         return service_.answer(pipe_, request);
     }

@@ -17,6 +17,17 @@ using Pipe = sim::UsbI2cBridgeService::Pipe;
 using Bytes = std::vector<uint8_t>;
 using test::BridgeServiceTest;
 
+TEST_F(BridgeServiceTest, ALockedDownManagerOpensForNobody)
+{
+    machine().component<sim::Services>().setManagerRefused(true);
+    EXPECT_EQ(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    machine().component<sim::Services>().setManagerRefused(false);
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    EXPECT_NE(manager, nullptr);
+    CloseServiceHandle(manager);
+}
+
 TEST_F(BridgeServiceTest, TheServiceControlManagerDeliversUserCodesAndNamesTheServiceProcess)
 {
     SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);

@@ -40,8 +40,9 @@
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
-// The platform performs every transfer at once: an overlapped handle completes its reads and
-// writes before they return (the OVERLAPPED's event is set and its offset honoured).
+// The platform performs every file transfer at once: an overlapped handle completes its reads
+// and writes before they return (the OVERLAPPED's event is set and its offset honoured). Only a
+// pipe's reads may stay pending (win32/pipes.h).
 #define FILE_FLAG_WRITE_THROUGH 0x80000000
 #define FILE_FLAG_OVERLAPPED 0x40000000
 #define FILE_FLAG_NO_BUFFERING 0x20000000

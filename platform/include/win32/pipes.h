@@ -1,8 +1,9 @@
 #pragma once
 // Named pipes ("\\.\pipe\<name>") between the processes and services of the machine. Clients
 // open them with CreateFile and use ReadFile/WriteFile; servers create instances with
-// CreateNamedPipe. Transfers complete before the calls return; overlapped operation is not
-// offered on pipes.
+// CreateNamedPipe. A client opened with FILE_FLAG_OVERLAPPED may leave a read (or the read of
+// TransactNamedPipe) pending until the reply comes (GetOverlappedResult, CancelIoEx); every
+// other transfer completes before its call returns. Servers do not offer overlapped operation.
 #include "win32/files.h"
 #include "win32/types.h"
 

@@ -65,6 +65,8 @@ errno_t strcpy_s(char* target, size_t size, const char* source);
 errno_t strncpy_s(char* target, size_t size, const char* source, size_t count);
 errno_t strcat_s(char* target, size_t size, const char* source);
 errno_t memcpy_s(void* target, size_t size, const void* source, size_t count);
+// The machine's multibyte text is UTF-8; a character is never cut in two.
+errno_t wcstombs_s(size_t* converted, char* target, size_t size, const wchar_t* source, size_t count);
 int swprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, ...);
 int vswprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, va_list args);
 int _snwprintf_s(wchar_t* buffer, size_t size, size_t count, const wchar_t* format, ...);

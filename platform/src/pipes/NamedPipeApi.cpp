@@ -117,11 +117,11 @@ BOOL callPipe(const std::wstring& path, LPVOID inBuffer, DWORD inBufferSize, LPV
     if (name.empty())
         return failed(ERROR_BAD_PATHNAME);
     DWORD error = ERROR_SUCCESS;
-    HANDLE pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, error);
+    HANDLE pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, false, error);
     if (pipe == INVALID_HANDLE_VALUE && error == ERROR_PIPE_BUSY) {
         if (!waitForPipe(path, timeOut))
             return FALSE;
-        pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, error);
+        pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, false, error);
     }
     if (pipe == INVALID_HANDLE_VALUE)
         return failed(error);
@@ -199,19 +199,20 @@ BOOL WINAPI TransactNamedPipe(HANDLE pipe, LPVOID inBuffer, DWORD inBufferSize, 
     const auto end = kernel::objectAs<PipeEnd>(pipe);
     if (!end)
         return failed(ERROR_INVALID_HANDLE);
-    if (overlapped)
-        return failed(ERROR_INVALID_PARAMETER);
     if (!end->messageReadMode())
         return failed(ERROR_BAD_PIPE);
     if (end->hasUnread())
         return failed(ERROR_PIPE_BUSY);
     if ((!inBuffer && inBufferSize) || (!outBuffer && outBufferSize))
         return failed(ERROR_NOACCESS);
+    // On a handle opened without FILE_FLAG_OVERLAPPED the OVERLAPPED is ignored, as on Windows;
+    // on an overlapped one the reply may come later (ERROR_IO_PENDING).
+    OVERLAPPED* const asynchronous = end->overlappedIo() ? overlapped : nullptr;
     DWORD done = 0;
     DWORD error = end->write(inBuffer, inBufferSize, done, nullptr);
     if (error != ERROR_SUCCESS)
         return failed(error);
-    error = end->read(outBuffer, outBufferSize, done, nullptr);
+    error = end->read(outBuffer, outBufferSize, done, asynchronous);
     if (bytesRead)
         *bytesRead = done;
     return error == ERROR_SUCCESS ? TRUE : failed(error);

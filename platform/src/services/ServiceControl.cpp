@@ -99,7 +99,7 @@ SC_HANDLE openManager(const std::wstring& machine, const std::wstring& database,
         return fail(RPC_S_SERVER_UNAVAILABLE);
     if (!database.empty() && !sim::equalsNoCase(database, SERVICES_ACTIVE_DATABASEW))
         return fail(ERROR_INVALID_NAME);
-    if ((access & ~kStandardManagerRights) && !elevated())
+    if (((access & ~kStandardManagerRights) && !elevated()) || services().managerRefused())
         return fail(ERROR_ACCESS_DENIED);
     return add({true, access, {}});
 }

@@ -1,4 +1,5 @@
 // What a window does with the messages its procedure leaves to the system.
+#include "HitTest.h"
 #include "WindowManager.h"
 
 #include <dbt.h>
@@ -39,6 +40,10 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
             return FALSE;
         desktop().setTitle(handleValue(window), lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"");
         return TRUE;
+    case WM_NCHITTEST: {
+        const auto described = describe(window);
+        return described ? hitTest(*described, lParam) : HTNOWHERE;
+    }
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN:
     case WM_POWERBROADCAST:

@@ -1,6 +1,7 @@
 // Posting and sending messages: to windows of this process (same thread or another), to the
 // windows of simulated programs, and to windows of other real processes of the session.
 #include "DescribedWindowIcons.h"
+#include "HitTest.h"
 #include "SessionPeers.h"
 #include "WindowManager.h"
 
@@ -21,9 +22,12 @@ uint64_t nowUs()
 constexpr uint64_t kHungPollUs = 100'000;
 
 // The answer a window without a procedure in this process gives: text messages are answered
-// from the title the window manager keeps, as Windows answers them for other processes.
+// from the title the window manager keeps, as Windows answers them for other processes, and a
+// hit test as the system's default handling answers it.
 LRESULT answerFromRecord(const sim::DesktopWindow& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NCHITTEST)
+        return hitTest(window, lParam);
     if (message == WM_GETTEXTLENGTH)
         return static_cast<LRESULT>(window.title.size());
     if (message == WM_GETICON)

@@ -2,6 +2,8 @@
 
 #include "SessionPeers.h"
 
+#include <sim/Services.h>
+
 #include <atomic>
 
 namespace win32::window {
@@ -109,6 +111,8 @@ sim::Desktop& desktop()
         state(); // thread-exit handling is in place before the first window exists
         current.setListener(&bridge);
         listened = &current;
+        // The services that run have their windows from the machine's start.
+        sim::Machine::current().component<sim::Services>();
     }
     return current;
 }

@@ -96,6 +96,8 @@ public:
     uint32_t systemProcessId() const noexcept { return systemProcess_; }
 
     void moveWindow(uint32_t handle, Rect rect);
+    // The rectangle a minimised or maximised window returns to; a normal window moves there.
+    void setNormalRect(uint32_t handle, Rect rect);
     void setTitle(uint32_t handle, std::wstring title);
     void setStyles(uint32_t handle, uint32_t style, uint32_t exStyle);
     void setVisible(uint32_t handle, bool visible);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ public:
 // request message at once with one reply message and is always free for another client.
 class PipeResponder : public PipeServerInstance {
 public:
-    // Runs on the client's thread; may take machine time.
-    virtual std::vector<uint8_t> answer(const std::vector<uint8_t>& request) = 0;
+    // Runs on the client's thread; may take machine time. Nothing when the server took the
+    // request and will never answer it (a hung server): the client's read waits until it
+    // gives up.
+    virtual std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& request) = 0;
 };
 
 class NamedPipes : public Component {

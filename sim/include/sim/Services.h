@@ -51,6 +51,10 @@ public:
     bool stop(const std::wstring& name);
     // The program behind the service, null for a service that only exists.
     ServiceProgram* program(const std::wstring& name);
+    // A manager that refuses every program (OpenSCManager fails with access denied), as a
+    // locked-down machine's does.
+    void setManagerRefused(bool refused);
+    bool managerRefused() const;
 
 private:
     struct Service {
@@ -72,6 +76,7 @@ private:
     Desktop& desktop_;
     mutable std::recursive_mutex mutex_;
     std::vector<Service> services_;
+    bool managerRefused_ = false;
 };
 
 } // namespace sim

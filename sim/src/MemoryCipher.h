@@ -1,12 +1,12 @@
 #pragma once
-// Internal to the crypt area: the reversible transform behind CryptProtectMemory. A 16-byte
+// Internal to the machine: the reversible transform behind its memory protection. A 16-byte
 // block cipher (a balanced Feistel network whose round function is SipHash-2-4 keyed per round)
 // chained block to block, so that equal blocks at different places protect differently.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-namespace win32::crypt {
+namespace sim {
 
 class MemoryCipher {
 public:
@@ -30,4 +30,4 @@ private:
     Key key_;
 };
 
-} // namespace win32::crypt
+} // namespace sim

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace win32::crypt {
+namespace sim {
 namespace {
 
 constexpr int kRounds = 10;
@@ -131,4 +131,4 @@ void MemoryCipher::decrypt(uint8_t* data, size_t length) const
     }
 }
 
-} // namespace win32::crypt
+} // namespace sim

@@ -1,0 +1,14 @@
+#pragma once
+// A window's frame as Windows 10 draws it at 96 DPI, worked out from the window's styles: which
+// part of a window a screen point falls on, with the numbers WM_NCHITTEST answers (HTCLIENT 1,
+// HTCAPTION 2, HTLEFT 10 ... HTBOTTOMRIGHT 17, HTBORDER 18, HTNOWHERE 0 outside). The platform
+// answers the message with it, and the machine's own programs (a service) ask it too.
+#include "sim/DesktopWindow.h"
+
+#include <cstdint>
+
+namespace sim {
+
+int32_t hitTest(const DesktopWindow& window, int32_t x, int32_t y);
+
+} // namespace sim

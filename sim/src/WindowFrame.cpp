@@ -1,0 +1,95 @@
+#include "sim/WindowFrame.h"
+
+namespace sim {
+namespace {
+
+// Window styles and hit-test answers, as Windows numbers them.
+constexpr uint32_t kThickFrame = 0x00040000;
+constexpr uint32_t kDialogFrame = 0x00400000;
+constexpr uint32_t kBorder = 0x00800000;
+constexpr uint32_t kCaption = kBorder | kDialogFrame;
+
+enum Hit : int32_t {
+    kNowhere = 0,
+    kClient = 1,
+    kCaptionHit = 2,
+    kLeft = 10,
+    kRight = 11,
+    kTop = 12,
+    kTopLeft = 13,
+    kTopRight = 14,
+    kBottom = 15,
+    kBottomLeft = 16,
+    kBottomRight = 17,
+    kBorderHit = 18,
+};
+
+// The sizing border (the size frame with its padding), a dialog's fixed frame, the one-pixel
+// border and the caption's height.
+constexpr int32_t kSizingBorder = 8;
+constexpr int32_t kFixedBorder = 3;
+constexpr int32_t kThinBorder = 1;
+constexpr int32_t kCaptionHeight = 23;
+// How far along an edge the sizing corner reaches from the corner itself.
+constexpr int32_t kCornerReach = kSizingBorder + 16;
+
+int32_t borderOf(const DesktopWindow& window)
+{
+    // A maximised window's frame lies beyond the screen: nothing of it can be hit.
+    if (window.showState == ShowState::Maximized)
+        return 0;
+    if (window.style & kThickFrame)
+        return kSizingBorder;
+    if (window.style & kDialogFrame)
+        return kFixedBorder;
+    if (window.style & kBorder)
+        return kThinBorder;
+    return 0;
+}
+
+int32_t sizingEdge(const Rect& rect, int32_t x, int32_t y, int32_t border)
+{
+    const bool left = x < rect.left + border;
+    const bool right = x >= rect.right - border;
+    const bool top = y < rect.top + border;
+    const bool bottom = y >= rect.bottom - border;
+    const bool nearLeft = x < rect.left + kCornerReach;
+    const bool nearRight = x >= rect.right - kCornerReach;
+    const bool nearTop = y < rect.top + kCornerReach;
+    const bool nearBottom = y >= rect.bottom - kCornerReach;
+    if ((top && nearLeft) || (left && nearTop))
+        return kTopLeft;
+    if ((top && nearRight) || (right && nearTop))
+        return kTopRight;
+    if ((bottom && nearLeft) || (left && nearBottom))
+        return kBottomLeft;
+    if ((bottom && nearRight) || (right && nearBottom))
+        return kBottomRight;
+    if (left)
+        return kLeft;
+    if (right)
+        return kRight;
+    return top ? kTop : kBottom;
+}
+
+} // namespace
+
+int32_t hitTest(const DesktopWindow& window, int32_t x, int32_t y)
+{
+    const Rect& rect = window.rect;
+    if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)
+        return kNowhere;
+    // A minimised window is all caption.
+    if (window.showState == ShowState::Minimized)
+        return kCaptionHit;
+    const int32_t border = borderOf(window);
+    const bool inFrame =
+        x < rect.left + border || x >= rect.right - border || y < rect.top + border || y >= rect.bottom - border;
+    if (inFrame)
+        return (window.style & kThickFrame) ? sizingEdge(rect, x, y, border) : kBorderHit;
+    if ((window.style & kCaption) == kCaption && y < rect.top + border + kCaptionHeight)
+        return kCaptionHit;
+    return kClient;
+}
+
+} // namespace sim
