@@ -1,5 +1,6 @@
 #include "sim/Services.h"
 
+#include "sim/CompanionService.h"
 #include "sim/Desktop.h"
 #include "sim/Text.h"
 #include "sim/UsbI2cBridgeService.h"
@@ -23,6 +24,8 @@ Services::Services(Machine& machine) : machine_(machine), desktop_(machine.compo
             service.image = L"C:\\Windows\\System32\\" + service.name + L".exe";
         if (pugi::xml_node bridge = node.child("usb-i2c-bridge"))
             service.program = std::make_unique<UsbI2cBridgeService>(machine, bridge);
+        else if (pugi::xml_node companion = node.child("companion-service"))
+            service.program = std::make_unique<CompanionService>(machine, companion);
         if (node.attribute("running").as_bool(true))
             running.push_back(service.name);
         services_.push_back(std::move(service));
