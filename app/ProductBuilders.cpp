@@ -7,6 +7,7 @@
 #include <GDI_Plugin.h>
 #include <PivotPlugin_TAVO.h>
 #include <PresetPluginTavo.h>
+#include <ServicePlugin.h>
 
 namespace VMK {
 
@@ -19,6 +20,7 @@ ProductBuilders productBuilders()
     builders.plugins[kGammaPluginId] = pluginBuilderOf<GDI_Plugin>();
     builders.plugins[kPresetPluginId] = pluginBuilderOf<PresetPluginTavo>();
     builders.plugins[kContextMenuPluginId] = pluginBuilderOf<ContextMenu_Tavo>();
+    builders.plugins[kServicePluginId] = pluginBuilderOf<ServicePlugin>();
     return builders;
 }
 
