@@ -1,7 +1,8 @@
 #pragma once
 // The DDC/CI plug-in (id 2) as far as the brand hotkeys use it: a table of VCP values per display
 // and code, writes recorded, and values a monitor acknowledges but ignores.
-#include <IDdc.h>
+#include "support/DdcDefaults.h"
+
 #include <PlugInBase.h>
 
 #include <map>
@@ -20,7 +21,7 @@ struct VcpWrite {
     bool waited;  // setVcpSync, not setVcp
 };
 
-class FakeDdc : public VMK::PlugInBase, public VMK::IDdc {
+class FakeDdc : public VMK::PlugInBase, public DdcDefaults {
 public:
     explicit FakeDdc(VMK::IProduct* product);
     ~FakeDdc() override;
@@ -40,29 +41,6 @@ public:
     bool setVcpSync(int display, int code, int value) override;
     bool setVcp(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>* token) override;
     bool getVcpSync(int display, int code, int& type, int& maximum, int& current) override;
-
-    bool enumerate(std::shared_ptr<VMK::WorkOperation>*, int) override { return false; }
-    bool reset(int, std::list<int>&) override { return false; }
-    bool refresh(int, std::list<int>&, int) override { return false; }
-    bool refresh(int, std::list<int>&) override { return false; }
-    bool getVcp(int, int, int&, int&, int&, std::shared_ptr<VMK::WorkOperation>*, int) override { return false; }
-    bool getVcp(int, int, int&, int&, int&, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
-    bool getVcpValues(int, int, std::list<int>&) override { return false; }
-    bool hasVcpValue(int, int, int) override { return false; }
-    void post(int, std::shared_ptr<VMK::IVMKJob>, std::shared_ptr<VMK::WorkOperation>*, int) override {}
-    void post(int, std::shared_ptr<VMK::IVMKJob>, std::shared_ptr<VMK::WorkOperation>*) override {}
-    bool isDdcThread(int) override { return false; }
-    bool reserved() override { return false; }
-    bool stepVcpScaled(int, int, int, std::list<int>&) override { return false; }
-    bool stepVcp(int, int, std::list<int>&) override { return false; }
-    bool setVcpAll(int, int, std::list<int>&) override { return false; }
-    bool getVcpAll(int, std::list<int>&) override { return false; }
-    bool resetAll(int, std::list<int>&) override { return false; }
-    void snapshotVcp(int) override {}
-    void clearSnapshot() override {}
-    bool stepVcpScaled2(int, int, int, std::list<int>&) override { return false; }
-    bool getDdcApiName(int, std::wstring&) override { return false; }
-    bool getCapabilityModel(int, std::wstring&) override { return false; }
 
 private:
     bool running() { return getState() == VMK::kPluginRunning; }

@@ -1,11 +1,12 @@
 // The partition settings file's XML: what is written, what reading keeps.
 #include <DPSettingsFile.h>
 
+#include "support/XmlText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -13,29 +14,15 @@ namespace {
 using VMK::ZoneList;
 using VMK::ZoneRect;
 
-std::string textOf(const pugi::xml_document& document)
-{
-    std::ostringstream text;
-    document.save(text, "", pugi::format_raw, pugi::encoding_utf8);
-    return text.str();
-}
-
-pugi::xml_document parsed(const std::string& text)
-{
-    pugi::xml_document document;
-    document.load_string(text.c_str());
-    return document;
-}
-
 TEST(DPSettingsFileTest, AllFourSetsAreWrittenInOrderWithFloatsAsTheLibraryWritesThem)
 {
     VMK::CustomSets sets;
     sets[1] = {{0, 0, 1.0f / 3.0f, 1}};
     pugi::xml_document document;
     VMK::buildSettingsFile(sets, document);
-    EXPECT_EQ(textOf(document), "<?xml version=\"1.0\"?><DPSetings><custom/><custom1><grid left=\"0\" top=\"0\" "
+    EXPECT_EQ(test::xmlText(document), "<?xml version=\"1.0\"?><DPSetings><custom/><custom1><grid left=\"0\" top=\"0\" "
                                 "right=\"0.333333343\" bottom=\"1\"/></custom1><custom2/><custom3/></DPSetings>");
-    EXPECT_EQ(VMK::readCustomSet(parsed(textOf(document)), 1), sets[1]);
+    EXPECT_EQ(VMK::readCustomSet(test::parsedXml(test::xmlText(document)), 1), sets[1]);
 }
 
 TEST(DPSettingsFileTest, EverySetRoundTrips)
@@ -47,14 +34,14 @@ TEST(DPSettingsFileTest, EverySetRoundTrips)
     sets[3] = {{0, 0, 1, 1}};
     pugi::xml_document document;
     VMK::buildSettingsFile(sets, document);
-    const pugi::xml_document read = parsed(textOf(document));
+    const pugi::xml_document read = test::parsedXml(test::xmlText(document));
     for (int index = 0; index < VMK::kCustomSets; ++index)
         EXPECT_EQ(VMK::readCustomSet(read, index), sets[static_cast<size_t>(index)]) << index;
 }
 
 TEST(DPSettingsFileTest, ValuesAreClampedAndOnlyProperZonesKept)
 {
-    const pugi::xml_document read = parsed(
+    const pugi::xml_document read = test::parsedXml(
         "<DPSetings><custom2>"
         "<grid left=\"0.5\" top=\"0\" right=\"0.5\" bottom=\"1\"/>"     // no width
         "<grid left=\"0.5\" top=\"0\" right=\"1.2\" bottom=\"1\"/>"     // right clamped to 1
@@ -66,7 +53,7 @@ TEST(DPSettingsFileTest, ValuesAreClampedAndOnlyProperZonesKept)
     EXPECT_EQ(VMK::readCustomSet(read, 2),
               (ZoneList{{0.5f, 0, 1, 1}, {0, 0, 0.25f, 0.5f}, {0, 0, 1, 1}}));
     EXPECT_TRUE(VMK::readCustomSet(read, 0).empty());
-    EXPECT_TRUE(VMK::readCustomSet(parsed("<DPSetings/>"), 0).empty());
+    EXPECT_TRUE(VMK::readCustomSet(test::parsedXml("<DPSetings/>"), 0).empty());
 }
 
 } // namespace

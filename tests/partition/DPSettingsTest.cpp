@@ -1,11 +1,11 @@
 // The partition settings on a fresh simulated machine: the monitor keys in the product's registry
 // key, the layout values, the settings files in the partition folder, and the older
 // "CustomGrids" store.
+#include "support/DisplayDefaults.h"
 #include "support/MachineTest.h"
 
 #include <DPSettings.h>
 #include <FrameworkTrace.h>
-#include <IDisplay.h>
 #include <SettingsStorage.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 using VMK::ZoneList;
 
 // Screens numbered from 1 in list order; identities as the displays plug-in builds them.
-class ScreensStandIn : public VMK::IDisplay {
+class ScreensStandIn : public test::DisplayDefaults {
 public:
     std::vector<VMK::DisplayInfo> screens;
 
@@ -50,29 +50,6 @@ public:
         uid = (record.modelId.empty() ? L"Plug & Play Display" : record.modelId) + L" (" +
               (record.serialNumber.empty() ? L"00000000" : record.serialNumber) + L")";
     }
-    int getDisplayIndex(DWORD) override { return 1; }
-    DWORD resolveDisplay(DWORD display) override { return display; }
-    int getScreenIndex(DWORD) override { return 1; }
-    DWORD findByUid(const std::wstring&, bool) override { return 0; }
-    DWORD findByModelSerial(const std::wstring&, const std::wstring&, bool) override { return 0; }
-    DWORD getCurrentDisplay() override { return 0; }
-    DWORD setCurrentDisplay(DWORD display) override { return display; }
-    bool getDisplayInfos(bool, std::list<VMK::DisplayInfo>&) override { return false; }
-    bool getActiveDisplayInfos(std::list<VMK::DisplayInfo>&) override { return false; }
-    bool getEdid(DWORD, BYTE*, DWORD) override { return false; }
-    DWORD findByEdid(const BYTE*, DWORD) override { return 0; }
-    DWORD setCurrentScreen(DWORD display) override { return display; }
-    DWORD getCurrentScreen() override { return 0; }
-    bool getScreenInfo(int, VMK::DisplayInfo&) override { return false; }
-    bool getScreenInfos(std::list<VMK::DisplayInfo>&) override { return false; }
-    bool setNativeResolution(DWORD) override { return false; }
-    void identify() override {}
-    bool reEnumerate() override { return false; }
-    void reEnumerateLater() override {}
-    bool post(std::shared_ptr<VMK::IVMKJob>*, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
-    bool getAllDisplayInfos(std::list<VMK::DisplayInfo>&) override { return false; }
-    bool setBackendKey(DWORD, std::int32_t, std::int32_t) override { return false; }
-    bool getBackendKey(DWORD, std::int32_t[2]) override { return false; }
 };
 
 std::wstring roamingFolder()

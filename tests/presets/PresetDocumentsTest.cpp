@@ -2,29 +2,16 @@
 // damaged or foreign file gives.
 #include <PresetDocuments.h>
 
+#include "support/XmlText.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace {
 
 using VMK::DisplayPresets;
 using VMK::VcpPairs;
-
-std::string textOf(const pugi::xml_document& document)
-{
-    std::ostringstream text;
-    document.save(text, "", pugi::format_raw, pugi::encoding_utf8);
-    return text.str();
-}
-
-pugi::xml_document parsed(const std::string& text)
-{
-    pugi::xml_document document;
-    document.load_string(text.c_str());
-    return document;
-}
 
 TEST(PresetDocumentsTest, TheFileListsUserPresetsInCodeOrderThenTheDefault)
 {
@@ -34,14 +21,14 @@ TEST(PresetDocumentsTest, TheFileListsUserPresetsInCodeOrderThenTheDefault)
     presets.setDefaultPreset(L"alpha");
     pugi::xml_document document;
     VMK::buildPresetFile(presets, document);
-    EXPECT_EQ(textOf(document),
+    EXPECT_EQ(test::xmlText(document),
               "<?xml version=\"1.0\"?>"
               "<preset name=\"Zeta\"><pair><vcp value=\"18\"/><value value=\"-1\"/></pair>"
               "<pair><vcp value=\"16\"/><value value=\"7\"/></pair></preset>"
               "<preset name=\"alpha\"><pair><vcp value=\"16\"/><value value=\"50\"/></pair></preset>"
               "<default_preset value=\"alpha\"/>");
 
-    const DisplayPresets read = VMK::readPresetFile(parsed(textOf(document)));
+    const DisplayPresets read = VMK::readPresetFile(test::parsedXml(test::xmlText(document)));
     EXPECT_TRUE(read.isLoaded());
     VcpPairs pairs;
     ASSERT_TRUE(read.getPairs(L"Zeta", pairs));
@@ -55,8 +42,8 @@ TEST(PresetDocumentsTest, AnEmptySetIsADeclarationThatReadsBackAsALoadedNewSet)
 {
     pugi::xml_document document;
     VMK::buildPresetFile(DisplayPresets(), document);
-    EXPECT_EQ(textOf(document), "<?xml version=\"1.0\"?>");
-    const DisplayPresets read = VMK::readPresetFile(parsed(textOf(document)));
+    EXPECT_EQ(test::xmlText(document), "<?xml version=\"1.0\"?>");
+    const DisplayPresets read = VMK::readPresetFile(test::parsedXml(test::xmlText(document)));
     EXPECT_TRUE(read.isLoaded());
     EXPECT_EQ(read.count(), 1);
 }
@@ -69,7 +56,7 @@ TEST(PresetDocumentsTest, ADefaultNamingARemovedPresetIsWrittenAndIgnoredOnReadi
     presets.remove(L"Game");
     pugi::xml_document document;
     VMK::buildPresetFile(presets, document);
-    EXPECT_NE(textOf(document).find("<default_preset value=\"Game\"/>"), std::string::npos);
+    EXPECT_NE(test::xmlText(document).find("<default_preset value=\"Game\"/>"), std::string::npos);
     std::wstring defaultName;
     EXPECT_FALSE(VMK::readPresetFile(document).getDefaultPreset(defaultName));
 }
@@ -85,7 +72,7 @@ TEST(PresetDocumentsTest, APresetSavedWithoutPairsIsGoneAfterReading)
 
 TEST(PresetDocumentsTest, UnreadablePairsAndNamelessPresetsAreSkipped)
 {
-    const DisplayPresets read = VMK::readPresetFile(parsed(
+    const DisplayPresets read = VMK::readPresetFile(test::parsedXml(
         "<preset name=\"Mixed\">"
         "<pair><vcp value=\"16\"/><value value=\"40\"/></pair>"   // taken
         "<pair><value value=\"1\"/></pair>"                       // no vcp
@@ -114,8 +101,8 @@ TEST(PresetDocumentsTest, NamesBeyondAsciiRoundTripInUtf8)
     presets.setPairs(L"R\u00e9glage \u6e38\u620f", {{0x10, 1}});
     pugi::xml_document document;
     VMK::buildPresetFile(presets, document);
-    EXPECT_NE(textOf(document).find("R\xC3\xA9glage \xE6\xB8\xB8\xE6\x88\x8F"), std::string::npos);
-    EXPECT_TRUE(VMK::readPresetFile(parsed(textOf(document))).contains(L"R\u00e9glage \u6e38\u620f"));
+    EXPECT_NE(test::xmlText(document).find("R\xC3\xA9glage \xE6\xB8\xB8\xE6\x88\x8F"), std::string::npos);
+    EXPECT_TRUE(VMK::readPresetFile(test::parsedXml(test::xmlText(document))).contains(L"R\u00e9glage \u6e38\u620f"));
 }
 
 TEST(PresetDocumentsTest, AnExportNamesTheModelAndTheRequestedPresetsInTheirOrder)
@@ -126,7 +113,7 @@ TEST(PresetDocumentsTest, AnExportNamesTheModelAndTheRequestedPresetsInTheirOrde
     presets.setDefaultPreset(L"A");
     pugi::xml_document document;
     VMK::buildExportFile(presets, L"DEL40EE", {L"B", L"Factory Default", L"Missing", L"A"}, document);
-    EXPECT_EQ(textOf(document),
+    EXPECT_EQ(test::xmlText(document),
               "<?xml version=\"1.0\"?><presets pnp=\"DEL40EE\">"
               "<preset name=\"B\"><pair><vcp value=\"18\"/><value value=\"2\"/></pair></preset>"
               "<preset name=\"Missing\"/>"
@@ -147,7 +134,7 @@ TEST_P(PresetImportTest, OnlyAPresetsRootWithAModelIsImported)
     DisplayPresets presets;
     presets.setPairs(L"Game", {{0x10, 1}});
     presets.setPairs(L"Kept", {{0x12, 9}});
-    EXPECT_EQ(VMK::importPresetFile(parsed(GetParam().file), presets), GetParam().accepted);
+    EXPECT_EQ(VMK::importPresetFile(test::parsedXml(GetParam().file), presets), GetParam().accepted);
     VcpPairs pairs;
     presets.getPairs(L"Game", pairs);
     EXPECT_EQ(pairs, GetParam().accepted ? (VcpPairs{{0x10, 70}, {0x12, 30}}) : (VcpPairs{{0x10, 1}}));
