@@ -29,7 +29,7 @@ TEST(DisplayNameTest, TheBrandsMonitorsCarryTheBrandOnce)
         {L"Dell Inc.", L"DELL S2817Q", L"DELL S2817Q"},
         {L"KWZ", L"", L"Generic Display"},
         {L"Dell Inc.", L"", L"Generic Display"},
-        {L"KWZ", std::wstring(400, L'x'), L"TAVO " + std::wstring(295, L'x')},
+        {L"KWZ", std::wstring(400, L'x'), L"TAVO " + std::wstring(294, L'x')},
     };
     VMK::DisplayUtil_Tavo names;
     for (const Case& c : cases)

@@ -1,5 +1,6 @@
 // The JSON texts sent to the pages: their exact form for plain values, and escaping in one
 // place for everything else, so that any device text still makes valid JSON.
+#include <viewmodels/JsonArrayMember.h>
 #include <viewmodels/JsonHelper.h>
 
 #include <sim/Text.h>
@@ -96,6 +97,14 @@ TEST(JsonHelperTest, ANestedObjectIsNotEscapedAgain)
     nlohmann::json object = parsed(text);
     EXPECT_EQ(object["hotkeys"]["value"], "Ctrl+\\");
     EXPECT_EQ(object["big"], "JsonHelper::AddValue2 buffer overflow");
+}
+
+TEST(JsonHelperTest, AnArrayMemberTakesOnlyObjectsAndArrays)
+{
+    std::list<std::wstring> members{LR"("first":1)"};
+    VMK::AppendJsonArrayMember(members, L"displays", {LR"({"a":1})", L"2", L"[3]", L"{x", L"{}x", L"[]"});
+    VMK::AppendJsonArrayMember(members, L"none", {});
+    EXPECT_EQ(members, (std::list<std::wstring>{LR"("first":1)", LR"("displays":[{"a":1},[3],[]])", LR"("none":[])"}));
 }
 
 } // namespace

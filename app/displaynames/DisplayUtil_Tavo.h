@@ -7,12 +7,10 @@ namespace VMK {
 class DisplayUtil_Tavo : public DisplayUtil {
 public:
     using DisplayUtil::DisplayUtil;
-    // At most this many characters.
-    static constexpr size_t kMaxNameLength = 300;
 
     // "Generic Display" without a monitor name; another maker's monitor by its name; a brand
-    // monitor as "TAVO <name>" unless its name already starts the brand ("TAVO ", "KWZ ").
-    // Remembers the small models' names for the tray menu.
+    // monitor as "TAVO <name>" unless its name already holds the brand ("TAVO ", "KWZ ").
+    // No serial number. Remembers the small models' names for the tray menu.
     std::wstring formatName(const DisplayInfo& record) override;
 };
 
