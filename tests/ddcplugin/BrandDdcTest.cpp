@@ -181,6 +181,8 @@ TEST(BrandOrientation, MonitorAnswersMapToTheBrandsValues)
 TEST_F(BrandDdcTest, ADisplayModeWritePausesTheNextTransactionForASecond)
 {
     startProduct();
+    // Stepped: a slow host (the thread sanitizer) would otherwise stretch the pause past its bound.
+    sim::Machine::current().clock().setStepped(true);
     auto brandChannel = channel(kBrand);
     ASSERT_TRUE(brandChannel);
     uint64_t writtenAt = 0;
