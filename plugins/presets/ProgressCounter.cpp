@@ -9,10 +9,8 @@ ProgressCounter::ProgressCounter(int items, int ceiling)
 
 int ProgressCounter::advance()
 {
-    const float count = m_count + m_step;
-    m_count = count;
-    const float stored = m_count;
-    const int percent = static_cast<int>(stored);
+    m_count += m_step;
+    const int percent = static_cast<int>(m_count);
     return percent < m_ceiling ? percent : m_ceiling;
 }
 

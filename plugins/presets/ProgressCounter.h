@@ -1,7 +1,7 @@
 #pragma once
 // The progress of a job over n items: from 1, rising by 99/n per item, never above 100. It is
-// counted in single precision at every step, so that both Windows builds (and this one) report
-// the same percentages: 4 items give 25, 50, 75, 100 and 14 items end at 99.
+// counted in single precision at every step (every build computes floats in single precision),
+// so 4 items give 25, 50, 75, 100 and 14 items end at 99.
 namespace VMK {
 
 class ProgressCounter {
@@ -12,8 +12,7 @@ public:
     int advance();
 
 private:
-    // Stored after every step: an x87 build would otherwise keep the sum in extended precision.
-    volatile float m_count = 1.0f;
+    float m_count = 1.0f;
     float m_step;
     int m_ceiling;
 };
