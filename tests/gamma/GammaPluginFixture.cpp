@@ -1,6 +1,7 @@
 #include "GammaPluginFixture.h"
 
 #include "support/CallJob.h"
+#include "support/DisplayDefaults.h"
 #include "support/WaitUntil.h"
 
 #include <DataEventArgs.h>
@@ -35,7 +36,7 @@ VMK::DisplayInfo recordOf(int id, const wchar_t* adapter, const wchar_t* model, 
 }
 
 // The displays plug-in as a table: running from its creation.
-class TableDisplays : public VMK::PlugInBase, public VMK::IDisplay {
+class TableDisplays : public VMK::PlugInBase, public test::DisplayDefaults {
 public:
     explicit TableDisplays(VMK::IProduct* product) : PlugInBase(product, VMK::kDisplaysPluginId)
     {
@@ -44,12 +45,8 @@ public:
                     recordOf(kSecondOutput, L"\\\\.\\DISPLAY2", L"AOC2270", L"B42")};
     }
 
-    int getDisplayIndex(DWORD) override { return 1; }
     DWORD resolveDisplay(DWORD display) override { return display == 0 ? getCurrentDisplay() : display; }
-    int getScreenIndex(DWORD) override { return 1; }
     DWORD getScreenId(int) override { return kFirstOutput; }
-    DWORD findByUid(const std::wstring&, bool) override { return 0; }
-    DWORD findByModelSerial(const std::wstring&, const std::wstring&, bool) override { return 0; }
     void getUid(const VMK::DisplayInfo& record, std::wstring& uid) override
     {
         uid = record.modelId + L" (" + record.serialNumber + L")";
@@ -73,11 +70,8 @@ public:
         records.assign(records_.begin(), records_.end());
         return true;
     }
-    bool getEdid(DWORD, BYTE*, DWORD) override { return false; }
-    DWORD findByEdid(const BYTE*, DWORD) override { return 0; }
     DWORD setCurrentScreen(DWORD) override { return kFirstOutput; }
     DWORD getCurrentScreen() override { return kFirstOutput; }
-    bool getScreenInfo(int, VMK::DisplayInfo&) override { return false; }
     bool getScreenInfos(std::list<VMK::DisplayInfo>& records) override
     {
         records.clear();
@@ -86,14 +80,7 @@ public:
                 records.push_back(record);
         return !records.empty();
     }
-    bool setNativeResolution(DWORD) override { return false; }
-    void identify() override {}
-    bool reEnumerate() override { return false; }
-    void reEnumerateLater() override {}
-    bool post(std::shared_ptr<VMK::IVMKJob>*, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
     bool getAllDisplayInfos(std::list<VMK::DisplayInfo>& records) override { return getActiveDisplayInfos(records); }
-    bool setBackendKey(DWORD, std::int32_t, std::int32_t) override { return false; }
-    bool getBackendKey(DWORD, std::int32_t[2]) override { return false; }
 
 private:
     std::vector<VMK::DisplayInfo> records_;
