@@ -2,6 +2,7 @@
 // Stand-ins for the DDC/CI and displays plug-ins, the settings and the presenter, for the "ddc"
 // view model's own rules: each records what it is asked and answers what the test sets.
 #include "support/BusProduct.h"
+#include "support/DisplayDefaults.h"
 
 #include <IDdc.h>
 #include <IDisplay.h>
@@ -78,7 +79,7 @@ public:
     std::vector<std::shared_ptr<VMK::IVMKJob>> posted;
 };
 
-class FakeDisplays : public VMK::IPlugin, public VMK::IDisplay {
+class FakeDisplays : public VMK::IPlugin, public DisplayDefaults {
 public:
     int getId() override { return VMK::kDisplaysPluginId; }
     void init() override {}
@@ -88,31 +89,12 @@ public:
     void shutdown() override {}
 
     int getDisplayIndex(DWORD) override { return 0; }
-    DWORD resolveDisplay(DWORD display) override { return display; }
     int getScreenIndex(DWORD) override { return 0; }
-    DWORD getScreenId(int) override { return 0; }
-    DWORD findByUid(const std::wstring&, bool) override { return 0; }
-    DWORD findByModelSerial(const std::wstring&, const std::wstring&, bool) override { return 0; }
-    void getUid(const VMK::DisplayInfo&, std::wstring&) override {}
     DWORD getCurrentDisplay() override { return active.empty() ? 0 : active.front().displayId; }
-    DWORD setCurrentDisplay(DWORD display) override { return display; }
     bool getDisplayInfo(DWORD display, VMK::DisplayInfo& record) override;
     bool getDisplayInfos(bool, std::list<VMK::DisplayInfo>& records) override { return getActiveDisplayInfos(records); }
     bool getActiveDisplayInfos(std::list<VMK::DisplayInfo>& records) override;
-    bool getEdid(DWORD, BYTE*, DWORD) override { return false; }
-    DWORD findByEdid(const BYTE*, DWORD) override { return 0; }
-    DWORD setCurrentScreen(DWORD display) override { return display; }
-    DWORD getCurrentScreen() override { return 0; }
-    bool getScreenInfo(int, VMK::DisplayInfo&) override { return false; }
-    bool getScreenInfos(std::list<VMK::DisplayInfo>&) override { return false; }
-    bool setNativeResolution(DWORD) override { return false; }
-    void identify() override {}
-    bool reEnumerate() override { return false; }
-    void reEnumerateLater() override {}
-    bool post(std::shared_ptr<VMK::IVMKJob>*, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
     bool getAllDisplayInfos(std::list<VMK::DisplayInfo>& records) override { return getActiveDisplayInfos(records); }
-    bool setBackendKey(DWORD, std::int32_t, std::int32_t) override { return false; }
-    bool getBackendKey(DWORD, std::int32_t[2]) override { return false; }
 
     // Adds an active display with this id (the first is the current one).
     void add(int id);
