@@ -4,7 +4,8 @@
 #   build-asan  every test under AddressSanitizer and UndefinedBehaviorSanitizer (the folder
 #               tools/fuzz.sh fuzzes in, so its libraries carry libFuzzer's coverage too)
 #   build-tsan  the threaded areas under ThreadSanitizer (jobs and threads, the event bus, the
-#               product, windows and messages, the kernel's waits, the DDC/CI plug-in)
+#               product, windows and messages, the kernel's waits, the DDC/CI plug-in, named
+#               pipes and the page bridge's server)
 # The first error a sanitizer finds ends the test that found it, and the test fails.
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the parallel jobs.
 set -euo pipefail
@@ -13,7 +14,7 @@ tools/install-dependencies.sh clang libclang-rt-14-dev
 
 source tools/clang-build.sh
 
-tsan_areas=(framework kernel window product ddcplugin app)
+tsan_areas=(framework kernel window product ddcplugin app pipes bridge)
 
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${@:2}"
