@@ -1,0 +1,188 @@
+#include "ColorProfile.h"
+
+#include "ProfileKey.h"
+
+#include <Utf16Le.h>
+
+#include <windows.h>
+
+
+namespace VMK {
+namespace {
+
+struct BuiltInProfile {
+    const wchar_t* name;
+    int32_t mode;
+    int32_t colorSpace;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+    int32_t gamma;
+    int32_t contrast;
+};
+
+// Brightness is 0 in all of them.
+constexpr BuiltInProfile kBuiltIns[] = {
+    {L"sRGB", 0, 0, 0, 0, 0, 0, 0},
+    {L"Designer", 1, 0, 0, 0, 0, 5, -2},
+    {L"Gamer", 2, 4, 0, 0, 0, 0, 0},
+    {L"Movie", 3, 3, 0, 0, 0, 0, 0},
+    {L"Anti-Blue", 4, 7, 0, 0, -10, 0, 0},
+    {L"Office", 5, 1, 0, 0, 0, 0, 0},
+};
+
+// "Name" holds the name and its terminator in at most 298 bytes of UTF-16.
+constexpr size_t kStoredNameUnits = 298 / 2;
+
+void copyBuiltIn(const BuiltInProfile& row, ColorProfile& profile)
+{
+    profile.name = row.name;
+    profile.mode = row.mode;
+    profile.colorSpace = row.colorSpace;
+    profile.red = row.red;
+    profile.green = row.green;
+    profile.blue = row.blue;
+    profile.gamma = row.gamma;
+    profile.contrast = row.contrast;
+}
+
+bool usesModeKey(const std::wstring& name)
+{
+    return name.empty() || ColorProfile::isBuiltInName(name);
+}
+
+std::wstring keyPathOf(int32_t mode, const std::wstring& name)
+{
+    return usesModeKey(name) ? ProfileModeKeyPath(mode) : ProfileUserKeyPath(mode, name);
+}
+
+// A mode key without values was made only as the parent of user profiles saved or imported
+// before the mode's own profile: it holds no profile yet.
+bool holdsProfile(const RegistryKey& key)
+{
+    DWORD values = 0;
+    return key.valid() && RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                                           nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           values > 0;
+}
+
+RegistryKey openModeKey(int32_t mode)
+{
+    return RegistryKey::open(HKEY_CURRENT_USER, ProfileModeKeyPath(mode), KEY_READ);
+}
+
+// Only the modes whose own key holds no profile: a mode key that does holds what the user made
+// of that profile, whichever mode's key was missing when this ran.
+void createMissingBuiltIns()
+{
+    for (const BuiltInProfile& row : kBuiltIns) {
+        if (holdsProfile(openModeKey(row.mode)))
+            continue;
+        ColorProfile profile;
+        copyBuiltIn(row, profile);
+        profile.save();
+    }
+}
+
+void readValues(const RegistryKey& key, ColorProfile& profile)
+{
+    ReadProfileNumber(key, L"ColorSpace", profile.colorSpace);
+    ReadProfileNumber(key, L"Brightness", profile.brightness);
+    ReadProfileNumber(key, L"Contrast", profile.contrast);
+    ReadProfileNumber(key, L"Gamma", profile.gamma);
+    ReadProfileNumber(key, L"Red", profile.red);
+    ReadProfileNumber(key, L"Green", profile.green);
+    ReadProfileNumber(key, L"Blue", profile.blue);
+}
+
+void reportMissingProfile()
+{
+    OutputDebugStringW(L"Unalbe to load file\n");
+}
+
+} // namespace
+
+void ColorProfile::clear()
+{
+    *this = ColorProfile{};
+}
+
+bool ColorProfile::isBuiltInName(const std::wstring& candidate)
+{
+    for (const BuiltInProfile& row : kBuiltIns) {
+        if (candidate == row.name)
+            return true;
+    }
+    return false;
+}
+
+bool ColorProfile::save() const
+{
+    if (name.find(L'\\') != std::wstring::npos)
+        return false;
+    const RegistryKey key =
+        RegistryKey::create(HKEY_CURRENT_USER, keyPathOf(mode, CutToUtf16Units(name, kMaxNameLength)), KEY_ALL_ACCESS);
+    if (!key.valid())
+        return false;
+    bool written = WriteProfileNumber(key, L"ColorSpace", colorSpace);
+    written = WriteProfileNumber(key, L"Mode", mode) && written;
+    written = WriteProfileNumber(key, L"Brightness", brightness) && written;
+    written = WriteProfileNumber(key, L"Contrast", contrast) && written;
+    written = WriteProfileNumber(key, L"Gamma", gamma) && written;
+    written = WriteProfileNumber(key, L"Red", red) && written;
+    written = WriteProfileNumber(key, L"Green", green) && written;
+    written = WriteProfileNumber(key, L"Blue", blue) && written;
+    return WriteProfileName(key, name, kStoredNameUnits) && written;
+}
+
+bool ColorProfile::load(int32_t modeToRead)
+{
+    mode = modeToRead;
+    RegistryKey key;
+    if (usesModeKey(name)) {
+        key = openModeKey(mode);
+        if (!holdsProfile(key)) {
+            createMissingBuiltIns();
+            key = openModeKey(mode);
+            if (!key.valid())
+                return false;
+        }
+    } else {
+        key = RegistryKey::open(HKEY_CURRENT_USER, ProfileUserKeyPath(mode, name), KEY_READ);
+        if (!key.valid()) {
+            reportMissingProfile();
+            return true;
+        }
+    }
+    readValues(key, *this);
+    ReadProfileName(key, name, kMaxNameLength);
+    return true;
+}
+
+void ColorProfile::loadNamed(int32_t modeToRead, const std::wstring& profileName)
+{
+    clear();
+    load(modeToRead);
+    const std::wstring path =
+        profileName.empty() ? ProfileModeKeyPath(mode) : ProfileUserKeyPath(mode, profileName);
+    const RegistryKey key = RegistryKey::open(HKEY_CURRENT_USER, path, KEY_READ);
+    if (!key.valid()) {
+        reportMissingProfile();
+        return;
+    }
+    readValues(key, *this);
+}
+
+bool ColorProfile::applyBuiltIn()
+{
+    for (const BuiltInProfile& row : kBuiltIns) {
+        if (row.mode == mode) {
+            copyBuiltIn(row, *this);
+            save();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace VMK

@@ -1,0 +1,57 @@
+#pragma once
+// The main dialog's older colour profiles: named groups of colour-space, brightness, contrast,
+// gamma and RGB values kept per mode under the product key in the user hive, six of them built
+// in, and exchanged with other installations as XML files. A plain record that the dialog's
+// page methods fill and save in place; every call runs on the main thread.
+#include <cstdint>
+#include <string>
+
+namespace VMK {
+
+class ColorProfile {
+public:
+    // A name takes at most this many UTF-16 units in the record and in a profile key's name.
+    static constexpr size_t kMaxNameLength = 149;
+    // Modes the pages offer, and so the only ones whose profiles can be listed and deleted.
+    static constexpr int32_t kFirstMode = 0;
+    static constexpr int32_t kLastMode = 7;
+
+    std::wstring name;       // empty or a built-in name: the profile kept in the mode's own key
+    int32_t colorSpace = 0;
+    int32_t mode = 0;        // the group the profile belongs to; the built-in profiles use 0 to 5
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+    int32_t brightness = 0;  // kept in the registry only, never in a profile file
+    int32_t contrast = 0;
+    int32_t gamma = 0;
+
+    // Empty name, every number 0.
+    void clear();
+    // Exact, case-sensitive match with one of the six built-in names.
+    static bool isBuiltInName(const std::wstring& candidate);
+
+    // Writes the record to its key. False, and nothing written, when the name holds a backslash
+    // (it would make nested keys that no page can list or delete) or the key cannot be written.
+    bool save() const;
+    // Reads the profile of `mode` that the record's name selects. For the mode's own key, the
+    // built-in profiles whose keys are missing are made first; false when the key still cannot
+    // be opened. A user profile that is not there is logged and leaves the record as it was.
+    bool load(int32_t mode);
+    // The mode's own profile, with the values (not the name) of the user profile `profileName`.
+    void loadNamed(int32_t mode, const std::wstring& profileName);
+    // Takes the built-in values of the record's mode (brightness stays) and saves them; false
+    // when the mode has no built-in profile.
+    bool applyBuiltIn();
+
+    // Saves every profile of a profile file to the key its own mode and name select, skipping
+    // those that could never be listed (a mode outside kFirstMode..kLastMode, a backslash in the
+    // name). False, and nothing written, when the file is missing, unreadable or not XML. Uses
+    // the record as its working record.
+    bool importFile(const std::wstring& path);
+    // Writes the profiles of `mode` named in the comma-separated `names` to a profile file that
+    // replaces `path` only once it is whole. Uses the record as its working record.
+    bool exportFile(int32_t mode, const std::wstring& path, const std::wstring& names);
+};
+
+} // namespace VMK

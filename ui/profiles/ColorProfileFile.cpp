@@ -1,0 +1,103 @@
+// The profile file: root "tintwell" with one "profile" per profile, and in each "name", then
+// "mode", "colorspace", "contrast", "gamma", "red", "green", "blue" as decimal texts. Brightness
+// is not exchanged.
+#include "ColorProfile.h"
+
+#include <Utf16Le.h>
+#include <Utf8Text.h>
+#include <XmlFile.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace VMK {
+namespace {
+
+// A decimal 32-bit integer, blanks around it allowed; any other text, like a missing child, 0.
+int32_t decimalOf(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return 0;
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+int32_t numberChild(const pugi::xml_node& profile, const char* child)
+{
+    return decimalOf(profile.child(child).child_value());
+}
+
+void appendNumber(pugi::xml_node& profile, const char* child, int32_t value)
+{
+    profile.append_child(child).text().set(value);
+}
+
+bool isListableMode(int32_t mode)
+{
+    return mode >= ColorProfile::kFirstMode && mode <= ColorProfile::kLastMode;
+}
+
+} // namespace
+
+bool ColorProfile::importFile(const std::wstring& path)
+{
+    pugi::xml_document document;
+    // A file without any element (empty, only text) is no XML file at all.
+    if (loadXmlFile(path, document) != XmlFileLoad::Loaded || !document.document_element())
+        return false;
+    for (const pugi::xml_node& element : document.child("tintwell").children()) {
+        if (element.type() != pugi::node_element)
+            continue;
+        clear();
+        name = CutToUtf16Units(fromUtf8(element.child("name").child_value()), kMaxNameLength);
+        mode = numberChild(element, "mode");
+        colorSpace = numberChild(element, "colorspace");
+        red = numberChild(element, "red");
+        green = numberChild(element, "green");
+        blue = numberChild(element, "blue");
+        gamma = numberChild(element, "gamma");
+        contrast = numberChild(element, "contrast");
+        // save() refuses a name holding a backslash itself.
+        if (isListableMode(mode))
+            save();
+    }
+    return true;
+}
+
+bool ColorProfile::exportFile(int32_t exportedMode, const std::wstring& path, const std::wstring& names)
+{
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = document.append_child("tintwell");
+    for (size_t start = 0; start <= names.size();) {
+        const size_t comma = std::min(names.find(L',', start), names.size());
+        const std::wstring listed = names.substr(start, comma - start);
+        start = comma + 1;
+        if (listed.empty())
+            continue;
+        loadNamed(exportedMode, listed);
+        pugi::xml_node profile = root.append_child("profile");
+        profile.append_child("name").text().set(toUtf8(listed).c_str());
+        appendNumber(profile, "mode", exportedMode);
+        appendNumber(profile, "colorspace", colorSpace);
+        appendNumber(profile, "contrast", contrast);
+        appendNumber(profile, "gamma", gamma);
+        appendNumber(profile, "red", red);
+        appendNumber(profile, "green", green);
+        appendNumber(profile, "blue", blue);
+    }
+    return saveXmlFile(document, path);
+}
+
+} // namespace VMK
