@@ -50,6 +50,20 @@ public:
         out = items_;
     }
 
+    // Takes `items` in place of the content.
+    void replace(std::map<K, V> items)
+    {
+        MapLock::Guard guard(lock_);
+        items_.swap(items);
+    }
+
+    // Removes `key`; true when it was there.
+    bool erase(const K& key)
+    {
+        MapLock::Guard guard(lock_);
+        return items_.erase(key) > 0;
+    }
+
     void clear()
     {
         std::map<K, V> dropped;

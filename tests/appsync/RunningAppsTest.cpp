@@ -1,5 +1,6 @@
 // Running applications on the application-sync machine, through the real Win32 calls: the list
 // the user picks from, the foreground application and the displays its window covers.
+#include "support/AppSyncActionDefaults.h"
 #include "support/AppSyncMachine.h"
 
 #include <AppEnumerator.h>
@@ -220,7 +221,7 @@ TEST_F(RunningAppsTest, DisplaysAWindowCovers)
 }
 
 // The plug-in as the helpers see it: answers set by the test, restores counted.
-class FakeAppSync : public VMK::IAppSync, public VMK::IAppSyncAction {
+class FakeAppSync : public VMK::IAppSync, public test::AppSyncActionDefaults {
 public:
     bool restoreEnabled = false;
     bool desktop = false;

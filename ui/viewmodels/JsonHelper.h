@@ -31,7 +31,7 @@ public:
     // The object; false (and an empty text) when it has no entry, even with a name.
     bool toString(std::wstring& out) const;
 
-    // The text as a JSON string literal, quotes included.
+    // The text as a JSON string literal, quotes included (JsonQuote).
     static std::wstring quote(const std::wstring& text);
 
 private:

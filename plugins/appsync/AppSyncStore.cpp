@@ -1,0 +1,353 @@
+#include "AppSyncStore.h"
+
+#include "AppText.h"
+#include "FileDescription.h"
+#include "RecordText.h"
+#include "ShellItems.h"
+
+#include <IProduct.h>
+#include <IStorage.h>
+
+#include <atomic>
+
+namespace VMK {
+namespace {
+
+std::atomic<bool> g_storeBusy{false};
+AppSyncStore* g_store = nullptr; // changed only while g_storeBusy is held
+
+class SpinGuard {
+public:
+    SpinGuard()
+    {
+        while (g_storeBusy.exchange(true))
+            Sleep(0);
+    }
+    ~SpinGuard() { g_storeBusy = false; }
+    SpinGuard(const SpinGuard&) = delete;
+    SpinGuard& operator=(const SpinGuard&) = delete;
+};
+
+bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size() && LowerCaseCopy(a) == LowerCaseCopy(b);
+}
+
+std::wstring keyOf(const AppID& id)
+{
+    return id.path.empty() ? id.exeName : id.path;
+}
+
+// The system's shared application icon, which nobody may destroy.
+bool isSharedIcon(HICON icon)
+{
+    return icon == LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+} // namespace
+
+AppSyncStore* AppSyncStore::instance()
+{
+    SpinGuard guard;
+    if (g_store == nullptr)
+        g_store = new AppSyncStore();
+    return g_store;
+}
+
+AppSyncStore* AppSyncStore::existing()
+{
+    SpinGuard guard;
+    return g_store;
+}
+
+void AppSyncStore::destroy()
+{
+    AppSyncStore* store = nullptr;
+    {
+        SpinGuard guard;
+        store = g_store;
+        g_store = nullptr;
+    }
+    delete store;
+}
+
+AppSyncStore::AppSyncStore()
+{
+    InitializeCriticalSection(&m_lock);
+}
+
+AppSyncStore::~AppSyncStore()
+{
+    dropIcons();
+    DeleteCriticalSection(&m_lock);
+}
+
+void AppSyncStore::attach(IProduct* product)
+{
+    Guard guard(*this);
+    m_product = product;
+    std::wstring text;
+    auto* storage = dynamic_cast<IStorage*>(product);
+    m_enabled = storage != nullptr && storage->getString(IStorage::kUserScope, L"ApplicationSync", text)
+                    ? static_cast<int>(std::wcstol(text.c_str(), nullptr, 10))
+                    : 0;
+}
+
+int AppSyncStore::isEnabled()
+{
+    Guard guard(*this);
+    return m_enabled;
+}
+
+void AppSyncStore::setEnabled(int enabled)
+{
+    Guard guard(*this);
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (auto* storage = dynamic_cast<IStorage*>(m_product))
+        storage->setString(IStorage::kUserScope, L"ApplicationSync", enabled != 0 ? L"1" : L"0");
+}
+
+void AppSyncStore::setFolder(const std::wstring& folder)
+{
+    Guard guard(*this);
+    m_folder = folder;
+    m_actions.setFolder(folder);
+}
+
+std::wstring AppSyncStore::getContext()
+{
+    Guard guard(*this);
+    return m_context;
+}
+
+bool AppSyncStore::switchContext(const std::wstring& name)
+{
+    Guard guard(*this);
+    if (m_context == kAllDisplaysContext) {
+        save();
+        return false;
+    }
+    if (m_context == name)
+        return false;
+    const bool hadContext = !m_context.empty();
+    if (hadContext)
+        save();
+    m_context = name;
+    load();
+    return hadContext;
+}
+
+bool AppSyncStore::add(AppTuningRecord* records, int count)
+{
+    Guard guard(*this);
+    bool stored = false;
+    for (int i = 0; i < count; ++i) {
+        AppTuningRecord& record = records[i];
+        SetRecordText(record.key, LowerCaseCopy(RecordText(record.key)));
+        const AppID id(RecordText(record.key), RecordText(record.name), L"", 0, 0);
+        if (find(id) == m_records.end() && update(record)) {
+            cacheIcon(record);
+            stored = true;
+        }
+    }
+    return stored;
+}
+
+bool AppSyncStore::addWithId(const AppID& id, AppTuningRecord& record)
+{
+    Guard guard(*this);
+    SetRecordText(record.key, LowerCaseCopy(RecordText(record.key)));
+    if (find(id) != m_records.end() || !put(id, record))
+        return false;
+    cacheIcon(record);
+    return true;
+}
+
+bool AppSyncStore::update(AppTuningRecord& record)
+{
+    return put(AppID(RecordText(record.key), RecordText(record.name), L"", 0, 0), record);
+}
+
+int AppSyncStore::firstFreeId() const
+{
+    int id = 1;
+    for (const auto& entry : m_ids) {
+        if (entry.first > id)
+            break;
+        if (entry.first == id)
+            ++id;
+    }
+    return id;
+}
+
+bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
+{
+    Guard guard(*this);
+    const auto found = find(AppID(RecordText(record.key), RecordText(record.name), L"", 0, 0));
+    if (found == m_records.end()) {
+        record.id = firstFreeId();
+    } else {
+        if (found->second.nopoll == record.nopoll && RecordText(found->second.action) == RecordText(record.action))
+            return false;
+        record.id = found->second.id;
+        // The entry found may be held under another identity: one application keeps one entry.
+        m_records.erase(found);
+    }
+    // An identity the map orders as equal to the new one gives way with its id.
+    const auto same = m_records.find(id);
+    if (same != m_records.end() && same->second.id != record.id) {
+        m_ids.erase(same->second.id);
+        dropIcon(same->second.id);
+        m_records.erase(same);
+    }
+    m_records[id] = record;
+    const std::wstring key = keyOf(id);
+    m_ids[record.id] = key;
+    if (!m_loading || !m_actions.hasKey(m_context, key))
+        m_actions.set(m_context, key, RecordText(record.action));
+    return true;
+}
+
+bool AppSyncStore::remove(int id)
+{
+    Guard guard(*this);
+    m_ids.erase(id);
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (it->second.id == id) {
+            const std::wstring key = RecordText(it->second.key);
+            m_records.erase(it);
+            m_actions.remove(m_context, key);
+            dropIcon(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+AppSyncStore::Records::iterator AppSyncStore::find(const AppID& id)
+{
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        if (it->first.compare(id) == 0)
+            return it;
+    }
+    const std::wstring& path = id.path;
+    const std::wstring& exe = id.exeName;
+    const std::wstring name = id.name.empty() ? exe : id.name;
+    std::wstring description;
+    {
+        wchar_t buffer[500] = {};
+        GetFileDescription(path.empty() ? exe : path, buffer);
+        description = buffer;
+    }
+    for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+        const std::wstring key = RecordText(it->second.key);
+        const std::wstring display = RecordText(it->second.name);
+        if (equalsIgnoringCase(display, key)) {
+            // Stored under its own file name: only that very executable is it.
+            if (exe == key)
+                return it;
+            continue;
+        }
+        if (equalsIgnoringCase(description, display) || equalsIgnoringCase(key, exe))
+            return it;
+        if (name != L"($*)" && equalsIgnoringCase(it->first.getDisplayName(), name))
+            return it;
+    }
+    return m_records.end();
+}
+
+bool AppSyncStore::findRecord(const AppID& id, AppTuningRecord& out)
+{
+    Guard guard(*this);
+    const auto found = find(id);
+    if (found == m_records.end())
+        return false;
+    out = found->second;
+    return true;
+}
+
+bool AppSyncStore::getRecordById(int id, AppTuningRecord& out)
+{
+    Guard guard(*this);
+    for (const auto& entry : m_records) {
+        if (entry.second.id == id) {
+            out = entry.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppSyncStore::getRecords(AppTuningRecord* buffer, int& count)
+{
+    Guard guard(*this);
+    int copied = 0;
+    for (auto it = m_records.begin(); it != m_records.end() && copied < count; ++it)
+        buffer[copied++] = it->second;
+    count = copied;
+}
+
+int AppSyncStore::getCount()
+{
+    Guard guard(*this);
+    return static_cast<int>(m_records.size());
+}
+
+HICON AppSyncStore::iconOf(int id)
+{
+    Guard guard(*this);
+    for (const auto& entry : m_records) {
+        if (entry.second.id == id && entry.first.icon != 0)
+            return reinterpret_cast<HICON>(static_cast<uintptr_t>(static_cast<unsigned>(entry.first.icon)));
+    }
+    const auto cached = m_icons.find(id);
+    return cached == m_icons.end() ? nullptr : cached->second;
+}
+
+void AppSyncStore::cacheIcon(const AppTuningRecord& record)
+{
+    HICON icon = GetFileIcon(RecordText(record.key), true);
+    if (icon == nullptr)
+        return;
+    dropIcon(record.id);
+    m_icons[record.id] = icon;
+}
+
+void AppSyncStore::dropIcon(int id)
+{
+    const auto cached = m_icons.find(id);
+    if (cached == m_icons.end())
+        return;
+    if (!isSharedIcon(cached->second))
+        DestroyIcon(cached->second);
+    m_icons.erase(cached);
+}
+
+void AppSyncStore::dropIcons()
+{
+    for (const auto& [id, icon] : m_icons) {
+        if (!isSharedIcon(icon))
+            DestroyIcon(icon);
+    }
+    m_icons.clear();
+}
+
+bool AppSyncStore::lookupAction(const std::wstring& uid, const std::wstring& key, std::wstring& out)
+{
+    Guard guard(*this);
+    const std::wstring context = m_context == kAllDisplaysContext ? m_context : uid;
+    if (m_actions.lookup(context, key, out))
+        return true;
+    std::wstring fileName;
+    return GetLowerFileName(key, fileName) && m_actions.lookup(context, fileName, out);
+}
+
+bool AppSyncStore::lookupContextAction(const std::wstring& context, const std::wstring& key, std::wstring& out)
+{
+    Guard guard(*this);
+    return m_actions.lookup(context, key, out);
+}
+
+} // namespace VMK

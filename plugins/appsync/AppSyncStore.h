@@ -1,0 +1,125 @@
+#pragma once
+// The process-wide store of synchronised applications: each application's identity with its
+// record (colour-mode action, key, display name, an id for the pages), the action names per
+// context (a display's identity) and an icon per record. It reads "AppsyncConfig.xml" (else the
+// installed "apptuning.cfg" and the older "AppSync.xml") and writes "AppsyncConfig.xml" and the
+// context's action file.
+//
+// The application-sync plug-in's thread loads, saves and changes it; the main thread reads
+// counts, records and icons. One critical section (re-entrant) guards everything below.
+#include "AppActionStore.h"
+#include "AppID.h"
+#include "AppTuningRecord.h"
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace VMK {
+
+class IProduct;
+
+// The context that gives every display the same actions; the store never leaves it.
+inline constexpr wchar_t kAllDisplaysContext[] = L"AppSync All Display";
+
+class AppSyncStore {
+public:
+    // The one store, created on first use.
+    static AppSyncStore* instance();
+    // The store when there is one; never creates it.
+    static AppSyncStore* existing();
+    // Deletes the store (at the plug-in's shut-down); a later instance() makes a new one.
+    static void destroy();
+
+    AppSyncStore(const AppSyncStore&) = delete;
+    AppSyncStore& operator=(const AppSyncStore&) = delete;
+
+    // The product whose settings ("ApplicationSync") and action engine (plug-in 0) the store
+    // uses; reads the enabled flag.
+    void attach(IProduct* product);
+    int isEnabled();
+    // Stores "ApplicationSync" as "1" or "0" when it changes.
+    void setEnabled(int enabled);
+    // The folder of the store's files, ending with "\".
+    void setFolder(const std::wstring& folder);
+    std::wstring getContext();
+
+    // Saves the current context and loads `name`; true when a context was loaded before. Never
+    // leaves the context of all displays (it only saves then).
+    bool switchContext(const std::wstring& name);
+    // Reads the records again; the system error code when the fallback file cannot be read.
+    DWORD load();
+    // Writes "AppsyncConfig.xml" and the context's action file, each replaced whole.
+    bool save();
+
+    // Stores every record not yet stored (keys lower-cased); true when any was.
+    bool add(AppTuningRecord* records, int count);
+    bool addWithId(const AppID& id, AppTuningRecord& record);
+    // put() with the identity of the record's key and display name.
+    bool update(AppTuningRecord& record);
+    // Stores the record for the identity: a new id for a new application, false when an
+    // application's nopoll flag and action are stored already.
+    bool put(const AppID& id, AppTuningRecord& record);
+    bool remove(int id);
+    // The record of the stored application the identity stands for.
+    bool findRecord(const AppID& id, AppTuningRecord& out);
+    bool getRecordById(int id, AppTuningRecord& out);
+    // Copies up to `count` records in map order; `count` receives how many were copied.
+    void getRecords(AppTuningRecord* buffer, int& count);
+    int getCount();
+    // The window icon of the identity, else the program file's icon; null without either.
+    HICON iconOf(int id);
+
+    // The action stored for the application in the display's context (the store's own context
+    // when that is every display's); empty when none.
+    bool lookupAction(const std::wstring& uid, const std::wstring& key, std::wstring& out);
+    // The action the given context holds for the key.
+    bool lookupContextAction(const std::wstring& context, const std::wstring& key, std::wstring& out);
+
+private:
+    using Records = std::map<AppID, AppTuningRecord, AppIDKeyOrder>;
+
+    AppSyncStore();
+    ~AppSyncStore();
+
+    // The store's critical section for a scope; re-entrant.
+    class Guard {
+    public:
+        explicit Guard(AppSyncStore& store) : m_lock(store.m_lock) { EnterCriticalSection(&m_lock); }
+        ~Guard() { LeaveCriticalSection(&m_lock); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        CRITICAL_SECTION& m_lock;
+    };
+
+    Records::iterator find(const AppID& id);
+    void cacheIcon(const AppTuningRecord& record);
+    void dropIcon(int id);
+    void dropIcons();
+    int firstFreeId() const;
+    bool loadXml();
+    bool importLegacy(std::vector<AppTuningRecord>& out);
+    std::wstring legacyActionName(const std::wstring& profile);
+    // Gives the first record whose key equals the entry's (ignoring case) the entry's action.
+    static bool applyNamedActions(std::vector<AppTuningRecord>& records, const AppActionRecord& entry);
+    void giveRecordsContextActions();
+
+    CRITICAL_SECTION m_lock;
+    IProduct* m_product = nullptr;
+    std::wstring m_context;
+    std::wstring m_folder;
+    Records m_records;
+    std::map<int, std::wstring> m_ids; // record id -> key
+    int m_enabled = 0;
+    AppActionStore m_actions;
+    std::map<int, HICON> m_icons;      // record id -> icon of the program file
+    // While loading, records fill the context's action list only where it has no entry: the
+    // file's actions are the user's choices for that display.
+    bool m_loading = false;
+};
+
+} // namespace VMK

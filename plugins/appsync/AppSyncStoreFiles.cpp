@@ -1,0 +1,278 @@
+// The application store's files: "AppsyncConfig.xml", the installed "apptuning.cfg" and the
+// older "AppSync.xml".
+#include "AppSyncStore.h"
+
+#include "AppText.h"
+#include "AppTuningFile.h"
+#include "AppSyncModeTables.h"
+#include "IAppSync.h"
+#include "IAppSyncAction.h"
+#include "RecordText.h"
+#include "StoreFiles.h"
+
+#include <IPlugin.h>
+#include <IProduct.h>
+#include <ResourceString.h>
+#include <Utf8Text.h>
+#include <XmlFile.h>
+
+#include <shlobj.h>
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace VMK {
+namespace {
+
+constexpr wchar_t kConfigFile[] = L"AppsyncConfig.xml";
+constexpr wchar_t kTuningFile[] = L"apptuning.cfg";
+constexpr wchar_t kLegacyFile[] = L"\\Vellmark\\Solvane\\Appsync\\AppSync.xml";
+
+std::wstring valueOf(const pugi::xml_node& node, const char* child)
+{
+    return fromUtf8(node.child(child).attribute("value").value());
+}
+
+bool endsWithExe(const std::wstring& name)
+{
+    return name.size() >= 4 && LowerCaseCopy(name.substr(name.size() - 4)) == L".exe";
+}
+
+// A decimal integer as the whole text; 0 for any other text.
+int decimalOr0(const std::wstring& text)
+{
+    if (text.empty())
+        return 0;
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    return end != nullptr && *end == 0 ? static_cast<int>(value) : 0;
+}
+
+AppID readAppId(const pugi::xml_node& app)
+{
+    const pugi::xml_node appId = app.child("AppID");
+    if (appId && appId.child("List")) {
+        std::list<AppInfo> alternatives;
+        for (const pugi::xml_node& entry : appId.child("List").children("ID")) {
+            const std::wstring name = valueOf(entry, "name");
+            const int uwp = decimalOr0(valueOf(entry, "is_uwp"));
+            const int kind = endsWithExe(name) ? (uwp != 0 ? 1 : 0) : 3;
+            alternatives.emplace_back(name, valueOf(entry, "description"), kind, L"");
+        }
+        return AppID(alternatives);
+    }
+    const pugi::xml_node& source = appId ? appId : app;
+    return AppID(valueOf(source, "name"), valueOf(source, "description"), L"", 0, 0);
+}
+
+void addLeaf(pugi::xml_node parent, const char* name, const std::wstring& value)
+{
+    parent.append_child(name).append_attribute("value").set_value(toUtf8(value).c_str());
+}
+
+// The first text or CDATA node of the child.
+std::wstring textOf(const pugi::xml_node& node, const char* child)
+{
+    for (const pugi::xml_node& part : node.child(child).children()) {
+        if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata)
+            return fromUtf8(part.value());
+    }
+    return {};
+}
+
+std::vector<uint8_t> bytesOf(const pugi::xml_document& document)
+{
+    std::ostringstream text;
+    // Every element on a line of its own, without indentation.
+    document.save(text, "", pugi::format_indent, pugi::encoding_utf8);
+    const std::string bytes = text.str();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+DWORD AppSyncStore::load()
+{
+    Guard guard(*this);
+    if (m_folder.empty())
+        return 0;
+    m_records.clear();
+    m_ids.clear();
+    // Ids are given anew: no icon may stay under an id another application gets.
+    dropIcons();
+    m_loading = true;
+    m_actions.load(m_context);
+    if (loadXml()) {
+        giveRecordsContextActions();
+        m_loading = false;
+        return 0;
+    }
+
+    std::vector<uint8_t> bytes;
+    DWORD error = 0;
+    if (!ReadWholeFile(m_folder + kTuningFile, bytes, error)) {
+        m_loading = false;
+        return error;
+    }
+    std::vector<AppTuningRecord> records;
+    ParseAppTuningFile(bytes, records);
+    if (!m_context.empty()) {
+        if (m_actions.load(m_context)) {
+            std::list<std::wstring> orphans;
+            if (const std::list<AppActionRecord>* entries = m_actions.records(m_context)) {
+                for (const AppActionRecord& entry : *entries) {
+                    if (!applyNamedActions(records, entry))
+                        orphans.push_back(RecordText(entry.key));
+                }
+            }
+            for (const std::wstring& key : orphans)
+                m_actions.remove(m_context, key);
+        } else {
+            std::vector<AppTuningRecord> legacy;
+            if (importLegacy(legacy)) {
+                m_actions.ensureContext(m_context);
+                for (const AppTuningRecord& old : legacy) {
+                    const std::wstring key = RecordText(old.key);
+                    m_actions.set(m_context, key, RecordText(old.action));
+                    AppActionRecord entry;
+                    SetRecordText(entry.key, key);
+                    SetRecordText(entry.text, RecordText(old.action));
+                    if (!applyNamedActions(records, entry))
+                        records.push_back(old);
+                }
+                m_actions.save(m_context);
+            }
+        }
+    }
+    if (!records.empty())
+        add(records.data(), static_cast<int>(records.size()));
+    m_loading = false;
+    return 0;
+}
+
+bool AppSyncStore::applyNamedActions(std::vector<AppTuningRecord>& records, const AppActionRecord& entry)
+{
+    const std::wstring key = RecordText(entry.key);
+    for (AppTuningRecord& record : records) {
+        if (LowerCaseCopy(RecordText(record.key)) == LowerCaseCopy(key)) {
+            SetRecordText(record.action, RecordText(entry.text));
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppSyncStore::giveRecordsContextActions()
+{
+    const std::list<AppActionRecord>* entries = m_actions.records(m_context);
+    if (entries == nullptr)
+        return;
+    for (auto& [id, record] : m_records) {
+        const std::wstring key = LowerCaseCopy(RecordText(record.key));
+        for (const AppActionRecord& entry : *entries) {
+            if (LowerCaseCopy(RecordText(entry.key)) == key) {
+                SetRecordText(record.action, RecordText(entry.text));
+                break;
+            }
+        }
+    }
+}
+
+bool AppSyncStore::loadXml()
+{
+    const std::wstring path = m_folder + kConfigFile;
+    pugi::xml_document document;
+    const XmlFileLoad loaded = loadXmlFile(path, document);
+    if (loaded == XmlFileLoad::Malformed) {
+        // The fallback's list is saved over this file next: keep the user's text for repair.
+        if (!CopyFileW(path.c_str(), (path + L".bad").c_str(), FALSE))
+            OutputDebugStringW(L"VMK: AppsyncConfig.xml could not be kept aside\n");
+    }
+    if (loaded != XmlFileLoad::Loaded)
+        return false;
+    for (const pugi::xml_node& app : document.child("AppSync").children("App")) {
+        const AppID id = readAppId(app);
+        AppTuningRecord record;
+        record.size = kAppTuningRecordSize;
+        SetRecordText(record.action, valueOf(app, "preset"));
+        SetRecordText(record.key, id.path.empty() ? id.exeName : id.path);
+        SetRecordText(record.name, valueOf(app, "displayname"));
+        addWithId(id, record);
+    }
+    return true;
+}
+
+bool AppSyncStore::save()
+{
+    Guard guard(*this);
+    if (m_folder.empty())
+        return false;
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("AppSync");
+    for (const auto& [id, record] : m_records) {
+        pugi::xml_node app = root.append_child("App");
+        pugi::xml_node appId = app.append_child("AppID");
+        if (!id.alternatives.empty()) {
+            pugi::xml_node list = appId.append_child("List");
+            for (const AppInfo& alternative : id.alternatives) {
+                pugi::xml_node entry = list.append_child("ID");
+                addLeaf(entry, "name", alternative.path);
+                addLeaf(entry, "description", alternative.name);
+                addLeaf(entry, "is_uwp", alternative.flag == 1 ? L"1" : L"0");
+            }
+        } else {
+            addLeaf(appId, "name", id.path.empty() ? id.exeName : id.path);
+            addLeaf(appId, "description", id.name.empty() ? id.exeName : id.name);
+        }
+        addLeaf(app, "displayname", RecordText(record.name));
+        addLeaf(app, "preset", RecordText(record.action));
+    }
+    bool saved = ReplaceFileWith(m_folder + kConfigFile, bytesOf(document));
+    if (!m_context.empty())
+        saved = m_actions.save(m_context) && saved;
+    return saved;
+}
+
+std::wstring AppSyncStore::legacyActionName(const std::wstring& profile)
+{
+    // A profile that is no number names no row: it gets the text of the rows beyond the table.
+    constexpr unsigned kNoRow = 8;
+    unsigned index = kNoRow;
+    if (!profile.empty() && profile.size() <= 9 && profile.find_first_not_of(L"0123456789") == std::wstring::npos)
+        index = static_cast<unsigned>(std::wcstoul(profile.c_str(), nullptr, 10));
+    IAppSyncAction* engine = nullptr;
+    if (m_product != nullptr) {
+        if (auto* appSync = dynamic_cast<IAppSync*>(m_product->getPlugin(kAppSyncPluginId)))
+            engine = appSync->getAction();
+    }
+    wchar_t name[kAppTuningTextLength] = {};
+    if (engine != nullptr)
+        return engine->getActionNameAt(index, name, kAppTuningTextLength);
+    const std::wstring row = LegacyActionName(index);
+    return row.empty() ? LoadResString(kNoChangeStringId, kNoChangeText) : row;
+}
+
+bool AppSyncStore::importLegacy(std::vector<AppTuningRecord>& out)
+{
+    wchar_t common[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)))
+        return false;
+    pugi::xml_document document;
+    if (loadXmlFile(std::wstring(common) + kLegacyFile, document) != XmlFileLoad::Loaded)
+        return false;
+    for (const pugi::xml_node& app : document.child("AppSync").children()) {
+        if (app.type() != pugi::node_element)
+            continue;
+        AppTuningRecord record;
+        record.size = kAppTuningRecordSize;
+        SetRecordText(record.name, textOf(app, "description"));
+        SetRecordText(record.key, textOf(app, "name"));
+        if (app.child("profile"))
+            SetRecordText(record.action, legacyActionName(textOf(app, "profile")));
+        out.push_back(record);
+    }
+    return true;
+}
+
+} // namespace VMK

@@ -1,0 +1,58 @@
+#include "StoreFiles.h"
+
+#include <FrameworkTrace.h>
+
+namespace VMK {
+namespace {
+
+constexpr LONGLONG kLargestFile = 64LL * 1024 * 1024;
+
+} // namespace
+
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes, DWORD& error)
+{
+    bytes.clear();
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kLargestFile;
+    error = ok ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+    if (ok && size.QuadPart > 0) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
+        if (!ok) {
+            error = GetLastError();
+            bytes.clear();
+        }
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool ReplaceFileWith(const std::wstring& path, const std::vector<uint8_t>& bytes)
+{
+    const std::wstring fresh = path + L".new";
+    const HANDLE file =
+        CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        traceError(L"[AppSync] cannot create %s (%u)\n", fresh.c_str(), static_cast<unsigned>(GetLastError()));
+        return false;
+    }
+    DWORD written = 0;
+    const bool complete = bytes.empty() ||
+                          (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                           written == bytes.size());
+    const bool flushed = complete && FlushFileBuffers(file);
+    CloseHandle(file);
+    if (flushed && MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    traceError(L"[AppSync] cannot write %s (%u)\n", path.c_str(), static_cast<unsigned>(GetLastError()));
+    DeleteFileW(fresh.c_str());
+    return false;
+}
+
+} // namespace VMK
