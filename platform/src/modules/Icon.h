@@ -28,6 +28,10 @@ struct IconImage {
 // process.
 HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& source, int size = 0);
 
+// An icon handle of the caller's own for an image (DestroyIcon ends it), scaled as above: what
+// SHGetFileInfoW hands out.
+HICON ownedIcon(const sim::ResourceFile::Image& image, const std::wstring& source, int size = 0);
+
 // The image of an icon or cursor handle; null for any other handle.
 std::shared_ptr<const IconImage> iconImage(HICON icon);
 

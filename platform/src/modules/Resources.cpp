@@ -161,6 +161,14 @@ HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& sour
     return handle;
 }
 
+HICON ownedIcon(const sim::ResourceFile::Image& image, const std::wstring& source, int size)
+{
+    const int width = size ? size : image.width;
+    const int height = size ? size : image.height;
+    auto made = std::make_shared<const IconImage>(scaled(image, width, height, false, source));
+    return static_cast<HICON>(kernel::addHandle(std::make_shared<IconObject>(std::move(made), false)));
+}
+
 std::shared_ptr<const IconImage> iconImage(HICON icon)
 {
     const auto object = kernel::objectAs<IconObject>(icon);

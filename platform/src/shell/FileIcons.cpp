@@ -35,7 +35,8 @@ DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT inf
     }
     const auto resources = sim::ResourceFile::parse(*bytes);
     if (const sim::ResourceFile::Image* first = resources ? resources->firstIcon() : nullptr)
-        info->hIcon = win32::modules::sharedIcon(*first, std::wstring(path) + L"#first", size);
+        // The caller owns the icon and destroys it, as on Windows.
+        info->hIcon = win32::modules::ownedIcon(*first, std::wstring(path) + L"#first", size);
     else
         info->hIcon = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, size, size, LR_SHARED));
     return info->hIcon ? 1 : 0;
