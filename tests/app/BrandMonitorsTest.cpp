@@ -2,7 +2,7 @@
 // the tray menu's entries, the colour-mode commands reaching the monitors, the colour mode
 // written to all of them, and the support address's display count.
 #include "AppFixture.h"
-#include "BrandDesk.h"
+#include "support/BrandDesk.h"
 
 #include <BrandMonitors.h>
 #include <ProductBrandDisplays.h>

@@ -1,7 +1,7 @@
 // The program itself as a real process on the test's machine: it starts, shows its tray icon,
 // writes its log, lets a second start hand over and ends cleanly on SIGTERM.
 #include "AppFixture.h"
-#include "BrandDesk.h"
+#include "support/BrandDesk.h"
 
 #include <ProductKey.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// A desk with the brand's monitors for the application tests, whose machine the tests boot in
-// process or hand to the program itself.
+// A desk with the brand's monitors, whose machine the tests boot in process or hand to the
+// program itself.
 #include <cstdint>
 #include <string>
 

@@ -1,0 +1,111 @@
+// The action engine and the application store through the program's own DDC/CI and displays
+// plug-ins, on the desk of the brand's monitors.
+#include "support/BrandDesk.h"
+#include "support/MachineTest.h"
+#include "support/WaitUntil.h"
+
+#include <AppSyncAction_TAVO.h>
+#include <AppSyncStore.h>
+#include <IDisplay.h>
+#include <Product.h>
+#include <RecordText.h>
+
+#include <sim/Disk.h>
+#include <sim/ddcci/DdcCiMonitors.h>
+
+#include <shlobj.h>
+
+namespace {
+
+constexpr int kGaming = 0x10001;
+constexpr int kCommercial = 0x10002;
+constexpr int kOther = 0x10003;
+constexpr wchar_t kRacer[] = L"c:\\games\\racer\\racer.exe";
+
+class ActionsThroughProductTest : public test::MachineTest {
+protected:
+    ActionsThroughProductTest() : MachineTest(kFast, test::brandDesk())
+    {
+        product = std::make_unique<VMK::Product>(nullptr, nullptr);
+        product->start();
+        VMK::IPlugin* ddc = product->getPlugin(VMK::kDdcPluginId);
+        EXPECT_TRUE(test::waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));
+        wchar_t local[MAX_PATH] = {};
+        SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local);
+        folder = std::wstring(local) + L"\\Vellmark\\Tintwell\\Tavo1.0.0.1\\";
+        machine().component<sim::Disk>().createFolders(folder.substr(0, folder.size() - 1));
+    }
+    ~ActionsThroughProductTest() override
+    {
+        VMK::AppSyncStore::destroy();
+        product->stop();
+    }
+
+    VMK::AppSyncStore& openStore()
+    {
+        VMK::AppSyncStore& store = *VMK::AppSyncStore::instance();
+        store.attach(product.get());
+        store.setFolder(folder);
+        store.switchContext(uidOf(kGaming));
+        return store;
+    }
+    std::wstring uidOf(int display)
+    {
+        auto* displays = dynamic_cast<VMK::IDisplay*>(product->getPlugin(VMK::kDisplaysPluginId));
+        VMK::DisplayInfo info;
+        std::wstring uid;
+        if (displays != nullptr && displays->getDisplayInfo(static_cast<DWORD>(display), info))
+            displays->getUid(info, uid);
+        return uid;
+    }
+    // The values of VCP 0xDC the monitor was sent.
+    std::vector<int> modesWritten(const std::string& id)
+    {
+        std::vector<int> values;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
+            const std::vector<uint8_t>& bytes = transaction.bytes;
+            if (transaction.address == 0x37 && transaction.direction == sim::I2cTransaction::Direction::Write &&
+                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == 0xDC)
+                values.push_back(bytes[4] << 8 | bytes[5]);
+        }
+        return values;
+    }
+
+    std::unique_ptr<VMK::Product> product;
+    std::wstring folder;
+};
+
+TEST_F(ActionsThroughProductTest, AStoredModeReachesOnlyTheMonitorItWasChosenFor)
+{
+    VMK::AppSyncStore& store = openStore();
+    VMK::AppTuningRecord racer;
+    racer.size = VMK::kAppTuningRecordSize;
+    VMK::SetRecordText(racer.key, kRacer);
+    VMK::SetRecordText(racer.name, L"Racer");
+    VMK::SetRecordText(racer.action, L"Racing");
+    ASSERT_TRUE(store.update(racer));
+
+    VMK::AppSyncAction_TAVO engine(product.get());
+    engine.selectModeTable(1);
+    EXPECT_TRUE(engine.apply({kGaming, kCommercial, kOther}, kRacer));
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("gaming").empty(); }));
+    EXPECT_EQ(modesWritten("gaming"), std::vector<int>{17});
+    EXPECT_TRUE(modesWritten("commercial").empty()) << "nothing stored in its context";
+    EXPECT_TRUE(modesWritten("other").empty());
+
+    ASSERT_TRUE(engine.setRestoreAction(0, L"FPS"));
+    EXPECT_TRUE(engine.restoreAll(0));
+    ASSERT_TRUE(test::waitUntil([&] { return modesWritten("gaming").size() == 2; }));
+    EXPECT_EQ(modesWritten("gaming"), (std::vector<int>{17, 19}));
+    EXPECT_TRUE(modesWritten("other").empty()) << "no application key";
+
+    ASSERT_TRUE(store.save());
+    VMK::AppSyncStore::destroy();
+    std::wstring action;
+    EXPECT_TRUE(openStore().lookupAction(uidOf(kGaming), kRacer, action));
+    EXPECT_EQ(action, L"Racing") << "a new store reads the files back";
+    EXPECT_NE(GetFileAttributesW((folder + L"AppsyncConfig.xml").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW((folder + uidOf(kGaming) + L"_appsyncAction.cfg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+} // namespace
