@@ -63,7 +63,10 @@ Desktop::Desktop(Machine& machine)
     // Other users of the host must not reach the program's windows through the session folder.
     std::filesystem::permissions(session, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     handleCounter_ = session / "window-handles";
-    systemProcess_ = startProcess(L"C:\\Windows\\System32\\csrss.exe");
+    // The window manager's own process scales with the system (the desktop window's DPI).
+    ProcessTraits system;
+    system.dpiAwareness = DpiAwareness::System;
+    systemProcess_ = startProcess(L"C:\\Windows\\System32\\csrss.exe", std::move(system));
     if (const std::optional<Rect> display = primaryDisplay(machine))
         screen_ = *display;
     readDescription(machine.description().child("desktop"));
@@ -94,6 +97,14 @@ void Desktop::readDescription(const pugi::xml_node& section)
         if (bits != 32 && bits != 64)
             throw std::runtime_error("machine description: process bits must be 32 or 64");
         traits.is64Bit = bits == 64;
+        const std::string awareness = processNode.attribute("dpi-awareness").value();
+        if (awareness == "system")
+            traits.dpiAwareness = DpiAwareness::System;
+        else if (awareness == "per-monitor")
+            traits.dpiAwareness = DpiAwareness::PerMonitor;
+        else if (!awareness.empty() && awareness != "unaware")
+            throw std::runtime_error("machine description: <process> dpi-awareness=\"" + awareness +
+                                     "\" is not unaware, system or per-monitor");
         for (const pugi::xml_node& module : processNode.children("module")) {
             const std::wstring path = fromUtf8(module.attribute("path").value());
             if (path.empty())

@@ -16,6 +16,9 @@ namespace {
 const wchar_t kMonitorClass[] = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
 // Desktop coordinates stay within what GDI's 16-bit heritage allows.
 constexpr int32_t kMaxCoordinate = 32767;
+// The scalings Windows offers lie well inside this; zero would divide by zero.
+constexpr uint32_t kMinDpi = 48;
+constexpr uint32_t kMaxDpi = 960;
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -143,6 +146,7 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
     DisplayState state;
     state.taskbarHeight = unsignedAttribute(displays, "taskbar-height", 48, 0, kMaxCoordinate);
     state.gammaRange = unsignedAttribute(displays, "gamma-range", 128, 0, 0xFFFF);
+    state.dpi = unsignedAttribute(displays, "dpi", 96, kMinDpi, kMaxDpi);
     size_t driverIndex = 0;
     std::vector<Placement> placements;
     for (pugi::xml_node adapterNode : displays.children("adapter")) {
@@ -171,6 +175,7 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
             monitor.modes = modesOf(node, monitor.edid);
             monitor.connected = node.attribute("connected").as_bool(true);
             monitor.hdr = node.attribute("hdr").as_bool(false);
+            monitor.dpi = unsignedAttribute(node, "dpi", state.dpi, kMinDpi, kMaxDpi);
             MonitorInstance& registry = monitor.registry;
             registry.model = text(node, "model", edid::modelName(monitor.edid).c_str());
             if (registry.model.empty())

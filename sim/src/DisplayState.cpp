@@ -59,6 +59,12 @@ std::optional<size_t> DisplayState::primarySource() const
     return std::nullopt;
 }
 
+uint32_t DisplayState::dpiOf(size_t source) const
+{
+    const std::vector<size_t> shown = monitorsOn(source);
+    return shown.empty() ? dpi : monitors[shown.front()].dpi;
+}
+
 std::vector<size_t> DisplayState::monitorsOn(size_t source) const
 {
     std::vector<size_t> result;

@@ -5,3 +5,5 @@
 
 BOOL WINAPI SetProcessDPIAware();
 BOOL WINAPI IsProcessDPIAware();
+// The DPI of a window by the awareness of the process that owns it; 0 for no window.
+UINT WINAPI GetDpiForWindow(HWND window);

@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kUnscaledDpi = 96;
 
-// The machine's logical DPI (<displays dpi="...">); Windows' 96 unless the description says.
-int machineDpi()
-{
-    const int dpi = sim::Machine::current().description().child("displays").attribute("dpi").as_int(kUnscaledDpi);
-    return dpi > 0 ? dpi : kUnscaledDpi;
-}
-
 bool processIsDpiAware()
 {
     return sim::Machine::current().component<sim::ProcessSettings>().dpiAwareness().value_or(0) != 0;
@@ -38,8 +31,9 @@ int WINAPI GetDeviceCaps(HDC dc, int index)
         return 0;
     const sim::SourceSettings& settings = state.sources[*source].current;
     // A process that is not DPI-aware sees 96 DPI and a desktop scaled to match.
-    const int dpi = processIsDpiAware() ? machineDpi() : kUnscaledDpi;
-    const int physicalDpi = machineDpi();
+    // The system DPI: LOGPIXELSX of every display, whatever a monitor's own scaling.
+    const int physicalDpi = static_cast<int>(state.dpi);
+    const int dpi = processIsDpiAware() ? physicalDpi : kUnscaledDpi;
     const auto logical = [&](uint32_t pixels) { return static_cast<int>(pixels * dpi / physicalDpi); };
     switch (index) {
     case TECHNOLOGY:

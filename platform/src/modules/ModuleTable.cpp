@@ -17,6 +17,8 @@ namespace {
 // Where Windows keeps its two always-loaded libraries, below 2^31 like every handle here.
 const HMODULE kNtdll = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x77000000));
 const HMODULE kKernel32 = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x76000000));
+// Every program with windows has user32 loaded from its start.
+const HMODULE kUser32 = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x75000000));
 
 std::wstring baseName(const std::wstring& path)
 {
@@ -91,11 +93,16 @@ ModuleTable::ModuleTable(sim::Machine& machine) : machine_(machine)
     program->resident = true;
     modules_[reinterpret_cast<uintptr_t>(kProgram)] = program;
 
-    for (const auto& [handle, name] : {std::pair{kNtdll, L"ntdll.dll"}, std::pair{kKernel32, L"kernel32.dll"}}) {
+    for (const auto& [handle, name] : {std::pair{kNtdll, L"ntdll.dll"}, std::pair{kKernel32, L"kernel32.dll"},
+                                       std::pair{kUser32, L"user32.dll"}}) {
+        // A test may take a library off the machine before the program starts.
+        std::optional<sim::EntryPoints> entries = machine.component<sim::Modules>().find(name);
+        if (!entries)
+            continue;
         auto library = std::make_shared<Module>();
         library->handle = handle;
         library->path = system + L"\\" + name;
-        library->entries = machine.component<sim::Modules>().find(name);
+        library->entries = std::move(entries);
         library->resident = true;
         modules_[reinterpret_cast<uintptr_t>(handle)] = library;
     }

@@ -23,7 +23,7 @@ struct Module {
     std::shared_ptr<const sim::ResourceFile> resources; // null when its file holds none
     int references = 1;
     bool dataFile = false;
-    bool resident = false;                     // never unloaded (the program, ntdll, kernel32)
+    bool resident = false;                     // never unloaded (the program, ntdll, kernel32, user32)
 };
 
 // One per boot of the machine: a restart is a new run of the program.

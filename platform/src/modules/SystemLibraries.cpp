@@ -20,6 +20,20 @@ namespace {
 
 using sim::entryPoint;
 
+bool atLeast(const sim::SystemProfile::WindowsVersion& windows, uint32_t major, uint32_t minor, uint32_t build = 0)
+{
+    if (windows.major != major)
+        return windows.major > major;
+    if (windows.minor != minor)
+        return windows.minor > minor;
+    return windows.build >= build;
+}
+
+const sim::SystemProfile::WindowsVersion& windowsOf(sim::Machine& machine)
+{
+    return machine.component<sim::SystemProfile>().windows();
+}
+
 void always(const wchar_t* name, sim::EntryPoints entries)
 {
     sim::Modules::provide(name, [entries](sim::Machine&) { return std::optional<sim::EntryPoints>(entries); });
@@ -62,9 +76,8 @@ void provideSystemLibraries()
                                 {"CryptUnprotectMemory", entryPoint(&CryptUnprotectMemory)}});
         // Windows 7 and 8 have the library without the factory of DXGI 1.3.
         sim::Modules::provide(L"dxgi.dll", [](sim::Machine& machine) {
-            const sim::SystemProfile::WindowsVersion& windows = machine.component<sim::SystemProfile>().windows();
             sim::EntryPoints entries;
-            if (windows.major > 6 || (windows.major == 6 && windows.minor >= 3))
+            if (atLeast(windowsOf(machine), 6, 3))
                 entries["CreateDXGIFactory2"] = entryPoint(&CreateDXGIFactory2);
             return std::optional<sim::EntryPoints>(entries);
         });
@@ -75,8 +88,29 @@ void provideSystemLibraries()
             return sim::EntryPoints{{"MsiGetShortcutTargetW", entryPoint(&MsiGetShortcutTargetW)},
                                     {"MsiProvideComponentW", entryPoint(&MsiProvideComponentW)}};
         });
-        always(L"shcore.dll", {{"SetProcessDpiAwareness", entryPoint(&SetProcessDpiAwareness)},
-                               {"GetProcessDpiAwareness", entryPoint(&GetProcessDpiAwareness)}});
+        // Windows 8 brought the library, Windows 8.1 its per-monitor scaling.
+        sim::Modules::provide(L"shcore.dll", [](sim::Machine& machine) -> std::optional<sim::EntryPoints> {
+            const sim::SystemProfile::WindowsVersion& windows = windowsOf(machine);
+            if (!atLeast(windows, 6, 2))
+                return std::nullopt;
+            sim::EntryPoints entries;
+            if (atLeast(windows, 6, 3)) {
+                entries["SetProcessDpiAwareness"] = entryPoint(&SetProcessDpiAwareness);
+                entries["GetProcessDpiAwareness"] = entryPoint(&GetProcessDpiAwareness);
+                entries["GetDpiForMonitor"] = entryPoint(&GetDpiForMonitor);
+            }
+            return std::optional<sim::EntryPoints>(entries);
+        });
+        // GetDpiForWindow came with Windows 10 version 1607.
+        sim::Modules::provide(L"user32.dll", [](sim::Machine& machine) {
+            sim::EntryPoints entries{{"SetProcessDPIAware", entryPoint(&SetProcessDPIAware)},
+                                     {"IsProcessDPIAware", entryPoint(&IsProcessDPIAware)},
+                                     {"MonitorFromWindow", entryPoint(&MonitorFromWindow)},
+                                     {"GetMonitorInfoW", entryPoint(&GetMonitorInfoW)}};
+            if (atLeast(windowsOf(machine), 10, 0, 14393))
+                entries["GetDpiForWindow"] = entryPoint(&GetDpiForWindow);
+            return std::optional<sim::EntryPoints>(entries);
+        });
     });
 }
 

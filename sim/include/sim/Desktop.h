@@ -33,6 +33,10 @@ public:
     // Hotkey modifiers, with the bit values of the Win32 API.
     enum HotkeyModifier : uint32_t { kAlt = 1, kControl = 2, kShift = 4, kWin = 8 };
 
+    // How a process declared itself to the system's scaling, with the values of
+    // PROCESS_DPI_AWARENESS.
+    enum class DpiAwareness : uint32_t { Unaware = 0, System = 1, PerMonitor = 2 };
+
     // What other programs can learn of a process beyond its image.
     struct ProcessTraits {
         // A protected process: OpenProcess is refused with ERROR_ACCESS_DENIED.
@@ -41,6 +45,8 @@ public:
         bool is64Bit = false;
         // The modules loaded after its image, in load order.
         std::vector<std::wstring> modules;
+        // Decides which DPI its windows are given (GetDpiForWindow).
+        DpiAwareness dpiAwareness = DpiAwareness::Unaware;
     };
 
     struct Process {

@@ -57,6 +57,9 @@ struct DisplayMonitor {
     // HDR is switched on for it in Windows' display settings: its output's colour space is
     // BT.2020 with the SMPTE ST 2084 curve instead of sRGB.
     bool hdr = false;
+    // The scaling the user chose for it in Windows' display settings, as an effective DPI
+    // (96 is 100 %).
+    uint32_t dpi = 96;
     // Index of the source it shows, none while it is not part of the desktop.
     std::optional<size_t> source;
     // Its device instance in the registry.

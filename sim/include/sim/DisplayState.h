@@ -24,6 +24,8 @@ struct DisplayState {
     uint32_t taskbarHeight = 48;
     // How far (in 1/256 of full scale) a gamma ramp entry may stray from identity.
     uint32_t gammaRange = 128;
+    // The system DPI: what a system-aware process sees on every monitor (LOGPIXELSX).
+    uint32_t dpi = 96;
     // The layout saved in the display-configuration database.
     DisplayLayout database;
 
@@ -34,6 +36,9 @@ struct DisplayState {
     std::optional<size_t> primarySource() const;
     // The monitors showing a source, in monitor order.
     std::vector<size_t> monitorsOn(size_t source) const;
+    // The effective DPI of a source: that of the first monitor showing it (a clone group
+    // scales as one), the system DPI when none does.
+    uint32_t dpiOf(size_t source) const;
     // The monitors Windows lists under a source: those showing it, or, for a source outside
     // the desktop, a connected monitor of the adapter that is not shown anywhere (each such
     // monitor is listed under one free source of its adapter, in order).
