@@ -3,11 +3,12 @@
 // copies.
 #include "MapLock.h"
 
+#include <functional>
 #include <set>
 
 namespace VMK {
 
-template <typename T>
+template <typename T, typename Compare = std::less<T>>
 class LockedSet {
 public:
     LockedSet() = default;
@@ -41,14 +42,25 @@ public:
         return items_.size();
     }
 
-    std::set<T> copy() const
+    // Whether any value satisfies `test`, walking the set in order under the lock.
+    bool any(const std::function<bool(const T&)>& test) const
+    {
+        MapLock::Guard guard(lock_);
+        for (const T& value : items_) {
+            if (test(value))
+                return true;
+        }
+        return false;
+    }
+
+    std::set<T, Compare> copy() const
     {
         MapLock::Guard guard(lock_);
         return items_;
     }
 
     // Replaces the whole content.
-    void assign(std::set<T> items)
+    void assign(std::set<T, Compare> items)
     {
         MapLock::Guard guard(lock_);
         items_.swap(items);
@@ -56,14 +68,14 @@ public:
 
     void clear()
     {
-        std::set<T> dropped;
+        std::set<T, Compare> dropped;
         MapLock::Guard guard(lock_);
         dropped.swap(items_);
     }
 
 private:
     mutable MapLock lock_;
-    std::set<T> items_;
+    std::set<T, Compare> items_;
 };
 
 } // namespace VMK

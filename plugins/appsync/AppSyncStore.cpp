@@ -2,9 +2,12 @@
 
 #include "AppText.h"
 #include "FileDescription.h"
+#include "IAppSync.h"
+#include "IAppSyncAction.h"
 #include "RecordText.h"
 #include "ShellItems.h"
 
+#include <IPlugin.h>
 #include <IProduct.h>
 #include <IStorage.h>
 
@@ -91,6 +94,12 @@ void AppSyncStore::attach(IProduct* product)
     m_enabled = storage != nullptr && storage->getString(IStorage::kUserScope, L"ApplicationSync", text)
                     ? static_cast<int>(std::wcstol(text.c_str(), nullptr, 10))
                     : 0;
+}
+
+IAppSync* AppSyncStore::appSync()
+{
+    Guard guard(*this);
+    return m_product != nullptr ? dynamic_cast<IAppSync*>(m_product->getPlugin(kAppSyncPluginId)) : nullptr;
 }
 
 int AppSyncStore::isEnabled()
@@ -278,6 +287,32 @@ bool AppSyncStore::getRecordById(int id, AppTuningRecord& out)
         }
     }
     return false;
+}
+
+bool AppSyncStore::getIdentityById(int id, AppID& out)
+{
+    Guard guard(*this);
+    for (const auto& entry : m_records) {
+        if (entry.second.id == id) {
+            out = entry.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AppSyncStore::getDisplayRecords(IAppSync* appSync, AppTuningRecord* buffer, int& count)
+{
+    getRecords(buffer, count);
+    IAppSyncAction* engine = appSync != nullptr ? appSync->getAction() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        std::wstring action = RecordText(buffer[i].action);
+        if (engine != nullptr)
+            engine->translate(action);
+        SetRecordText(buffer[i].action, action);
+        if (appSync != nullptr)
+            SetRecordText(buffer[i].name, appSync->translateName(RecordText(buffer[i].name)));
+    }
 }
 
 void AppSyncStore::getRecords(AppTuningRecord* buffer, int& count)

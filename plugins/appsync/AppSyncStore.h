@@ -19,6 +19,7 @@
 
 namespace VMK {
 
+class IAppSync;
 class IProduct;
 
 // The context that gives every display the same actions; the store never leaves it.
@@ -40,6 +41,8 @@ public:
     // uses; reads the enabled flag.
     void attach(IProduct* product);
     int isEnabled();
+    // The application-sync plug-in of the attached product; null without one.
+    IAppSync* appSync();
     // Stores "ApplicationSync" as "1" or "0" when it changes.
     void setEnabled(int enabled);
     // The folder of the store's files, ending with "\".
@@ -66,8 +69,12 @@ public:
     // The record of the stored application the identity stands for.
     bool findRecord(const AppID& id, AppTuningRecord& out);
     bool getRecordById(int id, AppTuningRecord& out);
+    // The identity stored under the id.
+    bool getIdentityById(int id, AppID& out);
     // Copies up to `count` records in map order; `count` receives how many were copied.
     void getRecords(AppTuningRecord* buffer, int& count);
+    // As getRecords, with each action and display name as the user reads them.
+    void getDisplayRecords(IAppSync* appSync, AppTuningRecord* buffer, int& count);
     int getCount();
     // The window icon of the identity, else the program file's icon; null without either.
     HICON iconOf(int id);

@@ -1,6 +1,7 @@
 // Running applications on the application-sync machine, through the real Win32 calls: the list
 // the user picks from, the foreground application and the displays its window covers.
 #include "support/AppSyncActionDefaults.h"
+#include "support/AppSyncDefaults.h"
 #include "support/AppSyncMachine.h"
 
 #include <AppEnumerator.h>
@@ -221,7 +222,7 @@ TEST_F(RunningAppsTest, DisplaysAWindowCovers)
 }
 
 // The plug-in as the helpers see it: answers set by the test, restores counted.
-class FakeAppSync : public VMK::IAppSync, public test::AppSyncActionDefaults {
+class FakeAppSync : public test::AppSyncDefaults, public test::AppSyncActionDefaults {
 public:
     bool restoreEnabled = false;
     bool desktop = false;

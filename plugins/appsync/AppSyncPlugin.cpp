@@ -1,0 +1,520 @@
+#include "AppSyncPlugin.h"
+
+#include "AppEnumerator.h"
+#include "AppSyncModeTables.h"
+#include "AppSyncStore.h"
+#include "AppText.h"
+#include "FileDescription.h"
+#include "IAppSyncAction_TAVO.h"
+#include "RecordText.h"
+#include "WindowDisplays.h"
+
+#include <DataEventArgs.h>
+#include <DebugPrint.h>
+#include <IExecute.h>
+#include <IProduct.h>
+#include <IVMKThread.h>
+#include <KnownFolders.h>
+#include <MemberFuncJob.h>
+#include <MemberFuncJob_T1.h>
+#include <ResourceString.h>
+#include <VMKThread.h>
+#include <VcpEventArgs.h>
+
+#include <shlobj.h>
+
+#include <vector>
+
+namespace VMK {
+
+FilesDroppedCallback g_filesDropped = nullptr;
+
+namespace {
+
+constexpr int kThreadStopMs = 2000;
+constexpr int kForegroundChanged = 6;
+constexpr int kMoveSizeEnded = 11;
+
+std::wstring noChangeText()
+{
+    const std::wstring text = LoadResString(kNoChangeStringId, nullptr);
+    return text.empty() ? L"none" : text;
+}
+
+} // namespace
+
+AppSyncPlugin::AppSyncPlugin(IProduct* product) : PlugInBase(product, kAppSyncPluginId)
+{
+    m_thread = VMKThread::create();
+    if (m_thread == nullptr)
+        DebugPrint(L"AppSyncPlugin: the job thread could not be started\n");
+    g_filesDropped = &AppSyncPlugin::onFilesDropped;
+}
+
+AppSyncPlugin::~AppSyncPlugin()
+{
+    dropSubscriptions();
+    shutdown();
+}
+
+void AppSyncPlugin::shutdown()
+{
+    if (m_thread != nullptr) {
+        m_thread->stop(kThreadStopMs);
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    AppSyncStore::destroy();
+    m_action.reset();
+}
+
+void AppSyncPlugin::init()
+{
+    enterState(kPluginStarting);
+    m_storage = dynamic_cast<IStorage*>(product());
+    if (product() != nullptr)
+        m_display = dynamic_cast<IDisplay*>(product()->getPlugin(kDisplaysPluginId));
+    AppSyncStore::instance()->attach(product());
+    std::wstring enabled;
+    m_enabled = m_storage != nullptr && m_storage->getString(IStorage::kUserScope, L"enable_appsync", enabled)
+                    ? static_cast<int>(std::wcstol(enabled.c_str(), nullptr, 10))
+                    : 1;
+    setDependencies({kDisplaysPluginId, kDdcPluginId, kPresetPluginId});
+    listener().subscribe(product(), kSystemEventKind, kForegroundChanged, static_cast<ISystemEvent*>(this));
+    listener().subscribe(product(), kSystemEventKind, kMoveSizeEnded, static_cast<ISystemEvent*>(this));
+    for (const int publisher : {kDisplaysPluginId, kPreferencePluginId, kDdcPluginId})
+        listener().subscribe(product(), publisher, static_cast<IDataEvent*>(this));
+    AppSyncStore::instance()->setEnabled(m_enabled.load());
+    if (checkDependencies())
+        post(kStartJob, &AppSyncPlugin::start, IVMKThread::kPostPriority);
+}
+
+void AppSyncPlugin::onPluginEvent(int pluginId, int state)
+{
+    updateDependency(pluginId, state);
+    if (getState() != kPluginRunning && checkDependencies())
+        post(kStartJob, &AppSyncPlugin::start, IVMKThread::kPostPriority);
+}
+
+void AppSyncPlugin::onSystemEvent(int id, SystemEventArgs*)
+{
+    if (getState() != kPluginRunning || m_enabled.load() == 0)
+        return;
+    if (id != kForegroundChanged && id != kMoveSizeEnded)
+        return;
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store != nullptr && store->isEnabled() != 0)
+        post(kPollJob, &AppSyncPlugin::pollTick, IVMKThread::kPostPriorityQueued);
+}
+
+void AppSyncPlugin::onDataEvent(int id, DataEventArgs* args)
+{
+    if (args == nullptr)
+        return;
+    if (id == kDisplaysPluginId) {
+        post(kDisplaysJob, &AppSyncPlugin::onDisplaysChanged, IVMKThread::kPostPriority);
+    } else if (id == kPreferencePluginId && args->key == L"pref.language_changed") {
+        onLanguageChanged();
+    }
+}
+
+void AppSyncPlugin::post(int key, void (AppSyncPlugin::*function)(), int mode)
+{
+    postJob(std::make_shared<MemberFuncJob<AppSyncPlugin>>(key, function, this), mode);
+}
+
+void AppSyncPlugin::postJob(std::shared_ptr<IVMKJob> job, int mode)
+{
+    auto* dispatcher = dynamic_cast<IExecute*>(product());
+    if (dispatcher == nullptr || m_thread == nullptr)
+        return;
+    dispatcher->runOnThread(m_thread, &job, nullptr, mode);
+}
+
+void AppSyncPlugin::publish(const wchar_t* key)
+{
+    if (product() == nullptr)
+        return;
+    DataEventArgs args(key);
+    product()->fireDataEvent(kAppSyncPluginId, &args);
+}
+
+void AppSyncPlugin::initAction()
+{
+    if (m_action)
+        return;
+    m_action.reset(createAction());
+    if (m_action)
+        m_action->init();
+}
+
+std::wstring AppSyncPlugin::configurationFolder()
+{
+    const std::wstring local = specialFolder(CSIDL_LOCAL_APPDATA);
+    if (local.empty())
+        return {};
+    return folderChain(local, {L"Vellmark", L"Tintwell", L"Tavo1.0.0.1"}) + L"\\";
+}
+
+std::wstring AppSyncPlugin::getContextName(int display)
+{
+    if (m_display == nullptr)
+        return {};
+    DWORD id = static_cast<DWORD>(display);
+    if (id == 0)
+        id = m_display->getCurrentDisplay();
+    DisplayInfo info;
+    if (!m_display->getDisplayInfo(id, info))
+        return {};
+    std::wstring uid;
+    m_display->getUid(info, uid);
+    return uid;
+}
+
+void AppSyncPlugin::readRestoreFlag()
+{
+    std::wstring restore;
+    m_restore = m_storage != nullptr && m_storage->getString(IStorage::kUserScope, L"en_restore", restore, L"appsync")
+                    ? static_cast<int>(std::wcstol(restore.c_str(), nullptr, 10))
+                    : 0;
+}
+
+void AppSyncPlugin::buildSystemList()
+{
+    m_systemSet.assign(SystemIgnoreSet(false));
+}
+
+void AppSyncPlugin::pollTick()
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store == nullptr || store->isEnabled() == 0)
+        return;
+    AppID foreground;
+    if (!foreground.fromForegroundWindow())
+        return;
+    evaluateApp(foreground);
+    // A frame host whose application cannot be named yet, or explorer beside the desktop while
+    // restoring, is looked at again a moment later; nothing else polls.
+    const bool again = foreground.isApplicationFrameHost() ||
+                       (isRestoreEnabled() && AppID(L"($WinDir)\\explorer.exe", L"($*)", L"", 0, 0).compare(foreground) == 0 &&
+                        !isDesktopWindow(foreground));
+    auto* dispatcher = dynamic_cast<IExecute*>(product());
+    if (!again || dispatcher == nullptr)
+        return;
+    std::shared_ptr<IVMKJob> retry =
+        std::make_shared<MemberFuncJob<AppSyncPlugin>>(0, &AppSyncPlugin::postPoll, this);
+    dispatcher->startTimer(kRetryTimerId, kRetryMs, false, &retry, nullptr);
+}
+
+void AppSyncPlugin::postPoll()
+{
+    post(kPollJob, &AppSyncPlugin::pollTick, IVMKThread::kPostPriorityQueued);
+}
+
+void AppSyncPlugin::evaluateApp(const AppID& foreground)
+{
+    std::list<DWORD> covered;
+    if (!GetAppWindowDisplays(this, m_display, foreground, &covered) || !m_action)
+        return;
+    std::list<int> displays;
+    for (const DWORD id : covered)
+        displays.push_back(static_cast<int>(id));
+    m_action->applyToDisplays(displays, foreground);
+}
+
+void AppSyncPlugin::saveStore()
+{
+    if (AppSyncStore* store = AppSyncStore::existing())
+        store->save();
+}
+
+void AppSyncPlugin::removeRecord(int id)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    AppID removed;
+    if (store != nullptr && store->getIdentityById(id, removed) && store->remove(id)) {
+        requestSave();
+        onAppRemoved(removed);
+    }
+    publish(L"setting_changed");
+}
+
+void AppSyncPlugin::onDisplaysChanged()
+{
+    const std::wstring context = getContextName(0);
+    AppSyncStore* store = AppSyncStore::existing();
+    if (context.empty() || store == nullptr)
+        return;
+    store->switchContext(context);
+    iconsAndNotice();
+}
+
+void AppSyncPlugin::doClearFilter()
+{
+    m_filter.clear();
+    DeleteFileW(getFilterPath().c_str());
+}
+
+void AppSyncPlugin::onLanguageChanged()
+{
+    if (m_action)
+        m_action->clearNames();
+}
+
+std::wstring AppSyncPlugin::getFilterPath()
+{
+    std::wstring folder;
+    if (m_storage != nullptr)
+        m_storage->getFolder(IStorage::kUserDataFolder, folder);
+    if (folder.empty())
+        return {};
+    folder += L"\\appsync";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\appsync_filter.xml";
+}
+
+void AppSyncPlugin::readFilter()
+{
+    std::set<AppID, AppIDKeyOrder> entries;
+    const std::wstring path = getFilterPath();
+    if (!path.empty() && ReadFilterFile(path, entries))
+        m_filter.assign(std::move(entries));
+}
+
+void AppSyncPlugin::writeFilter()
+{
+    const std::wstring path = getFilterPath();
+    if (!path.empty())
+        WriteFilterFile(path, m_filter.copy());
+}
+
+AppTuningRecord AppSyncPlugin::newRecord(const std::wstring& key, const std::wstring& name)
+{
+    AppTuningRecord record;
+    record.size = kAppTuningRecordSize;
+    SetRecordText(record.action, noChangeText());
+    SetRecordText(record.key, key);
+    SetRecordText(record.name, name);
+    return record;
+}
+
+bool AppSyncPlugin::setEnabled(bool on)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store != nullptr) {
+        const int old = m_enabled.exchange(on ? 1 : 0);
+        if (m_storage != nullptr)
+            m_storage->setString(IStorage::kUserScope, L"enable_appsync", on ? L"1" : L"0");
+        store->setEnabled(on ? 1 : 0);
+        if (old != (on ? 1 : 0))
+            publish(L"on_off");
+    }
+    return isEnabled();
+}
+
+bool AppSyncPlugin::addApp(const std::wstring& displayName, const std::wstring& appKey)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store == nullptr)
+        return false;
+    std::wstring key = appKey;
+    if (IsAppUserModelId(appKey) && appKey.find(L',') != std::wstring::npos)
+        key = appKey.substr(0, appKey.find(L','));
+    AppTuningRecord record = newRecord(key, displayName);
+    if (store->add(&record, 1))
+        return true;
+    requestSave();
+    return false;
+}
+
+bool AppSyncPlugin::addAppsByPath(const std::list<std::wstring>& paths)
+{
+    for (const std::wstring& path : paths)
+        addAppByPath(path);
+    requestSave();
+    return true;
+}
+
+bool AppSyncPlugin::addAppByPath(const std::wstring& path)
+{
+    if (IsAppUserModelId(path)) {
+        const size_t comma = path.find(L',');
+        if (comma == std::wstring::npos) {
+            const size_t bang = path.find(L'!');
+            return addApp(bang == std::wstring::npos ? L"" : path.substr(bang + 1), path);
+        }
+        return addApp(path.substr(comma + 1), path.substr(0, comma));
+    }
+    wchar_t description[500] = {};
+    GetFileDescription(path, description);
+    return addApp(description, path);
+}
+
+bool AppSyncPlugin::commit()
+{
+    requestSave();
+    return true;
+}
+
+bool AppSyncPlugin::refreshRunningApps()
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store == nullptr)
+        return false;
+    AppEnumerator enumerator;
+    int added = 0;
+    AppID id;
+    for (bool more = enumerator.enumerate(id); more; more = enumerator.next(id)) {
+        if (ContainsSameApp(m_filter, id) || ContainsSameApp(m_systemSet, id))
+            continue;
+        AppTuningRecord record = newRecord(id.path.empty() ? id.exeName : id.path, id.name.empty() ? id.exeName : id.name);
+        if (store->addWithId(id, record))
+            ++added;
+    }
+    if (added > 0)
+        requestSave();
+    postIconsAndNotice();
+    return added > 0;
+}
+
+void AppSyncPlugin::notifySettingChanged()
+{
+    postIconsAndNotice();
+}
+
+void AppSyncPlugin::postIconsAndNotice()
+{
+    post(0, &AppSyncPlugin::iconsAndNotice, IVMKThread::kPostPriority);
+}
+
+void AppSyncPlugin::iconsAndNotice()
+{
+    saveAllIcons();
+    publish(L"setting_changed");
+}
+
+void AppSyncPlugin::requestSave()
+{
+    post(kSaveJob, &AppSyncPlugin::saveStore, IVMKThread::kPostPriority);
+}
+
+bool AppSyncPlugin::removeApp(int id)
+{
+    postJob(std::make_shared<MemberFuncJob_T1<AppSyncPlugin, int>>(0, &AppSyncPlugin::removeRecord, this, id),
+            IVMKThread::kPostPriority);
+    return true;
+}
+
+bool AppSyncPlugin::getActionValues(int display, std::list<std::wstring>& out)
+{
+    return m_action && m_action->getActionValues(display, out);
+}
+
+bool AppSyncPlugin::getActions(int display, std::list<std::wstring>& out)
+{
+    return m_action && m_action->getActions(display, out);
+}
+
+bool AppSyncPlugin::getFilterList(std::list<AppFilterEntry>& out)
+{
+    out.clear();
+    MapLock::Guard guard(m_filterEntriesLock);
+    out = m_filterEntries;
+    return true;
+}
+
+int AppSyncPlugin::getAppCount()
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    return store != nullptr ? store->getCount() : 0;
+}
+
+bool AppSyncPlugin::getAppRecords(AppTuningRecord* records, int& count)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store == nullptr)
+        return false;
+    store->getRecords(records, count);
+    return true;
+}
+
+bool AppSyncPlugin::getDisplayRecords(AppTuningRecord* records, int& count)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store == nullptr)
+        return false;
+    store->getDisplayRecords(this, records, count);
+    return true;
+}
+
+bool AppSyncPlugin::setAppAction(int id, const std::wstring& action, int reserved)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    AppTuningRecord record;
+    if (reserved != 0 || store == nullptr || !store->getRecordById(id, record))
+        return true;
+    std::wstring internal = action;
+    if (m_action)
+        m_action->untranslate(internal);
+    if (internal == RecordText(record.action))
+        return true;
+    SetRecordText(record.action, internal);
+    record.nopoll = 0;
+    if (store->findRecord(AppID(RecordText(record.key), RecordText(record.name), L"", 0, 0), record)) {
+        SetRecordText(record.action, internal);
+        record.nopoll = 0;
+        store->update(record);
+        requestSave();
+    }
+    return true;
+}
+
+int AppSyncPlugin::clearFilter()
+{
+    post(0, &AppSyncPlugin::doClearFilter, IVMKThread::kPostPriority);
+    return 0;
+}
+
+bool AppSyncPlugin::setRestoreEnabled(bool on)
+{
+    m_restore = on ? 1 : 0;
+    if (m_storage != nullptr)
+        m_storage->setString(IStorage::kUserScope, L"en_restore", on ? L"1" : L"0", L"appsync");
+    return isRestoreEnabled();
+}
+
+void AppSyncPlugin::getRestoreAction(std::wstring& out, int display)
+{
+    out = getState() == kPluginRunning && m_action ? m_action->getRestoreAction(display) : std::wstring();
+}
+
+bool AppSyncPlugin::setRestoreAction(int display, const std::wstring& action)
+{
+    return getState() == kPluginRunning && m_action && m_action->setRestoreAction(display, action);
+}
+
+bool AppSyncPlugin::lookupAppRecord(const AppID& id, AppTuningRecord* out)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    AppTuningRecord found;
+    if (store == nullptr || out == nullptr || !store->findRecord(id, found))
+        return false;
+    *out = found;
+    return RecordText(found.action) != LoadResString(kNoChangeStringId, L"");
+}
+
+void AppSyncPlugin::onFilesDropped(const std::list<std::wstring>& paths, const std::map<std::wstring, HICON>& icons)
+{
+    // Reached from the page's drop, which knows no product: the plug-in finds itself through the
+    // store's product.
+    AppSyncStore* store = AppSyncStore::existing();
+    IAppSync* appSync = store != nullptr ? store->appSync() : nullptr;
+    if (appSync == nullptr)
+        return;
+    appSync->saveIcons(icons);
+    appSync->addAppsByPath(paths);
+    appSync->notifySettingChanged();
+    appSync->requestSave();
+}
+
+} // namespace VMK

@@ -1,0 +1,132 @@
+#pragma once
+// The application-sync plug-in (id 0): follows the foreground application and has its action
+// engine apply the colour mode stored for it on the displays its window covers, restores the
+// desktop action on the desktop, and keeps the list of applications through the store.
+//
+// Threads: events arrive on the firing thread and only post; the start, every poll, load, save,
+// removal and filter change run on the plug-in's own job thread; IAppSync calls come from the
+// main thread. Flags are atomic; the store and each set have their own lock.
+#include "AppFilterList.h"
+#include "IAppSync.h"
+#include "IAppSyncAction.h"
+
+#include <IDisplay.h>
+#include <IStorage.h>
+#include <MapLock.h>
+#include <PlugInBase.h>
+
+#include <atomic>
+#include <memory>
+
+namespace VMK {
+
+class IVMKJob;
+class IVMKThread;
+
+class AppSyncPlugin : public PlugInBase, public IAppSync {
+public:
+    // Job keys: a queued job of the same key above 1023 gives way to a new one.
+    static constexpr int kStartJob = 4096;
+    static constexpr int kSaveJob = 4098;
+    static constexpr int kPollJob = 4099;
+    static constexpr int kDisplaysJob = 4100;
+    // The retry of a foreground application not resolvable yet.
+    static constexpr UINT kRetryTimerId = 17;
+    static constexpr UINT kRetryMs = 1000;
+
+    explicit AppSyncPlugin(IProduct* product);
+    ~AppSyncPlugin() override;
+
+    void onPluginEvent(int pluginId, int state) override;
+    void onSystemEvent(int id, SystemEventArgs* args) override;
+    void onDataEvent(int id, DataEventArgs* args) override;
+    void init() override;
+    void shutdown() override;
+
+    // IAppSync
+    bool isSupported(int display) override { return true; }
+    bool isEnabled() override { return m_enabled.load() != 0; }
+    bool setEnabled(bool on) override;
+    int getFilterCount() override { return static_cast<int>(m_filter.size()); }
+    bool addApp(const std::wstring& displayName, const std::wstring& appKey) override;
+    bool addAppsByPath(const std::list<std::wstring>& paths) override;
+    bool addAppByPath(const std::wstring& path) override;
+    bool commit() override;
+    bool saveIcons(const std::map<std::wstring, HICON>& icons) override;
+    bool refreshRunningApps() override;
+    void saveAllIcons() override;
+    void notifySettingChanged() override;
+    void requestSave() override;
+    bool removeApp(int id) override;
+    bool getActionValues(int display, std::list<std::wstring>& out) override;
+    bool getActions(int display, std::list<std::wstring>& out) override;
+    std::wstring translateName(const std::wstring& name) override { return name; }
+    bool getFilterList(std::list<AppFilterEntry>& out) override;
+    int getAppCount() override;
+    bool getAppRecords(AppTuningRecord* records, int& count) override;
+    bool getDisplayRecords(AppTuningRecord* records, int& count) override;
+    bool setAppAction(int id, const std::wstring& action, int reserved) override;
+    bool reservedA(int) override { return true; }
+    bool reservedB(int) override { return true; }
+    int clearFilter() override;
+    bool isFilterOn() override { return m_filter.size() != 0; }
+    bool isDesktopWindow(const AppID& id) override { return IsExplorerDesktop(id); }
+    bool isRestoreEnabled() override { return m_restore.load() != 0; }
+    bool setRestoreEnabled(bool on) override;
+    void getRestoreAction(std::wstring& out, int display) override;
+    bool setRestoreAction(int display, const std::wstring& action) override;
+    bool lookupAppRecord(const AppID& id, AppTuningRecord* out) override;
+    IAppSyncAction* getAction() override { return m_action.get(); }
+
+    // The drop of program files: the icons, the applications, the page told, a save.
+    static void onFilesDropped(const std::list<std::wstring>& paths, const std::map<std::wstring, HICON>& icons);
+
+protected:
+    void initAction();
+    virtual IAppSyncAction* createAction() = 0;
+    virtual void exportIcons(const AppTuningRecord* records, int count);
+    // The foreground application served: its mode applied, or the desktop restored.
+    virtual void pollTick();
+    virtual void evaluateApp(const AppID& foreground);
+    virtual void start() = 0;
+    virtual void saveStore();
+    virtual void removeRecord(int id);
+    virtual void onDisplaysChanged();
+    virtual void doClearFilter();
+    virtual void onLanguageChanged();
+    // The identity text of the display (0: the current one); empty for no such display.
+    virtual std::wstring getContextName(int display);
+    virtual void readRestoreFlag();
+    virtual void buildSystemList();
+    virtual void onAppRemoved(const AppID& id) {}
+
+    void readFilter();
+    void writeFilter();
+    std::wstring getFilterPath();
+    // "<local application data>\Vellmark\Tintwell\Tavo1.0.0.1\", created.
+    std::wstring configurationFolder();
+    // Posts a job calling `function` on the plug-in's thread.
+    void post(int key, void (AppSyncPlugin::*function)(), int mode);
+    void postJob(std::shared_ptr<IVMKJob> job, int mode);
+    // The retry timer's job, on the main thread: only queues a poll.
+    void postPoll();
+    void publish(const wchar_t* key);
+    // A record without an action for `key` and `name`.
+    static AppTuningRecord newRecord(const std::wstring& key, const std::wstring& name);
+    // The icons written, then "setting_changed", as one job on the plug-in's thread.
+    void postIconsAndNotice();
+    void iconsAndNotice();
+
+    IStorage* m_storage = nullptr;
+    IDisplay* m_display = nullptr;
+    IVMKThread* m_thread = nullptr;
+    std::unique_ptr<IAppSyncAction> m_action;
+    std::atomic<int> m_enabled{0};
+    std::atomic<int> m_restore{0};
+    AppIDSet m_systemSet;
+    AppIDSet m_filter;
+    MapLock m_filterEntriesLock;
+    std::list<AppFilterEntry> m_filterEntries; // nothing adds entries
+};
+
+} // namespace VMK

@@ -1,0 +1,281 @@
+// The application-sync plug-in in the program's product on the application-sync machine: its
+// own DDC/CI stand-in records the colour modes written, the real displays plug-in says which
+// display a window covers.
+#include "support/AppSyncMachine.h"
+#include "support/DdcDefaults.h"
+#include "support/WaitUntil.h"
+
+#include "displays/StandInHiddenWindow.h"
+
+#include <AppSyncPlugin_TAVO.h>
+#include <AppSyncStore.h>
+#include <DataEventArgs.h>
+#include <IDataEvent.h>
+#include <IDdcLookup.h>
+#include <PlugInBase.h>
+#include <Product.h>
+#include <ProductBuilders.h>
+#include <RecordText.h>
+
+#include <sim/Disk.h>
+
+#include <mutex>
+
+namespace {
+
+using test::kLeftDisplay;
+using test::kMiddleDisplay;
+using test::kRightDisplay;
+
+// Every display is one of the brand's application-key monitors with the gaming modes.
+class ModeRecordingDdc : public VMK::PlugInBase, public test::DdcDefaults, public VMK::IDdcLookup {
+public:
+    explicit ModeRecordingDdc(VMK::IProduct* product) : PlugInBase(product, VMK::kDdcPluginId) {}
+
+    bool isReady() override { return true; }
+    bool getVcpValues(int, int code, std::list<int>& values) override
+    {
+        if (code != 0xDC)
+            return false;
+        values = {3, 11, 13, 14, 17, 18, 19, 20};
+        return true;
+    }
+    bool queryVcp(int, int code, int&, int&, int& current) override
+    {
+        if (code != 0xC6)
+            return false;
+        current = 0x83;
+        return true;
+    }
+    bool setVcp(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>*) override
+    {
+        std::lock_guard lock(mutex_);
+        writes_.push_back({display, value});
+        return code == 0xDC;
+    }
+    std::vector<std::pair<int, int>> writes()
+    {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<int, int>> writes_; // display, 0xDC value
+};
+
+class KeyLog : public VMK::IDataEvent {
+public:
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        std::lock_guard lock(mutex_);
+        keys_.push_back(args->key);
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    size_t count(const std::wstring& key)
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<size_t>(std::count(keys_.begin(), keys_.end(), key));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::wstring> keys_;
+};
+
+class AppSyncPluginTest : public test::AppSyncMachineTest {
+protected:
+    AppSyncPluginTest() : AppSyncMachineTest(kFast) {}
+    ~AppSyncPluginTest() override { stop(); }
+
+    void start()
+    {
+        VMK::ProductBuilders builders = VMK::productBuilders();
+        builders.plugins.clear();
+        builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<ModeRecordingDdc>();
+        builders.plugins[VMK::kAppSyncPluginId] = VMK::pluginBuilderOf<VMK::AppSyncPlugin_TAVO>();
+        hidden = std::make_unique<test::StandInHiddenWindow>();
+        app = std::make_unique<test::StandInApp>(hidden->window());
+        product = std::make_unique<VMK::Product>(app.get(), nullptr, builders);
+        hidden->setProduct(product.get());
+        product->start();
+        product->addListener(VMK::kDataEventKind, VMK::kAppSyncPluginId, &events);
+        plugin = dynamic_cast<VMK::AppSyncPlugin_TAVO*>(product->getPlugin(VMK::kAppSyncPluginId));
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(test::waitUntil([this] { return plugin->getState() == VMK::kPluginRunning; }));
+        ddc = dynamic_cast<ModeRecordingDdc*>(product->getPlugin(VMK::kDdcPluginId));
+    }
+    void stop()
+    {
+        if (!product)
+            return;
+        hidden->setProduct(nullptr);
+        product->removeListener(VMK::kDataEventKind, VMK::kAppSyncPluginId, &events);
+        product->stop();
+        product.reset();
+        app.reset();
+        hidden.reset();
+    }
+    bool waitForWrites(size_t count)
+    {
+        return test::waitUntil([&] { return ddc->writes().size() >= count; });
+    }
+    // Stores the application with the action.
+    int store(const std::wstring& key, const std::wstring& name, const std::wstring& action)
+    {
+        plugin->addApp(name, key);
+        VMK::AppTuningRecord found;
+        EXPECT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(key, name, L"", 0, 0), found));
+        plugin->setAppAction(found.id, action, 0);
+        return found.id;
+    }
+    void inFront(HWND window)
+    {
+        bringToFront(window);
+        product->fireSystemEvent(6, nullptr);
+    }
+
+    KeyLog events;
+    std::unique_ptr<test::StandInHiddenWindow> hidden;
+    std::unique_ptr<test::StandInApp> app;
+    std::unique_ptr<VMK::Product> product;
+    VMK::AppSyncPlugin_TAVO* plugin = nullptr;
+    ModeRecordingDdc* ddc = nullptr;
+};
+
+TEST_F(AppSyncPluginTest, TheForegroundApplicationsModeIsWrittenOnTheDisplayItCovers)
+{
+    start();
+    store(test::kPainterImage, L"Painter", L"Racing");
+    inFront(window(L"PainterFrame", L"sketch.png - Painter"));
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
+}
+
+// Each case ends with a change that writes: the plug-in's jobs run in order, so a write the
+// case should not have made would come first.
+TEST_F(AppSyncPluginTest, EitherSwitchOffAppliesNothing)
+{
+    start();
+    const int painter = store(test::kPainterImage, L"Painter", L"Racing");
+    plugin->setEnabled(false);
+    EXPECT_EQ(events.count(L"on_off"), 1u);
+    inFront(window(L"PainterFrame", L"sketch.png - Painter"));
+    plugin->setEnabled(true);
+    VMK::AppSyncStore::existing()->setEnabled(0);
+    inFront(window(L"PainterFrame", L"photo.png - Painter"));
+
+    VMK::AppSyncStore::existing()->setEnabled(1);
+    plugin->setAppAction(painter, L"FPS", 0);
+    inFront(window(L"PainterFrame", L"sketch.png - Painter"));
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 19}}));
+}
+
+TEST_F(AppSyncPluginTest, NoActionNoChangeAndHiddenWindowsApplyNothing)
+{
+    start();
+    plugin->addApp(L"Painter", test::kPainterImage);
+    const HWND sketch = window(L"PainterFrame", L"sketch.png - Painter");
+    inFront(sketch);
+    inFront(window(L"ViewerFrame", L"Viewer - One")); // not stored
+
+    store(test::kPainterImage, L"Painter", L"Racing");
+    const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sketch));
+    desktop().minimize(handle);
+    inFront(sketch);
+
+    desktop().restore(handle);
+    inFront(window(L"PainterFrame", L"photo.png - Painter"));
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
+}
+
+TEST_F(AppSyncPluginTest, TheDesktopRestoresOnlyWithRestoreOn)
+{
+    start();
+    store(test::kPainterImage, L"Painter", L"FPS");
+    inFront(window(L"Progman"));
+    plugin->setRestoreEnabled(true);
+    inFront(window(L"WorkerW"));
+    ASSERT_TRUE(waitForWrites(4));
+    // The desktop action (the default "Racing") once on each application-key monitor.
+    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}, {kMiddleDisplay, 17},
+                                                               {kRightDisplay, 17}, {test::kMirrorDisplay, 17}}));
+    inFront(window(L"PainterFrame", L"photo.png - Painter"));
+    ASSERT_TRUE(waitForWrites(5));
+    EXPECT_EQ(ddc->writes().back(), std::make_pair(static_cast<int>(kLeftDisplay), 19));
+}
+
+TEST_F(AppSyncPluginTest, AddingAndRemovingTellThePage)
+{
+    start();
+    EXPECT_TRUE(plugin->addApp(L"Painter", test::kPainterImage));
+    EXPECT_FALSE(plugin->addApp(L"Painter", test::kPainterImage)) << "stored already";
+    EXPECT_EQ(plugin->getAppCount(), 1);
+    const size_t before = events.count(L"setting_changed");
+    plugin->removeApp(999999);
+    EXPECT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > before; }));
+    EXPECT_EQ(plugin->getAppCount(), 1) << "an unknown id changes nothing else";
+}
+
+TEST_F(AppSyncPluginTest, ARemovedApplicationStaysOutOfTheListUntilTheFilterIsCleared)
+{
+    start();
+    const VMK::AppID painterId(test::kPainterImage, L"", L"", 0, 0);
+    EXPECT_TRUE(plugin->refreshRunningApps());
+    VMK::AppTuningRecord painter;
+    ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(painterId, painter));
+    plugin->removeApp(painter.id);
+    ASSERT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }));
+    EXPECT_FALSE(plugin->refreshRunningApps()) << "nothing new";
+    EXPECT_FALSE(VMK::AppSyncStore::existing()->findRecord(painterId, painter));
+
+    stop();
+    start();
+    EXPECT_EQ(plugin->getFilterCount(), 1) << "kept across a restart";
+    EXPECT_FALSE(plugin->refreshRunningApps());
+    plugin->clearFilter();
+    ASSERT_TRUE(test::waitUntil([&] { return !plugin->isFilterOn(); }));
+    EXPECT_TRUE(plugin->refreshRunningApps());
+    EXPECT_TRUE(VMK::AppSyncStore::existing()->findRecord(painterId, painter));
+}
+
+TEST_F(AppSyncPluginTest, ShellPartsAreNeverOffered)
+{
+    start();
+    plugin->refreshRunningApps();
+    int count = plugin->getAppCount();
+    std::vector<VMK::AppTuningRecord> records(static_cast<size_t>(count));
+    plugin->getAppRecords(records.data(), count);
+    for (const VMK::AppTuningRecord& record : records) {
+        const std::wstring key = VMK::RecordText(record.key);
+        EXPECT_EQ(key.find(L"explorer.exe"), std::wstring::npos) << "explorer";
+        EXPECT_EQ(key.find(L"searchui.exe"), std::wstring::npos) << "the search's CoreWindow";
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST_F(AppSyncPluginTest, OnlyExplorersDesktopWindowsAreTheDesktop)
+{
+    start();
+    struct Case {
+        const wchar_t* className;
+        const wchar_t* title;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {L"Progman", L"", true},
+        {L"WorkerW", L"", true},
+        {L"CabinetWClass", L"", false},
+        {L"PainterFrame", L"sketch.png - Painter", false},
+    };
+    for (const Case& c : cases) {
+        bringToFront(window(c.className, c.title));
+        VMK::AppID front;
+        ASSERT_TRUE(front.fromForegroundWindow());
+        EXPECT_EQ(plugin->isDesktopWindow(front), c.desktop) << std::string(c.className, c.className + wcslen(c.className));
+    }
+}
+
+} // namespace
