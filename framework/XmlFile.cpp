@@ -51,10 +51,10 @@ XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document)
     return XmlFileLoad::Malformed;
 }
 
-bool saveXmlFile(const pugi::xml_document& document, const std::wstring& path)
+bool saveXmlFile(const pugi::xml_document& document, const std::wstring& path, unsigned int flags)
 {
     std::ostringstream text;
-    document.save(text, "", pugi::format_raw, pugi::encoding_utf8);
+    document.save(text, "", flags, pugi::encoding_utf8);
     const std::wstring fresh = path + L".new";
     const HANDLE file =
         CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -15,9 +15,11 @@ enum class XmlFileLoad {
 
 XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document);
 
-// Writes the document without indentation, with its declaration, to a file beside `path` that
-// then replaces `path`: a failed write leaves the older file whole and no new file beside it.
+// Writes the document in UTF-8 without indentation, with its declaration, to a file beside
+// `path` that then replaces `path`: a failed write leaves the older file whole and no new file
+// beside it. `flags` are the XML library's output flags (by default one line, without breaks).
 // On failure GetLastError() tells why.
-bool saveXmlFile(const pugi::xml_document& document, const std::wstring& path);
+bool saveXmlFile(const pugi::xml_document& document, const std::wstring& path,
+                 unsigned int flags = pugi::format_raw);
 
 } // namespace VMK

@@ -14,17 +14,6 @@ void ShowAboutDialog(HWND)
     DebugPrint(L"[ShowAboutDialog] this program has no user interface\n");
 }
 
-// Without the user interface there are no cookies to load or save.
-bool LoadGlobalCookies()
-{
-    return false;
-}
-
-bool SaveGlobalCookies()
-{
-    return false;
-}
-
 // Without a page to confirm a display-mode change, the mode that worked before comes back.
 std::unique_ptr<SelectDispSetting_Tavo> SelectDispSetting_Tavo::create(IDisplay&, IDisplaySettings&)
 {

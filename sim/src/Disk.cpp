@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cwctype>
@@ -203,6 +204,28 @@ bool Disk::exists(std::wstring_view windowsPath) const
 {
     const auto host = hostPath(windowsPath);
     return host && std::filesystem::exists(*host);
+}
+
+void Disk::failWritesAfter(std::optional<uint64_t> bytes)
+{
+    std::lock_guard guard(spaceLock_);
+    spaceLeft_ = bytes;
+}
+
+uint64_t Disk::admitWrite(uint64_t wanted)
+{
+    std::lock_guard guard(spaceLock_);
+    const uint64_t taken = spaceLeft_ ? std::min(wanted, *spaceLeft_) : wanted;
+    if (spaceLeft_)
+        *spaceLeft_ -= taken;
+    written_ += taken;
+    return taken;
+}
+
+uint64_t Disk::bytesWritten()
+{
+    std::lock_guard guard(spaceLock_);
+    return written_;
 }
 
 void Disk::seed(Machine& machine) const

@@ -100,6 +100,14 @@ BOOL TestDialog::onInitDialog()
                               return ExternalValue::text(
                                   presenter_ ? presenter_->call(text(arguments[0]), text(arguments[1])) : std::wstring());
                           });
+    externalMethods().add(L"getCookie", {ExternalType::BSTR}, ExternalType::BSTR, [this, text](const auto& arguments) {
+        return ExternalValue::text(presenter_ ? presenter_->getCookie(text(arguments[0])) : std::wstring());
+    });
+    externalMethods().add(L"setCookie", {ExternalType::BSTR, ExternalType::BSTR}, ExternalType::BOOL,
+                          [this, text](const auto& arguments) {
+                              return ExternalValue::boolean(
+                                  presenter_ && presenter_->setCookie(text(arguments[0]), text(arguments[1])));
+                          });
     navigate(L"C:\\Program Files\\TAVO Monovue\\ui\\html\\index.html");
     return TRUE;
 }
@@ -160,6 +168,21 @@ void UiTest::startProduct(DdcKind kind)
     std::shared_ptr<VMK::WorkOperation> token;
     channel->post(0, std::make_shared<test::CallJob>([] {}), &token, VMK::IVMKThread::kPostNormal);
     ASSERT_TRUE(token);
+    token->wait(-1);
+}
+
+void UiTest::stopProduct()
+{
+    dialogs_.clear();
+    product_->stop();
+    product_.reset();
+}
+
+void UiTest::drainWorker()
+{
+    std::shared_ptr<VMK::WorkOperation> token;
+    std::shared_ptr<VMK::IVMKJob> job = std::make_shared<test::CallJob>([] {});
+    ASSERT_TRUE(product_->runOnWorker(&job, &token, VMK::IVMKThread::kPostNormal));
     token->wait(-1);
 }
 

@@ -121,6 +121,10 @@ protected:
     enum class DdcKind { Program, Base, None };
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
     void startProduct(DdcKind ddc = DdcKind::Program);
+    // Closes every dialog and stops the product, as the program does when it exits.
+    void stopProduct();
+    // Returns once the jobs queued on the product's worker so far have run.
+    void drainWorker();
     // A dialog over a new page, created, its page loaded and its presenter made.
     TestDialog& openDialog();
     // Handles what waits in the dialog thread's queue (page jobs, posted commands).

@@ -1,27 +1,16 @@
 #include "Cookies.h"
 
-#include <DebugPrint.h>
+#include "GlobalCookieStore.h"
+
+#include <FrameworkTrace.h>
 
 #include <map>
-#include <mutex>
 
 namespace VMK {
 namespace {
 
 // The process-wide store accepts a new value while it holds at most this many entries.
 constexpr size_t kGlobalLimit = 200;
-
-std::mutex& globalLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::map<std::wstring, std::wstring>& globalCookies()
-{
-    static std::map<std::wstring, std::wstring> cookies;
-    return cookies;
-}
 
 bool isPageName(const std::wstring& name)
 {
@@ -47,16 +36,13 @@ bool Cookies::set(const std::wstring& name, const std::wstring& value)
         }
         return false;
     }
-    std::lock_guard guard(globalLock());
     if (value.empty()) {
         if (name == L"*")
-            globalCookies().clear();
+            GlobalCookieStore::clear();
         else
-            globalCookies().erase(name);
-    } else if (globalCookies().size() <= kGlobalLimit) {
-        globalCookies()[name] = value;
-    } else {
-        DebugPrint(L"[Cookies::set] too many cookies\n");
+            GlobalCookieStore::erase(name);
+    } else if (!GlobalCookieStore::setWhileAtMost(name, value, kGlobalLimit)) {
+        traceError(L"[Cookies::set] too many cookies\n");
     }
     return true;
 }
@@ -65,12 +51,7 @@ bool Cookies::get(const std::wstring& name, std::wstring& value)
 {
     if (isPageName(name))
         return m_page.get(name, value);
-    std::lock_guard guard(globalLock());
-    auto found = globalCookies().find(name);
-    if (found == globalCookies().end())
-        return false;
-    value = found->second;
-    return true;
+    return GlobalCookieStore::get(name, value);
 }
 
 } // namespace VMK

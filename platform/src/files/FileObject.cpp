@@ -2,6 +2,8 @@
 
 #include "Paths.h"
 
+#include <sim/Disk.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,9 +91,11 @@ DWORD FileObject::write(const void* buffer, DWORD size, DWORD& done, OVERLAPPED*
                                                                                             : overlappedOffset(*overlapped);
     }
     const auto* bytes = static_cast<const uint8_t*>(buffer);
-    while (done < size) {
-        const ssize_t put = overlapped ? ::pwrite(fd_, bytes + done, size - done, offset + done)
-                                       : ::write(fd_, bytes + done, size - done);
+    // A full disk takes what still fits and fails the rest, as Windows does.
+    const auto fits = static_cast<DWORD>(sim::Machine::current().component<sim::Disk>().admitWrite(size));
+    while (done < fits) {
+        const ssize_t put = overlapped ? ::pwrite(fd_, bytes + done, fits - done, offset + done)
+                                       : ::write(fd_, bytes + done, fits - done);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -99,7 +103,9 @@ DWORD FileObject::write(const void* buffer, DWORD size, DWORD& done, OVERLAPPED*
         }
         done += static_cast<DWORD>(put);
     }
-    modified_ = modified_ || size > 0;
+    modified_ = modified_ || done > 0;
+    if (fits < size)
+        return ERROR_DISK_FULL;
     if (flags_ & FILE_FLAG_WRITE_THROUGH)
         ::fdatasync(fd_);
     if (overlapped) {

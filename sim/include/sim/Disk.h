@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,12 +34,24 @@ public:
     bool createFolders(std::wstring_view windowsPath) const;
     bool exists(std::wstring_view windowsPath) const;
 
+    // Test helper: a disk that fills up. Once `bytes` more bytes have gone into files, every
+    // write to a file stores only what still fits and fails; nullopt makes the disk whole again.
+    void failWritesAfter(std::optional<uint64_t> bytes);
+    // The platform, before it writes `wanted` bytes to a file: how many of them the disk takes
+    // (all, unless a failure was asked for), counted against what is left.
+    uint64_t admitWrite(uint64_t wanted);
+    // Bytes written to files through the platform since the machine booted.
+    uint64_t bytesWritten();
+
 private:
     void seed(Machine& machine) const;
     // Later boots: the installation's files the program folder lacks or holds in another version.
     void updateInstalledFiles(Machine& machine) const;
 
     std::filesystem::path disk_;
+    std::mutex spaceLock_;
+    std::optional<uint64_t> spaceLeft_; // guarded by spaceLock_; nullopt: no failure asked for
+    uint64_t written_ = 0;              // guarded by spaceLock_
 };
 
 } // namespace sim

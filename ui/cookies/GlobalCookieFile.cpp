@@ -1,0 +1,87 @@
+// The process-wide cookie store on disk: "global_cookies.xml" in the user's data folder, a
+// sequence of top-level "cookie" elements with the attributes "key" and "value", in name order.
+// Kept apart from the store itself, so that a program without pages can do without it.
+#include "GlobalCookieStore.h"
+
+#include <presenter/CurrentProduct.h>
+
+#include <UiServices.h>
+#include <Utf8Text.h>
+#include <XmlFile.h>
+
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cstring>
+
+namespace VMK {
+namespace {
+
+constexpr const wchar_t* kCookieFile = L"\\global_cookies.xml";
+// Read when the first name cannot be, never written.
+constexpr const wchar_t* kOlderCookieFile = L"\\global_cokkies.xml";
+
+std::wstring cookieFolder()
+{
+    IStorage* storage = currentStorage();
+    std::wstring folder;
+    if (storage)
+        storage->getFolder(IStorage::kUserDataFolder, folder);
+    return folder;
+}
+
+bool isCookieElement(const pugi::xml_node& node)
+{
+    constexpr const char* kName = "cookie";
+    const char* name = node.name();
+    if (node.type() != pugi::node_element || std::strlen(name) != std::strlen(kName))
+        return false;
+    for (size_t at = 0; kName[at] != '\0'; ++at) {
+        if (std::tolower(static_cast<unsigned char>(name[at])) != kName[at])
+            return false;
+    }
+    return true;
+}
+
+// A file that is missing, unreadable, not XML or holds no element at all gives nothing.
+bool loadCookieDocument(const std::wstring& path, pugi::xml_document& document)
+{
+    return loadXmlFile(path, document) == XmlFileLoad::Loaded && document.document_element();
+}
+
+} // namespace
+
+bool LoadGlobalCookies()
+{
+    const std::wstring folder = cookieFolder();
+    if (folder.empty())
+        return false;
+    pugi::xml_document document;
+    if (!loadCookieDocument(folder + kCookieFile, document) && !loadCookieDocument(folder + kOlderCookieFile, document))
+        return false;
+    GlobalCookieStore::Entries loaded;
+    for (const pugi::xml_node& node : document.children()) {
+        if (isCookieElement(node))
+            loaded[fromUtf8(node.attribute("key").value())] = fromUtf8(node.attribute("value").value());
+    }
+    GlobalCookieStore::replaceAll(std::move(loaded));
+    return true;
+}
+
+bool SaveGlobalCookies()
+{
+    const GlobalCookieStore::Entries entries = GlobalCookieStore::copy();
+    const std::wstring folder = cookieFolder();
+    if (folder.empty())
+        return false;
+    pugi::xml_document document;
+    for (const auto& [name, value] : entries) {
+        pugi::xml_node cookie = document.append_child("cookie");
+        cookie.append_attribute("key") = toUtf8(name).c_str();
+        cookie.append_attribute("value") = toUtf8(value).c_str();
+    }
+    // No formatting flags: no indentation, a line break after the declaration and each cookie.
+    return saveXmlFile(document, folder + kCookieFile, 0);
+}
+
+} // namespace VMK
