@@ -459,15 +459,20 @@ void Desktop::moveWindow(uint32_t handle, Rect rect)
     std::vector<WinEventRecord> events;
     {
         std::lock_guard lock(mutex_);
-        DesktopWindow* window = find(handle);
-        if (!window || window->rect == rect)
-            return;
-        window->rect = rect;
-        if (window->showState == ShowState::Normal)
-            window->normalRect = rect;
-        events.push_back(eventFor(WinEvent::ObjectLocationChange, *window));
+        if (DesktopWindow* window = find(handle))
+            moveWindowLocked(*window, rect, events);
     }
     raise(events);
+}
+
+void Desktop::moveWindowLocked(DesktopWindow& window, Rect rect, std::vector<WinEventRecord>& events)
+{
+    if (window.rect == rect)
+        return;
+    window.rect = rect;
+    if (window.showState == ShowState::Normal)
+        window.normalRect = rect;
+    events.push_back(eventFor(WinEvent::ObjectLocationChange, window));
 }
 
 void Desktop::setNormalRect(uint32_t handle, Rect rect)

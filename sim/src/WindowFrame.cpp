@@ -3,26 +3,13 @@
 namespace sim {
 namespace {
 
-// Window styles and hit-test answers, as Windows numbers them.
+// Window styles, as Windows numbers them.
 constexpr uint32_t kThickFrame = 0x00040000;
 constexpr uint32_t kDialogFrame = 0x00400000;
 constexpr uint32_t kBorder = 0x00800000;
 constexpr uint32_t kCaption = kBorder | kDialogFrame;
 
-enum Hit : int32_t {
-    kNowhere = 0,
-    kClient = 1,
-    kCaptionHit = 2,
-    kLeft = 10,
-    kRight = 11,
-    kTop = 12,
-    kTopLeft = 13,
-    kTopRight = 14,
-    kBottom = 15,
-    kBottomLeft = 16,
-    kBottomRight = 17,
-    kBorderHit = 18,
-};
+using namespace framePart;
 
 // The sizing border (the size frame with its padding), a dialog's fixed frame, the one-pixel
 // border and the caption's height.

@@ -1,9 +1,10 @@
-// Mouse capture. The simulated machine presses no mouse buttons, so capture only decides which
-// window a program believes holds the mouse: one per thread, as on Windows, until released or
-// destroyed. The window that loses it gets WM_CAPTURECHANGED.
-#include "WindowManager.h"
+// Mouse capture: one window per thread, as on Windows, until released or destroyed; while one
+// is set, the user's mouse input goes to it wherever the pointer is. The window that loses it
+// gets WM_CAPTURECHANGED.
+#include "Capture.h"
 
 #include <map>
+#include <vector>
 #include <mutex>
 
 namespace win32::window {
@@ -42,6 +43,22 @@ HWND replaceCapture(DWORD threadId, HWND window)
 }
 
 } // namespace
+
+HWND processCapture()
+{
+    std::vector<DWORD> threads;
+    {
+        std::lock_guard<std::mutex> guard(captureLock);
+        for (const auto& [threadId, window] : captureByThread)
+            threads.push_back(threadId);
+    }
+    for (DWORD threadId : threads) {
+        if (HWND window = currentCapture(threadId))
+            return window;
+    }
+    return nullptr;
+}
+
 } // namespace win32::window
 
 using namespace win32::window;

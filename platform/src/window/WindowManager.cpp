@@ -1,5 +1,6 @@
 #include "WindowManager.h"
 
+#include "Focus.h"
 #include "SessionPeers.h"
 
 #include <sim/Services.h>
@@ -16,12 +17,16 @@ public:
     void winEvent(const sim::WinEventRecord& record) override
     {
         deliverWinEvent(record);
+        if (record.event == sim::WinEvent::SystemForeground)
+            focusFollowsActivation(toHwnd(record.window));
         if (record.processId == GetCurrentProcessId() && record.event != sim::WinEvent::SystemMoveSizeStart &&
             record.event != sim::WinEvent::SystemMoveSizeEnd)
             publishTopLevelWindows();
     }
     bool broadcast(const sim::SystemBroadcast& broadcast) override { return deliverBroadcast(broadcast); }
     void hotkeyPressed(uint64_t token) override { deliverHotkey(token); }
+    bool pointerInput(const sim::PointerInput& input) override { return deliverPointerInput(input); }
+    void keyInput(const sim::KeyInput& input) override { deliverKeyInput(input); }
 };
 
 // With the lock held: drops this process's record of the windows and everything that refers

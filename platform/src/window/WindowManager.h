@@ -216,6 +216,9 @@ namespace win32::window {
 void deliverWinEvent(const sim::WinEventRecord& record);
 bool deliverBroadcast(const sim::SystemBroadcast& broadcast);
 void deliverHotkey(uint64_t token);
+// Returns whether the program took the input (see sim::DesktopListener::pointerInput).
+bool deliverPointerInput(const sim::PointerInput& input);
+void deliverKeyInput(const sim::KeyInput& input);
 
 namespace kernel = win32::kernel;
 

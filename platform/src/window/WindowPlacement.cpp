@@ -209,6 +209,9 @@ BOOL WINAPI SetForegroundWindow(HWND window)
     const auto described = describe(window);
     if (!described || described->messageOnly)
         return FALSE;
+    // The foreground lock refuses the request without an error code, as Windows does.
+    if (desktop().foregroundLockEnabled())
+        return desktop().foreground() == described->handle ? TRUE : FALSE;
     if (desktop().window(described->handle)) {
         desktop().setForeground(described->handle);
         return TRUE;

@@ -185,6 +185,11 @@ HWND WINAPI GetDesktopWindow()
     return toHwnd(desktop().desktopWindow());
 }
 
+HWND WINAPI WindowFromPoint(POINT point)
+{
+    return toHwnd(desktop().windowFromPoint(point.x, point.y));
+}
+
 HWND WINAPI GetParent(HWND window)
 {
     const auto described = describeOrFail(window);

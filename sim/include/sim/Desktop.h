@@ -15,6 +15,7 @@
 #include "sim/DesktopWindow.h"
 #include "sim/Machine.h"
 #include "sim/SystemBroadcast.h"
+#include "sim/UserInput.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -122,6 +123,28 @@ public:
     // foreground window and starts the move/size loop; moveWindow() in between moves it.
     void startMoveSize(uint32_t handle);
     void endMoveSize(uint32_t handle);
+    // The foreground lock: while it is on, the program's SetForegroundWindow fails and leaves the
+    // foreground window as it is, as Windows refuses a process that has not had the user's input
+    // lately. The user's own clicks still bring windows forward.
+    void setForegroundLockEnabled(bool enabled);
+    bool foregroundLockEnabled() const;
+
+    // ---- The user's mouse and keyboard ----
+    // The window a screen point falls on: the topmost visible window holding the point, then
+    // its visible, enabled child holding it, and so on down; 0 for none. Message-only and hidden
+    // windows never answer, nor a layered window the mouse passes through (WS_EX_TRANSPARENT).
+    uint32_t windowFromPoint(int32_t x, int32_t y) const;
+    // What sim::MousePointer reports of the user's hand; tests press, release and move through
+    // it. A left press on a simulated program's caption or sizing border starts its move or size
+    // loop, which follows every later move until the release; input on the program's own windows
+    // goes to the program.
+    void pointerMoved(int32_t x, int32_t y);
+    void buttonPressed(MouseButton button, int32_t x, int32_t y);
+    void buttonReleased(MouseButton button, int32_t x, int32_t y);
+    // The user presses or releases a key: the machine's record of held keys changes and the
+    // program's focus window gets WM_KEYDOWN or WM_KEYUP.
+    void pressKey(uint32_t virtualKey);
+    void releaseKey(uint32_t virtualKey);
 
     // The program's message filter of a window (ChangeWindowMessageFilterEx).
     void allowMessage(uint32_t handle, uint32_t message, bool allow);
@@ -175,6 +198,16 @@ private:
         uint32_t processId;
     };
 
+    // A simulated program's window following the user's drag.
+    struct MoveSizeLoop {
+        uint32_t window = 0;
+        // The part pressed, as WM_NCHITTEST names it: the caption moves, a border sizes.
+        int32_t part = 0;
+        int32_t startX = 0;
+        int32_t startY = 0;
+        Rect startRect;
+    };
+
     // With mutex_ held.
     DesktopWindow* find(uint32_t handle);
     const DesktopWindow* find(uint32_t handle) const;
@@ -184,6 +217,14 @@ private:
     void setShowStateLocked(DesktopWindow& window, ShowState state, std::vector<WinEventRecord>& events);
     void setForegroundLocked(uint32_t handle, std::vector<WinEventRecord>& events);
     void addLocked(uint32_t handle, WindowDescription description, std::vector<WinEventRecord>& events);
+    void moveWindowLocked(DesktopWindow& window, Rect rect, std::vector<WinEventRecord>& events);
+    uint32_t windowFromPointLocked(int32_t x, int32_t y) const;
+    // A press the program left: activates a simulated program's window and may start its loop.
+    void pressSimulatedLocked(MouseButton button, int32_t x, int32_t y, uint32_t target,
+                              std::vector<WinEventRecord>& events);
+    Rect loopRectLocked(const MoveSizeLoop& loop, int32_t x, int32_t y) const;
+    // Hands pointer input to the program; whether it took it.
+    bool offerToProgram(const PointerInput& input);
     void readDescription(const pugi::xml_node& section);
     void readWindows(const pugi::xml_node& parentNode, uint32_t processId, uint32_t parent,
                      const std::map<std::wstring, uint32_t>& describedProcesses);
@@ -209,6 +250,8 @@ private:
     uint32_t dpi_ = 96;
     std::unordered_map<uint64_t, Hotkey> hotkeys_;
     std::map<std::wstring, DeviceInterface> usbDevices_;
+    std::optional<MoveSizeLoop> moveSize_;
+    bool foregroundLockEnabled_ = false;
 };
 
 } // namespace sim

@@ -4,6 +4,7 @@
 // caused the event (a test, or a platform call that changed a window).
 #include "sim/DesktopWindow.h"
 #include "sim/SystemBroadcast.h"
+#include "sim/UserInput.h"
 
 #include <cstdint>
 
@@ -19,6 +20,13 @@ public:
     virtual bool broadcast(const SystemBroadcast& broadcast) = 0;
     // A hotkey the program claimed (Desktop::claimHotkey) was pressed.
     virtual void hotkeyPressed(uint64_t token) = 0;
+    // The user moved the pointer or pressed or released a button. Returns whether the program
+    // took it: a window of the program holds the mouse capture or lies under the point. What
+    // the program leaves goes to the simulated program under the point.
+    virtual bool pointerInput(const PointerInput& input) = 0;
+    // The user pressed or released a key; it goes to the program's focus window when one of its
+    // windows is the foreground window.
+    virtual void keyInput(const KeyInput& input) = 0;
 };
 
 } // namespace sim

@@ -9,6 +9,24 @@
 
 namespace sim {
 
+// The parts of a window hitTest() names.
+namespace framePart {
+enum : int32_t {
+    kNowhere = 0,
+    kClient = 1,
+    kCaptionHit = 2,
+    kLeft = 10,
+    kRight = 11,
+    kTop = 12,
+    kTopLeft = 13,
+    kTopRight = 14,
+    kBottom = 15,
+    kBottomLeft = 16,
+    kBottomRight = 17,
+    kBorderHit = 18,
+};
+} // namespace framePart
+
 int32_t hitTest(const DesktopWindow& window, int32_t x, int32_t y);
 
 } // namespace sim
