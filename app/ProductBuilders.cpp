@@ -2,6 +2,7 @@
 
 #include "ContextMenu_Tavo.h"
 
+#include <DPPlugin_TAVO.h>
 #include <DdcPlugin_Tavo.h>
 #include <DisplaysManager_Tavo.h>
 #include <GDI_Plugin.h>
@@ -15,6 +16,7 @@ ProductBuilders productBuilders()
 {
     ProductBuilders builders;
     builders.baseDisplays = pluginBuilderOf<DisplaysManager_Tavo>();
+    builders.plugins[kPartitionPluginId] = pluginBuilderOf<DPPlugin_TAVO>();
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin_Tavo>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();
     builders.plugins[kGammaPluginId] = pluginBuilderOf<GDI_Plugin>();

@@ -1,7 +1,6 @@
-// The user interface and the desktop partition are not part of this program yet. What the
+// The user interface and the partition's menus are not part of this program yet. What the
 // application core calls of them answers as their absence means: no dialog opens, no partition
-// window exists, no partition entries are added, no texts are found. A subsystem that joins the
-// program removes its part here.
+// entries are added, no texts are found. A subsystem that joins the program removes its part here.
 #include <DebugPrint.h>
 #include <DisplaySettingConfirmation.h>
 #include <PartitionServices.h>
@@ -24,13 +23,6 @@ INT_PTR HtmlMessageBox::DoModal(IHtmlMsgBoxVM&, const wchar_t*, const Style&)
 {
     DebugPrint(L"[HtmlMessageBox] this program has no user interface\n");
     return -1;
-}
-
-HWND DPPluginWindow = nullptr;
-
-bool isPartitionEnabled()
-{
-    return false;
 }
 
 const wchar_t* LoadResText(UINT, std::wstring& text)

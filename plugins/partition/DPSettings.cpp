@@ -90,6 +90,13 @@ bool DPSettings::setLayout(int monitor, int layout)
     return true;
 }
 
+int DPSettings::layout(int monitor)
+{
+    MapLock::Guard guard(m_layoutLock);
+    const auto found = m_layouts.find(monitor);
+    return found != m_layouts.end() ? found->second : -1;
+}
+
 int DPSettings::readLayout(int monitor, int fallback)
 {
     std::wstring text;
@@ -113,6 +120,12 @@ void DPSettings::setCustom(int monitor, const ZoneList& zones, int index)
 bool DPSettings::getCustom(int monitor, ZoneList& zones, int index)
 {
     return index >= 0 && index < kCustomSets && m_custom[static_cast<size_t>(index)].get(monitor, zones);
+}
+
+void DPSettings::eraseCustom(int monitor, int index)
+{
+    if (index >= 0 && index < kCustomSets)
+        m_custom[static_cast<size_t>(index)].erase(monitor);
 }
 
 bool DPSettings::loadCustom(int monitor, ZoneList& zones, int index)

@@ -50,11 +50,14 @@ public:
 
     // False, writing nothing, when the monitor has this layout already.
     bool setLayout(int monitor, int layout);
+    // The layout held in memory; -1 when the monitor has none.
+    int layout(int monitor);
     // The stored layout; the fallback for none, -1 or a value that is not wholly a decimal int.
     int readLayout(int monitor, int fallback);
 
     void setCustom(int monitor, const ZoneList& zones, int index);
     bool getCustom(int monitor, ZoneList& zones, int index);
+    void eraseCustom(int monitor, int index);
     // From the monitor's file; true when it gave at least one zone of the set.
     bool loadCustom(int monitor, ZoneList& zones, int index);
     // The monitor's four sets over its file; false (and logged) when the file could not be saved.

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop partition reached through the process's product, for code that holds no
+// interface of it. Without a product or plug-in every helper answers false, 0 or null and
+// changes nothing.
+#include <gdiplus.h>
+
+namespace VMK {
+
+class IDesktopPartition;
+
+// Plug-in 1's interface, or null.
+IDesktopPartition* partitionInterface();
+// Plug-in 1's feature flags for the monitor; 0 without it.
+unsigned getPartitionFlags(int monitor);
+// Plug-in 1's setLayout; true when there was a partition to take it.
+bool setPartitionLayout(int monitor, int layout);
+
+// The icon bitmaps of the partition menus' window list, kept until the list is built again or
+// the partition shuts down (any thread).
+void addWindowListBitmap(Gdiplus::GpBitmap* bitmap);
+// Disposes of every one of them and empties the list.
+void destroyWindowListBitmaps();
+
+} // namespace VMK
