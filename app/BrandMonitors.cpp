@@ -63,11 +63,4 @@ void SetDisplayModeAll(DWORD value)
         ddc->setVcpAll(kColourModeCode, static_cast<int>(value), targets);
 }
 
-bool IsCommercialDisplay(DWORD display)
-{
-    IDisplay* displays = productDisplays();
-    DisplayInfo record;
-    return displays && displays->getDisplayInfo(display, record) && DetectCommercialDisplay(record);
-}
-
 } // namespace VMK

@@ -3,6 +3,8 @@
 // its DDC/CI plug-in (2): which of them offer the colour mode, which are commercial models, and
 // the colour-mode write that the user interface makes on all of them at once. Without the
 // product or one of those plug-ins they find nothing and write nothing. Main thread.
+#include <CommercialDisplay.h>
+
 #include <windows.h>
 
 #include <list>
@@ -18,8 +20,5 @@ int ListBrandDisplays(std::list<int>& displayIds);
 // Writes the colour mode to every active display whose application key (VCP 0xC6) in the DDC/CI
 // cache is 0x83 or 0x84, as one batch.
 void SetDisplayModeAll(DWORD value);
-// The display (0 the current one, 1 to 0xFFFF the n-th active one, else a display id) is a
-// commercial brand model; seeing one is remembered as DetectCommercialDisplay does.
-bool IsCommercialDisplay(DWORD display);
 
 } // namespace VMK

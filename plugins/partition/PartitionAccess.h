@@ -2,6 +2,8 @@
 // The desktop partition reached through the process's product, for code that holds no
 // interface of it. Without a product or plug-in every helper answers false, 0 or null and
 // changes nothing.
+#include <windows.h>
+#include <objbase.h>
 #include <gdiplus.h>
 
 namespace VMK {
