@@ -1,6 +1,6 @@
 // The user interface and the partition's menus are not part of this program yet. What the
 // application core calls of them answers as their absence means: no dialog opens, no partition
-// entries are added, no texts are found. A subsystem that joins the program removes its part here.
+// entries are added. A subsystem that joins the program removes its part here.
 #include <DebugPrint.h>
 #include <DisplaySettingConfirmation.h>
 #include <PartitionServices.h>
@@ -23,12 +23,6 @@ INT_PTR HtmlMessageBox::DoModal(IHtmlMsgBoxVM&, const wchar_t*, const Style&)
 {
     DebugPrint(L"[HtmlMessageBox] this program has no user interface\n");
     return -1;
-}
-
-const wchar_t* LoadResText(UINT, std::wstring& text)
-{
-    text.clear();
-    return text.c_str();
 }
 
 void DPMenu::appendWindowList(HMENU, UINT, bool) {}

@@ -116,3 +116,31 @@ TEST_F(PartitionAccessWithProductTest, TheHelpersReachTheProductsPartition)
 }
 
 } // namespace
+
+namespace {
+
+// The program's own string table holds the menu texts; no language library is loaded.
+constexpr const char* kProgramWithTexts = R"(<machine name="texts">
+  <system program="C:\Program Files (x86)\Vellmark\TAVO Monovue\Monovue.exe"/>
+  <disk>
+    <file path="C:\Program Files (x86)\Vellmark\TAVO Monovue\Monovue.exe">
+      <string id="126">Identify Partition</string>
+    </file>
+  </disk>
+</machine>)";
+
+class PartitionTextsTest : public test::MachineTest {
+protected:
+    PartitionTextsTest() : MachineTest(1.0, kProgramWithTexts) {}
+};
+
+TEST_F(PartitionTextsTest, MenuTextsComeFromTheStringTableOrAreEmpty)
+{
+    std::wstring text = L"stale";
+    EXPECT_STREQ(VMK::LoadResText(126, text), L"Identify Partition");
+    EXPECT_EQ(text, L"Identify Partition");
+    EXPECT_STREQ(VMK::LoadResText(127, text), L"");
+    EXPECT_TRUE(text.empty());
+}
+
+} // namespace
