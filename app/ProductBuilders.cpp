@@ -2,6 +2,7 @@
 
 #include "ContextMenu_Tavo.h"
 
+#include <AppSyncPlugin_TAVO.h>
 #include <DPPlugin_TAVO.h>
 #include <DdcPlugin_Tavo.h>
 #include <DisplaysManager_Tavo.h>
@@ -16,6 +17,7 @@ ProductBuilders productBuilders()
 {
     ProductBuilders builders;
     builders.baseDisplays = pluginBuilderOf<DisplaysManager_Tavo>();
+    builders.plugins[kAppSyncPluginId] = pluginBuilderOf<AppSyncPlugin_TAVO>();
     builders.plugins[kPartitionPluginId] = pluginBuilderOf<DPPlugin_TAVO>();
     builders.plugins[kDdcPluginId] = pluginBuilderOf<DdcPlugin_Tavo>();
     builders.plugins[kPivotPluginId] = pluginBuilderOf<PivotPlugin_TAVO>();

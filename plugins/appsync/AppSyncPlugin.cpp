@@ -59,6 +59,7 @@ AppSyncPlugin::~AppSyncPlugin()
 
 void AppSyncPlugin::shutdown()
 {
+    m_stopping = true;
     if (m_thread != nullptr) {
         m_thread->stop(kThreadStopMs);
         delete m_thread;

@@ -123,6 +123,8 @@ protected:
     std::unique_ptr<IAppSyncAction> m_action;
     std::atomic<int> m_enabled{0};
     std::atomic<int> m_restore{0};
+    // Set when the plug-in stops: a start still waiting for the DDC/CI plug-in gives up.
+    std::atomic<bool> m_stopping{false};
     AppIDSet m_systemSet;
     AppIDSet m_filter;
     MapLock m_filterEntriesLock;

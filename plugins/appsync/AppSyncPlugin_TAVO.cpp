@@ -113,12 +113,17 @@ void AppSyncPlugin_TAVO::onAppRemoved(const AppID& id)
 void AppSyncPlugin_TAVO::loadDisplayContexts()
 {
     Sleep(kSettleMs);
+    if (m_stopping.load())
+        return;
     IDdcLookup* lookup = product() != nullptr ? dynamic_cast<IDdcLookup*>(product()->getPlugin(kDdcPluginId)) : nullptr;
     IDdc* ddc = product() != nullptr ? dynamic_cast<IDdc*>(product()->getPlugin(kDdcPluginId)) : nullptr;
     if (lookup == nullptr || ddc == nullptr || m_display == nullptr)
         return;
-    while (!lookup->isReady())
+    while (!lookup->isReady()) {
+        if (m_stopping.load())
+            return;
         Sleep(kReadyPollMs);
+    }
     AppSyncStore* store = AppSyncStore::existing();
     std::list<DisplayInfo> displays;
     m_display->getActiveDisplayInfos(displays);
@@ -142,6 +147,8 @@ void AppSyncPlugin_TAVO::start()
     AppSyncStore* store = AppSyncStore::instance();
     store->setFolder(configurationFolder());
     loadDisplayContexts();
+    if (m_stopping.load())
+        return;
     const std::wstring context = getContextName(0);
     if (!context.empty())
         store->switchContext(context);

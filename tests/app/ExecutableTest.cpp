@@ -128,7 +128,10 @@ protected:
                                   nullptr, OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return {};
-        std::vector<uint8_t> bytes(65536);
+        // The whole log: with every plug-in running it outgrows any fixed buffer.
+        LARGE_INTEGER size{};
+        GetFileSizeEx(file, &size);
+        std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
         ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
         CloseHandle(file);
@@ -176,7 +179,9 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
     ASSERT_GT(second, 0);
     EXPECT_EQ(exitCodeOf(second), 0);
     close(secondOutput);
-    for (int i = 0; i < 100 && logText().find(L"ShowTintwellGui\n") == std::wstring::npos; ++i)
+    // The interface shows once application sync runs, whose start waits for the DDC/CI plug-in's
+    // enumeration: up to the program's own limit of 30 s.
+    for (int i = 0; i < 600 && logText().find(L"ShowTintwellGui\n") == std::wstring::npos; ++i)
         usleep(50000);
     EXPECT_NE(logText().find(L"ShowTintwellGui\n"), std::wstring::npos);
 

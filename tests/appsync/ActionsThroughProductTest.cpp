@@ -8,6 +8,7 @@
 #include <AppSyncStore.h>
 #include <IDisplay.h>
 #include <Product.h>
+#include <ProductBuilders.h>
 #include <RecordText.h>
 
 #include <sim/Disk.h>
@@ -26,7 +27,10 @@ class ActionsThroughProductTest : public test::MachineTest {
 protected:
     ActionsThroughProductTest() : MachineTest(kFast, test::brandDesk())
     {
-        product = std::make_unique<VMK::Product>(nullptr, nullptr);
+        // The engine and the store on their own, without the plug-in that would drive them.
+        VMK::ProductBuilders builders = VMK::productBuilders();
+        builders.plugins.erase(VMK::kAppSyncPluginId);
+        product = std::make_unique<VMK::Product>(nullptr, nullptr, builders);
         product->start();
         VMK::IPlugin* ddc = product->getPlugin(VMK::kDdcPluginId);
         EXPECT_TRUE(test::waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));

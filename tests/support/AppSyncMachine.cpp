@@ -1,5 +1,6 @@
 #include "AppSyncMachine.h"
 
+#include "support/BrandDesk.h"
 #include "support/TestEdids.h"
 
 #include <sim/Disk.h>
@@ -11,6 +12,39 @@
 namespace test {
 
 using sim::toUtf8;
+
+namespace {
+
+// The brand's application-key monitor: VCP 0xC6 opens colour-mode writes, VCP 0xDC offers the
+// gaming modes with "Racing" (17) and "FPS" (19).
+std::string brandDdcSide(const char* model)
+{
+    return std::string(R"(<ddcci vcp-version="2.2">
+        <capabilities>(prot(monitor)type(LCD)model()") + model + R"()vcp(10 C6 DC(03 0B 0D 0E 11 12 13 14) DF)mccs_ver(2.2))</capabilities>
+        <vcp code="10" max="100" current="60"/>
+        <vcp code="C6" max="0xFF" current="0x83" read-only="true"/>
+        <vcp code="DC" kind="non-continuous" max="0xFF" current="13"/>
+      </ddcci>)";
+}
+
+void replaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+std::string appSyncBrandMachineDescription()
+{
+    std::string description = appSyncMachineDescription();
+    replaceOnce(description, edidHex("025_BenQ_BNQ7F05") + "</edid>",
+                brandEdidHex(0x2701, "JYT27Q") + "</edid>\n      " + brandDdcSide("JYT27Q"));
+    replaceOnce(description, edidHex("055_AOC_AOC2270") + "</edid>",
+                brandEdidHex(0x2702, "JYT27R") + "</edid>\n      " + brandDdcSide("JYT27R"));
+    return description;
+}
 
 std::string appSyncMachineDescription()
 {
@@ -120,7 +154,8 @@ std::string appSyncMachineDescription()
 </machine>)";
 }
 
-AppSyncMachineTest::AppSyncMachineTest(double clockSpeed) : MachineTest(clockSpeed, appSyncMachineDescription())
+AppSyncMachineTest::AppSyncMachineTest(double clockSpeed, std::string description)
+    : MachineTest(clockSpeed, description.empty() ? appSyncMachineDescription() : description)
 {
     // Shortcuts Windows Installer made: one to a component the machine has, one to a component
     // it lacks.

@@ -32,6 +32,9 @@
 namespace test {
 
 std::string appSyncMachineDescription();
+// The same with "left" and "right" made the brand's application-key monitors (DDC/CI with VCP
+// 0xC6 = 0x83 and VCP 0xDC offering 17 "Racing" and 19 "FPS").
+std::string appSyncBrandMachineDescription();
 
 // Install folders and images of the packaged applications.
 inline constexpr wchar_t kCalculatorFolder[] =
@@ -61,7 +64,8 @@ inline constexpr DWORD kMirrorDisplay = 0x20002;
 
 class AppSyncMachineTest : public MachineTest {
 protected:
-    explicit AppSyncMachineTest(double clockSpeed = 1.0);
+    // An empty description is the machine above.
+    explicit AppSyncMachineTest(double clockSpeed = 1.0, std::string description = {});
 
     sim::Desktop& desktop() { return machine().component<sim::Desktop>(); }
     // The first window of that class (and title, when given), top of the z-order first.

@@ -1,0 +1,102 @@
+// The application-sync plug-in as the program builds it, with the real DDC/CI and displays
+// plug-ins, on the application-sync machine whose left and right monitors are the brand's
+// application-key monitors.
+#include "support/AppSyncMachine.h"
+#include "support/WaitUntil.h"
+
+#include "displays/StandInHiddenWindow.h"
+
+#include <AppSyncPlugin_TAVO.h>
+#include <AppSyncStore.h>
+#include <IDisplay.h>
+#include <Product.h>
+
+#include <sim/ddcci/DdcCiMonitors.h>
+
+namespace {
+
+class AppSyncThroughProductTest : public test::AppSyncMachineTest {
+protected:
+    AppSyncThroughProductTest() : AppSyncMachineTest(kFast, test::appSyncBrandMachineDescription())
+    {
+        hidden = std::make_unique<test::StandInHiddenWindow>();
+        app = std::make_unique<test::StandInApp>(hidden->window());
+        product = std::make_unique<VMK::Product>(app.get(), nullptr);
+        hidden->setProduct(product.get());
+        product->start();
+        plugin = dynamic_cast<VMK::AppSyncPlugin_TAVO*>(product->getPlugin(VMK::kAppSyncPluginId));
+        EXPECT_NE(plugin, nullptr);
+        EXPECT_TRUE(test::waitUntil([this] { return plugin && plugin->getState() == VMK::kPluginRunning; }));
+    }
+    ~AppSyncThroughProductTest() override
+    {
+        hidden->setProduct(nullptr);
+        product->stop();
+    }
+
+    // The values of VCP 0xDC the monitor was sent.
+    std::vector<int> modesWritten(const std::string& id)
+    {
+        std::vector<int> values;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
+            const std::vector<uint8_t>& bytes = transaction.bytes;
+            if (transaction.address == 0x37 && transaction.direction == sim::I2cTransaction::Direction::Write &&
+                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == 0xDC)
+                values.push_back(bytes[4] << 8 | bytes[5]);
+        }
+        return values;
+    }
+    void showDisplayOnPage(DWORD display)
+    {
+        auto* displays = dynamic_cast<VMK::IDisplay*>(product->getPlugin(VMK::kDisplaysPluginId));
+        displays->setCurrentDisplay(display);
+        ASSERT_TRUE(test::waitUntil([&] {
+            VMK::DisplayInfo info;
+            std::wstring uid;
+            displays->getDisplayInfo(display, info);
+            displays->getUid(info, uid);
+            return VMK::AppSyncStore::existing()->getContext() == uid;
+        }));
+    }
+    void store(const std::wstring& key, const std::wstring& name, const std::wstring& action)
+    {
+        plugin->addApp(name, key);
+        VMK::AppTuningRecord found;
+        ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(key, name, L"", 0, 0), found));
+        plugin->setAppAction(found.id, action, 0);
+    }
+    void inFront(HWND window)
+    {
+        bringToFront(window);
+        product->fireSystemEvent(6, nullptr);
+    }
+
+    std::unique_ptr<test::StandInHiddenWindow> hidden;
+    std::unique_ptr<test::StandInApp> app;
+    std::unique_ptr<VMK::Product> product;
+    VMK::AppSyncPlugin_TAVO* plugin = nullptr;
+};
+
+TEST_F(AppSyncThroughProductTest, TheModeReachesOnlyTheMonitorTheWindowLiesOn)
+{
+    showDisplayOnPage(test::kRightDisplay);
+    store(test::kPainterImage, L"Painter", L"Racing");
+    const HWND painter = window(L"PainterFrame", L"sketch.png - Painter");
+    desktop().moveWindow(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(painter)), {4000, 100, 4800, 700});
+    inFront(painter);
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("right").empty(); }));
+    EXPECT_EQ(modesWritten("right"), std::vector<int>{17});
+    EXPECT_TRUE(modesWritten("left").empty());
+}
+
+TEST_F(AppSyncThroughProductTest, TheDesktopRestoresEveryApplicationKeyMonitor)
+{
+    plugin->setRestoreEnabled(true);
+    ASSERT_TRUE(plugin->setRestoreAction(0, L"FPS"));
+    inFront(window(L"Progman"));
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty() && !modesWritten("right").empty(); }));
+    EXPECT_EQ(modesWritten("left"), std::vector<int>{19});
+    EXPECT_EQ(modesWritten("right"), std::vector<int>{19});
+}
+
+} // namespace
