@@ -279,3 +279,34 @@ TEST_F(AppSyncPluginTest, OnlyExplorersDesktopWindowsAreTheDesktop)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppSyncPluginTest, AFrameWhoseApplicationIsNotThereYetIsLookedAtAgain)
+{
+    start();
+    store(L"c:\\program files\\windowsapps\\contoso.calculator_1.2.3.0_x64__8wekyb3d8bbwe\\calculator.exe",
+          L"Contoso Calculator", L"Racing");
+    // On the display whose actions are loaded (the current one).
+    const HWND frame = window(L"ApplicationFrameWindow", L"Pending");
+    desktop().moveWindow(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame)), {200, 300, 600, 600});
+    inFront(frame);
+    Sleep(2000); // machine time: the frame stays empty for two seconds
+
+    // The application's window appears in the frame; no foreground change follows.
+    sim::WindowDescription core;
+    for (const sim::Desktop::Process& process : desktop().processes()) {
+        if (process.imagePath == test::kCalculatorImage)
+            core.processId = process.id;
+    }
+    core.parent = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame));
+    core.className = L"Windows.UI.Core.CoreWindow";
+    core.title = L"Calculator";
+    core.rect = {200, 330, 600, 600};
+    core.visible = true;
+    desktop().createWindow(core);
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
+}
+
+} // namespace
