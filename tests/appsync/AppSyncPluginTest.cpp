@@ -19,6 +19,8 @@
 
 #include <sim/Disk.h>
 
+#include <shlobj.h>
+
 #include <mutex>
 
 namespace {
@@ -307,6 +309,29 @@ TEST_F(AppSyncPluginTest, AFrameWhoseApplicationIsNotThereYetIsLookedAtAgain)
     desktop().createWindow(core);
     ASSERT_TRUE(waitForWrites(1));
     EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppSyncPluginTest, ARefreshFindingNothingNewTellsThePageWithoutSaving)
+{
+    start();
+    wchar_t local[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local), S_OK);
+    const std::wstring configuration = std::wstring(local) + L"\\Vellmark\\Tintwell\\Tavo1.0.0.1\\AppsyncConfig.xml";
+    // The start's switches of context saved already; the file comes back only by a new save.
+    DeleteFileW(configuration.c_str());
+    ASSERT_TRUE(plugin->refreshRunningApps());
+    ASSERT_TRUE(test::waitUntil([&] { return GetFileAttributesW(configuration.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    ASSERT_TRUE(DeleteFileW(configuration.c_str()));
+
+    // The page's notice is queued after any save the refresh asks for.
+    const size_t before = events.count(L"setting_changed");
+    EXPECT_FALSE(plugin->refreshRunningApps());
+    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > before; }));
+    EXPECT_EQ(GetFileAttributesW(configuration.c_str()), INVALID_FILE_ATTRIBUTES) << "saved";
 }
 
 } // namespace
