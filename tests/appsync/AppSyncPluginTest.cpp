@@ -39,6 +39,7 @@ public:
     {
         if (code != 0xDC)
             return false;
+        ++modeQueries;
         values = {3, 11, 13, 14, 17, 18, 19, 20};
         return true;
     }
@@ -51,6 +52,10 @@ public:
     }
     bool setVcp(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>*) override
     {
+        if (holding) {
+            held = true;
+            WaitForSingleObject(gate, INFINITE);
+        }
         std::lock_guard lock(mutex_);
         writes_.push_back({display, value});
         return code == 0xDC;
@@ -60,6 +65,13 @@ public:
         std::lock_guard lock(mutex_);
         return writes_;
     }
+
+    // Every apply asks for the display's modes first: one query per poll of a one-display window.
+    std::atomic<int> modeQueries{0};
+    // While holding, a write waits for the gate: the plug-in's thread stands still.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> held{false};
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
 private:
     std::mutex mutex_;
@@ -332,6 +344,30 @@ TEST_F(AppSyncPluginTest, ARefreshFindingNothingNewTellsThePageWithoutSaving)
     EXPECT_FALSE(plugin->refreshRunningApps());
     ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > before; }));
     EXPECT_EQ(GetFileAttributesW(configuration.c_str()), INVALID_FILE_ATTRIBUTES) << "saved";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppSyncPluginTest, ForegroundChangesWhileThePluginIsBusyComeToOnePoll)
+{
+    start();
+    const int painter = store(test::kPainterImage, L"Painter", L"Racing");
+    ddc->holding = true;
+    inFront(window(L"PainterFrame", L"sketch.png - Painter"));
+    ASSERT_TRUE(test::waitUntil([&] { return ddc->held.load(); }));
+    for (int i = 0; i < 10; ++i)
+        product->fireSystemEvent(6, nullptr);
+    ddc->holding = false;
+    SetEvent(ddc->gate);
+
+    plugin->setAppAction(painter, L"FPS", 0);
+    inFront(window(L"PainterFrame", L"photo.png - Painter"));
+    ASSERT_TRUE(waitForWrites(2));
+    // The first poll, at most one for the ten changes, and the last.
+    EXPECT_LE(ddc->modeQueries.load(), 3);
+    EXPECT_EQ(ddc->writes().back(), std::make_pair(static_cast<int>(kLeftDisplay), 19));
 }
 
 } // namespace
