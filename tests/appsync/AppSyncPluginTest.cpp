@@ -143,6 +143,15 @@ protected:
         plugin->setAppAction(found.id, action, 0);
         return found.id;
     }
+    uint32_t processOf(const std::wstring& image)
+    {
+        for (const sim::Desktop::Process& process : desktop().processes()) {
+            if (process.imagePath == image)
+                return process.id;
+        }
+        ADD_FAILURE() << "no such process";
+        return 0;
+    }
     void inFront(HWND window)
     {
         bringToFront(window);
@@ -258,6 +267,14 @@ TEST_F(AppSyncPluginTest, ARemovedApplicationStaysOutOfTheListUntilTheFilterIsCl
 TEST_F(AppSyncPluginTest, ShellPartsAreNeverOffered)
 {
     start();
+    // An untitled window of the generic host beside its titled ones.
+    sim::WindowDescription untitled;
+    untitled.processId = processOf(L"C:\\Windows\\System32\\dllhost.exe");
+    untitled.className = L"ViewerFrame";
+    untitled.style = 0x16CF0000;
+    untitled.rect = {300, 650, 900, 900};
+    untitled.visible = true;
+    desktop().createWindow(untitled);
     plugin->refreshRunningApps();
     int count = plugin->getAppCount();
     std::vector<VMK::AppTuningRecord> records(static_cast<size_t>(count));
@@ -266,8 +283,12 @@ TEST_F(AppSyncPluginTest, ShellPartsAreNeverOffered)
         const std::wstring key = VMK::RecordText(record.key);
         EXPECT_EQ(key.find(L"explorer.exe"), std::wstring::npos) << "explorer";
         EXPECT_EQ(key.find(L"searchui.exe"), std::wstring::npos) << "the search's CoreWindow";
+        EXPECT_NE(key, L"#dllhost.exe#") << "the host's untitled window";
     }
     EXPECT_GT(count, 0);
+    EXPECT_NE(std::find_if(records.begin(), records.end(),
+                           [](const VMK::AppTuningRecord& r) { return VMK::RecordText(r.key) == L"#dllhost.exe#one"; }),
+              records.end());
 }
 
 TEST_F(AppSyncPluginTest, OnlyExplorersDesktopWindowsAreTheDesktop)
@@ -279,11 +300,20 @@ TEST_F(AppSyncPluginTest, OnlyExplorersDesktopWindowsAreTheDesktop)
         bool desktop;
     };
     const Case cases[] = {
-        {L"Progman", L"", true},
+        {L"Progman", L"Program Manager", true},
         {L"WorkerW", L"", true},
         {L"CabinetWClass", L"", false},
         {L"PainterFrame", L"sketch.png - Painter", false},
+        {L"Progman", L"Not the desktop", false}, // another program's window of that class
     };
+    sim::WindowDescription impostor;
+    impostor.processId = processOf(test::kPainterImage);
+    impostor.className = L"Progman";
+    impostor.title = L"Not the desktop";
+    impostor.style = 0x16CF0000;
+    impostor.rect = {100, 100, 500, 500};
+    impostor.visible = true;
+    desktop().createWindow(impostor);
     for (const Case& c : cases) {
         bringToFront(window(c.className, c.title));
         VMK::AppID front;
