@@ -11,7 +11,12 @@
 #include <IDisplay.h>
 #include <Product.h>
 
+#include <ProgramWindows.h>
+
+#include <sim/NotificationArea.h>
 #include <sim/ddcci/DdcCiMonitors.h>
+
+#include <shellapi.h>
 
 namespace {
 
@@ -97,6 +102,66 @@ TEST_F(AppSyncThroughProductTest, TheDesktopRestoresEveryApplicationKeyMonitor)
     ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty() && !modesWritten("right").empty(); }));
     EXPECT_EQ(modesWritten("left"), std::vector<int>{19});
     EXPECT_EQ(modesWritten("right"), std::vector<int>{19});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppSyncThroughProductTest, TheUserIsToldOfTheChangeFromOneApplicationToTheNext)
+{
+    // The program's tray icon, on the hidden window's thread as the program has it.
+    hidden->run([this] {
+        NOTIFYICONDATAW icon{};
+        icon.cbSize = sizeof(icon);
+        icon.hWnd = hidden->window();
+        icon.uID = 128;
+        Shell_NotifyIconW(NIM_ADD, &icon);
+    });
+    VMK::g_hiddenWindow = hidden->window();
+    showDisplayOnPage(test::kLeftDisplay);
+    store(test::kPainterImage, L"Painter", L"Racing");
+    store(L"#dllhost.exe#one", L"One", L"FPS"); // a host window is named by its title
+    inFront(window(L"PainterFrame", L"sketch.png - Painter"));
+    ASSERT_TRUE(test::waitUntil([&] { return modesWritten("left").size() == 1; }));
+    inFront(window(L"ViewerFrame", L"Viewer - One"));
+    ASSERT_TRUE(test::waitUntil([&] { return modesWritten("left").size() == 2; }));
+    EXPECT_EQ(modesWritten("left"), (std::vector<int>{17, 19}));
+    std::vector<std::wstring> texts;
+    for (const sim::Balloon& balloon : machine().component<sim::NotificationArea>().balloons())
+        texts.push_back(balloon.text);
+    EXPECT_EQ(texts, std::vector<std::wstring>{L"Racing -> FPS"});
+    VMK::g_hiddenWindow = nullptr;
+}
+
+// The program's own machine: the DELL takes no per-application colour modes.
+class AppSyncOnDefaultMachineTest : public test::MachineTest {};
+
+TEST_F(AppSyncOnDefaultMachineTest, RunsAndWritesNothing)
+{
+    test::StandInHiddenWindow hidden;
+    test::StandInApp app(hidden.window());
+    VMK::Product product(&app, nullptr);
+    hidden.setProduct(&product);
+    product.start();
+    VMK::IPlugin* plugin = product.getPlugin(VMK::kAppSyncPluginId);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(test::waitUntil([plugin] { return plugin->getState() == VMK::kPluginRunning; }));
+    product.fireSystemEvent(6, nullptr);
+    auto* appSync = dynamic_cast<VMK::IAppSync*>(plugin);
+    ASSERT_NE(appSync, nullptr);
+    std::list<std::wstring> modes;
+    EXPECT_FALSE(appSync->getActionValues(0, modes)) << "no application-key monitor";
+    for (const std::string id : {"dell-s2817q", "aoc-2270w"}) {
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
+            const std::vector<uint8_t>& bytes = transaction.bytes;
+            EXPECT_FALSE(transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() == 7 &&
+                         bytes[2] == 0x03 && bytes[3] == 0xDC)
+                << id;
+        }
+    }
+    hidden.setProduct(nullptr);
+    product.stop();
 }
 
 } // namespace
