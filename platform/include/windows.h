@@ -22,6 +22,8 @@
 #include "win32/memory.h"
 #include "win32/display.h"
 #include "win32/gdi.h"
+#include "win32/drawing.h"
+#include "win32/painting.h"
 #include "win32/input.h"
 #include "win32/placement.h"
 #include "win32/overlapped.h"

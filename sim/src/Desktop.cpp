@@ -608,6 +608,18 @@ void Desktop::sendToBottom(uint32_t handle)
     order_.push_back(handle);
 }
 
+void Desktop::placeBehind(uint32_t handle, uint32_t after)
+{
+    std::lock_guard lock(mutex_);
+    DesktopWindow* window = find(handle);
+    const DesktopWindow* above = find(after);
+    if (!window || !above || handle == after)
+        return;
+    window->topmost = above->topmost;
+    std::erase(order_, handle);
+    order_.insert(std::find(order_.begin(), order_.end(), after) + 1, handle);
+}
+
 void Desktop::setForeground(uint32_t handle)
 {
     std::vector<WinEventRecord> events;

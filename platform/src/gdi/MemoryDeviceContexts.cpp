@@ -27,7 +27,7 @@ HDC WINAPI GetDC(HWND window)
 int WINAPI ReleaseDC(HWND window, HDC dc)
 {
     const std::optional<DeviceContext> context = deviceContext(dc);
-    if (!context || context->kind != DcKind::Window || context->window != window)
+    if (!context || context->kind != DcKind::Window || context->paint || context->window != window)
         return 0;
     return removeDeviceContext(dc, DcKind::Window) ? 1 : 0;
 }
@@ -72,20 +72,10 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height)
 
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object)
 {
-    return selectBitmap(dc, static_cast<HBITMAP>(object));
+    return selectObject(dc, object);
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object)
 {
     return deleteObject(object) ? TRUE : FALSE;
-}
-
-DWORD WINAPI GetGuiResources(HANDLE process, DWORD which)
-{
-    // Only the calling process's own objects are counted here.
-    if (process != GetCurrentProcess()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return which == GR_GDIOBJECTS ? objectCount() : 0;
 }

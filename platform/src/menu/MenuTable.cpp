@@ -81,4 +81,10 @@ bool MenuTable::contains(HMENU outer, HMENU inner)
     return false;
 }
 
+size_t MenuTable::count()
+{
+    std::lock_guard guard(mutex_);
+    return menus_.size();
+}
+
 } // namespace win32::menu

@@ -46,6 +46,8 @@ public:
     // Destroys the menu and the submenus its items open.
     bool destroy(HMENU handle);
     Menu* find(HMENU handle);
+    // Menus that exist.
+    size_t count();
     // By position (MF_BYPOSITION) in this menu, or by command in it and its submenus.
     std::optional<ItemPlace> findItem(HMENU handle, UINT item, bool byPosition);
     // Whether `inner` is `outer` or opens somewhere below it (so it cannot become its submenu).

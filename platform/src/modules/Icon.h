@@ -32,6 +32,12 @@ HICON sharedIcon(const sim::ResourceFile::Image& image, const std::wstring& sour
 // SHGetFileInfoW hands out.
 HICON ownedIcon(const sim::ResourceFile::Image& image, const std::wstring& source, int size = 0);
 
+// Icons and cursors that exist (the system's shared ones included), for GetGuiResources.
+size_t iconCount();
+
+// An icon handle the caller owns (DestroyIcon ends it).
+HICON addIcon(IconImage image);
+
 // The image of an icon or cursor handle; null for any other handle.
 std::shared_ptr<const IconImage> iconImage(HICON icon);
 

@@ -4,6 +4,7 @@
 
 #include "kernel/Kernel.h"
 
+#include <atomic>
 #include <cwchar>
 #include <map>
 #include <mutex>
@@ -18,9 +19,15 @@ namespace {
 // The size of a standard icon and cursor (SM_CXICON, SM_CXCURSOR).
 constexpr int kStandardSize = 32;
 
+std::atomic<size_t> liveIcons{0};
+
 class IconObject : public win32::kernel::Object {
 public:
-    IconObject(std::shared_ptr<const IconImage> image, bool shared) : image(std::move(image)), shared(shared) {}
+    IconObject(std::shared_ptr<const IconImage> image, bool shared) : image(std::move(image)), shared(shared)
+    {
+        ++liveIcons;
+    }
+    ~IconObject() override { --liveIcons; }
     const std::shared_ptr<const IconImage> image;
     const bool shared; // owned by the system: destroying it does nothing
 };
@@ -166,6 +173,17 @@ HICON ownedIcon(const sim::ResourceFile::Image& image, const std::wstring& sourc
     const int width = size ? size : image.width;
     const int height = size ? size : image.height;
     auto made = std::make_shared<const IconImage>(scaled(image, width, height, false, source));
+    return static_cast<HICON>(kernel::addHandle(std::make_shared<IconObject>(std::move(made), false)));
+}
+
+size_t iconCount()
+{
+    return liveIcons;
+}
+
+HICON addIcon(IconImage image)
+{
+    auto made = std::make_shared<const IconImage>(std::move(image));
     return static_cast<HICON>(kernel::addHandle(std::make_shared<IconObject>(std::move(made), false)));
 }
 

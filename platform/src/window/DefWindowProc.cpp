@@ -21,6 +21,26 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_PAINT: {
+        // Painting nothing still validates the window, so WM_PAINT stops coming.
+        PAINTSTRUCT paint;
+        if (BeginPaint(window, &paint))
+            EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        // The class brush (or system colour) fills the client area; no brush, nothing erased.
+        HBRUSH background = nullptr;
+        {
+            std::lock_guard guard(kernel::lock());
+            if (auto found = localLocked(window))
+                background = found->windowClass->background;
+        }
+        RECT client{};
+        if (!background || !GetClientRect(window, &client))
+            return 0;
+        return FillRect(reinterpret_cast<HDC>(wParam), &client, background) ? 1 : 0;
+    }
     case WM_GETTEXTLENGTH: {
         const auto described = describe(window);
         return described ? static_cast<LRESULT>(described->title.size()) : 0;

@@ -1,5 +1,6 @@
 // Layered windows: the pictures and transparency a program gives its WS_EX_LAYERED windows,
 // kept by the machine for whoever looks at the screen.
+#include "UpdateRegions.h"
 #include "WindowManager.h"
 
 #include "gdi/GdiObjects.h"
@@ -128,6 +129,8 @@ BOOL WINAPI SetLayeredWindowAttributes(HWND window, COLORREF colorKey, BYTE alph
     look.constantAlpha = alpha;
     look.flags = flags;
     layeredWindows().record(std::move(look));
+    // From now on the window shows what it paints.
+    invalidateWhole(window);
     return TRUE;
 }
 

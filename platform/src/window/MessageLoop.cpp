@@ -1,6 +1,8 @@
 // Retrieving and dispatching messages, and waiting for them: the order Windows keeps is sent
 // messages (and WinEvent callbacks) first, handled inside the call, then posted messages, then
-// WM_QUIT, then WM_TIMER of a due timer (one per timer however many intervals passed).
+// WM_QUIT, then WM_PAINT for a window with an update region (it stays until the window is
+// validated), then WM_TIMER of a due timer (one per timer however many intervals passed).
+#include "UpdateRegions.h"
 #include "WindowManager.h"
 
 #include <algorithm>
@@ -45,6 +47,17 @@ bool hasPostedLocked(const ThreadQueue& queue, const Filter& filter)
                        [&](const MSG& m) { return filter.message(m.message) && filter.target(m.hwnd); });
 }
 
+// A window of the thread the filter lets through that waits for WM_PAINT.
+HWND paintWaitingLocked(const ThreadQueue& queue, const Filter& filter)
+{
+    if (!filter.message(WM_PAINT))
+        return nullptr;
+    for (HWND window : windowsToPaintLocked(queue.threadId))
+        if (filter.target(window))
+            return window;
+    return nullptr;
+}
+
 // The earliest due time of a timer the filter lets through, or kNever.
 uint64_t nextTimerLocked(const ThreadQueue& queue, const Filter& filter)
 {
@@ -67,6 +80,8 @@ UINT presentBitsLocked(const ThreadQueue& queue)
         bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!queue.sent.empty())
         bits |= QS_SENDMESSAGE;
+    if (paintWaitingLocked(queue, Filter{}))
+        bits |= QS_PAINT;
     if (nextTimerLocked(queue, Filter{}) <= nowUs())
         bits |= QS_TIMER;
     return bits;
@@ -87,6 +102,10 @@ bool takeLocked(ThreadQueue& queue, const Filter& filter, bool remove, MSG* out)
         *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), {}};
         if (remove)
             queue.quitPosted = false;
+        return true;
+    }
+    if (const HWND window = paintWaitingLocked(queue, filter)) {
+        *out = MSG{window, WM_PAINT, 0, 0, GetTickCount(), {}};
         return true;
     }
     const uint64_t now = nowUs();
@@ -201,7 +220,8 @@ BOOL WINAPI GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterM
         const uint64_t timerDue = nextTimerLocked(*queue, filter);
         kernel::waitUntil(held, timerDue, [&] {
             return !queue->sent.empty() || !queue->winEvents.empty() || queue->quitPosted ||
-                   hasPostedLocked(*queue, filter) || nextTimerLocked(*queue, filter) < timerDue;
+                   hasPostedLocked(*queue, filter) || paintWaitingLocked(*queue, filter) ||
+                   nextTimerLocked(*queue, filter) < timerDue;
         });
         queue->waiting = false;
     }

@@ -1,3 +1,4 @@
+#include "UpdateRegions.h"
 #include "WindowManager.h"
 
 #include "Focus.h"
@@ -229,6 +230,7 @@ void forgetWindows(const std::vector<HWND>& windows)
         desktop().releaseHotkey(token);
     for (HWND window : windows)
         desktop().destroyWindow(handleValue(window));
+    forgetPainting(windows);
     // Destroying a window on the desktop also took its children and owned windows, which may
     // belong to other threads of this process.
     std::vector<HWND> remaining;

@@ -1,6 +1,7 @@
 // Where windows are and how they show: rectangles, SetWindowPos, ShowWindow, z-order and the
 // foreground window.
 #include "SessionPeers.h"
+#include "UpdateRegions.h"
 #include "WindowManager.h"
 
 namespace win32::window {
@@ -24,8 +25,10 @@ void applyZOrder(uint32_t handle, HWND insertAfter)
         desktop().setTopmost(handle, false);
     else if (insertAfter == HWND_BOTTOM)
         desktop().sendToBottom(handle);
-    else
+    else if (insertAfter == HWND_TOP)
         desktop().bringToTop(handle);
+    else
+        desktop().placeBehind(handle, handleValue(insertAfter));
 }
 
 sim::Rect parentOrigin(const sim::DesktopWindow& window)
@@ -86,6 +89,12 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    const bool specialPlace = insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM || insertAfter == HWND_TOPMOST ||
+                              insertAfter == HWND_NOTOPMOST;
+    if (!(flags & SWP_NOZORDER) && !specialPlace && !describe(insertAfter)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
     const sim::Rect origin = parentOrigin(*described);
     WINDOWPOS position{window,
                        insertAfter,
@@ -106,8 +115,14 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
         desktop().setVisible(handle, true);
     if (position.flags & SWP_HIDEWINDOW)
         desktop().setVisible(handle, false);
-    if (own)
+    if (own) {
+        const bool resized = moved.width() != described->rect.width() || moved.height() != described->rect.height();
+        if (position.flags & SWP_HIDEWINDOW)
+            clearUpdateRegion(window);
+        else if (resized || ((position.flags & SWP_SHOWWINDOW) && !described->visible))
+            invalidateWhole(window);
         SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+    }
     return TRUE;
 }
 
@@ -136,6 +151,10 @@ BOOL WINAPI ShowWindow(HWND window, int command)
         if (own)
             SendMessageW(window, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
         desktop().setVisible(handle, visible);
+        if (own && visible)
+            invalidateWhole(window);
+        else if (own)
+            clearUpdateRegion(window);
     };
     auto sized = [&](WPARAM kind) {
         if (!own)
@@ -188,15 +207,6 @@ BOOL WINAPI ShowWindow(HWND window, int command)
     if (activate && !described->parent && !described->messageOnly)
         desktop().setForeground(handle);
     return wasVisible;
-}
-
-BOOL WINAPI UpdateWindow(HWND window)
-{
-    if (!describe(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
 }
 
 HWND WINAPI GetForegroundWindow()

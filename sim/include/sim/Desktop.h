@@ -116,6 +116,9 @@ public:
     // Moves the window to the top of its band (topmost or not) or to the bottom.
     void bringToTop(uint32_t handle);
     void sendToBottom(uint32_t handle);
+    // Puts the window directly behind `after`, in `after`'s band (a window placed among
+    // topmost windows becomes topmost, one placed among the others stops being topmost).
+    void placeBehind(uint32_t handle, uint32_t after);
     // Makes the window the foreground window; a child makes its top-level window foreground.
     void setForeground(uint32_t handle);
     uint32_t foreground() const;
