@@ -1,6 +1,8 @@
 #pragma once
-// The common controls: their initialisation.
+// The common controls: their initialisation, and the tooltip control.
 #include <windows.h>
+
+#include <cstddef>
 
 #define ICC_LISTVIEW_CLASSES 0x00000001
 #define ICC_TREEVIEW_CLASSES 0x00000002
@@ -28,3 +30,49 @@ using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
 
 BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 void WINAPI InitCommonControls();
+
+// ---- Tooltip controls ----
+#define TOOLTIPS_CLASSW L"tooltips_class32"
+#define TOOLTIPS_CLASS TOOLTIPS_CLASSW
+
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+#define TTS_NOANIMATE 0x10
+#define TTS_NOFADE 0x20
+#define TTS_BALLOON 0x40
+
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_RTLREADING 0x0004
+#define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
+#define TTF_PARSELINKS 0x1000
+
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_ADDTOOLW (WM_USER + 50)
+#define TTM_DELTOOLW (WM_USER + 51)
+#define TTM_ADDTOOL TTM_ADDTOOLW
+#define TTM_DELTOOL TTM_DELTOOLW
+
+#define LPSTR_TEXTCALLBACKW ((LPWSTR)(LONG_PTR)-1)
+
+struct TOOLINFOW {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPWSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+};
+using LPTOOLINFOW = TOOLINFOW*;
+using TTTOOLINFOW = TOOLINFOW;
+using TOOLINFO = TOOLINFOW;
+#define TTTOOLINFOW_V1_SIZE offsetof(TOOLINFOW, lParam)
+#define TTTOOLINFOW_V2_SIZE offsetof(TOOLINFOW, lpReserved)
+#define TTTOOLINFOW_V3_SIZE sizeof(TOOLINFOW)

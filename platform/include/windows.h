@@ -24,6 +24,7 @@
 #include "win32/gdi.h"
 #include "win32/drawing.h"
 #include "win32/painting.h"
+#include "win32/touch.h"
 #include "win32/input.h"
 #include "win32/placement.h"
 #include "win32/overlapped.h"

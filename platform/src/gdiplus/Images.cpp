@@ -1,17 +1,19 @@
-// GDI+ bitmaps loaded from picture files; PNG is decoded by libpng.
+// GDI+ bitmaps: loaded from PNG and BMP files, made over pixels in memory or from icons, and
+// turned into GDI bitmaps.
 #include "Images.h"
 
 #include "Sessions.h"
 #include "files/Paths.h"
+#include "gdi/GdiObjects.h"
+#include "gdi/PictureFiles.h"
+#include "modules/Icon.h"
 
-#include <png.h>
-
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 namespace Gdiplus {
 namespace {
@@ -28,28 +30,56 @@ Images& images()
     return *instance;
 }
 
-std::optional<Picture> decodePng(const std::vector<unsigned char>& bytes)
+uint32_t channel(uint32_t pixel, int shift)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return std::nullopt;
-    // Blue, green, red, alpha bytes: 0xAARRGGBB as little-endian words.
-    image.format = PNG_FORMAT_BGRA;
+    return (pixel >> shift) & 0xFF;
+}
+
+Picture fromDecoded(win32::gdi::DecodedPicture decoded)
+{
     Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pixels.resize(static_cast<size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.own = std::move(decoded.pixels);
     return picture;
 }
 
 } // namespace
 
-bool withPicture(GpImage* image, const std::function<void(const Picture&)>& use)
+uint32_t premultiply(uint32_t argb)
+{
+    const uint32_t alpha = channel(argb, 24);
+    if (alpha == 255)
+        return argb;
+    uint32_t result = alpha << 24;
+    for (int shift : {0, 8, 16})
+        result |= ((channel(argb, shift) * alpha + 127) / 255) << shift;
+    return result;
+}
+
+uint32_t unpremultiply(uint32_t premultiplied)
+{
+    const uint32_t alpha = channel(premultiplied, 24);
+    if (alpha == 255)
+        return premultiplied;
+    if (alpha == 0)
+        return 0;
+    uint32_t result = alpha << 24;
+    for (int shift : {0, 8, 16})
+        result |= std::min<uint32_t>((channel(premultiplied, shift) * 255 + alpha / 2) / alpha, 255) << shift;
+    return result;
+}
+
+GpBitmap* addPicture(Picture picture)
+{
+    auto owned = std::make_unique<Picture>(std::move(picture));
+    auto* handle = reinterpret_cast<GpBitmap*>(owned.get());
+    std::lock_guard lock(images().mutex);
+    images().live.emplace(handle, std::move(owned));
+    return handle;
+}
+
+bool withPicture(GpImage* image, const std::function<void(Picture&)>& use)
 {
     std::lock_guard lock(images().mutex);
     const auto found = images().live.find(image);
@@ -57,6 +87,21 @@ bool withPicture(GpImage* image, const std::function<void(const Picture&)>& use)
         return false;
     use(*found->second);
     return true;
+}
+
+std::optional<Snapshot> snapshot(GpImage* image)
+{
+    std::optional<Snapshot> copy;
+    withPicture(image, [&](Picture& picture) {
+        copy.emplace();
+        copy->width = picture.width;
+        copy->height = picture.height;
+        copy->pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
+        for (UINT y = 0; y < picture.height; ++y)
+            for (UINT x = 0; x < picture.width; ++x)
+                copy->pixels.push_back(picture.premultipliedAt(x, y));
+    });
+    return copy;
 }
 
 namespace DllExports {
@@ -75,17 +120,100 @@ GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap)
     // GDI+ answers a file it cannot open with InvalidParameter.
     if (!file)
         return InvalidParameter;
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::optional<Picture> decoded = decodePng(bytes);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::optional<win32::gdi::DecodedPicture> decoded = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'
+                                                            ? win32::gdi::decodeBmp(bytes)
+                                                            : win32::gdi::decodePng(bytes);
     // ... and a file it cannot decode with OutOfMemory.
     if (!decoded)
         return OutOfMemory;
-    auto picture = std::make_unique<Picture>(std::move(*decoded));
-    auto* handle = reinterpret_cast<GpBitmap*>(picture.get());
-    std::lock_guard lock(images().mutex);
-    images().live.emplace(handle, std::move(picture));
-    *bitmap = handle;
+    *bitmap = addPicture(fromDecoded(std::move(*decoded)));
     return Ok;
+}
+
+GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
+                                          GpBitmap** bitmap)
+{
+    if (!bitmap || width <= 0 || height <= 0)
+        return InvalidParameter;
+    if (!sessionOpen())
+        return GdiplusNotInitialized;
+    if (format != PixelFormat32bppARGB && format != PixelFormat32bppPARGB)
+        return NotImplemented; // the machine keeps 32-bit pictures with alpha only
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > 16384ull * 16384ull)
+        return OutOfMemory;
+    Picture picture;
+    picture.width = static_cast<UINT>(width);
+    picture.height = static_cast<UINT>(height);
+    picture.premultiplied = format == PixelFormat32bppPARGB;
+    if (scan0) {
+        // The rows must hold the width and stay aligned; a negative stride runs upwards.
+        if (stride % 4 != 0 || static_cast<int64_t>(std::abs(int64_t{stride})) < int64_t{width} * 4)
+            return InvalidParameter;
+        picture.external = scan0;
+        picture.stride = stride;
+    } else {
+        picture.own.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    }
+    *bitmap = addPicture(std::move(picture));
+    return Ok;
+}
+
+GpStatus WINAPI GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap)
+{
+    if (!bitmap)
+        return InvalidParameter;
+    if (!sessionOpen())
+        return GdiplusNotInitialized;
+    const auto image = win32::modules::iconImage(icon);
+    if (!image)
+        return InvalidParameter;
+    Picture picture;
+    picture.width = static_cast<UINT>(image->width);
+    picture.height = static_cast<UINT>(image->height);
+    picture.own = image->pixels;
+    *bitmap = addPicture(std::move(picture));
+    return Ok;
+}
+
+GpStatus WINAPI GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* made, ARGB background)
+{
+    if (!made)
+        return InvalidParameter;
+    const std::optional<Snapshot> pixels = snapshot(bitmap);
+    if (!pixels)
+        return InvalidParameter;
+    // The picture over the background, premultiplied as GDI bitmaps are.
+    const uint32_t under = premultiply(background);
+    win32::gdi::Bitmap result;
+    result.width = static_cast<LONG>(pixels->width);
+    result.height = static_cast<LONG>(pixels->height);
+    result.pixels.reserve(pixels->pixels.size());
+    for (uint32_t pixel : pixels->pixels) {
+        const uint32_t alpha = channel(pixel, 24);
+        uint32_t blended = 0;
+        for (int shift : {0, 8, 16, 24})
+            blended |= std::min<uint32_t>(channel(pixel, shift) + (channel(under, shift) * (255 - alpha) + 127) / 255,
+                                          255)
+                       << shift;
+        result.pixels.push_back(blended);
+    }
+    *made = win32::gdi::addBitmap(std::move(result));
+    return Ok;
+}
+
+GpStatus WINAPI GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color)
+{
+    if (!color)
+        return InvalidParameter;
+    GpStatus status = InvalidParameter;
+    withPicture(bitmap, [&](Picture& picture) {
+        if (x < 0 || y < 0 || static_cast<UINT>(x) >= picture.width || static_cast<UINT>(y) >= picture.height)
+            return;
+        *color = picture.straightAt(static_cast<UINT>(x), static_cast<UINT>(y));
+        status = Ok;
+    });
+    return status;
 }
 
 GpStatus WINAPI GdipDisposeImage(GpImage* image)
@@ -98,14 +226,14 @@ GpStatus WINAPI GdipGetImageWidth(GpImage* image, UINT* width)
 {
     if (!width)
         return InvalidParameter;
-    return withPicture(image, [&](const Picture& picture) { *width = picture.width; }) ? Ok : InvalidParameter;
+    return withPicture(image, [&](Picture& picture) { *width = picture.width; }) ? Ok : InvalidParameter;
 }
 
 GpStatus WINAPI GdipGetImageHeight(GpImage* image, UINT* height)
 {
     if (!height)
         return InvalidParameter;
-    return withPicture(image, [&](const Picture& picture) { *height = picture.height; }) ? Ok : InvalidParameter;
+    return withPicture(image, [&](Picture& picture) { *height = picture.height; }) ? Ok : InvalidParameter;
 }
 
 } // namespace DllExports

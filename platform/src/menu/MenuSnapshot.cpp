@@ -19,6 +19,10 @@ std::vector<sim::MenuEntry> entriesOf(MenuTable& table, const Menu& menu)
         entry.checked = (item.state & MFS_CHECKED) != 0;
         entry.enabled = (item.state & (MF_GRAYED | MF_DISABLED)) == 0;
         entry.isDefault = (item.state & MFS_DEFAULT) != 0;
+        entry.bitmap = reinterpret_cast<uintptr_t>(item.bitmap);
+        entry.checkedBitmap = reinterpret_cast<uintptr_t>(item.checkedBitmap);
+        entry.uncheckedBitmap = reinterpret_cast<uintptr_t>(item.uncheckedBitmap);
+        entry.data = item.data;
         if (const Menu* inner = item.subMenu ? table.find(item.subMenu) : nullptr) {
             entry.kind = sim::MenuEntry::Kind::Popup;
             entry.entries = entriesOf(table, *inner);

@@ -38,6 +38,11 @@ size_t iconCount();
 // An icon handle the caller owns (DestroyIcon ends it).
 HICON addIcon(IconImage image);
 
+// An icon of the caller's own from an .ico file: the entry nearest the size asked for (or the
+// default icon size), scaled to it. Null with ERROR_FILE_NOT_FOUND for a missing file and
+// ERROR_INVALID_DATA for one that is no icon file or is damaged.
+HICON iconFromFile(const std::wstring& path, int width, int height, bool defaultSize);
+
 // The image of an icon or cursor handle; null for any other handle.
 std::shared_ptr<const IconImage> iconImage(HICON icon);
 

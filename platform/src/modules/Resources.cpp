@@ -92,8 +92,15 @@ HANDLE loadImage(HINSTANCE instance, LPCWSTR name, bool cursor, int width, int h
         return nullptr;
     }
     if (flags & LR_LOADFROMFILE) {
-        SetLastError(ERROR_NOT_SUPPORTED); // icon files are not read; resources are
-        return nullptr;
+        if (cursor) {
+            SetLastError(ERROR_NOT_SUPPORTED); // cursor files are not read; icon files are
+            return nullptr;
+        }
+        if (IS_INTRESOURCE(name)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return win32::modules::iconFromFile(name, width, height, (flags & LR_DEFAULTSIZE) != 0);
     }
     const auto id = resourceId(name);
     if (!id) {

@@ -2,12 +2,14 @@
 
 #include <windows.h>
 #include <dpapi.h>
+#include <dwmapi.h>
 #include <dxgi1_6.h>
 #include <lm.h>
 #include <msi.h>
 #include <psapi.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
+#include <uxtheme.h>
 
 #include <sim/Modules.h>
 #include <sim/SystemProfile.h>
@@ -100,6 +102,20 @@ void provideSystemLibraries()
                 entries["GetDpiForMonitor"] = entryPoint(&GetDpiForMonitor);
             }
             return std::optional<sim::EntryPoints>(entries);
+        });
+        always(L"uxtheme.dll", {{"OpenThemeData", entryPoint(&OpenThemeData)},
+                                {"CloseThemeData", entryPoint(&CloseThemeData)},
+                                {"IsThemeBackgroundPartiallyTransparent",
+                                 entryPoint(&IsThemeBackgroundPartiallyTransparent)}});
+        // The desktop window manager came with Windows Vista.
+        sim::Modules::provide(L"dwmapi.dll", [](sim::Machine& machine) -> std::optional<sim::EntryPoints> {
+            if (!atLeast(windowsOf(machine), 6, 0))
+                return std::nullopt;
+            return sim::EntryPoints{{"DwmIsCompositionEnabled", entryPoint(&DwmIsCompositionEnabled)},
+                                    {"DwmGetWindowAttribute", entryPoint(&DwmGetWindowAttribute)},
+                                    {"DwmRegisterThumbnail", entryPoint(&DwmRegisterThumbnail)},
+                                    {"DwmUnregisterThumbnail", entryPoint(&DwmUnregisterThumbnail)},
+                                    {"DwmUpdateThumbnailProperties", entryPoint(&DwmUpdateThumbnailProperties)}};
         });
         // GetDpiForWindow came with Windows 10 version 1607.
         sim::Modules::provide(L"user32.dll", [](sim::Machine& machine) {

@@ -21,6 +21,13 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_TOUCH:
+        // Contacts the procedure left are let go, as the system does.
+        CloseTouchInputHandle(reinterpret_cast<HTOUCHINPUT>(lParam));
+        return 0;
+    case WM_GESTURE:
+        CloseGestureInfoHandle(reinterpret_cast<HGESTUREINFO>(lParam));
+        return 0;
     case WM_PAINT: {
         // Painting nothing still validates the window, so WM_PAINT stops coming.
         PAINTSTRUCT paint;

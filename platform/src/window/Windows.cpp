@@ -1,4 +1,6 @@
 // Creating and destroying the windows of this process.
+#include "SystemClasses.h"
+#include "TouchInput.h"
 #include "WindowClasses.h"
 #include "WindowManager.h"
 
@@ -78,6 +80,13 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         std::lock_guard guard(kernel::lock());
         windowClass = findClassLocked(className, instance);
         queueLocked(self, true);
+    }
+    // Touch and gestures reach the program's windows from its first window on.
+    listenForTouch();
+    // The system's own classes exist once a program first creates a window of one.
+    if (!windowClass && registerSystemClass(className)) {
+        std::lock_guard guard(kernel::lock());
+        windowClass = findClassLocked(className, instance);
     }
     if (!windowClass) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

@@ -23,6 +23,12 @@ struct MenuEntry {
     bool checked = false;
     bool enabled = true;             // neither grayed nor disabled
     bool isDefault = false;
+    // A picture item's bitmap (its handle value; 0 for a text item).
+    uint64_t bitmap = 0;
+    // The check-mark bitmaps the item shows (handle values; 0 for the system's marks).
+    uint64_t checkedBitmap = 0;
+    uint64_t uncheckedBitmap = 0;
+    uint64_t data = 0;               // the item data (MIIM_DATA)
     std::vector<MenuEntry> entries;  // popups only
 };
 
