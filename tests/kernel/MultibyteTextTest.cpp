@@ -7,6 +7,7 @@
 #include <sim/Desktop.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -21,12 +22,15 @@ TEST_F(MultibyteTextTest, WideTextBecomesUtf8CutToTheBufferOnlyWhenAskedTo)
     EXPECT_EQ(std::string(buffer), "b\xc3\xa9x");
     EXPECT_EQ(converted, 5u);
 
-    // "\u00e9" takes two bytes: with six in the buffer it is left out, not cut in two.
+    // "\u00e9" takes two bytes: with six in the buffer it is left out, not cut in two, and
+    // nothing is written after the terminator, least of all past the seven bytes given.
     const wchar_t* text = L"abcde\u00e9f";
+    std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(wcstombs_s(&converted, buffer, 7, text, _TRUNCATE), STRUNCATE);
     EXPECT_EQ(std::string(buffer), "abcde");
     EXPECT_EQ(converted, 6u);
-    EXPECT_EQ(buffer[7 - 1], '\0');
+    EXPECT_EQ(buffer[6], '#');
+    EXPECT_EQ(buffer[7], '#');
 
     // Without _TRUNCATE a text that does not fit is an error and leaves an empty text.
     EXPECT_EQ(wcstombs_s(&converted, buffer, 4, L"abcdef", 10), ERANGE);
