@@ -15,6 +15,7 @@
 #include <RegistryKey.h>
 #include <SettingsBuffer.h>
 #include <SettingsStorage.h>
+#include <ShcoreApi.h>
 
 #include <commctrl.h>
 #include <dbt.h>
@@ -65,6 +66,7 @@ void makeDpiAware()
 
 CTintwellApp::CTintwellApp(App& app) : m_app(app)
 {
+    LoadShcoreApi();
     makeDpiAware();
 }
 

@@ -33,6 +33,9 @@ BOOL MonitorPageDialog::onInitDialog()
     SetWindowTextW(hwnd(), L"TAVO Monovue");
     addExternalMethods();
     m_presenter = VMK::createPresenter(this);
+    setSentMessageHandler([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        m_presenter->handleWindowMessage(window, message, wParam, lParam);
+    });
     navigate(m_pageFolder + L"\\" + kPage);
     return TRUE;
 }

@@ -21,9 +21,6 @@ void ShowAboutDialog(HWND parent);
 bool LoadGlobalCookies();
 bool SaveGlobalCookies();
 
-// Loads Shcore.dll's DPI functions into process-wide pointers (null when missing).
-void LoadShcoreApi();
-
 // The presenter as the product's job dispatcher sees it.
 class IPresenter2 {
 public:

@@ -738,6 +738,41 @@ void Desktop::changeDpi(uint32_t dpi)
     broadcast(SystemBroadcast::dpiChange(dpi));
 }
 
+void Desktop::changeMonitorDpi(std::wstring_view monitorId, uint32_t dpi)
+{
+    std::optional<Rect> area;
+    uint32_t shownDpi = dpi;
+    bool known = false;
+    machine_.component<Displays>().update([&](DisplayState& state) {
+        const std::optional<size_t> monitor = state.findMonitor(monitorId);
+        if (!monitor)
+            return false;
+        known = true;
+        if (state.monitors[*monitor].dpi == dpi)
+            return false;
+        std::optional<size_t> shownOn;
+        for (size_t source = 0; source < state.sources.size() && !shownOn; ++source) {
+            const std::vector<size_t> shown = state.monitorsOn(source);
+            if (std::find(shown.begin(), shown.end(), *monitor) != shown.end())
+                shownOn = source;
+        }
+        const uint32_t before = shownOn ? state.dpiOf(*shownOn) : dpi;
+        state.monitors[*monitor].dpi = dpi;
+        // A clone group scales as its first monitor does: another member's scaling changes nothing shown.
+        if (shownOn && state.dpiOf(*shownOn) != before) {
+            const SourceSettings& settings = state.sources[*shownOn].current;
+            area = Rect{settings.x, settings.y, settings.x + static_cast<int32_t>(settings.desktopWidth()),
+                        settings.y + static_cast<int32_t>(settings.desktopHeight())};
+            shownDpi = state.dpiOf(*shownOn);
+        }
+        return true;
+    });
+    if (!known)
+        throw std::invalid_argument("no monitor with that id");
+    if (area)
+        broadcast(SystemBroadcast::dpiChange(shownDpi, area));
+}
+
 // ---- Hotkeys ----
 
 bool Desktop::claimHotkey(uint32_t modifiers, uint32_t key, uint32_t processId, uint64_t token)

@@ -8,12 +8,14 @@
 
 #include <support/TestEdids.h>
 
+#include <sim/Desktop.h>
 #include <sim/Machine.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include <shellscalingapi.h>
 #include <unistd.h>
 
 namespace test {
@@ -138,6 +140,27 @@ TEST_F(MonitorPageTest, PageCallsArriveInOrderAndMissingFunctionsAreReported)
     const nlohmann::json reply = nlohmann::json::parse(chromium->evaluate("window.seen[3]").get<std::string>());
     EXPECT_EQ(reply["name"], "ddc.vcp16");
     EXPECT_EQ(reply["value"], 75);
+}
+
+TEST_F(MonitorPageTest, TheDellsNewScalingZoomsThePageAndTellsIt)
+{
+    START_BROWSER(chromium);
+    // The program declares itself per-monitor aware at its start.
+    ASSERT_EQ(SetProcessDpiAwareness(PROCESS_PER_MONITOR_DPI_AWARE), S_OK);
+    startProduct();
+    openDialog();
+    chromium->open(dialog().page().entryAddress());
+    ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
+    ASSERT_TRUE(waitUntil([&] {
+        pump();
+        return dialog().page().hasDocument();
+    }));
+    dialog().page().setAckPatience(std::chrono::seconds(20));
+    chromium->evaluate("window.dpiSeen = []; window.dpi_changed = (percent) => window.dpiSeen.push(percent);");
+
+    machine().component<sim::Desktop>().changeMonitorDpi(L"dell-s2817q", 144);
+    EXPECT_EQ(chromium->evaluate("document.documentElement.style.zoom"), "120%");
+    EXPECT_EQ(chromium->evaluate("window.dpiSeen"), nlohmann::json({"150"}));
 }
 
 // A dialog whose external object calls a page function back from inside page script's call.

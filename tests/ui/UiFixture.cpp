@@ -79,7 +79,11 @@ TestDialog::~TestDialog()
 void TestDialog::makePresenter(VMK::IZoomHelper* zoom)
 {
     presenter_ = VMK::createPresenter(this);
-    presenter_->setZoomHelper(zoom);
+    if (zoom)
+        presenter_->setZoomHelper(zoom);
+    setSentMessageHandler([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        presenter_->handleWindowMessage(window, message, wParam, lParam);
+    });
 }
 
 BOOL TestDialog::onInitDialog()
@@ -186,7 +190,7 @@ void UiTest::drainWorker()
     token->wait(-1);
 }
 
-TestDialog& UiTest::openDialog()
+TestDialog& UiTest::openDialog(bool productZoom)
 {
     OpenDialog open;
     open.page = new VMK::InProcessPage();
@@ -194,7 +198,7 @@ TestDialog& UiTest::openDialog()
     EXPECT_TRUE(open.dialog->create());
     open.dialog->pumpMessages(); // the page loads
     EXPECT_TRUE(open.page->hasDocument());
-    open.zoom = new FakeZoom();
+    open.zoom = productZoom ? nullptr : new FakeZoom();
     open.dialog->makePresenter(open.zoom);
     dialogs_.push_back(std::move(open));
     return *dialogs_.back().dialog;

@@ -95,7 +95,8 @@ public:
     explicit TestDialog(VMK::InProcessPage* page);
     ~TestDialog() override;
 
-    // Creates the presenter (with its zoom helper, owned by it) once the dialog exists.
+    // Creates the presenter once the dialog exists, with `zoom` (owned by it) in place of the
+    // zoom helper the presenter makes, unless it is null.
     void makePresenter(VMK::IZoomHelper* zoom);
     VMK::PresenterTAVO* presenter() { return presenter_; }
 
@@ -125,8 +126,9 @@ protected:
     void stopProduct();
     // Returns once the jobs queued on the product's worker so far have run.
     void drainWorker();
-    // A dialog over a new page, created, its page loaded and its presenter made.
-    TestDialog& openDialog();
+    // A dialog over a new page, created, its page loaded and its presenter made; its zoom helper
+    // is a FakeZoom, or with `productZoom` the one the presenter makes.
+    TestDialog& openDialog(bool productZoom = false);
     // Handles what waits in the dialog thread's queue (page jobs, posted commands).
     void pump();
     // Page script: a method of the external object with text arguments; the text result.

@@ -156,6 +156,13 @@ LRESULT HtmlDialog::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         onCancel();
         return 0;
+    case WM_EXITSIZEMOVE:
+    case WM_DPICHANGED:
+        if (m_sentMessages) {
+            m_sentMessages(m_window, message, wParam, lParam);
+            return 0;
+        }
+        break;
     default:
         break;
     }

@@ -51,6 +51,12 @@ public:
     // Elements the document lacks are skipped; false when there is no document.
     bool updateData(bool saveAndValidate);
 
+    // Windows sends (never posts) the end of a user's move or size and a DPI change to the
+    // window procedure, past preTranslateMessage: `handler` hears those two, so a presenter
+    // still re-zooms the dialog.
+    using SentMessageHandler = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
+    void setSentMessageHandler(SentMessageHandler handler) { m_sentMessages = std::move(handler); }
+
     // IGui: the page's functions get their own copy of the arguments with every call.
     HWND getHwnd() override { return m_window; }
     bool runJs(const std::wstring& function, const std::list<std::wstring>& arguments) override;
@@ -106,6 +112,7 @@ private:
     std::map<std::wstring, std::wstring*> m_textBindings;  // element id -> field
     std::map<std::wstring, int*> m_radioBindings;          // radio group -> field
     std::map<std::wstring, std::function<void(const std::wstring&)>> m_clickHandlers; // by element id
+    SentMessageHandler m_sentMessages;            // hears WM_EXITSIZEMOVE and WM_DPICHANGED
 };
 
 } // namespace VMK

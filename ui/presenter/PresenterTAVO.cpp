@@ -4,6 +4,10 @@
 
 #include "viewmodels/DDC_VM_Tavo.h"
 #include "viewmodels/VM_Tavo.h"
+#include "dialog/IGui.h"
+#include "zoom/HtmlDlgZoom.h"
+
+#include <ShcoreApi.h>
 
 namespace VMK {
 
@@ -34,6 +38,12 @@ PresenterTAVO* createPresenter(IGui* gui)
 {
     auto* presenter = new PresenterTAVO();
     presenter->attach(gui);
+    LoadShcoreApi();
+    auto* zoom = new HtmlDlgZoom(gui, 100, 100);
+    const HWND window = gui ? gui->getHwnd() : nullptr;
+    if (window && IsWindow(window))
+        zoom->init(window);
+    presenter->setZoomHelper(zoom);
     return presenter;
 }
 

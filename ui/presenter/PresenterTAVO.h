@@ -17,7 +17,8 @@ public:
     void registerViewModels() override;
 };
 
-// The one way presenters are made: bound to the dialog. The dialog gives it a zoom helper.
+// The one way presenters are made: bound to the dialog, with a zoom helper that follows the
+// dialog's window once it exists.
 PresenterTAVO* createPresenter(IGui* gui);
 
 } // namespace VMK

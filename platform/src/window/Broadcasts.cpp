@@ -2,6 +2,7 @@
 // top-level windows for most, windows registered for device or session notifications for
 // those. Each window gets the message on its own thread; a sender gives up on a hung thread.
 #include "WindowManager.h"
+#include "display/Scaling.h"
 
 #include <dbt.h>
 #include <wtsapi32.h>
@@ -147,6 +148,10 @@ int scaled(int value, UINT numerator, UINT denominator)
 std::vector<Delivery> toDpiListeners(const sim::SystemBroadcast& broadcast)
 {
     std::vector<Delivery> deliveries;
+    // One monitor's scaling changes what only a per-monitor-aware process sees; the others are
+    // shown the system DPI, which stays.
+    if (broadcast.area && win32::display::ownAwareness() != win32::display::Awareness::PerMonitor)
+        return deliveries;
     for (HWND window : ownTopLevelWindows()) {
         const auto described = desktop().window(handleValue(window));
         auto target = local(window);

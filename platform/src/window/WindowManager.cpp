@@ -20,6 +20,7 @@ public:
         deliverWinEvent(record);
         if (record.event == sim::WinEvent::SystemForeground)
             focusFollowsActivation(toHwnd(record.window));
+        deliverMoveSize(record);
         if (record.processId == GetCurrentProcessId() && record.event != sim::WinEvent::SystemMoveSizeStart &&
             record.event != sim::WinEvent::SystemMoveSizeEnd)
             publishTopLevelWindows();

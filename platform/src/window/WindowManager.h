@@ -53,6 +53,8 @@ struct LocalWindow {
     // DestroyWindow has begun; a nested DestroyWindow does nothing.
     bool destroying = false;
     UINT dpi = 96;
+    // The user is dragging the window (between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE).
+    bool inMoveSizeLoop = false;
     bool sessionNotifications = false;
 };
 
@@ -219,6 +221,9 @@ void deliverHotkey(uint64_t token);
 // Returns whether the program took the input (see sim::DesktopListener::pointerInput).
 bool deliverPointerInput(const sim::PointerInput& input);
 void deliverKeyInput(const sim::KeyInput& input);
+// The user's move or size of one of this process's top-level windows: the move/size loop's
+// messages to its window procedure.
+void deliverMoveSize(const sim::WinEventRecord& record);
 
 namespace kernel = win32::kernel;
 

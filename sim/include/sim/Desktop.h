@@ -164,6 +164,10 @@ public:
     uint32_t dpi() const;
     // Changes the DPI and sends WM_DPICHANGED to the top-level windows.
     void changeDpi(uint32_t dpi);
+    // The user changes one monitor's scaling (its effective DPI) in Windows' display settings:
+    // top-level windows on it hear WM_DPICHANGED when the DPI of what it shows changed.
+    // Unknown ids throw std::invalid_argument.
+    void changeMonitorDpi(std::wstring_view monitorId, uint32_t dpi);
 
     // ---- Hotkeys ----
     // Claims a key combination for a process; false when another registration holds it.
