@@ -301,14 +301,16 @@ uint32_t Desktop::createWindow(WindowDescription description)
 void Desktop::addWindow(uint32_t handle, WindowDescription description)
 {
     std::vector<WinEventRecord> events;
+    const std::optional<DisplayState> displays = description.showState == ShowState::Maximized ? displaysNow() : std::nullopt;
     {
         std::lock_guard lock(mutex_);
-        addLocked(handle, std::move(description), events);
+        addLocked(handle, std::move(description), displays, events);
     }
     raise(events);
 }
 
-void Desktop::addLocked(uint32_t handle, WindowDescription description, std::vector<WinEventRecord>& events)
+void Desktop::addLocked(uint32_t handle, WindowDescription description, const std::optional<DisplayState>& displays,
+                        std::vector<WinEventRecord>& events)
 {
     if (description.threadId == 0) {
         const auto process = processes_.find(description.processId);
@@ -328,7 +330,7 @@ void Desktop::addLocked(uint32_t handle, WindowDescription description, std::vec
     insertInOrder(handle);
     events.push_back(eventFor(WinEvent::ObjectCreate, stored));
     if (state != ShowState::Normal)
-        setShowStateLocked(stored, state, events);
+        setShowStateLocked(stored, state, displays, events);
     if (stored.visible)
         events.push_back(eventFor(WinEvent::ObjectShow, stored));
 }
@@ -527,7 +529,25 @@ void Desktop::setVisible(uint32_t handle, bool visible)
     raise(events);
 }
 
-void Desktop::setShowStateLocked(DesktopWindow& window, ShowState state, std::vector<WinEventRecord>& events)
+std::optional<DisplayState> Desktop::displaysNow() const
+{
+    try {
+        return machine_.component<Displays>().state();
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+Rect Desktop::maximizedRect(const DesktopWindow& window, const std::optional<DisplayState>& displays) const
+{
+    if (!displays)
+        return screen_;
+    const std::optional<size_t> source = displays->sourceNearest(window.normalRect);
+    return source ? displays->workArea(*source) : screen_;
+}
+
+void Desktop::setShowStateLocked(DesktopWindow& window, ShowState state, const std::optional<DisplayState>& displays,
+                                  std::vector<WinEventRecord>& events)
 {
     if (window.showState == state)
         return;
@@ -540,7 +560,7 @@ void Desktop::setShowStateLocked(DesktopWindow& window, ShowState state, std::ve
     if (previous == ShowState::Minimized)
         events.push_back(eventFor(WinEvent::SystemMinimizeEnd, window));
     const Rect rect = state == ShowState::Minimized ? kMinimizedRect
-                      : state == ShowState::Maximized ? screen_
+                      : state == ShowState::Maximized ? maximizedRect(window, displays)
                                                       : window.normalRect;
     if (rect != window.rect) {
         window.rect = rect;
@@ -554,7 +574,7 @@ void Desktop::minimize(uint32_t handle)
     {
         std::lock_guard lock(mutex_);
         if (DesktopWindow* window = find(handle))
-            setShowStateLocked(*window, ShowState::Minimized, events);
+            setShowStateLocked(*window, ShowState::Minimized, std::nullopt, events);
     }
     raise(events);
 }
@@ -562,10 +582,11 @@ void Desktop::minimize(uint32_t handle)
 void Desktop::maximize(uint32_t handle)
 {
     std::vector<WinEventRecord> events;
+    const std::optional<DisplayState> displays = displaysNow();
     {
         std::lock_guard lock(mutex_);
         if (DesktopWindow* window = find(handle))
-            setShowStateLocked(*window, ShowState::Maximized, events);
+            setShowStateLocked(*window, ShowState::Maximized, displays, events);
     }
     raise(events);
 }
@@ -576,7 +597,27 @@ void Desktop::restore(uint32_t handle)
     {
         std::lock_guard lock(mutex_);
         if (DesktopWindow* window = find(handle))
-            setShowStateLocked(*window, ShowState::Normal, events);
+            setShowStateLocked(*window, ShowState::Normal, std::nullopt, events);
+    }
+    raise(events);
+}
+
+void Desktop::fitMaximizedWindows()
+{
+    std::vector<WinEventRecord> events;
+    const std::optional<DisplayState> displays = displaysNow();
+    {
+        std::lock_guard lock(mutex_);
+        for (uint32_t handle : order_) {
+            DesktopWindow& window = windows_.at(handle);
+            if (window.showState != ShowState::Maximized)
+                continue;
+            const Rect fitted = maximizedRect(window, displays);
+            if (fitted != window.rect) {
+                window.rect = fitted;
+                events.push_back(eventFor(WinEvent::ObjectLocationChange, window));
+            }
+        }
     }
     raise(events);
 }

@@ -145,6 +145,15 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
 {
     DisplayState state;
     state.taskbarHeight = unsignedAttribute(displays, "taskbar-height", 48, 0, kMaxCoordinate);
+    const std::string edge = displays.attribute("taskbar-edge").value();
+    if (edge == "top")
+        state.taskbarEdge = TaskbarEdge::Top;
+    else if (edge == "left")
+        state.taskbarEdge = TaskbarEdge::Left;
+    else if (edge == "right")
+        state.taskbarEdge = TaskbarEdge::Right;
+    else if (!edge.empty() && edge != "bottom")
+        fail("<displays> taskbar-edge=\"" + edge + "\" is not bottom, top, left or right");
     state.gammaRange = unsignedAttribute(displays, "gamma-range", 128, 0, 0xFFFF);
     state.dpi = unsignedAttribute(displays, "dpi", 96, kMinDpi, kMaxDpi);
     size_t driverIndex = 0;

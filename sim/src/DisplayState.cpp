@@ -3,6 +3,7 @@
 #include "sim/Text.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace sim {
@@ -57,6 +58,64 @@ std::optional<size_t> DisplayState::primarySource() const
         if (sources[i].current.attached && sources[i].current.x == 0 && sources[i].current.y == 0)
             return i;
     return std::nullopt;
+}
+
+Rect DisplayState::monitorRect(size_t source) const
+{
+    const SourceSettings& settings = sources[source].current;
+    return Rect{settings.x, settings.y, settings.x + int32_t(settings.desktopWidth()),
+                settings.y + int32_t(settings.desktopHeight())};
+}
+
+Rect DisplayState::workArea(size_t source) const
+{
+    Rect work = monitorRect(source);
+    if (primarySource() != source)
+        return work;
+    const int32_t thickness = int32_t(taskbarHeight);
+    switch (taskbarEdge) {
+    case TaskbarEdge::Bottom: work.bottom = std::max(work.top, work.bottom - thickness); break;
+    case TaskbarEdge::Top: work.top = std::min(work.bottom, work.top + thickness); break;
+    case TaskbarEdge::Left: work.left = std::min(work.right, work.left + thickness); break;
+    case TaskbarEdge::Right: work.right = std::max(work.left, work.right - thickness); break;
+    }
+    return work;
+}
+
+std::optional<size_t> DisplayState::sourceNearest(const Rect& rect) const
+{
+    std::vector<size_t> attached;
+    const std::optional<size_t> primary = primarySource();
+    if (primary)
+        attached.push_back(*primary);
+    for (size_t s = 0; s < sources.size(); ++s)
+        if (sources[s].current.attached && s != primary)
+            attached.push_back(s);
+    std::optional<size_t> best;
+    int64_t bestShared = 0;
+    for (const size_t s : attached) {
+        const Rect m = monitorRect(s);
+        const int64_t width = std::min(m.right, rect.right) - int64_t(std::max(m.left, rect.left));
+        const int64_t height = std::min(m.bottom, rect.bottom) - int64_t(std::max(m.top, rect.top));
+        const int64_t shared = width > 0 && height > 0 ? width * height : 0;
+        if (shared > bestShared) {
+            best = s;
+            bestShared = shared;
+        }
+    }
+    if (best)
+        return best;
+    int64_t nearest = std::numeric_limits<int64_t>::max();
+    for (const size_t s : attached) {
+        const Rect m = monitorRect(s);
+        const int64_t dx = std::max<int64_t>({0, int64_t(m.left) - rect.right + 1, int64_t(rect.left) - m.right + 1});
+        const int64_t dy = std::max<int64_t>({0, int64_t(m.top) - rect.bottom + 1, int64_t(rect.top) - m.bottom + 1});
+        if (dx * dx + dy * dy < nearest) {
+            best = s;
+            nearest = dx * dx + dy * dy;
+        }
+    }
+    return best;
 }
 
 uint32_t DisplayState::dpiOf(size_t source) const

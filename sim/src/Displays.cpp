@@ -109,6 +109,21 @@ void Displays::announce(const DisplayChange& change)
     desktop.broadcast(SystemBroadcast::displayChange(change.bitsPerPixel, change.primaryWidth, change.primaryHeight));
 }
 
+void Displays::setTaskbar(TaskbarEdge edge, uint32_t thickness)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.taskbarEdge == edge && state_.taskbarHeight == thickness)
+            return;
+        state_.taskbarEdge = edge;
+        state_.taskbarHeight = thickness;
+    }
+    constexpr uint32_t kSetWorkArea = 0x002F; // SPI_SETWORKAREA
+    Desktop& desktop = machine_.component<Desktop>();
+    desktop.fitMaximizedWindows();
+    desktop.changeSetting(kSetWorkArea, L"");
+}
+
 size_t Displays::monitorIndex(const DisplayState& state, std::wstring_view id) const
 {
     const std::optional<size_t> index = state.findMonitor(id);

@@ -216,7 +216,7 @@ TEST_F(RunningAppsTest, DisplaysAWindowCovers)
 
     desktop().moveWindow(handle, {2000, 100, 2800, 700});
     desktop().maximize(handle);
-    EXPECT_EQ(covered(painter), std::list<DWORD>{kLeftDisplay}) << "maximised";
+    EXPECT_EQ(covered(painter), (std::list<DWORD>{kMiddleDisplay, kMirrorDisplay})) << "maximised on its own monitor";
     desktop().minimize(handle);
     EXPECT_EQ(covered(painter), std::list<DWORD>{}) << "minimised";
 }

@@ -266,6 +266,14 @@ HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags);
 
 int WINAPI GetSystemMetrics(int index);
 
+// ---- System parameters ----
+
+#define SPI_SETWORKAREA 0x002F
+#define SPI_GETWORKAREA 0x0030
+
+// SPI_GETWORKAREA: the primary monitor's work area (a RECT at `param`).
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID param, UINT winIni);
+
 // ---- Display configuration (CCD) ----
 
 struct DISPLAYCONFIG_RATIONAL {

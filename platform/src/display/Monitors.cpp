@@ -90,10 +90,8 @@ HMONITOR monitorFor(const RECT& rect, DWORD flags)
 
 RECT workArea(const sim::DisplayState& state, size_t source)
 {
-    RECT work = desktopRect(state.sources[source].current);
-    if (state.primarySource() == source)
-        work.bottom = std::max(work.top, work.bottom - LONG(state.taskbarHeight));
-    return work;
+    const sim::Rect work = state.workArea(source);
+    return RECT{work.left, work.top, work.right, work.bottom};
 }
 
 // Fills the common part; the caller writes the device name of the extended record.

@@ -13,6 +13,7 @@
 // go through plugUsbDevice()/deviceInterfaceArrived(). None of them needs the Win32 numbers.
 #include "sim/DesktopListener.h"
 #include "sim/DesktopWindow.h"
+#include "sim/DisplayState.h"
 #include "sim/Machine.h"
 #include "sim/SystemBroadcast.h"
 #include "sim/UserInput.h"
@@ -109,9 +110,11 @@ public:
     void setStyles(uint32_t handle, uint32_t style, uint32_t exStyle);
     void setVisible(uint32_t handle, bool visible);
     void minimize(uint32_t handle);
-    // Fills the screen (the primary monitor's area).
+    // Fills the work area of the window's own monitor (the one nearest its normal rectangle).
     void maximize(uint32_t handle);
     void restore(uint32_t handle);
+    // Maximised windows follow a change of their monitor's work area, as Windows moves them.
+    void fitMaximizedWindows();
     void setTopmost(uint32_t handle, bool topmost);
     // Moves the window to the top of its band (topmost or not) or to the bottom.
     void bringToTop(uint32_t handle);
@@ -221,9 +224,16 @@ private:
     WinEventRecord eventFor(WinEvent event, const DesktopWindow& window) const;
     void insertInOrder(uint32_t handle);
     void removeLocked(uint32_t handle, std::vector<WinEventRecord>& events);
-    void setShowStateLocked(DesktopWindow& window, ShowState state, std::vector<WinEventRecord>& events);
+    // The displays as they are now, read before mutex_ is taken (the displays call into the
+    // desktop); none when the machine's displays section is malformed.
+    std::optional<DisplayState> displaysNow() const;
+    // Where the window goes when maximised.
+    Rect maximizedRect(const DesktopWindow& window, const std::optional<DisplayState>& displays) const;
+    void setShowStateLocked(DesktopWindow& window, ShowState state, const std::optional<DisplayState>& displays,
+                            std::vector<WinEventRecord>& events);
     void setForegroundLocked(uint32_t handle, std::vector<WinEventRecord>& events);
-    void addLocked(uint32_t handle, WindowDescription description, std::vector<WinEventRecord>& events);
+    void addLocked(uint32_t handle, WindowDescription description, const std::optional<DisplayState>& displays,
+                   std::vector<WinEventRecord>& events);
     void moveWindowLocked(DesktopWindow& window, Rect rect, std::vector<WinEventRecord>& events);
     uint32_t windowFromPointLocked(int32_t x, int32_t y) const;
     // A press the program left: activates a simulated program's window and may start its loop.

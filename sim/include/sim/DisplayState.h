@@ -2,6 +2,7 @@
 // Everything the machine knows about its displays at one moment, with the rules that say which
 // layouts it can show. A plain value: the Displays part keeps one under its lock and hands out
 // copies.
+#include "sim/DesktopWindow.h"
 #include "sim/DisplayAdapter.h"
 #include "sim/DisplayLayout.h"
 #include "sim/DisplayMonitor.h"
@@ -13,6 +14,9 @@
 
 namespace sim {
 
+// The edge of the primary monitor the taskbar lies along.
+enum class TaskbarEdge { Bottom, Top, Left, Right };
+
 struct DisplayState {
     std::vector<DisplayAdapter> adapters;
     // Sources of all adapters, in adapter order; "\\.\DISPLAYn" is source n-1.
@@ -20,8 +24,9 @@ struct DisplayState {
     std::vector<DisplayMonitor> monitors;
     // Device instances of monitors that are no longer around, which Windows keeps.
     std::vector<MonitorInstance> staleInstances;
-    // Height of the taskbar along the bottom of the primary monitor (the work area excludes it).
+    // Thickness of the taskbar along an edge of the primary monitor (the work area excludes it).
     uint32_t taskbarHeight = 48;
+    TaskbarEdge taskbarEdge = TaskbarEdge::Bottom;
     // How far (in 1/256 of full scale) a gamma ramp entry may stray from identity.
     uint32_t gammaRange = 128;
     // The system DPI: what a system-aware process sees on every monitor (LOGPIXELSX).
@@ -36,6 +41,13 @@ struct DisplayState {
     std::optional<size_t> primarySource() const;
     // The monitors showing a source, in monitor order.
     std::vector<size_t> monitorsOn(size_t source) const;
+    // The desktop rectangle of an attached source, and the part of it windows maximise into:
+    // all of it except the taskbar on the primary source.
+    Rect monitorRect(size_t source) const;
+    Rect workArea(size_t source) const;
+    // The attached source a rectangle overlaps most, else the one nearest to it (the primary
+    // one on a tie), as Windows picks a window's monitor; none without a desktop.
+    std::optional<size_t> sourceNearest(const Rect& rect) const;
     // The effective DPI of a source: that of the first monitor showing it (a clone group
     // scales as one), the system DPI when none does.
     uint32_t dpiOf(size_t source) const;

@@ -65,6 +65,9 @@ public:
     // Switches HDR on or off for the monitor, as the user does in Windows' display settings.
     // The desktop keeps its layout, so nothing is raised.
     void setHdr(std::wstring_view monitorId, bool on);
+    // The user moves the taskbar to an edge of the primary monitor or changes its thickness:
+    // the work areas change and the top-level windows get WM_SETTINGCHANGE (SPI_SETWORKAREA).
+    void setTaskbar(TaskbarEdge edge, uint32_t thickness);
     // Win+P: every monitor of the primary source's adapter on one source, or each on its own.
     LayoutError showClone();
     LayoutError showExtended();
