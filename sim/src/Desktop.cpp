@@ -53,6 +53,27 @@ std::optional<Rect> primaryDisplay(Machine& machine)
     }
 }
 
+// A track size "WIDTHxHEIGHT", both at least 1; none without the attribute.
+std::optional<Size> trackSize(const pugi::xml_node& node, const char* name)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        return std::nullopt;
+    const std::string text = attribute.value();
+    const size_t x = text.find('x');
+    auto side = [&](const std::string& digits) -> int32_t {
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        return static_cast<int32_t>(std::stoi(digits));
+    };
+    const int32_t width = x == std::string::npos ? 0 : side(text.substr(0, x));
+    const int32_t height = x == std::string::npos ? 0 : side(text.substr(x + 1));
+    if (width < 1 || height < 1 || width > int32_t(kMaxSide) || height > int32_t(kMaxSide))
+        throw std::runtime_error(std::string("machine description: <window> ") + name + "=\"" + text +
+                                 "\" is not WIDTHxHEIGHT with sides from 1 to 32767");
+    return Size{width, height};
+}
+
 } // namespace
 
 Desktop::Desktop(Machine& machine)
@@ -142,6 +163,8 @@ void Desktop::readWindows(const pugi::xml_node& parentNode, uint32_t processId, 
                          signedAttribute(node, "top", 0, INT32_MIN, INT32_MAX),
                          signedAttribute(node, "right", 0, INT32_MIN, INT32_MAX),
                          signedAttribute(node, "bottom", 0, INT32_MIN, INT32_MAX)};
+        description.minTrack = trackSize(node, "min-track");
+        description.maxTrack = trackSize(node, "max-track");
         description.visible = node.attribute("visible").as_bool(true);
         description.topmost = node.attribute("topmost").as_bool(false);
         const std::string state = node.attribute("state").value();
@@ -554,6 +577,8 @@ void Desktop::setShowStateLocked(DesktopWindow& window, ShowState state, const s
     const ShowState previous = window.showState;
     if (previous == ShowState::Normal)
         window.normalRect = window.rect;
+    if (state == ShowState::Minimized)
+        window.restoreToMaximized = previous == ShowState::Maximized;
     window.showState = state;
     if (state == ShowState::Minimized)
         events.push_back(eventFor(WinEvent::SystemMinimizeStart, window));
@@ -594,12 +619,22 @@ void Desktop::maximize(uint32_t handle)
 void Desktop::restore(uint32_t handle)
 {
     std::vector<WinEventRecord> events;
+    const std::optional<DisplayState> displays = displaysNow();
     {
         std::lock_guard lock(mutex_);
-        if (DesktopWindow* window = find(handle))
-            setShowStateLocked(*window, ShowState::Normal, std::nullopt, events);
+        if (DesktopWindow* window = find(handle)) {
+            const bool toMaximized = window->showState == ShowState::Minimized && window->restoreToMaximized;
+            setShowStateLocked(*window, toMaximized ? ShowState::Maximized : ShowState::Normal, displays, events);
+        }
     }
     raise(events);
+}
+
+void Desktop::setRestoreToMaximized(uint32_t handle, bool maximized)
+{
+    std::lock_guard lock(mutex_);
+    if (DesktopWindow* window = find(handle))
+        window->restoreToMaximized = maximized;
 }
 
 void Desktop::fitMaximizedWindows()

@@ -14,6 +14,21 @@ struct WINDOWPLACEMENT {
     POINT ptMaxPosition;
     RECT rcNormalPosition;
 };
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+// What WM_GETMINMAXINFO fills: the maximised size and place, and the smallest and largest
+// size the user may drag the window to.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+static_assert(sizeof(MINMAXINFO) == 40);
+using PMINMAXINFO = MINMAXINFO*;
+using LPMINMAXINFO = MINMAXINFO*;
+
 using PWINDOWPLACEMENT = WINDOWPLACEMENT*;
 using LPWINDOWPLACEMENT = WINDOWPLACEMENT*;
 

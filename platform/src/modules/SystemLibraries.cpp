@@ -6,6 +6,7 @@
 #include <dxgi1_6.h>
 #include <lm.h>
 #include <msi.h>
+#include <oleacc.h>
 #include <psapi.h>
 #include <shellscalingapi.h>
 #include <shlobj.h>
@@ -90,6 +91,7 @@ void provideSystemLibraries()
             return sim::EntryPoints{{"MsiGetShortcutTargetW", entryPoint(&MsiGetShortcutTargetW)},
                                     {"MsiProvideComponentW", entryPoint(&MsiProvideComponentW)}};
         });
+        always(L"oleacc.dll", {{"GetProcessHandleFromHwnd", entryPoint(&GetProcessHandleFromHwnd)}});
         // Windows 8 brought the library, Windows 8.1 its per-monitor scaling.
         sim::Modules::provide(L"shcore.dll", [](sim::Machine& machine) -> std::optional<sim::EntryPoints> {
             const sim::SystemProfile::WindowsVersion& windows = windowsOf(machine);

@@ -1,6 +1,8 @@
 // The process's DPI awareness: declared once, as on Windows, and recorded by the machine.
 #include <shellscalingapi.h>
 
+#include "display/Scaling.h"
+
 #include <sim/ProcessSettings.h>
 
 namespace {
@@ -26,9 +28,17 @@ HRESULT WINAPI GetProcessDpiAwareness(HANDLE process, PROCESS_DPI_AWARENESS* val
 {
     if (!value)
         return E_INVALIDARG;
-    if (process && process != GetCurrentProcess())
-        return E_INVALIDARG;
-    *value = static_cast<PROCESS_DPI_AWARENESS>(settings().dpiAwareness().value_or(PROCESS_DPI_UNAWARE));
+    if (!process || process == GetCurrentProcess()) {
+        *value = static_cast<PROCESS_DPI_AWARENESS>(settings().dpiAwareness().value_or(PROCESS_DPI_UNAWARE));
+        return S_OK;
+    }
+    const DWORD id = GetProcessId(process);
+    if (!id)
+        return GetLastError() == ERROR_ACCESS_DENIED ? E_ACCESSDENIED : E_INVALIDARG;
+    const std::optional<win32::display::Awareness> awareness = win32::display::awarenessOf(id);
+    if (!awareness)
+        return E_INVALIDARG; // a process without windows or declaration here: the system's own
+    *value = static_cast<PROCESS_DPI_AWARENESS>(*awareness);
     return S_OK;
 }
 

@@ -84,6 +84,12 @@ HANDLE WINAPI OpenProcess(DWORD access, BOOL /*inheritHandle*/, DWORD processId)
     return win32::kernel::addHandle(std::make_shared<ProcessObject>(std::move(*record), access));
 }
 
+DWORD WINAPI GetProcessId(HANDLE handle)
+{
+    const auto process = processWith(handle, PROCESS_QUERY_LIMITED_INFORMATION);
+    return process ? process->record.id : 0;
+}
+
 BOOL WINAPI QueryFullProcessImageNameW(HANDLE handle, DWORD flags, LPWSTR buffer, PDWORD size)
 {
     if (!buffer || !size || (flags & ~PROCESS_NAME_NATIVE)) {

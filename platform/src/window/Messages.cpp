@@ -3,6 +3,7 @@
 #include "DescribedWindowIcons.h"
 #include "HitTest.h"
 #include "SessionPeers.h"
+#include "TrackSizes.h"
 #include "WindowManager.h"
 
 #include <sim/Text.h>
@@ -30,6 +31,10 @@ LRESULT answerFromRecord(const sim::DesktopWindow& window, UINT message, WPARAM 
         return hitTest(window, lParam);
     if (message == WM_GETTEXTLENGTH)
         return static_cast<LRESULT>(window.title.size());
+    if (message == WM_GETMINMAXINFO) {
+        *reinterpret_cast<MINMAXINFO*>(lParam) = minMaxInfoOf(window);
+        return 0;
+    }
     if (message == WM_GETICON)
         return reinterpret_cast<LRESULT>(describedWindowIcon(window, wParam));
     if (message == WM_GETTEXT) {
@@ -72,6 +77,11 @@ bool sendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT
                 std::unique_lock held(kernel::lock());
                 kernel::waitUntil(held, std::min(deadline, now + kHungPollUs), [] { return false; });
             }
+        }
+        // The system copies the record across processes; it cannot copy from nowhere.
+        if (message == WM_GETMINMAXINFO && !lParam) {
+            SetLastError(ERROR_NOACCESS);
+            return false;
         }
         desktop().deliver(described->handle,
                           sim::ReceivedMessage{message, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam)});

@@ -1,6 +1,7 @@
 // Where windows are and how they show: rectangles, SetWindowPos, ShowWindow, z-order and the
 // foreground window.
 #include "SessionPeers.h"
+#include "TrackSizes.h"
 #include "UpdateRegions.h"
 #include "WindowManager.h"
 
@@ -96,6 +97,13 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
         return FALSE;
     }
     const sim::Rect origin = parentOrigin(*described);
+    // A simulated program's resizable window keeps within its track sizes, as its default
+    // handling keeps it.
+    if (!own && !(flags & SWP_NOSIZE)) {
+        const SIZE fitted = fittedToTrackSize(*described, SIZE{width, height});
+        width = fitted.cx;
+        height = fitted.cy;
+    }
     WINDOWPOS position{window,
                        insertAfter,
                        (flags & SWP_NOMOVE) ? described->rect.left - origin.left : x,
@@ -172,8 +180,10 @@ BOOL WINAPI ShowWindow(HWND window, int command)
     case SW_SHOWDEFAULT:
         show(true);
         if (described->showState != sim::ShowState::Normal) {
+            // A window minimised from maximised comes back maximised.
             desktop().restore(handle);
-            sized(SIZE_RESTORED);
+            const auto restored = desktop().window(handle);
+            sized(restored && restored->showState == sim::ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
         }
         activate = true;
         break;

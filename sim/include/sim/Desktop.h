@@ -113,6 +113,9 @@ public:
     // Fills the work area of the window's own monitor (the one nearest its normal rectangle).
     void maximize(uint32_t handle);
     void restore(uint32_t handle);
+    // Whether a minimised window comes back maximised on its next restore (a placement's
+    // WPF_RESTORETOMAXIMIZED); minimising a maximised window sets it, as on Windows.
+    void setRestoreToMaximized(uint32_t handle, bool maximized);
     // Maximised windows follow a change of their monitor's work area, as Windows moves them.
     void fitMaximizedWindows();
     void setTopmost(uint32_t handle, bool topmost);

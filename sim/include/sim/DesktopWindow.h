@@ -22,6 +22,11 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// A width and height in pixels.
+struct Size {
+    int32_t width = 0, height = 0;
+};
+
 enum class ShowState { Normal, Minimized, Maximized };
 
 // What a window is made from.
@@ -45,6 +50,10 @@ struct WindowDescription {
     bool topmost = false;
     // A message-only window: it has no place on the screen and no enumeration finds it.
     bool messageOnly = false;
+    // The smallest and largest size a simulated program's window answers WM_GETMINMAXINFO with;
+    // none leaves the system's defaults.
+    std::optional<Size> minTrack;
+    std::optional<Size> maxTrack;
     // The icons a simulated program answers WM_GETICON with (ICON_SMALL, ICON_BIG); none
     // answers 0.
     std::optional<ResourceFile::Image> smallIcon;
@@ -55,6 +64,8 @@ struct DesktopWindow : WindowDescription {
     uint32_t handle = 0;
     // The rectangle the window returns to from minimised or maximised.
     Rect normalRect;
+    // Minimised, the window comes back maximised on its next restore.
+    bool restoreToMaximized = false;
     // Messages the program allowed through the message filter for this window.
     std::set<uint32_t> allowedMessages;
 
