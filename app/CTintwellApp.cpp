@@ -88,7 +88,8 @@ BOOL CTintwellApp::InitInstance()
         return FALSE;
     }
     loadLanguageResources();
-    m_icon = LoadIconW(m_hResources, MAKEINTRESOURCEW(kIconResource));
+    // The program's own icon: a language library may be freed by a language change.
+    m_icon = LoadIconW(m_hInstance, MAKEINTRESOURCEW(kIconResource));
     if (!m_icon) {
         // Only a build without the program's resources lacks it; the tray still needs an icon.
         DebugPrint(L"[InitInstance] no application icon: %lu\n", GetLastError());
@@ -142,10 +143,9 @@ void CTintwellApp::loadLanguageResources()
 {
     // The user may name any language in the registry: it only picks a file of the program's folder.
     const std::wstring path = programFolder() + L"\\resource-" + safePathComponent(GetUiLanguageCode()) + L".dll";
-    m_languageLibrary = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (m_languageLibrary)
-        m_hResources = m_languageLibrary;
-    m_app.tray().setResources(m_hResources);
+    // One library for the whole process, which a language change replaces.
+    if (HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))
+        ReplaceLanguageLibrary(library);
 }
 
 void CTintwellApp::startGdiplus()
@@ -221,13 +221,7 @@ int CTintwellApp::ExitInstance()
         m_gdiplusToken = 0;
         m_gdiplusHookToken = 0;
     }
-    // The second language library, which plug-ins may have loaded, then the start-up's own.
-    SetResourceModule(nullptr);
     ReplaceLanguageLibrary(nullptr);
-    if (m_languageLibrary && !FreeLibrary(m_languageLibrary))
-        DebugPrint(L"[ExitInstance] language library not freed: %lu\n", GetLastError());
-    m_languageLibrary = nullptr;
-    m_hResources = m_hInstance;
     const int quitCode = WinApplication::ExitInstance();
     return quitCode == HiddenWindow::kExitQuitCode ? 0 : quitCode;
 }

@@ -48,7 +48,6 @@ private:
     SingleInstance m_instance;
     bool m_startedHidden = false;          // "startup_folder": no main dialog at start
     bool m_comInitialized = false;         // CoUninitialize is owed
-    HMODULE m_languageLibrary = nullptr;   // the user-interface language's resources
     HICON m_icon = nullptr;                // the application icon
     ULONG_PTR m_gdiplusToken = 0;          // non-zero while GDI+ runs
     ULONG_PTR m_gdiplusHookToken = 0;      // the token of GDI+'s notification hook

@@ -29,7 +29,7 @@ std::wstring moduleText(HMODULE module, UINT id)
 
 std::wstring contextMenuText(UINT id)
 {
-    std::wstring text = moduleText(GetResourceModule(), id);
+    std::wstring text = moduleText(ResourceModuleHold().module(), id);
     if (text.empty())
         text = moduleText(GetModuleHandleW(nullptr), id);
     if (!text.empty())

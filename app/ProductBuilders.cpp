@@ -8,8 +8,10 @@
 #include <DisplaysManager_Tavo.h>
 #include <GDI_Plugin.h>
 #include <PivotPlugin_TAVO.h>
+#include <PreferencePlugin.h>
 #include <PresetPluginTavo.h>
 #include <ServicePlugin.h>
+#include <SystemUitilitesPlugin.h>
 
 namespace VMK {
 
@@ -25,6 +27,8 @@ ProductBuilders productBuilders()
     builders.plugins[kPresetPluginId] = pluginBuilderOf<PresetPluginTavo>();
     builders.plugins[kContextMenuPluginId] = pluginBuilderOf<ContextMenu_Tavo>();
     builders.plugins[kServicePluginId] = pluginBuilderOf<ServicePlugin>();
+    builders.plugins[kPreferencePluginId] = pluginBuilderOf<PreferencePlugin>();
+    builders.plugins[kSystemUtilitiesPluginId] = pluginBuilderOf<SystemUitilitesPlugin>();
     return builders;
 }
 

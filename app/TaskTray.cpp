@@ -25,7 +25,7 @@ void copyCut(wchar_t (&field)[N], const std::wstring& text, size_t limit)
 
 } // namespace
 
-TaskTray::TaskTray() : m_thread(VMKThread::create()), m_menu(nullptr)
+TaskTray::TaskTray() : m_thread(VMKThread::create())
 {
     if (!m_thread)
         DebugPrint(L"[TaskTray] the tray thread did not start\n");
@@ -40,11 +40,6 @@ void TaskTray::setWindow(HWND window, UINT iconId)
 {
     m_window = window;
     m_iconId = iconId;
-}
-
-void TaskTray::setResources(HINSTANCE resources)
-{
-    m_menu.setResources(resources);
 }
 
 void TaskTray::setBrandDisplays(IBrandDisplays* source)

@@ -30,8 +30,6 @@ public:
 
     // The window the icon belongs to and the icon's id.
     void setWindow(HWND window, UINT iconId);
-    // Where menu texts come from (the language resources).
-    void setResources(HINSTANCE resources);
     // Tells the menu about the brand's monitors; null builds it as without them. Not owned.
     void setBrandDisplays(IBrandDisplays* source);
     // What a left click and WM_COMMAND 3251 do: show the main dialog.

@@ -3,6 +3,7 @@
 #include "ColourModeMenus.h"
 
 #include <DebugPrint.h>
+#include <LanguageLibrary.h>
 #include <PartitionServices.h>
 
 #include <array>
@@ -53,7 +54,7 @@ void deleteTrimmedLayouts(HMENU menu)
 
 } // namespace
 
-TrayMenu::TrayMenu(HINSTANCE resources) : m_resources(resources) {}
+TrayMenu::TrayMenu() = default;
 
 TrayMenu::~TrayMenu()
 {
@@ -62,8 +63,10 @@ TrayMenu::~TrayMenu()
 
 std::wstring TrayMenu::text(UINT id) const
 {
+    // Held while the text is copied: the language may change meanwhile on another thread.
+    const ResourceModuleHold resources;
     const wchar_t* resource = nullptr;
-    const int length = m_resources ? LoadStringW(m_resources, id, reinterpret_cast<LPWSTR>(&resource), 0) : 0;
+    const int length = LoadStringW(resources.module(), id, reinterpret_cast<LPWSTR>(&resource), 0);
     if (length > 0 && resource)
         return std::wstring(resource, static_cast<size_t>(length));
     for (const ProgramText& entry : kProgramTexts) {

@@ -19,8 +19,8 @@ enum TrayCommand : UINT {
 
 class TrayMenu {
 public:
-    // Strings come from `resources`, else from the program's own English texts.
-    explicit TrayMenu(HINSTANCE resources);
+    // Strings come from the process's language library, else from the program's own English texts.
+    TrayMenu();
     ~TrayMenu();
     TrayMenu(const TrayMenu&) = delete;
     TrayMenu& operator=(const TrayMenu&) = delete;
@@ -31,7 +31,6 @@ public:
     // Destroys the menu (and the partition's window list) when one exists.
     void destroy();
     HMENU handle() const noexcept { return m_menu; }
-    void setResources(HINSTANCE resources) noexcept { m_resources = resources; }
 
     // The program's text of a string id: the resources' when they have it, else English.
     std::wstring text(UINT id) const;
@@ -47,7 +46,6 @@ private:
     void appendColourModesOf(HMENU target, const ColourModeDisplay& display);
     void append(HMENU menu, UINT flags, UINT_PTR id, const std::wstring& text);
 
-    HINSTANCE m_resources;                // the language resources
     HMENU m_menu = nullptr;               // the tray menu
     HMENU m_windowList = nullptr;         // the partition's window list, made with the menu
     HMENU m_partitionSubmenu = nullptr;   // the submenu the partition appended, when it did

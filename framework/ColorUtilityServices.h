@@ -9,25 +9,51 @@ namespace VMK {
 
 // The preferences plug-in (plug-in id 4): tracks nothing and runs at once. Its data events
 // (id 4) name the preference that changed, or "pref.language_changed".
-class PreferencePlugin {
-public:
-    // The user interface's language code (for example "zh_CN"), chosen by the user's, then the
-    // system's, then the primary language; callable before the product exists.
-    static std::wstring getUiLanguage();
-};
+class PreferencePlugin;
 
-// The preferences as the core and the user interface read them (cast from plug-in 4).
+// The user's program preferences (cast from plug-in 4), each stored as decimal text in the
+// user hive's product key. A read of a preference never stored writes its default; a set that
+// changes the stored value publishes the preference's key as a data event of publisher 4.
+// Any thread.
 class IPreference {
 public:
-    virtual ~IPreference() = default;
-    // "context_menu"; true when it was never set.
-    virtual bool getContextMenu() = 0;
-    // "app_sync_messaging"; true when it was never set.
-    virtual bool getAppSyncMessaging() = 0;
-    // "transparency": the main dialog's alpha, 120 to 255; 255 when it was never set.
+    // "transparency": the main dialog's alpha; a value outside the range stores the maximum.
+    virtual bool setTransparency(int alpha) = 0;
+    // 255 (the maximum) when never set; 0 without settings storage.
     virtual int getTransparency() = 0;
-    // "always_on_top": whether the main dialog stays on the topmost band; false when never set.
+    virtual void setTransparencyRange(int minimum, int maximum) = 0;
+    virtual void getTransparencyRange(int* minimum, int* maximum) = 0;
+    // "run_at_startup" (default on), with the "TAVO Monovue" value of the machine's Run key.
+    virtual bool setRunAtStartup(bool on) = 0;
+    virtual bool getRunAtStartup() = 0;
+    // "context_menu" (default on): the shell context menu.
+    virtual bool setContextMenu(bool on) = 0;
+    virtual bool getContextMenu() = 0;
+    // "always_on_top" (default off): the main dialog on the topmost band.
+    virtual bool setAlwaysOnTop(bool on) = 0;
     virtual bool getAlwaysOnTop() = 0;
+    // "app_sync_messaging" (default on): tray balloons of application sync and hotkey texts.
+    virtual bool setAppSyncMessaging(bool on) = 0;
+    virtual bool getAppSyncMessaging() = 0;
+    // "auto_pivot" (default on): automatic rotation.
+    virtual bool setAutoPivot(bool on) = 0;
+    virtual bool getAutoPivot() = 0;
+    // "task_tray_menu" (default on): the tray menu.
+    virtual bool setTaskTrayMenu(bool on) = 0;
+    virtual bool getTaskTrayMenu() = 0;
+    // "enable_shortcut" (default off), with the shortcut file on the user's Desktop.
+    virtual bool setEnableShortcut(bool on) = 0;
+    virtual bool getEnableShortcut() = 0;
+    // The Desktop shortcut's file name and description, used at its next creation.
+    virtual bool setShortcutName(const std::wstring& name) = 0;
+    virtual bool setShortcutDescription(const std::wstring& text) = 0;
+    // "enable_auto_update" (default on).
+    virtual bool setEnableAutoUpdate(bool on) = 0;
+    virtual bool getEnableAutoUpdate() = 0;
+
+protected:
+    // Never deleted through this interface: the product owns the plug-in.
+    ~IPreference() = default;
 };
 
 // The presets plug-in (plug-in id 5): depends on 3 and 2, runs once its start job on its own

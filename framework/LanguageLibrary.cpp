@@ -1,37 +1,66 @@
 #include "LanguageLibrary.h"
 
-#include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace VMK {
 
+// Frees its library when the last owner (the process's slot or a hold) lets it go.
+class LoadedLanguageLibrary {
+public:
+    explicit LoadedLanguageLibrary(HMODULE library) : m_library(library) {}
+    ~LoadedLanguageLibrary()
+    {
+        if (!FreeLibrary(m_library))
+            OutputDebugStringW(L"VMK: a replaced language library could not be freed\n");
+    }
+    LoadedLanguageLibrary(const LoadedLanguageLibrary&) = delete;
+    LoadedLanguageLibrary& operator=(const LoadedLanguageLibrary&) = delete;
+
+    HMODULE module() const noexcept { return m_library; }
+
+private:
+    HMODULE m_library;
+};
+
 namespace {
 
-std::atomic<HMODULE> g_languageLibrary{nullptr};
-std::atomic<HMODULE> g_resourceModule{nullptr};
+std::mutex g_libraryLock;
+std::shared_ptr<const LoadedLanguageLibrary> g_library; // guarded by g_libraryLock
+
+std::shared_ptr<const LoadedLanguageLibrary> currentLibrary()
+{
+    std::lock_guard guard(g_libraryLock);
+    return g_library;
+}
 
 } // namespace
 
+ResourceModuleHold::ResourceModuleHold() : m_library(currentLibrary()) {}
+
+HMODULE ResourceModuleHold::module() const noexcept
+{
+    return m_library ? m_library->module() : GetModuleHandleW(nullptr);
+}
+
 HMODULE GetLanguageLibrary()
 {
-    return g_languageLibrary.load();
+    const auto library = currentLibrary();
+    return library ? library->module() : nullptr;
 }
 
 void ReplaceLanguageLibrary(HMODULE library)
 {
-    const HMODULE previous = g_languageLibrary.exchange(library);
-    if (previous != nullptr && previous != library && !FreeLibrary(previous))
-        OutputDebugStringW(L"VMK: the previous language library could not be freed\n");
-}
-
-HMODULE GetResourceModule()
-{
-    const HMODULE module = g_resourceModule.load();
-    return module != nullptr ? module : GetModuleHandleW(nullptr);
-}
-
-void SetResourceModule(HMODULE module)
-{
-    g_resourceModule.store(module);
+    std::shared_ptr<const LoadedLanguageLibrary> replacement;
+    if (library != nullptr)
+        replacement = std::make_shared<const LoadedLanguageLibrary>(library);
+    std::shared_ptr<const LoadedLanguageLibrary> previous;
+    {
+        std::lock_guard guard(g_libraryLock);
+        previous = std::exchange(g_library, std::move(replacement));
+    }
+    // `previous` goes here, outside the lock: freed now unless a lookup still holds it, else
+    // by that lookup's end.
 }
 
 } // namespace VMK

@@ -117,9 +117,9 @@ void DisplaySettingManager_Tavo::init()
     readSwitches();
     readCycleLists();
     loadLanguageLibrary();
-    const HMODULE resources = GetResourceModule();
+    const ResourceModuleHold resources;
     for (int index = 0; index < kBrandFeatureCount; ++index)
-        m_texts[index] = loadFeatureBalloonTexts(resources, index);
+        m_texts[index] = loadFeatureBalloonTexts(resources.module(), index);
 }
 
 void DisplaySettingManager_Tavo::onHotkey(int modifiers, int virtualKey)
@@ -271,6 +271,9 @@ void DisplaySettingManager_Tavo::readCycleLists()
 
 void DisplaySettingManager_Tavo::loadLanguageLibrary()
 {
+    // The program's start-up has normally loaded it: one library serves the whole process.
+    if (GetLanguageLibrary() != nullptr)
+        return;
     HMODULE library = nullptr;
     std::wstring folder;
     if (storage() != nullptr && storage()->getString(IStorage::kMachineScope, L"AppPath", folder) &&
@@ -279,9 +282,9 @@ void DisplaySettingManager_Tavo::loadLanguageLibrary()
         const std::wstring path = folder + L"\\resource-" + safePathComponent(GetUiLanguageCode()) + L".dll";
         library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     }
-    // The program's own module holds the English texts.
-    SetResourceModule(library != nullptr ? library : GetModuleHandleW(nullptr));
-    ReplaceLanguageLibrary(library);
+    // Without one the program's own module holds the English texts.
+    if (library != nullptr)
+        ReplaceLanguageLibrary(library);
 }
 
 IDdc* DisplaySettingManager_Tavo::runningDdc()

@@ -1,4 +1,5 @@
 #include "sim/Desktop.h"
+#include "sim/Disk.h"
 
 #include "DescribedImage.h"
 #include "DescriptionNumber.h"
@@ -771,9 +772,38 @@ void Desktop::resetMessageFilter(uint32_t handle)
 
 void Desktop::deliver(uint32_t handle, ReceivedMessage message)
 {
-    std::lock_guard lock(mutex_);
-    if (find(handle))
+    // WM_SYSCOMMAND with SC_CLOSE (its low four bits are the system's own).
+    constexpr uint32_t kSystemCommand = 0x0112;
+    constexpr uint64_t kCloseCommand = 0xF060;
+    std::optional<uint32_t> closing;
+    {
+        std::lock_guard lock(mutex_);
+        const DesktopWindow* window = find(handle);
+        if (!window)
+            return;
         received_[handle].push_back(message);
+        const auto process = processes_.find(window->processId);
+        if (message.message == kSystemCommand && (message.wParam & 0xFFF0) == kCloseCommand &&
+            process != processes_.end() && process->second.traits.closesOnRequest && !process->second.hung)
+            closing = process->first;
+    }
+    if (closing)
+        endProcess(*closing);
+}
+
+std::optional<uint32_t> Desktop::launchProgramFile(const std::wstring& imagePath)
+{
+    const auto bytes = machine_.component<Disk>().readFile(imagePath);
+    if (!bytes)
+        return std::nullopt;
+    ProcessTraits traits;
+    traits.closesOnRequest = true;
+    const uint32_t processId = startProcess(imagePath, traits);
+    // Any other file is a program that shows nothing.
+    pugi::xml_document file;
+    if (file.load_buffer(bytes->data(), bytes->size()))
+        readWindows(file.child("program"), processId, 0, {});
+    return processId;
 }
 
 std::vector<ReceivedMessage> Desktop::received(uint32_t handle) const

@@ -8,6 +8,7 @@
 #include "sim/Text.h"
 
 #include <dirent.h>
+#include <sstream>
 
 #include <algorithm>
 #include <cctype>
@@ -93,6 +94,13 @@ bool hasResources(const pugi::xml_node& file)
 
 std::vector<uint8_t> describedFile(const pugi::xml_node& file, const std::wstring& path)
 {
+    // A program's file keeps the description of what its process shows (Desktop::launchProgramFile).
+    if (const pugi::xml_node program = file.child("program")) {
+        std::ostringstream text;
+        program.print(text, "", pugi::format_raw);
+        const std::string bytes = text.str();
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
     if (!hasResources(file)) {
         const std::string text = file.child_value();
         return std::vector<uint8_t>(text.begin(), text.end());

@@ -1,5 +1,6 @@
 #include "BrandHotkeysFixture.h"
 
+#include "support/PreferenceDefaults.h"
 #include "support/WaitUntil.h"
 
 #include <DdcPlugin.h>
@@ -49,13 +50,10 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
 }
 
 // The preferences plug-in with the user's "app_sync_messaging" switched off.
-class QuietPreferences : public VMK::PlugInBase, public VMK::IPreference {
+class QuietPreferences : public VMK::PlugInBase, public test::PreferenceDefaults {
 public:
     explicit QuietPreferences(VMK::IProduct* product) : PlugInBase(product, VMK::kPreferencePluginId) {}
-    bool getContextMenu() override { return true; }
     bool getAppSyncMessaging() override { return false; }
-    int getTransparency() override { return 255; }
-    bool getAlwaysOnTop() override { return false; }
 };
 
 VMK::ProductBuilders buildersWith(bool realDdc, bool quietPreferences)

@@ -65,11 +65,12 @@ MenuPluginTest::~MenuPluginTest()
     VMK::g_product = nullptr;
 }
 
-void MenuPluginTest::startProduct()
+void MenuPluginTest::startProduct(bool realPreferences)
 {
     VMK::ProductBuilders builders = VMK::productBuilders();
     builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin_Tavo>();
-    builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<MenuPreferences>();
+    if (!realPreferences)
+        builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<MenuPreferences>();
     builders.plugins.erase(VMK::kPivotPluginId);
     product_ = std::make_unique<VMK::Product>(nullptr, nullptr, builders);
     VMK::g_product = product_.get();

@@ -4,6 +4,7 @@
 // shell extension's stand-in.
 #include "MenuReader.h"
 #include "support/MachineTest.h"
+#include "support/PreferenceDefaults.h"
 
 #include <ColorUtilityServices.h>
 #include <PlugInBase.h>
@@ -29,13 +30,10 @@ struct MenuMonitor {
 
 std::string menuDesk(const std::vector<MenuMonitor>& monitors);
 
-class MenuPreferences : public VMK::PlugInBase, public VMK::IPreference {
+class MenuPreferences : public VMK::PlugInBase, public test::PreferenceDefaults {
 public:
     explicit MenuPreferences(VMK::IProduct* product) : PlugInBase(product, VMK::kPreferencePluginId) {}
     bool getContextMenu() override { return contextMenu; }
-    bool getAppSyncMessaging() override { return true; }
-    int getTransparency() override { return 255; }
-    bool getAlwaysOnTop() override { return false; }
 
     static inline std::atomic<bool> contextMenu{true};
 };
@@ -46,7 +44,8 @@ protected:
     ~MenuPluginTest() override;
 
     // Starts the product and waits until the DDC/CI plug-in has read every monitor.
-    void startProduct();
+    // With `realPreferences` the program's own preferences plug-in, else MenuPreferences.
+    void startProduct(bool realPreferences = false);
     // Reads the menu until `done` holds for it (machine time); the last read.
     MenuRead readUntil(const std::function<bool(const MenuRead&)>& done, unsigned timeoutMs = 20000);
     // Publishes so far.

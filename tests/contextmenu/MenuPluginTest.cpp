@@ -97,6 +97,19 @@ TEST_F(OneGamingMonitorTest, ThePreferenceOffLeavesTheHeaderOnlyAndOnBringsTheMe
     EXPECT_EQ(read.block["menu"], menuChecking(0x401));
 }
 
+TEST_F(OneGamingMonitorTest, TheProgramsPreferenceSwitchesTheMenuOffAndOn)
+{
+    startProduct(true);
+    ASSERT_TRUE(hasMenu(readUntil(hasMenu)));
+    auto* preferences = dynamic_cast<VMK::IPreference*>(product().getPlugin(VMK::kPreferencePluginId));
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_TRUE(preferences->setContextMenu(false));
+    MenuRead read = readUntil([](const MenuRead& r) { return r.exitCode == 0 && r.block["header"]["count"] == 0; });
+    EXPECT_EQ(read.block["header"]["count"], 0) << read.block.dump();
+    EXPECT_TRUE(preferences->setContextMenu(true));
+    EXPECT_TRUE(hasMenu(readUntil(hasMenu)));
+}
+
 TEST_F(OneGamingMonitorTest, AColourModeWriteRebuildsOnceAndASliderOnlyAFewTimes)
 {
     startProduct();

@@ -4,6 +4,7 @@
 // tests set, a dialog over an in-process page whose external object reaches the presenter as
 // the main dialog's does, and a zoom helper that records what it is asked.
 #include "support/MachineTest.h"
+#include "support/PreferenceDefaults.h"
 #include "support/WaitUntil.h"
 
 #include <ColorUtilityServices.h>
@@ -36,12 +37,10 @@ struct DeskMonitor {
 std::string uiDeskDescription(const DeskMonitor& changes = {});
 
 // Preferences as the tests set them.
-class FakePreferences : public VMK::PlugInBase, public VMK::IPreference {
+class FakePreferences : public VMK::PlugInBase, public test::PreferenceDefaults {
 public:
     explicit FakePreferences(VMK::IProduct* product);
 
-    bool getContextMenu() override { return true; }
-    bool getAppSyncMessaging() override { return true; }
     int getTransparency() override { return transparency; }
     bool getAlwaysOnTop() override { return alwaysOnTop; }
 

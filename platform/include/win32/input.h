@@ -44,3 +44,21 @@ HWND WINAPI GetFocus();
 #define HTBOTTOMRIGHT 17
 #define HTBORDER 18
 #define HTCLOSE 20
+
+// The user's mouse settings (SystemParametersInfoW's actions for them).
+#define SPI_GETWHEELSCROLLLINES 0x0068
+#define SPI_SETWHEELSCROLLLINES 0x0069
+#define SPI_GETMOUSESPEED 0x0070
+#define SPI_SETMOUSESPEED 0x0071
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDCHANGE 0x0002
+#define SPIF_SENDWININICHANGE SPIF_SENDCHANGE
+
+// Mouse speed: pvParam is an int* to read into, or the new speed (1 to 20) itself. Wheel lines:
+// pvParam is a UINT* to read into; uiParam is the new count. Other actions fail with
+// ERROR_INVALID_PARAMETER. SPIF_SENDCHANGE broadcasts WM_SETTINGCHANGE with the action.
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT fWinIni);
+#define SystemParametersInfo SystemParametersInfoW
+// Milliseconds between two clicks of a double click; setting 0 restores the default (500).
+UINT WINAPI GetDoubleClickTime();
+BOOL WINAPI SetDoubleClickTime(UINT milliseconds);

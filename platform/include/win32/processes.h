@@ -11,3 +11,8 @@ HANDLE WINAPI OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 DWORD WINAPI GetProcessId(HANDLE process);
 // `size` holds the buffer's capacity in characters and receives the length written.
 BOOL WINAPI QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR buffer, PDWORD size);
+// Ends a process of a simulated program (the handle needs PROCESS_TERMINATE); one that has
+// already ended fails with ERROR_ACCESS_DENIED.
+BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
+// The id of the handle's process; 0 with ERROR_INVALID_HANDLE for a handle of no process.
+DWORD WINAPI GetProcessId(HANDLE process);

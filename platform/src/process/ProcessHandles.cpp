@@ -5,6 +5,9 @@
 
 #include <psapi.h>
 
+#include <sim/Desktop.h>
+#include <sim/Machine.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -170,4 +173,29 @@ DWORD WINAPI GetModuleFileNameExW(HANDLE handle, HMODULE module, LPWSTR fileName
     if (copied < path.size())
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return static_cast<DWORD>(copied);
+}
+
+BOOL WINAPI TerminateProcess(HANDLE handle, UINT /*exitCode*/)
+{
+    const auto process = processWith(handle, PROCESS_TERMINATE);
+    if (!process)
+        return FALSE;
+    if (process->record.id == GetCurrentProcessId()) {
+        // This program ends by its own way out, never through its process handle.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    sim::Desktop& desktop = sim::Machine::current().component<sim::Desktop>();
+    if (!desktop.process(process->record.id)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    desktop.endProcess(process->record.id);
+    return TRUE;
+}
+
+DWORD WINAPI GetProcessId(HANDLE handle)
+{
+    const auto process = processWith(handle, PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION);
+    return process ? process->record.id : 0;
 }

@@ -49,6 +49,9 @@ public:
         std::vector<std::wstring> modules;
         // Decides which DPI its windows are given (GetDpiForWindow).
         DpiAwareness dpiAwareness = DpiAwareness::Unaware;
+        // A program started from its file: a close request (WM_SYSCOMMAND SC_CLOSE) to one of its
+        // windows ends it, unless it is hung.
+        bool closesOnRequest = false;
     };
 
     struct Process {
@@ -70,6 +73,11 @@ public:
     // ---- Processes of simulated programs ----
     uint32_t startProcess(std::wstring imagePath);
     uint32_t startProcess(std::wstring imagePath, ProcessTraits traits);
+    // Starts the program whose file lies at `imagePath` on the machine's disk, as the shell
+    // does: a process of its own showing the windows its file describes (a <program> element
+    // with <window> children, written as a described process's windows). nullopt when there is
+    // no such file.
+    std::optional<uint32_t> launchProgramFile(const std::wstring& imagePath);
     // Ends the process: its windows are destroyed and its hotkeys released.
     void endProcess(uint32_t processId);
     std::optional<Process> process(uint32_t processId) const;
@@ -159,7 +167,8 @@ public:
     void allowMessage(uint32_t handle, uint32_t message, bool allow);
     void resetMessageFilter(uint32_t handle);
 
-    // Records a message the program sent or posted to a simulated program's window.
+    // Records a message the program sent or posted to a simulated program's window; a close
+    // request ends a program that closes on request.
     void deliver(uint32_t handle, ReceivedMessage message);
     std::vector<ReceivedMessage> received(uint32_t handle) const;
 

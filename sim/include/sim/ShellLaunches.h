@@ -1,6 +1,7 @@
 #pragma once
-// What programs asked the shell to open (ShellExecute): recorded, never launched. Addresses
-// and documents have nothing to open them on this machine.
+// What programs asked the shell to open (ShellExecute), in order. Addresses and documents have
+// nothing to open them on this machine; program files of the disk are also started
+// (Desktop::launchProgramFile).
 #include "sim/Machine.h"
 
 #include <cstdint>

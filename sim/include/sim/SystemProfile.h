@@ -50,7 +50,10 @@ public:
     bool elevated() const noexcept { return elevated_.load(); }
     void setElevated(bool elevated) noexcept { elevated_.store(elevated); }
 
-    uint16_t userLanguage() const noexcept { return userLanguage_; }
+    uint16_t userLanguage() const noexcept { return userLanguage_.load(); }
+    // The user picks another language in Windows' settings while programs run; Windows then
+    // broadcasts WM_SETTINGCHANGE ("intl"), which tests raise through Desktop::changeSetting.
+    void setUserLanguage(uint16_t language) noexcept { userLanguage_.store(language); }
     uint16_t systemLanguage() const noexcept { return systemLanguage_; }
     uint16_t uiLanguage() const noexcept { return uiLanguage_; }
 
@@ -67,7 +70,7 @@ private:
     WindowsVersion windows_;
     bool is64Bit_ = true;
     std::atomic<bool> elevated_{false};
-    uint16_t userLanguage_ = 0x0409;
+    std::atomic<uint16_t> userLanguage_{0x0409};
     uint16_t systemLanguage_ = 0x0409;
     uint16_t uiLanguage_ = 0x0409;
     std::wstring computerName_;

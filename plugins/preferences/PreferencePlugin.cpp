@@ -1,0 +1,316 @@
+#include "PreferencePlugin.h"
+
+#include "AutostartValue.h"
+#include "DecimalPreference.h"
+#include "DesktopShortcut.h"
+
+#include <DataEventArgs.h>
+#include <DebugPrint.h>
+#include <IProduct.h>
+#include <IStorage.h>
+#include <KnownFolders.h>
+#include <LanguageCodes.h>
+#include <LanguageLibrary.h>
+#include <PathComponent.h>
+#include <SettingsStorage.h>
+#include <SystemEventId.h>
+#include <WmNotificationArgs.h>
+
+#include <shlobj.h>
+
+#include <string>
+
+namespace VMK {
+namespace {
+
+// By PreferencePlugin's Switch order.
+constexpr const wchar_t* kSwitchKeys[] = {L"run_at_startup", L"context_menu",   L"always_on_top",
+                                          L"app_sync_messaging", L"auto_pivot", L"task_tray_menu",
+                                          L"enable_shortcut", L"enable_auto_update"};
+constexpr const wchar_t* kTransparencyKey = L"transparency";
+constexpr const wchar_t* kLanguageChangedKey = L"pref.language_changed";
+constexpr const wchar_t* kProductName = L"TAVO Monovue";
+
+std::wstring moduleFile()
+{
+    WCHAR path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
+}
+
+} // namespace
+
+PreferencePlugin::PreferencePlugin(IProduct* product) : PlugInBase(product, kPreferencePluginId)
+{
+    m_programPath = moduleFile();
+    m_shortcutPath = desktopFolder() + L"\\_undefined_shortcut.lnk";
+    applyAutostart(readSwitch(kRunAtStartup));
+    // The code whose library the program's start-up loaded, the user's override included.
+    m_languageCode = GetUiLanguageCode();
+}
+
+PreferencePlugin::~PreferencePlugin()
+{
+    dropSubscriptions();
+}
+
+std::wstring PreferencePlugin::getUiLanguage()
+{
+    LANGID language = GetUserDefaultLangID();
+    if (language == 0)
+        language = GetSystemDefaultLangID();
+    return uiLanguageCodeFor(language);
+}
+
+bool PreferencePlugin::getName(std::wstring& name)
+{
+    name = L"PreferencePlugin";
+    return true;
+}
+
+void PreferencePlugin::init()
+{
+    setTransparencyRange(120, 255);
+    setShortcutName(std::wstring(kProductName) + L".lnk");
+    listener().subscribe(product(), kSettingChanged, static_cast<ISystemEvent*>(this));
+    enterState(kPluginRunning);
+}
+
+void PreferencePlugin::onSystemEvent(int id, SystemEventArgs* args)
+{
+    const auto* message = dynamic_cast<WmNotificationArgs*>(args);
+    if (id != kSettingChanged || message == nullptr || message->wParam != 0)
+        return;
+    // The user's override decides as at start-up, so a new Windows language never undoes it.
+    const std::wstring code = GetUiLanguageCode();
+    if (code == m_languageCode)
+        return;
+    m_languageCode = code;
+    switchLanguageLibrary(code);
+    if (product() != nullptr) {
+        DataEventArgs changed(kLanguageChangedKey);
+        product()->fireDataEvent(kPreferencePluginId, &changed);
+    }
+}
+
+void PreferencePlugin::switchLanguageLibrary(const std::wstring& code)
+{
+    // The code may come from the user's registry: it only picks a file of the program's folder.
+    const std::wstring path = programFolder() + L"\\resource-" + safePathComponent(code) + L".dll";
+    HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (library == nullptr)
+        DebugPrint(L"[PreferencePlugin] no language library \"%s\": %lu\n", path.c_str(), GetLastError());
+    // In place before the old one goes, which lookups still reading it keep until they end;
+    // without a library the program's own texts serve.
+    ReplaceLanguageLibrary(library);
+}
+
+IStorage* PreferencePlugin::storage() const
+{
+    return dynamic_cast<IStorage*>(product());
+}
+
+std::wstring PreferencePlugin::desktopFolder() const
+{
+    // The shell's own folder: the product's folders of other kinds lie below its own name.
+    return specialFolder(CSIDL_DESKTOPDIRECTORY);
+}
+
+int PreferencePlugin::readNumber(const wchar_t* key, int fallback)
+{
+    IStorage* settings = storage();
+    std::wstring text;
+    if (!settings->getString(IStorage::kUserScope, key, text) || text.empty()) {
+        if (!settings->setString(IStorage::kUserScope, key, std::to_wstring(fallback)))
+            DebugPrint(L"[PreferencePlugin] the default of \"%s\" was not stored\n", key);
+        return fallback;
+    }
+    return decimalPreference(text).value_or(fallback);
+}
+
+bool PreferencePlugin::readSwitch(Switch which)
+{
+    if (storage() == nullptr)
+        return m_defaults[which];
+    return readNumber(kSwitchKeys[which], m_defaults[which] ? 1 : 0) != 0;
+}
+
+bool PreferencePlugin::writeNumber(const wchar_t* key, int value)
+{
+    IStorage* settings = storage();
+    if (settings == nullptr)
+        return false;
+    std::wstring text;
+    if (settings->getString(IStorage::kUserScope, key, text) && decimalPreference(text) == value)
+        return true;
+    if (!settings->setString(IStorage::kUserScope, key, std::to_wstring(value))) {
+        DebugPrint(L"[PreferencePlugin] \"%s\" was not stored\n", key);
+        return false;
+    }
+    DataEventArgs changed(key);
+    product()->fireDataEvent(kPreferencePluginId, &changed);
+    return true;
+}
+
+bool PreferencePlugin::writeSwitch(Switch which, bool on)
+{
+    return writeNumber(kSwitchKeys[which], on ? 1 : 0);
+}
+
+bool PreferencePlugin::applyAutostart(bool on)
+{
+    if (!on) {
+        // Even when the value stays (no rights), a stored "0" makes the start it causes quit.
+        AutostartValue::remove();
+        return true;
+    }
+    std::wstring folder;
+    if (IStorage* settings = storage())
+        settings->getFolder(IStorage::kProgramFolder, folder);
+    else
+        folder = programFolder();
+    AutostartValue::write(folder);
+    // A value an earlier run with administrator rights left still starts the program.
+    return AutostartValue::exists();
+}
+
+bool PreferencePlugin::setTransparency(int alpha)
+{
+    if (alpha < m_transparencyMinimum || alpha > m_transparencyMaximum)
+        alpha = m_transparencyMaximum;
+    writeNumber(kTransparencyKey, alpha);
+    return true;
+}
+
+int PreferencePlugin::getTransparency()
+{
+    if (storage() == nullptr)
+        return 0;
+    const int alpha = readNumber(kTransparencyKey, m_transparencyMaximum);
+    return alpha < m_transparencyMinimum || alpha > m_transparencyMaximum ? m_transparencyMaximum : alpha;
+}
+
+void PreferencePlugin::setTransparencyRange(int minimum, int maximum)
+{
+    m_transparencyMinimum = minimum;
+    m_transparencyMaximum = maximum;
+}
+
+void PreferencePlugin::getTransparencyRange(int* minimum, int* maximum)
+{
+    if (minimum != nullptr)
+        *minimum = m_transparencyMinimum;
+    if (maximum != nullptr)
+        *maximum = m_transparencyMaximum;
+}
+
+bool PreferencePlugin::setRunAtStartup(bool on)
+{
+    if (!applyAutostart(on)) {
+        // Nothing would start the program: the page must not show autostart on.
+        writeSwitch(kRunAtStartup, false);
+        return false;
+    }
+    return writeSwitch(kRunAtStartup, on);
+}
+
+bool PreferencePlugin::getRunAtStartup()
+{
+    return readSwitch(kRunAtStartup);
+}
+
+bool PreferencePlugin::setContextMenu(bool on)
+{
+    return writeSwitch(kContextMenu, on);
+}
+
+bool PreferencePlugin::getContextMenu()
+{
+    return readSwitch(kContextMenu);
+}
+
+bool PreferencePlugin::setAlwaysOnTop(bool on)
+{
+    return writeSwitch(kAlwaysOnTop, on);
+}
+
+bool PreferencePlugin::getAlwaysOnTop()
+{
+    return readSwitch(kAlwaysOnTop);
+}
+
+bool PreferencePlugin::setAppSyncMessaging(bool on)
+{
+    return writeSwitch(kAppSyncMessaging, on);
+}
+
+bool PreferencePlugin::getAppSyncMessaging()
+{
+    return readSwitch(kAppSyncMessaging);
+}
+
+bool PreferencePlugin::setAutoPivot(bool on)
+{
+    return writeSwitch(kAutoPivot, on);
+}
+
+bool PreferencePlugin::getAutoPivot()
+{
+    return readSwitch(kAutoPivot);
+}
+
+bool PreferencePlugin::setTaskTrayMenu(bool on)
+{
+    return writeSwitch(kTaskTrayMenu, on);
+}
+
+bool PreferencePlugin::getTaskTrayMenu()
+{
+    return readSwitch(kTaskTrayMenu);
+}
+
+bool PreferencePlugin::setEnableShortcut(bool on)
+{
+    if (on != getEnableShortcut()) {
+        if (on && !DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription))
+            return false; // the preference stays off: there is no shortcut
+        if (!on && !DeleteFileW(m_shortcutPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+            DebugPrint(L"[PreferencePlugin] the shortcut was not deleted: %lu\n", GetLastError());
+    }
+    return writeSwitch(kEnableShortcut, on);
+}
+
+bool PreferencePlugin::getEnableShortcut()
+{
+    return readSwitch(kEnableShortcut);
+}
+
+bool PreferencePlugin::setShortcutName(const std::wstring& name)
+{
+    // The page hands this text over: only a file of the Desktop folder may be named.
+    if (!DesktopShortcut::isPlainLinkName(name))
+        return false;
+    m_programPath = moduleFile();
+    const std::wstring desktop = desktopFolder();
+    if (!desktop.empty())
+        m_shortcutPath = desktop + L"\\" + name;
+    return true;
+}
+
+bool PreferencePlugin::setShortcutDescription(const std::wstring& text)
+{
+    m_shortcutDescription = text;
+    return true;
+}
+
+bool PreferencePlugin::setEnableAutoUpdate(bool on)
+{
+    return writeSwitch(kEnableAutoUpdate, on);
+}
+
+bool PreferencePlugin::getEnableAutoUpdate()
+{
+    return readSwitch(kEnableAutoUpdate);
+}
+
+} // namespace VMK

@@ -1,0 +1,74 @@
+#include "PreferencesFixture.h"
+
+#include <sim/Disk.h>
+#include <sim/SystemProfile.h>
+
+#include <IPlugin.h>
+
+#include <windows.h>
+
+namespace test {
+namespace {
+
+std::optional<std::wstring> textValue(HKEY hive, const wchar_t* key, const wchar_t* name)
+{
+    WCHAR text[512] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(hive, key, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(text);
+}
+
+} // namespace
+
+PreferencesTest::PreferencesTest(std::string description) : MachineTest(kFast, std::move(description))
+{
+    product.addListener(2, VMK::kPreferencePluginId, &events);
+}
+
+PreferencesTest::~PreferencesTest()
+{
+    plugin_.reset();
+    product.removeListener(2, VMK::kPreferencePluginId, &events);
+}
+
+VMK::PreferencePlugin& PreferencesTest::start()
+{
+    plugin_ = std::make_unique<VMK::PreferencePlugin>(&product);
+    plugin_->init();
+    return *plugin_;
+}
+
+std::optional<std::wstring> PreferencesTest::userValue(const wchar_t* name)
+{
+    return textValue(HKEY_CURRENT_USER, L"Software\\Vellmark\\TAVO Monovue", name);
+}
+
+void PreferencesTest::setUserValue(const wchar_t* name, const std::wstring& value)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Vellmark\\TAVO Monovue", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+std::optional<std::wstring> PreferencesTest::runValue()
+{
+    return textValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"TAVO Monovue");
+}
+
+void PreferencesTest::setElevated(bool elevated)
+{
+    machine().component<sim::SystemProfile>().setElevated(elevated);
+}
+
+bool PreferencesTest::fileExists(const std::wstring& path)
+{
+    return machine().component<sim::Disk>().exists(path);
+}
+
+} // namespace test
