@@ -26,12 +26,19 @@ private:
 namespace {
 
 std::mutex g_libraryLock;
-std::shared_ptr<const LoadedLanguageLibrary> g_library; // guarded by g_libraryLock
+
+// Guarded by g_libraryLock. Never destroyed: a library still kept when the process ends goes
+// with the process, not through a static destructor that may run after the system's own.
+std::shared_ptr<const LoadedLanguageLibrary>& keptLibrary()
+{
+    static auto* library = new std::shared_ptr<const LoadedLanguageLibrary>();
+    return *library;
+}
 
 std::shared_ptr<const LoadedLanguageLibrary> currentLibrary()
 {
     std::lock_guard guard(g_libraryLock);
-    return g_library;
+    return keptLibrary();
 }
 
 } // namespace
@@ -57,7 +64,7 @@ void ReplaceLanguageLibrary(HMODULE library)
     std::shared_ptr<const LoadedLanguageLibrary> previous;
     {
         std::lock_guard guard(g_libraryLock);
-        previous = std::exchange(g_library, std::move(replacement));
+        previous = std::exchange(keptLibrary(), std::move(replacement));
     }
     // `previous` goes here, outside the lock: freed now unless a lookup still holds it, else
     // by that lookup's end.

@@ -18,7 +18,8 @@ std::wstring loadFrom(HMODULE module, UINT id)
 
 std::wstring LoadResString(UINT id, const wchar_t* fallback)
 {
-    std::wstring text = loadFrom(GetResourceModule(), id);
+    // Held while the text is copied: the language may change meanwhile on another thread.
+    std::wstring text = loadFrom(ResourceModuleHold().module(), id);
     if (text.empty())
         text = loadFrom(GetModuleHandleW(nullptr), id);
     if (text.empty() && fallback != nullptr)

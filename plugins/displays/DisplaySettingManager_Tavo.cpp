@@ -271,9 +271,6 @@ void DisplaySettingManager_Tavo::readCycleLists()
 
 void DisplaySettingManager_Tavo::loadLanguageLibrary()
 {
-    // The program's start-up has normally loaded it: one library serves the whole process.
-    if (GetLanguageLibrary() != nullptr)
-        return;
     HMODULE library = nullptr;
     std::wstring folder;
     if (storage() != nullptr && storage()->getString(IStorage::kMachineScope, L"AppPath", folder) &&
@@ -283,8 +280,7 @@ void DisplaySettingManager_Tavo::loadLanguageLibrary()
         library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     }
     // Without one the program's own module holds the English texts.
-    if (library != nullptr)
-        ReplaceLanguageLibrary(library);
+    ReplaceLanguageLibrary(library);
 }
 
 IDdc* DisplaySettingManager_Tavo::runningDdc()

@@ -72,7 +72,7 @@ private:
     void saveCycleLists();
     void readSwitches();
     void readCycleLists();
-    // Loads the language library of the user interface's language unless one is in place.
+    // Puts the library of the user interface's language in place of the process's current one.
     void loadLanguageLibrary();
     // The DDC/CI plug-in while it runs; null otherwise.
     IDdc* runningDdc();

@@ -256,18 +256,20 @@ void Disk::seed(Machine& machine) const
             throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
     }
 
-    const pugi::xml_node disk = machine.description().child("disk");
-    for (const pugi::xml_node& folder : disk.children("folder")) {
-        const std::wstring path = fromUtf8(folder.attribute("path").value());
-        if (!createFolders(path))
-            throw std::runtime_error("machine description: cannot create the folder \"" + toUtf8(path) + "\"");
-    }
+    // Descriptions built from another one may add a section of their own: every one counts.
     bool programDescribed = false;
-    for (const pugi::xml_node& file : disk.children("file")) {
-        const std::wstring path = fromUtf8(file.attribute("path").value());
-        if (!writeFile(path, describedFile(file, path)))
-            throw std::runtime_error("machine description: cannot write the file \"" + toUtf8(path) + "\"");
-        programDescribed = programDescribed || equalsNoCase(path, profile.programPath());
+    for (const pugi::xml_node& disk : machine.description().children("disk")) {
+        for (const pugi::xml_node& folder : disk.children("folder")) {
+            const std::wstring path = fromUtf8(folder.attribute("path").value());
+            if (!createFolders(path))
+                throw std::runtime_error("machine description: cannot create the folder \"" + toUtf8(path) + "\"");
+        }
+        for (const pugi::xml_node& file : disk.children("file")) {
+            const std::wstring path = fromUtf8(file.attribute("path").value());
+            if (!writeFile(path, describedFile(file, path)))
+                throw std::runtime_error("machine description: cannot write the file \"" + toUtf8(path) + "\"");
+            programDescribed = programDescribed || equalsNoCase(path, profile.programPath());
+        }
     }
     // The program's own file exists on every machine, even when the description says nothing of it.
     if (!programDescribed && !writeFile(profile.programPath(), ResourceFile().bytes()))

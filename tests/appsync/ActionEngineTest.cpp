@@ -45,7 +45,7 @@ protected:
     ~ActionEngineTest() override
     {
         VMK::g_hiddenWindow = nullptr;
-        VMK::SetResourceModule(nullptr);
+        VMK::ReplaceLanguageLibrary(nullptr);
         DestroyWindow(trayWindow);
     }
 
@@ -72,7 +72,7 @@ protected:
         machine().component<sim::Disk>().writeFile(path, library.bytes());
         HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module, nullptr);
-        VMK::SetResourceModule(module);
+        VMK::ReplaceLanguageLibrary(module);
     }
 
     test::ActionProduct product;

@@ -5,6 +5,7 @@
 #include "support/BusProduct.h"
 #include "support/DdcDefaults.h"
 #include "support/DisplayDefaults.h"
+#include "support/PreferenceDefaults.h"
 
 #include <ColorUtilityServices.h>
 #include <IPlugin.h>
@@ -123,12 +124,9 @@ public:
     std::list<VMK::DisplayInfo> records;
 };
 
-class ActionPreferences : public PluginStandIn<VMK::kPreferencePluginId>, public VMK::IPreference {
+class ActionPreferences : public PluginStandIn<VMK::kPreferencePluginId>, public test::PreferenceDefaults {
 public:
-    bool getContextMenu() override { return true; }
     bool getAppSyncMessaging() override { return messaging; }
-    int getTransparency() override { return 255; }
-    bool getAlwaysOnTop() override { return false; }
     bool messaging = true;
 };
 
