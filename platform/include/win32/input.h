@@ -58,7 +58,6 @@ HWND WINAPI GetFocus();
 // pvParam is a UINT* to read into; uiParam is the new count. Other actions fail with
 // ERROR_INVALID_PARAMETER. SPIF_SENDCHANGE broadcasts WM_SETTINGCHANGE with the action.
 BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT fWinIni);
-#define SystemParametersInfo SystemParametersInfoW
 // Milliseconds between two clicks of a double click; setting 0 restores the default (500).
 UINT WINAPI GetDoubleClickTime();
 BOOL WINAPI SetDoubleClickTime(UINT milliseconds);

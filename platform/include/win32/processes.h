@@ -14,5 +14,3 @@ BOOL WINAPI QueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR buffe
 // Ends a process of a simulated program (the handle needs PROCESS_TERMINATE); one that has
 // already ended fails with ERROR_ACCESS_DENIED.
 BOOL WINAPI TerminateProcess(HANDLE process, UINT exitCode);
-// The id of the handle's process; 0 with ERROR_INVALID_HANDLE for a handle of no process.
-DWORD WINAPI GetProcessId(HANDLE process);

@@ -1,9 +1,10 @@
-// SystemParametersInfoW: the system-wide settings the program reads.
+// SystemParametersInfoW: the system-wide settings the program reads, and the mouse settings it changes.
 #include "DisplayModel.h"
+#include "system/MouseParameters.h"
 
 #include <sim/Desktop.h>
 
-BOOL WINAPI SystemParametersInfoW(UINT action, UINT, PVOID param, UINT)
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID param, UINT winIni)
 {
     using namespace win32::display;
     switch (action) {
@@ -25,6 +26,8 @@ BOOL WINAPI SystemParametersInfoW(UINT action, UINT, PVOID param, UINT)
         return TRUE;
     }
     default:
+        if (win32::system::isMouseParameter(action))
+            return win32::system::mouseParameter(action, uiParam, param, winIni);
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

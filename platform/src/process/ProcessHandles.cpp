@@ -193,9 +193,3 @@ BOOL WINAPI TerminateProcess(HANDLE handle, UINT /*exitCode*/)
     desktop.endProcess(process->record.id);
     return TRUE;
 }
-
-DWORD WINAPI GetProcessId(HANDLE handle)
-{
-    const auto process = processWith(handle, PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION);
-    return process ? process->record.id : 0;
-}

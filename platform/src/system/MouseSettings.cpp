@@ -1,5 +1,7 @@
 // The user's mouse settings: pointer speed, wheel lines and double-click time, kept by the
 // machine. A change asked with SPIF_SENDCHANGE is broadcast as Windows does.
+#include "MouseParameters.h"
+
 #include <windows.h>
 
 #include <sim/Desktop.h>
@@ -33,7 +35,13 @@ BOOL refuse()
 
 } // namespace
 
-BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT fWinIni)
+bool win32::system::isMouseParameter(UINT action)
+{
+    return action == SPI_GETMOUSESPEED || action == SPI_SETMOUSESPEED || action == SPI_GETWHEELSCROLLLINES ||
+           action == SPI_SETWHEELSCROLLLINES;
+}
+
+BOOL win32::system::mouseParameter(UINT action, UINT uiParam, PVOID pvParam, UINT fWinIni)
 {
     switch (action) {
     case SPI_GETMOUSESPEED:
