@@ -6,7 +6,6 @@
 #include <DebugPrint.h>
 #include <IPlugin.h>
 
-#include <magnification.h>
 
 namespace VMK {
 namespace {
@@ -21,7 +20,7 @@ SystemUitilitesPlugin::SystemUitilitesPlugin(IProduct* product) : PlugInBase(pro
 SystemUitilitesPlugin::~SystemUitilitesPlugin()
 {
     dropSubscriptions();
-    if (m_magnification && !MagUninitialize())
+    if (m_magnification && !m_magnification.uninitialize())
         DebugPrint(L"[SystemUitilitesPlugin] magnification not released\n");
     // Both go with the program, whether or not this plug-in started them.
     RunningPrograms::closeFirstWindowOf(RunningPrograms::lastNamed(kMagnifierFile));
@@ -46,8 +45,7 @@ void SystemUitilitesPlugin::onPluginEvent(int pluginId, int state)
 void SystemUitilitesPlugin::init()
 {
     enterState(kPluginStarting);
-    m_magnification = MagInitialize() != FALSE;
-    if (!m_magnification)
+    if (!m_magnification.initialize())
         DebugPrint(L"[SystemUitilitesPlugin] magnification not initialised\n");
 }
 

@@ -4,6 +4,7 @@
 // Created on its first request (by the utilities' view model); it enters state 0 and stays
 // there, and its interface works in every state.
 #include "ISystemUtilities.h"
+#include "MagnificationApi.h"
 #include "ProgramLaunch.h"
 
 #include <PlugInBase.h>
@@ -37,7 +38,7 @@ public:
 private:
     ProgramLaunch m_magnifier{L"Magnify.exe"};       // its launch record
     ProgramLaunch m_keyboard{L"osk.exe"};            // its launch record, with the last launch's process
-    bool m_magnification = false;                    // MagUninitialize is owed
+    MagnificationApi m_magnification;                // initialised: MagUninitialize is owed
 };
 
 } // namespace VMK

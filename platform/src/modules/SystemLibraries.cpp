@@ -6,6 +6,7 @@
 #include <dxgi1_6.h>
 #include <lm.h>
 #include <msi.h>
+#include <magnification.h>
 #include <oleacc.h>
 #include <psapi.h>
 #include <shellscalingapi.h>
@@ -92,6 +93,8 @@ void provideSystemLibraries()
                                     {"MsiProvideComponentW", entryPoint(&MsiProvideComponentW)}};
         });
         always(L"oleacc.dll", {{"GetProcessHandleFromHwnd", entryPoint(&GetProcessHandleFromHwnd)}});
+        always(L"magnification.dll", {{"MagInitialize", entryPoint(&MagInitialize)},
+                                      {"MagUninitialize", entryPoint(&MagUninitialize)}});
         // Windows 8 brought the library, Windows 8.1 its per-monitor scaling.
         sim::Modules::provide(L"shcore.dll", [](sim::Machine& machine) -> std::optional<sim::EntryPoints> {
             const sim::SystemProfile::WindowsVersion& windows = windowsOf(machine);
