@@ -215,7 +215,8 @@ TEST_F(DialogZoomTest, TheDpiIsTheMonitorsOrWithoutShcoreTheDeviceContexts)
 TEST_F(DialogZoomTest, BeforeWindows81TheDpiIsTheDeviceContexts)
 {
     sim::Modules& modules = machine().component<sim::Modules>();
-    sim::EntryPoints shcore = *modules.find(L"shcore.dll");
+    // Windows 8's library: there, but without the per-monitor query.
+    sim::EntryPoints shcore = modules.find(L"shcore.dll").value_or(sim::EntryPoints{});
     shcore.erase("GetDpiForMonitor");
     modules.add(L"shcore.dll", shcore);
     VMK::LoadShcoreApi();
