@@ -127,6 +127,9 @@ TEST_F(AppSyncThroughProductTest, TheUserIsToldOfTheChangeFromOneApplicationToTh
     inFront(window(L"ViewerFrame", L"Viewer - One"));
     ASSERT_TRUE(test::waitUntil([&] { return modesWritten("left").size() == 2; }));
     EXPECT_EQ(modesWritten("left"), (std::vector<int>{17, 19}));
+    // The notice follows the write, through the hidden window's thread.
+    sim::NotificationArea& tray = machine().component<sim::NotificationArea>();
+    ASSERT_TRUE(test::waitUntil([&] { return !tray.balloons().empty(); }));
     std::vector<std::wstring> texts;
     for (const sim::Balloon& balloon : machine().component<sim::NotificationArea>().balloons())
         texts.push_back(balloon.text);
