@@ -7,7 +7,7 @@ if [ "${1:-}" = "--no-recommends" ]; then
   recommends=(--no-install-recommends)
   shift
 fi
-packages=(g++ cmake ninja-build pkg-config libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev binutils-mingw-w64-i686
+packages=(g++ cmake ninja-build pkg-config libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg-dev binutils-mingw-w64-i686
   nlohmann-json3-dev libcpp-httplib-dev "$@")
 missing=()
 for package in "${packages[@]}"; do

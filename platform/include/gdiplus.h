@@ -105,6 +105,49 @@ struct RectF {
 };
 using GpRectF = RectF;
 
+// An installed image encoder or decoder, as GdipGetImageEncoders lists them: the texts and
+// signature bytes lie in the same buffer, after the array.
+class ImageCodecInfo {
+public:
+    CLSID Clsid;
+    GUID FormatID;
+    const WCHAR* CodecName;
+    const WCHAR* DllName;
+    const WCHAR* FormatDescription;
+    const WCHAR* FilenameExtension;
+    const WCHAR* MimeType;
+    DWORD Flags;
+    DWORD Version;
+    DWORD SigCount;
+    DWORD SigSize;
+    const BYTE* SigPattern;
+    const BYTE* SigMask;
+};
+
+enum ImageCodecFlags {
+    ImageCodecFlagsEncoder = 0x00000001,
+    ImageCodecFlagsDecoder = 0x00000002,
+    ImageCodecFlagsSupportBitmap = 0x00000004,
+    ImageCodecFlagsSupportVector = 0x00000008,
+    ImageCodecFlagsSeekableEncode = 0x00000010,
+    ImageCodecFlagsBlockingDecode = 0x00000020,
+    ImageCodecFlagsBuiltin = 0x00010000,
+    ImageCodecFlagsSystem = 0x00020000,
+    ImageCodecFlagsUser = 0x00040000,
+};
+
+struct EncoderParameter {
+    GUID Guid;
+    ULONG NumberOfValues;
+    ULONG Type;
+    VOID* Value;
+};
+
+struct EncoderParameters {
+    UINT Count;
+    EncoderParameter Parameter[1];
+};
+
 // Handles of GDI+ objects; what they point to is GDI+'s own.
 class GpImage {};
 class GpBitmap : public GpImage {};
@@ -151,19 +194,39 @@ void WINAPI GdiplusShutdown(ULONG_PTR token);
 namespace DllExports {
 
 // ---- Bitmaps ----
-// Loads a picture file (PNG or BMP). Without a GDI+ session: GdiplusNotInitialized.
+// Loads a picture file (PNG or BMP). Without a GDI+ session: GdiplusNotInitialized. A file
+// that cannot be opened gives InvalidParameter, one that cannot be decoded OutOfMemory (as
+// GDI+ answers both).
 GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap);
+// The same with colour management: the machine's pictures carry no colour profile, so the
+// pixels are those of GdipCreateBitmapFromFile.
+GpStatus WINAPI GdipCreateBitmapFromFileICM(const WCHAR* path, GpBitmap** bitmap);
 // A 32bpp ARGB or PARGB bitmap: over the caller's pixels when scan0 is given (they must
 // outlive it), else of its own, all transparent.
 GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
                                           GpBitmap** bitmap);
 GpStatus WINAPI GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap);
+// An icon of the caller's own (DestroyIcon ends it) with the bitmap's pixels.
+GpStatus WINAPI GdipCreateHICONFromBitmap(GpBitmap* bitmap, HICON* icon);
 // A GDI bitmap of the picture drawn over the background colour.
 GpStatus WINAPI GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* made, ARGB background);
 GpStatus WINAPI GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
 GpStatus WINAPI GdipDisposeImage(GpImage* image);
 GpStatus WINAPI GdipGetImageWidth(GpImage* image, UINT* width);
 GpStatus WINAPI GdipGetImageHeight(GpImage* image, UINT* height);
+
+// ---- Encoders ----
+// The machine's encoders: PNG ("image/png") and JPEG ("image/jpeg"). The size counts the
+// array and the texts and signatures it points to.
+GpStatus WINAPI GdipGetImageEncodersSize(UINT* numEncoders, UINT* size);
+// Fills `encoders` (`size` bytes); both numbers must be those GdipGetImageEncodersSize gave,
+// else GenericError.
+GpStatus WINAPI GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
+// Writes the image through the encoder of that class id, replacing the file. The parameters
+// are accepted and not used (PNG has none; JPEG is written at quality 75, GDI+'s default). An
+// unknown class id gives UnknownImageFormat, a file that cannot be written Win32Error.
+GpStatus WINAPI GdipSaveImageToFile(GpImage* image, const WCHAR* path, const CLSID* encoder,
+                                    const EncoderParameters* parameters);
 
 // ---- Graphics ----
 // Drawing into a device context: a memory device context's selected bitmap, or the surface of

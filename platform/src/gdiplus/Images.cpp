@@ -1,5 +1,5 @@
 // GDI+ bitmaps: loaded from PNG and BMP files, made over pixels in memory or from icons, and
-// turned into GDI bitmaps.
+// turned into GDI bitmaps and icons.
 #include "Images.h"
 
 #include "Sessions.h"
@@ -131,6 +131,11 @@ GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap)
     return Ok;
 }
 
+GpStatus WINAPI GdipCreateBitmapFromFileICM(const WCHAR* path, GpBitmap** bitmap)
+{
+    return GdipCreateBitmapFromFile(path, bitmap);
+}
+
 GpStatus WINAPI GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
                                           GpBitmap** bitmap)
 {
@@ -173,6 +178,23 @@ GpStatus WINAPI GdipCreateBitmapFromHICON(HICON icon, GpBitmap** bitmap)
     picture.height = static_cast<UINT>(image->height);
     picture.own = image->pixels;
     *bitmap = addPicture(std::move(picture));
+    return Ok;
+}
+
+GpStatus WINAPI GdipCreateHICONFromBitmap(GpBitmap* bitmap, HICON* icon)
+{
+    if (!icon)
+        return InvalidParameter;
+    const std::optional<Snapshot> pixels = snapshot(bitmap);
+    if (!pixels)
+        return InvalidParameter;
+    win32::modules::IconImage image;
+    image.width = static_cast<int>(pixels->width);
+    image.height = static_cast<int>(pixels->height);
+    image.pixels.reserve(pixels->pixels.size());
+    for (uint32_t pixel : pixels->pixels)
+        image.pixels.push_back(unpremultiply(pixel));
+    *icon = win32::modules::addIcon(std::move(image));
     return Ok;
 }
 

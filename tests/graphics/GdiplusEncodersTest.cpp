@@ -1,0 +1,189 @@
+// GDI+ encoders: the list a program picks PNG or JPEG from by MIME type, bitmaps saved as
+// files and read back, and icons made from bitmaps.
+#include "GraphicsMachine.h"
+
+#include "support/PngFile.h"
+
+#include <sim/Disk.h>
+
+#include <cwchar>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+using test::GraphicsTest;
+
+// The class id of the encoder of that MIME type, as programs look it up.
+std::optional<CLSID> encoderFor(const wchar_t* mimeType)
+{
+    UINT count = 0;
+    UINT size = 0;
+    if (GdipGetImageEncodersSize(&count, &size) != Ok || size == 0)
+        return std::nullopt;
+    std::vector<BYTE> buffer(size);
+    auto* list = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+    if (GdipGetImageEncoders(count, size, list) != Ok)
+        return std::nullopt;
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wcscmp(list[i].MimeType, mimeType) == 0)
+            return list[i].Clsid;
+    }
+    return std::nullopt;
+}
+
+// A 3 x 2 bitmap of its own: opaque, half-transparent and fully transparent pixels.
+const std::vector<uint32_t> kPixels{0xFFFF0000, 0x8000FF00, 0x00000000, 0xFF0000FF, 0x40FFFFFF, 0xFF102030};
+
+GpBitmap* sampleBitmap()
+{
+    GpBitmap* bitmap = nullptr;
+    EXPECT_EQ(GdipCreateBitmapFromScan0(3, 2, 0, PixelFormat32bppARGB, nullptr, &bitmap), Ok);
+    GpGraphics* graphics = nullptr;
+    EXPECT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
+    for (int i = 0; i < 6; ++i) {
+        GpSolidFill* brush = nullptr;
+        GdipCreateSolidFill(kPixels[i], &brush);
+        // Filling over transparent pixels leaves the colour as it is (source over nothing).
+        GdipFillRectangleI(graphics, brush, i % 3, i / 3, 1, 1);
+        GdipDeleteBrush(brush);
+    }
+    GdipDeleteGraphics(graphics);
+    return bitmap;
+}
+
+std::vector<uint32_t> pixelsOf(GpBitmap* bitmap, int width, int height)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            ARGB color = 0;
+            EXPECT_EQ(GdipBitmapGetPixel(bitmap, x, y, &color), Ok);
+            pixels.push_back(color);
+        }
+    }
+    return pixels;
+}
+
+class GdiplusEncodersTest : public GraphicsTest {
+protected:
+    GdiplusEncodersTest() { CreateDirectoryW(L"C:\\out", nullptr); }
+    sim::Disk& disk() { return machine().component<sim::Disk>(); }
+};
+
+TEST_F(GdiplusEncodersTest, TheListNamesPngAndJpegWithTheirExtensionsAndSignatures)
+{
+    UINT count = 0;
+    UINT size = 0;
+    ASSERT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
+    ASSERT_EQ(count, 2u);
+    std::vector<BYTE> buffer(size);
+    auto* list = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+    // A size other than the one asked for is refused rather than overrun.
+    EXPECT_EQ(GdipGetImageEncoders(count, size - 1, list), GenericError);
+    ASSERT_EQ(GdipGetImageEncoders(count, size, list), Ok);
+
+    std::map<std::wstring, std::wstring> extensions;
+    for (UINT i = 0; i < count; ++i) {
+        extensions[list[i].MimeType] = list[i].FilenameExtension;
+        EXPECT_TRUE(list[i].Flags & ImageCodecFlagsEncoder);
+        // Every text and signature lies inside the caller's buffer.
+        for (const void* inside : {static_cast<const void*>(list[i].MimeType), static_cast<const void*>(list[i].SigPattern),
+                                   static_cast<const void*>(list[i].SigMask)}) {
+            EXPECT_GE(static_cast<const BYTE*>(inside), buffer.data());
+            EXPECT_LT(static_cast<const BYTE*>(inside), buffer.data() + size);
+        }
+    }
+    EXPECT_EQ(extensions[L"image/png"], L"*.PNG");
+    EXPECT_EQ(extensions[L"image/jpeg"], L"*.JPG;*.JPEG;*.JPE;*.JFIF");
+    const auto png = encoderFor(L"image/png");
+    ASSERT_TRUE(png);
+    // The class id programs hard-code for GDI+'s PNG encoder.
+    const CLSID expected{0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    EXPECT_TRUE(*png == expected);
+}
+
+TEST_F(GdiplusEncodersTest, ABitmapSavedAsPngReadsBackWithItsAlpha)
+{
+    GpBitmap* bitmap = sampleBitmap();
+    const auto png = encoderFor(L"image/png");
+    ASSERT_TRUE(png);
+    ASSERT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\sample.png", &*png, nullptr), Ok);
+    const auto bytes = disk().readFile(L"C:\\out\\sample.png");
+    ASSERT_TRUE(bytes);
+    ASSERT_GE(bytes->size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes->begin(), bytes->begin() + 8),
+              (std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
+
+    for (auto load : {&GdipCreateBitmapFromFile, &GdipCreateBitmapFromFileICM}) {
+        GpBitmap* loaded = nullptr;
+        ASSERT_EQ(load(L"C:\\out\\sample.png", &loaded), Ok);
+        // Straight colours keep their values; a fully transparent pixel has no colour.
+        EXPECT_EQ(pixelsOf(loaded, 3, 2), kPixels);
+        GdipDisposeImage(loaded);
+    }
+    // Saving again replaces the file.
+    ASSERT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\sample.png", &*png, nullptr), Ok);
+    EXPECT_EQ(disk().readFile(L"C:\\out\\sample.png"), bytes);
+    GdipDisposeImage(bitmap);
+}
+
+TEST_F(GdiplusEncodersTest, ABitmapSavedAsJpegIsAJpegFileOfItsSize)
+{
+    GpBitmap* bitmap = sampleBitmap();
+    const auto jpeg = encoderFor(L"image/jpeg");
+    ASSERT_TRUE(jpeg);
+    ASSERT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\sample.jpg", &*jpeg, nullptr), Ok);
+    const auto bytes = disk().readFile(L"C:\\out\\sample.jpg");
+    ASSERT_TRUE(bytes);
+    ASSERT_GE(bytes->size(), 4u);
+    EXPECT_EQ((*bytes)[0], 0xFF);
+    EXPECT_EQ((*bytes)[1], 0xD8);
+    EXPECT_EQ((*bytes)[bytes->size() - 2], 0xFF);
+    EXPECT_EQ((*bytes)[bytes->size() - 1], 0xD9);
+    // The baseline frame header: precision, then height and width, big-endian.
+    bool found = false;
+    for (size_t i = 2; i + 8 < bytes->size() && !found; ++i) {
+        if ((*bytes)[i] == 0xFF && (*bytes)[i + 1] == 0xC0) {
+            found = true;
+            EXPECT_EQ((*bytes)[i + 5] << 8 | (*bytes)[i + 6], 2);
+            EXPECT_EQ((*bytes)[i + 7] << 8 | (*bytes)[i + 8], 3);
+        }
+    }
+    EXPECT_TRUE(found);
+    GdipDisposeImage(bitmap);
+}
+
+TEST_F(GdiplusEncodersTest, SavesThatCannotBeDoneFailWithoutWriting)
+{
+    GpBitmap* bitmap = sampleBitmap();
+    const CLSID unknown{0x12345678, 0x1A04, 0x11D3, {0, 0, 0, 0, 0, 0, 0, 1}};
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\unknown.png", &unknown, nullptr), UnknownImageFormat);
+    EXPECT_FALSE(disk().exists(L"C:\\out\\unknown.png"));
+    const auto png = encoderFor(L"image/png");
+    ASSERT_TRUE(png);
+    // A folder that does not exist is not created.
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, L"C:\\missing\\folder\\a.png", &*png, nullptr), Win32Error);
+    EXPECT_FALSE(disk().exists(L"C:\\missing\\folder"));
+    GdipDisposeImage(bitmap);
+    EXPECT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\gone.png", &*png, nullptr), InvalidParameter);
+}
+
+TEST_F(GdiplusEncodersTest, AnIconMadeFromABitmapHasItsPixelsAndIsTheCallersToDestroy)
+{
+    GpBitmap* bitmap = sampleBitmap();
+    HICON icon = nullptr;
+    ASSERT_EQ(GdipCreateHICONFromBitmap(bitmap, &icon), Ok);
+    GdipDisposeImage(bitmap);
+    GpBitmap* back = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromHICON(icon, &back), Ok);
+    EXPECT_EQ(pixelsOf(back, 3, 2), kPixels);
+    GdipDisposeImage(back);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_EQ(GdipCreateBitmapFromHICON(icon, &back), InvalidParameter);
+}
+
+} // namespace
