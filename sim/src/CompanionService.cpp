@@ -92,25 +92,6 @@ void applyShowCommand(Desktop& desktop, uint32_t window, int32_t command)
 
 } // namespace
 
-// One pipe of the service, as the machine's pipe namespace sees it.
-class CompanionService::PipeEnd : public PipeResponder {
-public:
-    PipeEnd(CompanionService& service, Pipe pipe, uint32_t processId)
-        : service_(service), pipe_(pipe), processId_(processId)
-    {
-    }
-    uint32_t processId() const override { return processId_; }
-    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& request) override
-    {
-        return service_.answer(pipe_, request);
-    }
-
-private:
-    CompanionService& service_;
-    Pipe pipe_;
-    uint32_t processId_;
-};
-
 CompanionService::CompanionService(Machine& machine, pugi::xml_node description)
     : machine_(machine), markerWanted_(description.attribute("marker-window").as_bool(true))
 {
@@ -140,7 +121,8 @@ void CompanionService::started(uint32_t processId)
         std::lock_guard lock(mutex_);
         processId_ = processId;
         for (Pipe pipe : {Pipe::Generic, Pipe::Partition}) {
-            auto end = std::make_shared<PipeEnd>(*this, pipe, processId);
+            auto end = std::make_shared<ServicePipeEnd>(
+                processId, [this, pipe](const std::vector<uint8_t>& request) { return answer(pipe, request); });
             pipes.add(pipeName(pipe).substr(9), end);
             ends_.push_back(std::move(end));
         }

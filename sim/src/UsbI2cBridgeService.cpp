@@ -48,25 +48,6 @@ bool isIdentityRequest(const std::vector<uint8_t>& data)
 
 } // namespace
 
-// One pipe of the service, as the machine's pipe namespace sees it.
-class UsbI2cBridgeService::PipeEnd : public PipeResponder {
-public:
-    PipeEnd(UsbI2cBridgeService& service, Pipe pipe, uint32_t processId)
-        : service_(service), pipe_(pipe), processId_(processId)
-    {
-    }
-    uint32_t processId() const override { return processId_; }
-    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& request) override
-    {
-        return service_.answer(pipe_, request);
-    }
-
-private:
-    UsbI2cBridgeService& service_;
-    Pipe pipe_;
-    uint32_t processId_;
-};
-
 UsbI2cBridgeService::UsbI2cBridgeService(Machine& machine, pugi::xml_node description)
     : machine_(machine),
       pipes_(machine.component<NamedPipes>()),
@@ -99,7 +80,8 @@ void UsbI2cBridgeService::started(uint32_t processId)
 {
     std::lock_guard lock(mutex_);
     for (Pipe pipe : {Pipe::Message, Pipe::Write, Pipe::Read}) {
-        auto end = std::make_shared<PipeEnd>(*this, pipe, processId);
+        auto end = std::make_shared<ServicePipeEnd>(
+                processId, [this, pipe](const std::vector<uint8_t>& request) { return answer(pipe, request); });
         pipes_.add(pipeName(pipe).substr(9), end);
         ends_.push_back(std::move(end));
     }

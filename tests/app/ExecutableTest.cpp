@@ -2,6 +2,7 @@
 // writes its log, lets a second start hand over and ends cleanly on SIGTERM.
 #include "AppFixture.h"
 #include "support/BrandDesk.h"
+#include "support/MachineFiles.h"
 
 #include <ProductKey.h>
 
@@ -124,18 +125,8 @@ protected:
 
     std::wstring logText()
     {
-        HANDLE file = CreateFileW(sim::fromUtf8(kLogPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return {};
         // The whole log: with every plug-in running it outgrows any fixed buffer.
-        LARGE_INTEGER size{};
-        GetFileSizeEx(file, &size);
-        std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-        CloseHandle(file);
-        bytes.resize(read);
+        const std::vector<uint8_t> bytes = test::fileBytes(sim::fromUtf8(kLogPath));
         return sim::fromUtf16le(bytes.data(), bytes.size());
     }
 

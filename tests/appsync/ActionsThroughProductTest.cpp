@@ -1,6 +1,7 @@
 // The action engine and the application store through the program's own DDC/CI and displays
 // plug-ins, on the desk of the brand's monitors.
 #include "support/BrandDesk.h"
+#include "support/DdcWrites.h"
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
@@ -12,7 +13,6 @@
 #include <RecordText.h>
 
 #include <sim/Disk.h>
-#include <sim/ddcci/DdcCiMonitors.h>
 
 #include <shlobj.h>
 
@@ -62,18 +62,8 @@ protected:
             displays->getUid(info, uid);
         return uid;
     }
-    // The values of VCP 0xDC the monitor was sent.
-    std::vector<int> modesWritten(const std::string& id)
-    {
-        std::vector<int> values;
-        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
-            const std::vector<uint8_t>& bytes = transaction.bytes;
-            if (transaction.address == 0x37 && transaction.direction == sim::I2cTransaction::Direction::Write &&
-                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == 0xDC)
-                values.push_back(bytes[4] << 8 | bytes[5]);
-        }
-        return values;
-    }
+    // The values of VCP 0xDC (colour mode) the monitor was sent.
+    static std::vector<int> modesWritten(const std::string& id) { return test::vcpValuesSent(id, 0xDC); }
 
     std::unique_ptr<VMK::Product> product;
     std::wstring folder;

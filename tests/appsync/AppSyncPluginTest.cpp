@@ -338,17 +338,7 @@ TEST_F(AppSyncPluginTest, AFrameWhoseApplicationIsNotThereYetIsLookedAtAgain)
     Sleep(2000); // machine time: the frame stays empty for two seconds
 
     // The application's window appears in the frame; no foreground change follows.
-    sim::WindowDescription core;
-    for (const sim::Desktop::Process& process : desktop().processes()) {
-        if (process.imagePath == test::kCalculatorImage)
-            core.processId = process.id;
-    }
-    core.parent = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame));
-    core.className = L"Windows.UI.Core.CoreWindow";
-    core.title = L"Calculator";
-    core.rect = {200, 330, 600, 600};
-    core.visible = true;
-    desktop().createWindow(core);
+    showCalculatorIn(frame, {200, 330, 600, 600});
     ASSERT_TRUE(waitForWrites(1));
     EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
 }

@@ -2,6 +2,7 @@
 // plug-ins, on the application-sync machine whose left and right monitors are the brand's
 // application-key monitors.
 #include "support/AppSyncMachine.h"
+#include "support/DdcWrites.h"
 #include "support/WaitUntil.h"
 
 #include "displays/StandInHiddenWindow.h"
@@ -14,7 +15,6 @@
 #include <ProgramWindows.h>
 
 #include <sim/NotificationArea.h>
-#include <sim/ddcci/DdcCiMonitors.h>
 
 #include <shellapi.h>
 
@@ -39,18 +39,8 @@ protected:
         product->stop();
     }
 
-    // The values of VCP 0xDC the monitor was sent.
-    std::vector<int> modesWritten(const std::string& id)
-    {
-        std::vector<int> values;
-        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
-            const std::vector<uint8_t>& bytes = transaction.bytes;
-            if (transaction.address == 0x37 && transaction.direction == sim::I2cTransaction::Direction::Write &&
-                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == 0xDC)
-                values.push_back(bytes[4] << 8 | bytes[5]);
-        }
-        return values;
-    }
+    // The values of VCP 0xDC (colour mode) the monitor was sent.
+    static std::vector<int> modesWritten(const std::string& id) { return test::vcpValuesSent(id, 0xDC); }
     void showDisplayOnPage(DWORD display)
     {
         auto* displays = dynamic_cast<VMK::IDisplay*>(product->getPlugin(VMK::kDisplaysPluginId));
@@ -156,12 +146,7 @@ TEST_F(AppSyncOnDefaultMachineTest, RunsAndWritesNothing)
     std::list<std::wstring> modes;
     EXPECT_FALSE(appSync->getActionValues(0, modes)) << "no application-key monitor";
     for (const std::string id : {"dell-s2817q", "aoc-2270w"}) {
-        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
-            const std::vector<uint8_t>& bytes = transaction.bytes;
-            EXPECT_FALSE(transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() == 7 &&
-                         bytes[2] == 0x03 && bytes[3] == 0xDC)
-                << id;
-        }
+        EXPECT_TRUE(test::vcpValuesSent(id, 0xDC).empty()) << id;
     }
     hidden.setProduct(nullptr);
     product.stop();

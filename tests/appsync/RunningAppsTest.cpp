@@ -153,17 +153,7 @@ TEST_F(RunningAppsTest, AFrameIsItsHostUntilItsCoreWindowAppears)
     EXPECT_EQ(pending.path, L"c:\\windows\\system32\\applicationframehost.exe");
     EXPECT_TRUE(pending.isApplicationFrameHost());
 
-    sim::WindowDescription core;
-    for (const sim::Desktop::Process& process : desktop().processes()) {
-        if (process.imagePath == test::kCalculatorImage)
-            core.processId = process.id;
-    }
-    core.parent = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame));
-    core.className = L"Windows.UI.Core.CoreWindow";
-    core.title = L"Calculator";
-    core.rect = {2200, 330, 2600, 600};
-    core.visible = true;
-    desktop().createWindow(core);
+    showCalculatorIn(frame, {2200, 330, 2600, 600});
     const AppID appeared = foreground(frame);
     EXPECT_EQ(appeared.name, L"Contoso Calculator");
     EXPECT_FALSE(appeared.isApplicationFrameHost());

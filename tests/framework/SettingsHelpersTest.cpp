@@ -3,6 +3,7 @@
 #include <ProductKey.h>
 #include <SettingsBuffer.h>
 #include <SourceDataFile.h>
+#include <support/MachineFiles.h>
 #include <support/MachineTest.h>
 
 #include <windows.h>
@@ -42,12 +43,7 @@ protected:
         const std::wstring folder = L"C:\\ProgramData\\Monovue";
         ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
         dataFile = folder + L"\\tw.dat";
-        HANDLE file = CreateFileW(dataFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-        CloseHandle(file);
+        ASSERT_TRUE(test::writeFileBytes(dataFile, bytes));
         setText(HKEY_LOCAL_MACHINE, L"SourceDataFolder", folder);
     }
 

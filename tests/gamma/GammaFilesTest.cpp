@@ -1,4 +1,5 @@
 // The two per-display files: their bytes as written and what reading files of every size gives.
+#include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 
 #include <GammaFileIo.h>
@@ -60,28 +61,6 @@ protected:
 
     std::wstring path(const wchar_t* name) const { return folder_ + L"\\" + name; }
 
-    static void writeFile(const std::wstring& path, const Bytes& bytes)
-    {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        ASSERT_TRUE(bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-        CloseHandle(file);
-    }
-
-    static Bytes readFile(const std::wstring& path)
-    {
-        Bytes bytes(4096);
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return {};
-        DWORD got = 0;
-        ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-        CloseHandle(file);
-        bytes.resize(got);
-        return bytes;
-    }
-
     std::wstring folder_;
 };
 
@@ -117,7 +96,7 @@ TEST_F(GammaFilesTest, SettingsAreWrittenAs88LittleEndianBytesWithReservedZeros)
     setting.customRamp = 1;
     const std::wstring file = path(L"written");
     ASSERT_TRUE(VMK::GammaSettingsFile::write(file, setting, VMK::UserRgb{0.4, 0.6, 1.0}));
-    EXPECT_EQ(readFile(file), settingsBytes());
+    EXPECT_EQ(test::fileBytes(file), settingsBytes());
     EXPECT_EQ(GetFileAttributesW((file + L".new").c_str()), INVALID_FILE_ATTRIBUTES) << "no file is left beside it";
 
     const VMK::GammaSettingsFile::Content content = VMK::GammaSettingsFile::read(file);
@@ -165,7 +144,7 @@ TEST_F(GammaFilesTest, ReadingSettingsFilesOfEverySize)
     };
     for (const Case& c : cases) {
         const std::wstring file = path(L"case");
-        writeFile(file, c.bytes);
+        ASSERT_TRUE(test::writeFileBytes(file, c.bytes));
         const VMK::GammaSettingsFile::Content content = VMK::GammaSettingsFile::read(file);
         EXPECT_EQ(content.recordRead, c.recordRead) << c.name;
         EXPECT_EQ(content.tailRead, c.tailRead) << c.name;
@@ -181,7 +160,7 @@ TEST_F(GammaFilesTest, ReadingSettingsFilesOfEverySize)
         else
             expectNeutralGains(content.userRgb, c.name);
     }
-    writeFile(path(L"zero"), zeroGain);
+    ASSERT_TRUE(test::writeFileBytes(path(L"zero"), zeroGain));
     EXPECT_EQ(VMK::GammaSettingsFile::read(path(L"zero")).setting.greenGain, 0.0) << "the file's range includes 0";
 
     const VMK::GammaSettingsFile::Content missing = VMK::GammaSettingsFile::read(path(L"missing"));
@@ -196,7 +175,7 @@ TEST_F(GammaFilesTest, RampFilesRoundTripAndShortOnesKeepIdentityWhereTheyDoNotR
     written.blue[255] = 1000;
     const std::wstring file = path(L"ramp");
     ASSERT_TRUE(VMK::GammaRampFile::write(file, written));
-    const Bytes bytes = readFile(file);
+    const Bytes bytes = test::fileBytes(file);
     ASSERT_EQ(bytes.size(), 1540u);
     EXPECT_EQ((Bytes{bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]}),
               (Bytes{0x04, 0x06, 0, 0, 0x34, 0x12, 0x01, 0x01}));
@@ -208,7 +187,7 @@ TEST_F(GammaFilesTest, RampFilesRoundTripAndShortOnesKeepIdentityWhereTheyDoNotR
     EXPECT_EQ(std::memcmp(&read, &written, sizeof(read)), 0);
 
     // The right size field and two red entries.
-    writeFile(file, Bytes{0x04, 0x06, 0, 0, 0x10, 0, 0x20, 0});
+    ASSERT_TRUE(test::writeFileBytes(file, Bytes{0x04, 0x06, 0, 0, 0x10, 0, 0x20, 0}));
     ASSERT_TRUE(VMK::GammaRampFile::read(file, read));
     EXPECT_EQ(read.red[0], 0x10);
     EXPECT_EQ(read.red[1], 0x20);
@@ -217,7 +196,7 @@ TEST_F(GammaFilesTest, RampFilesRoundTripAndShortOnesKeepIdentityWhereTheyDoNotR
 
     Bytes wrongField(bytes);
     wrongField[0] = 0x05;
-    writeFile(file, wrongField);
+    ASSERT_TRUE(test::writeFileBytes(file, wrongField));
     VMK::GammaRampRecord untouched = VMK::GammaRampRecord::identity();
     EXPECT_FALSE(VMK::GammaRampFile::read(file, untouched));
     EXPECT_EQ(untouched.red[0], 0);

@@ -2,6 +2,7 @@
 
 #include "support/CallJob.h"
 #include "support/DisplayDefaults.h"
+#include "support/MachineFiles.h"
 #include "support/WaitUntil.h"
 
 #include <DataEventArgs.h>
@@ -175,16 +176,7 @@ std::vector<std::uint8_t> GammaPluginTest::firstSettingsFile()
 {
     std::wstring folder;
     dynamic_cast<VMK::IStorage&>(*product_).getFolder(VMK::IStorage::kCommonDataFolder, folder);
-    const std::wstring path = folder + L"\\DEL40EE (.._J4_2)gdi.settings";
-    std::vector<std::uint8_t> bytes(200);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    DWORD got = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    CloseHandle(file);
-    bytes.resize(got);
-    return bytes;
+    return test::fileBytes(folder + L"\\DEL40EE (.._J4_2)gdi.settings");
 }
 
 int GammaPluginTest::menuRebuilds() const

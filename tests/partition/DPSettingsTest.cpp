@@ -2,6 +2,7 @@
 // key, the layout values, the settings files in the partition folder, and the older
 // "CustomGrids" store.
 #include "support/DisplayDefaults.h"
+#include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 
 #include <DPSettings.h>
@@ -57,19 +58,6 @@ std::wstring roamingFolder()
     WCHAR path[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
     return path;
-}
-
-std::string fileText(const std::wstring& path)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string text(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    if (!text.empty())
-        ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-    CloseHandle(file);
-    return text;
 }
 
 bool writeBinary(const std::wstring& key, const std::vector<uint8_t>& value, DWORD type = REG_BINARY)
@@ -157,7 +145,7 @@ TEST_F(DPSettingsTest, TheFileLiesInThePartitionFolderAndHoldsAllFourSets)
     settings.setCustom(1, {{0, 0, 0.5f, 1}}, 2);
     const std::wstring file = roamingFolder() + L"\\Vellmark\\Lumeric\\2.0\\DP\\dp_setting_DEL40EE (J42MC774133I).xml";
     EXPECT_EQ(settings.settingsFile(1), file);
-    EXPECT_EQ(fileText(file), "<?xml version=\"1.0\"?><DPSetings><custom/><custom1/><custom2><grid left=\"0\" "
+    EXPECT_EQ(test::fileText(file), "<?xml version=\"1.0\"?><DPSetings><custom/><custom1/><custom2><grid left=\"0\" "
                               "top=\"0\" right=\"0.5\" bottom=\"1\"/></custom2><custom3/></DPSetings>");
     ZoneList zones;
     EXPECT_TRUE(settings.loadCustom(1, zones, 2));
@@ -176,12 +164,12 @@ TEST_F(DPSettingsTest, AFailedSaveIsReportedAndLeavesTheFileWhole)
     settings.setCustom(1, {{0, 0, 1, 1}}, 0);
     ASSERT_TRUE(settings.writeFile(1));
     const std::wstring file = settings.settingsFile(1);
-    const std::string before = fileText(file);
+    const std::string before = test::fileText(file);
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
     settings.setCustom(1, {{0, 0, 0.5f, 1}}, 0);
     EXPECT_FALSE(settings.writeFile(1));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(fileText(file), before);
+    EXPECT_EQ(test::fileText(file), before);
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((file.substr(0, file.rfind(L'\\')) + L"\\*").c_str(), &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);

@@ -1,5 +1,6 @@
 // The partition's ownership among the processes of a session: one owner, candidates that take
 // over when it ends, and stops that end the owner thread at once without killing it.
+#include "support/HelperProgram.h"
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
@@ -8,13 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -31,20 +29,9 @@ protected:
     // Starts a peer process that owns the partition as soon as it can and then creates `flag`.
     pid_t startPeer(const std::wstring& flag)
     {
-        std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machine().root().string()};
-        for (char** variable = environ; *variable; ++variable) {
-            if (std::string(*variable).rfind("MONOVUE_MACHINE", 0) != 0)
-                environment.emplace_back(*variable);
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = MONOVUE_DP_SYNC_PEER;
-        std::string argument(flag.begin(), flag.end());
-        std::vector<char*> argv{program.data(), argument.data(), nullptr};
-        pid_t child = 0;
-        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        const pid_t child = test::startHelperProgram(machine().root(), MONOVUE_DP_SYNC_PEER,
+                                                     {std::string(flag.begin(), flag.end())});
+        if (child < 0)
             return -1;
         peers_.push_back(child);
         return child;

@@ -270,17 +270,4 @@ std::vector<VMK::DisplayInfo> twoScreens()
             PartitionDisplays::screen(0x10002, L"AOC2270", L"ANWG71A000322", L"2270W")};
 }
 
-std::string fileText(const std::wstring& path)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string text(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    if (!text.empty())
-        ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-    CloseHandle(file);
-    return text;
-}
-
 } // namespace test

@@ -3,6 +3,7 @@
 // (3) and the companion-service client (13) on a fresh simulated machine (its registry and disk
 // hold the settings), and a stand-in dispatcher that records every partition message.
 #include "support/DisplayDefaults.h"
+#include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 #include "support/ServiceDefaults.h"
 
@@ -141,7 +142,5 @@ private:
 
 // Two screens as the default machine shows them.
 std::vector<VMK::DisplayInfo> twoScreens();
-
-std::string fileText(const std::wstring& path);
 
 } // namespace test

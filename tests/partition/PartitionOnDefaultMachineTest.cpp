@@ -1,5 +1,6 @@
 // The program's own product on the default machine: the real displays plug-in and the
 // companion-service client (no service window), with the brand's partition as plug-in 1.
+#include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
@@ -38,19 +39,6 @@ protected:
     std::unique_ptr<VMK::Product> product_;
 };
 
-std::string fileText(const std::wstring& path)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string text(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    if (!text.empty())
-        ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
-    CloseHandle(file);
-    return text;
-}
-
 TEST_F(PartitionOnDefaultMachineTest, EachMonitorStartsFromTheQuartersAndTheSwitchSurvivesARestart)
 {
     VMK::DPPlugin_TAVO* partition = startProduct();
@@ -62,7 +50,7 @@ TEST_F(PartitionOnDefaultMachineTest, EachMonitorStartsFromTheQuartersAndTheSwit
                                     "top=\"0.5\" right=\"0.5\" bottom=\"1\"/><grid left=\"0.5\" top=\"0\" right=\"1\" "
                                     "bottom=\"0.5\"/><grid left=\"0.5\" top=\"0.5\" right=\"1\" bottom=\"1\"/></custom>";
     for (const wchar_t* identity : {L"DEL40EE (J42MC774133I)", L"AOC2270 (ANWG71A000322)"}) {
-        EXPECT_NE(fileText(folder + L"dp_setting_" + identity + L".xml").find(quartersXml), std::string::npos)
+        EXPECT_NE(test::fileText(folder + L"dp_setting_" + identity + L".xml").find(quartersXml), std::string::npos)
             << "file of " << identity;
         EXPECT_EQ(storage().getDword(VMK::IStorage::kUserScope, L"TemplateType", 0, identity), 4u);
     }

@@ -2,6 +2,7 @@
 // The program's product with the presets plug-in under test and stand-ins for the DDC/CI and
 // displays plug-ins, on a fresh simulated machine (its registry and disk hold the files).
 #include "PresetStandIns.h"
+#include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 
 #include <IDataEvent.h>
@@ -62,10 +63,5 @@ private:
     DdcStandIn* ddc_ = nullptr;
     DisplaysStandIn* displays_ = nullptr;
 };
-
-// The whole file through the Win32 file API; empty when it cannot be read.
-std::string fileText(const std::wstring& path);
-bool writeFileText(const std::wstring& path, const std::string& text);
-bool fileExists(const std::wstring& path);
 
 } // namespace test

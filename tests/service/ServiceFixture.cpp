@@ -39,9 +39,9 @@ sim::CompanionService& ServiceClientTest::service()
     return dynamic_cast<sim::CompanionService&>(*services().program(L"TAVOMonovueService"));
 }
 
-HWND ServiceClientTest::programWindow()
+HWND programWindow()
 {
-    auto& desktop = machine().component<sim::Desktop>();
+    auto& desktop = sim::Machine::current().component<sim::Desktop>();
     sim::WindowDescription description;
     description.processId = desktop.startProcess(L"C:\\Program Files\\Editor\\editor.exe");
     description.className = L"EditorFrame";

@@ -7,10 +7,12 @@
 #include <ServicePlugin.h>
 
 #include <sim/CompanionService.h>
+#include <sim/NamedPipes.h>
 #include <sim/Services.h>
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,22 @@ public:
     std::wstring getServiceName(int which) override;
 };
 
+// A window of a simulated program on the current machine: WS_OVERLAPPEDWINDOW at
+// (100, 100)-(500, 400).
+HWND programWindow();
+
+// Stands in for a pipe without a service behind it, to see whether anyone calls.
+class WatchingPipe : public sim::PipeResponder {
+public:
+    uint32_t processId() const override { return 4; }
+    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>&) override
+    {
+        ++calls;
+        return std::vector<uint8_t>{};
+    }
+    int calls = 0;
+};
+
 class ServiceClientTest : public MachineTest {
 protected:
     explicit ServiceClientTest(std::string description = companionMachine());
@@ -32,8 +50,6 @@ protected:
     sim::Services& services() { return machine().component<sim::Services>(); }
     sim::CompanionService& service();
     std::vector<sim::CompanionService::Request> requests() { return service().requests(); }
-    // A window of a simulated program: WS_OVERLAPPEDWINDOW at (100, 100)-(500, 400).
-    HWND programWindow();
     RECT rectOf(HWND window);
 
     NamedProduct product;

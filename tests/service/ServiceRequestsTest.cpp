@@ -46,7 +46,7 @@ class ServiceRequestsTest : public test::ServiceClientTest {};
 
 TEST_F(ServiceRequestsTest, EachOperationSendsItsCommandAndPayload)
 {
-    const HWND window = programWindow();
+    const HWND window = test::programWindow();
     const auto handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(window));
     VMK::ServicePlugin& client = plugin;
     VMK::IVmkWmiBrightnessService& brightness = plugin;

@@ -11,18 +11,6 @@
 
 namespace {
 
-// Stands in for a partition pipe without a service behind it, to see whether anyone calls.
-class WatchingPipe : public sim::PipeResponder {
-public:
-    uint32_t processId() const override { return 4; }
-    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>&) override
-    {
-        ++calls;
-        return std::vector<uint8_t>{};
-    }
-    int calls = 0;
-};
-
 class ServiceThroughProductTest : public test::MachineTest {
 protected:
     explicit ServiceThroughProductTest(std::string description = {}) : MachineTest(kFast, std::move(description)) {}
@@ -39,18 +27,6 @@ protected:
         return dynamic_cast<VMK::IVMKService*>(product_->getPlugin(VMK::kServicePluginId));
     }
 
-    HWND programWindow()
-    {
-        auto& desktop = machine().component<sim::Desktop>();
-        sim::WindowDescription description;
-        description.processId = desktop.startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        description.className = L"EditorFrame";
-        description.style = WS_OVERLAPPEDWINDOW;
-        description.rect = sim::Rect{100, 100, 500, 400};
-        description.visible = true;
-        return reinterpret_cast<HWND>(uintptr_t{desktop.createWindow(description)});
-    }
-
     static bool placedAt(HWND window, RECT expected)
     {
         RECT rect{};
@@ -63,11 +39,11 @@ protected:
 
 TEST_F(ServiceThroughProductTest, WithoutTheServiceAWindowMovesLocally)
 {
-    auto watching = std::make_shared<WatchingPipe>();
+    auto watching = std::make_shared<test::WatchingPipe>();
     machine().component<sim::NamedPipes>().add(L"TAVOMonovue_DesktopPartition_Service_1", watching);
     VMK::IVMKService* client = startClient();
     ASSERT_NE(client, nullptr);
-    const HWND window = programWindow();
+    const HWND window = test::programWindow();
     EXPECT_FALSE(client->isHelperWindowPresent());
     EXPECT_TRUE(client->setWindowPos(window, nullptr, 10, 20, 300, 200, SWP_NOZORDER));
     EXPECT_TRUE(placedAt(window, RECT{10, 20, 310, 220}));
@@ -89,7 +65,7 @@ TEST_F(RunningServiceTest, TheServiceMovesTheWindowUntilItStops)
 {
     VMK::IVMKService* client = startClient();
     ASSERT_NE(client, nullptr);
-    const HWND window = programWindow();
+    const HWND window = test::programWindow();
     ASSERT_TRUE(client->isHelperWindowPresent());
     EXPECT_TRUE(client->setWindowPos(window, nullptr, 10, 20, 300, 200, SWP_NOZORDER));
     EXPECT_TRUE(placedAt(window, RECT{10, 20, 310, 220}));

@@ -157,7 +157,7 @@ TEST_F(ServiceTransportTest, KeyStateAndHitTestsComeBackInTheResultField)
     ASSERT_TRUE(plugin.getAsyncKeyState(VK_LBUTTON, state));
     EXPECT_EQ(state, 0); // the button is up
 
-    const HWND window = programWindow();
+    const HWND window = test::programWindow();
     int hit = 0;
     ASSERT_TRUE(plugin.hitTest(window, 300, 115, hit));
     EXPECT_EQ(hit, HTCAPTION);
@@ -196,22 +196,10 @@ protected:
     MissingServiceTest() : ServiceClientTest(sim::defaultMachineDescription()) {}
 };
 
-// Answers on the generic pipe as if a service were there, to see whether anyone calls.
-class WatchingPipe : public sim::PipeResponder {
-public:
-    uint32_t processId() const override { return 4; }
-    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>&) override
-    {
-        ++calls;
-        return std::vector<uint8_t>{};
-    }
-    int calls = 0;
-};
-
 TEST_F(MissingServiceTest, AMissingServiceGetsNothingSent)
 {
     SetTraceLevel(3);
-    auto watching = std::make_shared<WatchingPipe>();
+    auto watching = std::make_shared<test::WatchingPipe>();
     machine().component<sim::NamedPipes>().add(L"TAVOMonovue_REQ_GENERIC_Service", watching);
     EXPECT_FALSE(plugin.isServiceInstalled());
     int value = 5;

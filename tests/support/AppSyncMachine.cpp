@@ -182,4 +182,19 @@ void AppSyncMachineTest::bringToFront(HWND w)
     desktop().setForeground(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w)));
 }
 
+void AppSyncMachineTest::showCalculatorIn(HWND frame, const sim::Rect& rect)
+{
+    sim::WindowDescription core;
+    for (const sim::Desktop::Process& process : desktop().processes()) {
+        if (process.imagePath == kCalculatorImage)
+            core.processId = process.id;
+    }
+    core.parent = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame));
+    core.className = L"Windows.UI.Core.CoreWindow";
+    core.title = L"Calculator";
+    core.rect = rect;
+    core.visible = true;
+    desktop().createWindow(core);
+}
+
 } // namespace test

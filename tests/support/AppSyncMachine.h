@@ -72,6 +72,9 @@ protected:
     HWND window(const std::wstring& className, const std::wstring& title = {});
     // Makes the window the foreground window, as a click on it does.
     void bringToFront(HWND window);
+    // The calculator's CoreWindow appears in the frame at `rect`, as when the application has
+    // finished starting inside it; no foreground change comes with it.
+    void showCalculatorIn(HWND frame, const sim::Rect& rect);
 };
 
 } // namespace test

@@ -1,13 +1,11 @@
 // Two real processes of one machine: a second process finds the first one's top-level window
 // (never a message-only one) and posts to it; the messages arrive in the first one's queue.
 #include "WindowFixture.h"
+#include "support/HelperProgram.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -18,23 +16,9 @@ protected:
     // Runs the peer program on this test's machine and returns its exit code.
     int runPeer(const std::string& windowClass, const std::string& command, const std::string& message)
     {
-        std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machine().root().string()};
-        for (char** variable = environ; *variable; ++variable) {
-            if (std::string(*variable).rfind("MONOVUE_MACHINE", 0) != 0)
-                environment.emplace_back(*variable);
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = MONOVUE_WINDOW_PEER;
-        std::vector<std::string> arguments{program, windowClass, command, message};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        const pid_t child =
+            test::startHelperProgram(machine().root(), MONOVUE_WINDOW_PEER, {windowClass, command, message});
+        if (child < 0)
             return -1;
         int status = 0;
         if (waitpid(child, &status, 0) != child || !WIFEXITED(status))

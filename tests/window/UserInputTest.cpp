@@ -47,18 +47,6 @@ protected:
 
     sim::MousePointer& mouse() { return machine().component<sim::MousePointer>(); }
 
-    HWND simulatedWindow(DWORD style, sim::Rect rect, uint32_t parent = 0, bool visible = true)
-    {
-        sim::WindowDescription description;
-        description.processId = editor_ ? editor_ : editor_ = desktop().startProcess(L"C:\\Editor\\editor.exe");
-        description.className = L"EditorFrame";
-        description.style = style;
-        description.rect = rect;
-        description.parent = parent;
-        description.visible = visible;
-        return toHwnd(desktop().createWindow(description));
-    }
-
     // Records the foreground, move/size and location-change events of simulated programs.
     void hookEvents()
     {
@@ -80,8 +68,6 @@ protected:
 
     // Machine time passes between the user's steps without a busy host stretching it.
     void stepTime(DWORD ms) { Sleep(ms); }
-
-    uint32_t editor_ = 0;
 };
 
 TEST_F(UserInputTest, WindowFromPointFindsTheTopmostVisibleWindowThenItsChild)
@@ -92,7 +78,7 @@ TEST_F(UserInputTest, WindowFromPointFindsTheTopmostVisibleWindowThenItsChild)
     simulatedWindow(WS_CHILD | WS_DISABLED, sim::Rect{600, 350, 700, 450}, handleOf(front));
     simulatedWindow(WS_POPUP, sim::Rect{0, 0, 100, 100}, 0, false); // hidden, above `back`
     sim::WindowDescription clickThrough;
-    clickThrough.processId = editor_;
+    clickThrough.processId = editorProcess();
     clickThrough.exStyle = WS_EX_LAYERED | WS_EX_TRANSPARENT;
     clickThrough.rect = sim::Rect{0, 0, 2000, 2000};
     clickThrough.visible = true;

@@ -69,6 +69,25 @@ WindowTest::WindowTest(double clockSpeed, std::string description) : MachineTest
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 }
 
+uint32_t WindowTest::editorProcess()
+{
+    if (!editor_)
+        editor_ = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
+    return editor_;
+}
+
+HWND WindowTest::simulatedWindow(DWORD style, sim::Rect rect, uint32_t parent, bool visible)
+{
+    sim::WindowDescription description;
+    description.processId = editorProcess();
+    description.className = L"EditorFrame";
+    description.style = style;
+    description.rect = rect;
+    description.parent = parent;
+    description.visible = visible;
+    return reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(description)});
+}
+
 HWND WindowTest::createWindow(Recorder& recorder, DWORD style, HWND parent, const wchar_t* title)
 {
     HWND window = createRecordingWindow(recorder, style, parent, title);

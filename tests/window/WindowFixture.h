@@ -53,6 +53,13 @@ protected:
     HWND createWindow(Recorder& recorder, DWORD style = WS_POPUP, HWND parent = nullptr, const wchar_t* title = L"");
     // Handles what is waiting for the calling thread without blocking.
     void pump();
+    // A window of a simulated editor program, as that program makes it; all its windows belong
+    // to one process, started with the first.
+    HWND simulatedWindow(DWORD style, sim::Rect rect, uint32_t parent = 0, bool visible = true);
+    uint32_t editorProcess();
+
+private:
+    uint32_t editor_ = 0;
 };
 
 // A thread that creates a window of the recording class and runs a message loop until the

@@ -12,17 +12,6 @@ using test::Recorder;
 class WindowInputTest : public test::WindowTest {
 protected:
     sim::HeldKeys& keys() { return machine().component<sim::HeldKeys>(); }
-
-    HWND simulatedWindow(DWORD style, sim::Rect rect)
-    {
-        sim::WindowDescription description;
-        description.processId = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        description.className = L"EditorFrame";
-        description.style = style;
-        description.rect = rect;
-        description.visible = true;
-        return reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(description)});
-    }
 };
 
 TEST_F(WindowInputTest, KeyStateHasTheDownBitWhileHeldAndThePressedBitOncePerPress)

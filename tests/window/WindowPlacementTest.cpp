@@ -7,17 +7,6 @@ using test::Recorder;
 
 class WindowPlacementTest : public test::WindowTest {
 protected:
-    HWND simulatedWindow(sim::Rect rect)
-    {
-        sim::WindowDescription description;
-        description.processId = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        description.className = L"EditorFrame";
-        description.style = WS_OVERLAPPEDWINDOW;
-        description.rect = rect;
-        description.visible = true;
-        return reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(description)});
-    }
-
     static WINDOWPLACEMENT placementOf(HWND window)
     {
         WINDOWPLACEMENT placement{sizeof placement};
@@ -40,7 +29,7 @@ bool operator==(const RECT& a, const RECT& b)
 
 TEST_F(WindowPlacementTest, AMinimisedWindowKeepsItsRestoredPlaceUntilOpenIconRestoresIt)
 {
-    const HWND window = simulatedWindow(sim::Rect{100, 100, 500, 400});
+    const HWND window = simulatedWindow(WS_OVERLAPPEDWINDOW, sim::Rect{100, 100, 500, 400});
     ASSERT_EQ(placementOf(window).showCmd, UINT(SW_SHOWNORMAL));
     ShowWindow(window, SW_MINIMIZE);
     const WINDOWPLACEMENT minimised = placementOf(window);
@@ -56,7 +45,7 @@ TEST_F(WindowPlacementTest, AMinimisedWindowKeepsItsRestoredPlaceUntilOpenIconRe
 
 TEST_F(WindowPlacementTest, SetWindowPlacementMovesTheRestoredPlaceAndSetsTheShowState)
 {
-    const HWND window = simulatedWindow(sim::Rect{100, 100, 500, 400});
+    const HWND window = simulatedWindow(WS_OVERLAPPEDWINDOW, sim::Rect{100, 100, 500, 400});
     WINDOWPLACEMENT placement{sizeof placement};
     placement.showCmd = SW_SHOWMAXIMIZED;
     placement.rcNormalPosition = RECT{10, 20, 310, 220};
@@ -80,7 +69,7 @@ TEST_F(WindowPlacementTest, SetWindowPlacementMovesTheRestoredPlaceAndSetsTheSho
 
 TEST_F(WindowPlacementTest, APlacementOfTheWrongLengthOrForNoWindowIsRefused)
 {
-    const HWND window = simulatedWindow(sim::Rect{100, 100, 500, 400});
+    const HWND window = simulatedWindow(WS_OVERLAPPEDWINDOW, sim::Rect{100, 100, 500, 400});
     WINDOWPLACEMENT placement{};
     EXPECT_FALSE(GetWindowPlacement(window, &placement));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));

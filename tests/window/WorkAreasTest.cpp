@@ -88,17 +88,6 @@ protected:
 
     sim::Displays& displays() { return machine().component<sim::Displays>(); }
 
-    HWND simulatedWindow(sim::Rect rect)
-    {
-        sim::WindowDescription description;
-        description.processId = desktop().startProcess(L"C:\\Apps\\editor.exe");
-        description.className = L"EditorFrame";
-        description.style = WS_OVERLAPPEDWINDOW;
-        description.rect = rect;
-        description.visible = true;
-        return reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(description)});
-    }
-
     static RECT rectOf(HWND window)
     {
         RECT rect{};
@@ -131,11 +120,11 @@ TEST_F(WorkAreasTest, MovingTheTaskbarChangesTheWorkAreaAndTellsTheTopLevelWindo
 
 TEST_F(WorkAreasTest, AMaximisedWindowFillsTheWorkAreaOfItsOwnMonitor)
 {
-    const HWND onSide = simulatedWindow(sim::Rect{2000, 100, 2800, 700});
+    const HWND onSide = simulatedWindow(WS_OVERLAPPEDWINDOW, sim::Rect{2000, 100, 2800, 700});
     ShowWindow(onSide, SW_MAXIMIZE);
     EXPECT_TRUE((rectOf(onSide) == RECT{1920, 0, 4480, 1440}));
 
-    const HWND onMain = simulatedWindow(sim::Rect{100, 100, 900, 700});
+    const HWND onMain = simulatedWindow(WS_OVERLAPPEDWINDOW, sim::Rect{100, 100, 900, 700});
     ShowWindow(onMain, SW_MAXIMIZE);
     EXPECT_TRUE((rectOf(onMain) == RECT{0, 0, 1920, 1032}));
     // It follows the taskbar; the side monitor's window stays as it is.

@@ -77,8 +77,6 @@ public:
     std::wstring pipeName(Pipe pipe) const;
 
 private:
-    class PipeEnd;
-
     std::optional<std::vector<uint8_t>> answer(Pipe pipe, const std::vector<uint8_t>& frame);
     // Carries out or answers a decoded request; fills the reply record.
     void serve(Pipe pipe, std::vector<uint8_t>& record);
@@ -95,7 +93,7 @@ private:
     std::map<int32_t, std::vector<int32_t>> answers_;
     std::map<uint32_t, uint64_t> seenPresses_; // the service process's record for the pressed bit
     std::vector<Request> requests_;
-    std::vector<std::shared_ptr<PipeEnd>> ends_; // served while the service runs
+    std::vector<std::shared_ptr<ServicePipeEnd>> ends_; // served while the service runs
 };
 
 } // namespace sim

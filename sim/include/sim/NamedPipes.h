@@ -6,6 +6,7 @@
 #include "sim/Machine.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,23 @@ public:
     // request and will never answer it (a hung server): the client's read waits until it
     // gives up.
     virtual std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& request) = 0;
+};
+
+// One pipe of a service, as the pipe namespace sees it: it hands each request to the service.
+class ServicePipeEnd : public PipeResponder {
+public:
+    using Answer = std::function<std::optional<std::vector<uint8_t>>(const std::vector<uint8_t>& request)>;
+
+    ServicePipeEnd(uint32_t processId, Answer answer) : processId_(processId), answer_(std::move(answer)) {}
+    uint32_t processId() const override { return processId_; }
+    std::optional<std::vector<uint8_t>> answer(const std::vector<uint8_t>& request) override
+    {
+        return answer_(request);
+    }
+
+private:
+    uint32_t processId_;
+    Answer answer_;
 };
 
 class NamedPipes : public Component {

@@ -63,7 +63,6 @@ private:
         std::vector<uint8_t> identityFrame;
         bool identityPending = false; // the last write asked for the identity
     };
-    class PipeEnd;
 
     std::vector<uint8_t> answer(Pipe pipe, const std::vector<uint8_t>& request);
     std::vector<uint8_t> answerMessage(const std::vector<uint8_t>& request);
@@ -82,7 +81,7 @@ private:
     std::vector<Bridge> bridges_;
     std::string bridgeCountReply_;
     std::vector<Request> requests_;
-    std::vector<std::shared_ptr<PipeEnd>> ends_; // served while the service runs
+    std::vector<std::shared_ptr<ServicePipeEnd>> ends_; // served while the service runs
 };
 
 } // namespace sim

@@ -1,0 +1,12 @@
+#pragma once
+// What a simulated monitor of the current machine was sent over DDC/CI, read from its bus's
+// record.
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The values of every Set VCP request for `code` sent to the monitor, oldest first.
+std::vector<int> vcpValuesSent(const std::string& monitorId, int code);
+
+} // namespace test

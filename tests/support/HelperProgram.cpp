@@ -1,0 +1,36 @@
+#include "support/HelperProgram.h"
+
+#include <spawn.h>
+
+extern char** environ;
+
+namespace test {
+
+pid_t startHelperProgram(const std::filesystem::path& machineRoot, const std::string& program,
+                         const std::vector<std::string>& arguments)
+{
+    // The helper boots this machine and no other, whatever machine the test's own environment names.
+    std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machineRoot.string()};
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::string(*variable).rfind("MONOVUE_MACHINE", 0) != 0)
+            environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return child;
+}
+
+} // namespace test

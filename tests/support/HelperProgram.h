@@ -1,0 +1,17 @@
+#pragma once
+// Starting one of the helper programs (tests/helpers) as a process of its own on a test's
+// simulated machine, as a second program of the user's would run beside the product.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace test {
+
+// Starts `program` with `arguments` on the machine whose root is `machineRoot`; the child's
+// process id, or -1 when it could not be started. The caller waits for it.
+pid_t startHelperProgram(const std::filesystem::path& machineRoot, const std::string& program,
+                         const std::vector<std::string>& arguments);
+
+} // namespace test
