@@ -5,6 +5,7 @@
 #include "PartitionAccess.h"
 #include "PartitionChangedEventArgs.h"
 #include "PartitionMessageQueue.h"
+#include "WindowClassification.h"
 
 #include <DataEventArgs.h>
 #include <DebugPrint.h>
@@ -503,6 +504,11 @@ int DesktopPartitonPlugin::customLayoutId()
 bool DesktopPartitonPlugin::isCustomLayout(int layout)
 {
     return layout == kCustomLayout || (layout >= kFirstExtraCustomLayout && layout <= kLastCustomLayout);
+}
+
+bool DesktopPartitonPlugin::isPartitionableWindow(HWND window)
+{
+    return isPartitionable(window);
 }
 
 } // namespace VMK

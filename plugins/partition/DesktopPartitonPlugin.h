@@ -94,6 +94,7 @@ public:
     int customIndex(int layout) override;
     int customLayoutId() override;
     bool isCustomLayout(int layout) override;
+    bool isPartitionableWindow(HWND window) override;
 
     // The monitor number an argument names: 0 the current screen, above 0xFFFF a display id
     // (an id that names no display is screen 1, as the displays plug-in answers).

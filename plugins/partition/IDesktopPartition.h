@@ -75,6 +75,8 @@ public:
     virtual int customIndex(int layout) = 0;
     virtual int customLayoutId() = 0;
     virtual bool isCustomLayout(int layout) = 0;
+    // Whether the window may be offered in the window list and dragged onto zones.
+    virtual bool isPartitionableWindow(HWND window) = 0;
 };
 
 } // namespace VMK

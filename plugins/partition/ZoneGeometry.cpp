@@ -1,5 +1,7 @@
 #include "ZoneGeometry.h"
 
+#include "WindowsVersion.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -204,16 +206,7 @@ bool rectInsideRect(const RECT& inner, const RECT& outer)
 
 bool isWindows7OrLater()
 {
-    OSVERSIONINFOEXW version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-    version.dwMajorVersion = 6;
-    version.dwMinorVersion = 1;
-    version.wServicePackMajor = 0;
-    DWORDLONG condition = 0;
-    condition = VerSetConditionMask(condition, VER_MAJORVERSION, VER_GREATER_EQUAL);
-    condition = VerSetConditionMask(condition, VER_MINORVERSION, VER_GREATER_EQUAL);
-    condition = VerSetConditionMask(condition, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
-    return VerifyVersionInfoW(&version, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR, condition) != FALSE;
+    return isWindowsVersionOrLater(6, 1);
 }
 
 } // namespace VMK

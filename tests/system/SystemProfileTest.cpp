@@ -56,7 +56,16 @@ TEST_F(SystemProfileTest, VersionsAndArchitectureFollowTheDescription)
         EXPECT_EQ(info->wki100_platform_id, DWORD{PLATFORM_ID_NT});
         EXPECT_STREQ(info->wki100_langroup, L"WORKGROUP");
         EXPECT_EQ(NetApiBufferFree(buffer), DWORD{NERR_Success});
-        EXPECT_EQ(NetWkstaGetInfo(nullptr, 102, &buffer), DWORD{ERROR_INVALID_LEVEL});
+        ASSERT_EQ(NetWkstaGetInfo(nullptr, 102, &buffer), DWORD{NERR_Success});
+        const auto* detail = reinterpret_cast<WKSTA_INFO_102*>(buffer);
+        EXPECT_EQ(detail->wki102_ver_major, c.major);
+        EXPECT_EQ(detail->wki102_ver_minor, c.minor);
+        EXPECT_EQ(detail->wki102_platform_id, DWORD{PLATFORM_ID_NT});
+        EXPECT_STREQ(detail->wki102_computername, L"DESKTOP-PC");
+        EXPECT_STREQ(detail->wki102_langroup, L"WORKGROUP");
+        EXPECT_EQ(detail->wki102_lanroot, nullptr);
+        EXPECT_EQ(NetApiBufferFree(buffer), DWORD{NERR_Success});
+        EXPECT_EQ(NetWkstaGetInfo(nullptr, 101, &buffer), DWORD{ERROR_INVALID_LEVEL});
 
         BOOL wow64 = -1;
         ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &wow64));

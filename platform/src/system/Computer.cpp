@@ -38,24 +38,30 @@ NET_API_STATUS WINAPI NetWkstaGetInfo(LMSTR serverName, DWORD level, LPBYTE* buf
     if (serverName && *serverName && !sim::equalsNoCase(serverName, system.computerName()) &&
         !sim::equalsNoCase(serverName, L"\\\\" + system.computerName()))
         return ERROR_BAD_NETPATH; // other computers are not reachable from this machine
-    if (level != 100)
+    if (level != 100 && level != 102)
         return ERROR_INVALID_LEVEL;
-    // One block: the record, then its two texts, freed at once by NetApiBufferFree.
+    // One block: the record, then its two texts, freed at once by NetApiBufferFree. Level 102
+    // begins as level 100 does.
+    const size_t recordSize = level == 100 ? sizeof(WKSTA_INFO_100) : sizeof(WKSTA_INFO_102);
     const std::wstring& computer = system.computerName();
     const std::wstring& group = system.workgroup();
-    const size_t size = sizeof(WKSTA_INFO_100) + (computer.size() + 1 + group.size() + 1) * sizeof(wchar_t);
-    auto* block = static_cast<LPBYTE>(std::malloc(size));
+    const size_t size = recordSize + (computer.size() + 1 + group.size() + 1) * sizeof(wchar_t);
+    auto* block = static_cast<LPBYTE>(std::calloc(1, size));
     if (!block)
         return ERROR_NOT_ENOUGH_MEMORY;
-    auto* info = reinterpret_cast<WKSTA_INFO_100*>(block);
-    auto* texts = reinterpret_cast<wchar_t*>(block + sizeof(WKSTA_INFO_100));
-    info->wki100_platform_id = PLATFORM_ID_NT;
-    info->wki100_computername = texts;
+    auto* texts = reinterpret_cast<wchar_t*>(block + recordSize);
     std::memcpy(texts, computer.c_str(), (computer.size() + 1) * sizeof(wchar_t));
-    info->wki100_langroup = texts + computer.size() + 1;
-    std::memcpy(info->wki100_langroup, group.c_str(), (group.size() + 1) * sizeof(wchar_t));
-    info->wki100_ver_major = system.windows().major;
-    info->wki100_ver_minor = system.windows().minor;
+    wchar_t* groupText = texts + computer.size() + 1;
+    std::memcpy(groupText, group.c_str(), (group.size() + 1) * sizeof(wchar_t));
+    if (level == 100) {
+        auto* info = reinterpret_cast<WKSTA_INFO_100*>(block);
+        *info = {PLATFORM_ID_NT, texts, groupText, system.windows().major, system.windows().minor};
+    } else {
+        // The LAN Manager root is no longer used and always null; the interactive user is the
+        // one logged on.
+        auto* info = reinterpret_cast<WKSTA_INFO_102*>(block);
+        *info = {PLATFORM_ID_NT, texts, groupText, system.windows().major, system.windows().minor, nullptr, 1};
+    }
     *buffer = block;
     return NERR_Success;
 }
