@@ -1,8 +1,9 @@
 #pragma once
 // GDI+: starting and shutting down a session, and the part of GDI+'s flat API the program
-// draws with: bitmaps (PNG and BMP files, icons, pixels in memory), solid brushes, pens with
-// dash patterns, lines, rectangles, pictures and text, into a device context (a memory device
-// context's bitmap, a window's surface) or into a bitmap. The names are those of Windows'
+// draws with: bitmaps (PNG, JPEG and BMP files, icons, pixels in memory; saved as PNG or JPEG
+// files, made into icons), solid brushes, pens with dash patterns, lines, rectangles, pictures
+// and text, into a device context (a memory device context's bitmap, a window's surface) or
+// into a bitmap. The names are those of Windows'
 // gdiplusflat.h (namespace Gdiplus::DllExports); the C++ wrapper classes of Windows' GDI+
 // headers are not provided.
 //
@@ -194,7 +195,7 @@ void WINAPI GdiplusShutdown(ULONG_PTR token);
 namespace DllExports {
 
 // ---- Bitmaps ----
-// Loads a picture file (PNG or BMP). Without a GDI+ session: GdiplusNotInitialized. A file
+// Loads a picture file (PNG, JPEG or BMP). Without a GDI+ session: GdiplusNotInitialized. A file
 // that cannot be opened gives InvalidParameter, one that cannot be decoded OutOfMemory (as
 // GDI+ answers both).
 GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap);

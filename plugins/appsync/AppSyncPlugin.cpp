@@ -73,6 +73,12 @@ void AppSyncPlugin::init()
 {
     enterState(kPluginStarting);
     m_storage = dynamic_cast<IStorage*>(product());
+    if (m_storage != nullptr) {
+        std::wstring common;
+        m_storage->getFolder(IStorage::kCommonDataFolder, common);
+        if (!common.empty())
+            m_iconFolder = common + L"\\appsync_icons";
+    }
     if (product() != nullptr)
         m_display = dynamic_cast<IDisplay*>(product()->getPlugin(kDisplaysPluginId));
     AppSyncStore::instance()->attach(product());

@@ -78,6 +78,10 @@ public:
     bool lookupAppRecord(const AppID& id, AppTuningRecord* out) override;
     IAppSyncAction* getAction() override { return m_action.get(); }
 
+    // "<common application data>\appsync_icons", where the pages find the icons; empty when the
+    // product names no such folder.
+    std::wstring getIconFolder();
+
     // The drop of program files: the icons, the applications, the page told, a save.
     static void onFilesDropped(const std::list<std::wstring>& paths, const std::map<std::wstring, HICON>& icons);
 
@@ -118,6 +122,7 @@ protected:
     void iconsAndNotice();
 
     IStorage* m_storage = nullptr;
+    std::wstring m_iconFolder; // set by init, before any job runs
     IDisplay* m_display = nullptr;
     IVMKThread* m_thread = nullptr;
     std::unique_ptr<IAppSyncAction> m_action;

@@ -1,41 +1,65 @@
-// The icons of the listed applications for the pages. All icon work runs on the plug-in's
-// thread.
+// The icons of the listed applications for the pages, as PNG files in the machine-wide icon
+// folder. All icon work runs on the plug-in's thread.
 #include "AppSyncPlugin.h"
+#include "AppSyncPlugin_TAVO.h"
 
 #include "AppSyncStore.h"
+#include "AppText.h"
+#include "IconFiles.h"
+#include "PackageLogo.h"
+#include "RecordText.h"
 
-#include <VMKJobBase.h>
 #include <IVMKThread.h>
+#include <VMKJobBase.h>
 
 #include <vector>
 
 namespace VMK {
 namespace {
 
-// Destroys the icons of a drop once the job that took them over has run.
+// Writes the icons of a drop under their names and destroys them: the page has handed them
+// over.
 class DroppedIconsJob : public VMKJobBase {
 public:
-    explicit DroppedIconsJob(std::map<std::wstring, HICON> icons) : VMKJobBase(0), m_icons(std::move(icons)) {}
+    DroppedIconsJob(std::wstring folder, std::map<std::wstring, HICON> icons)
+        : VMKJobBase(0), m_folder(std::move(folder)), m_icons(std::move(icons))
+    {
+    }
     WorkResult run(WorkOperation*) override
     {
+        const bool haveFolder = !m_folder.empty() && CreateIconFolder(m_folder);
         for (const auto& [name, icon] : m_icons) {
-            if (icon != nullptr)
-                DestroyIcon(icon);
+            if (icon == nullptr)
+                continue;
+            if (haveFolder)
+                SaveIconAsPng(icon, IconFilePath(m_folder, name));
+            DestroyIcon(icon);
         }
         return WorkResult::of<bool>(true);
     }
 
 private:
+    std::wstring m_folder;
     std::map<std::wstring, HICON> m_icons;
 };
 
+bool containsIgnoringCase(const std::wstring& text, const wchar_t* part)
+{
+    return LowerCaseCopy(text).find(part) != std::wstring::npos;
+}
+
 } // namespace
+
+std::wstring AppSyncPlugin::getIconFolder()
+{
+    return m_iconFolder;
+}
 
 bool AppSyncPlugin::saveIcons(const std::map<std::wstring, HICON>& icons)
 {
     // The page empties its map right after this call: the job owns the icons from now on, and
     // runs before the export of the same drop on the same queue.
-    postJob(std::make_shared<DroppedIconsJob>(icons), IVMKThread::kPostPriority);
+    postJob(std::make_shared<DroppedIconsJob>(m_iconFolder, icons), IVMKThread::kPostPriority);
     return true;
 }
 
@@ -50,7 +74,42 @@ void AppSyncPlugin::saveAllIcons()
     exportIcons(records.data(), count);
 }
 
-// TODO(issue 56): write the icon files once the platform's GDI+ encodes images.
-void AppSyncPlugin::exportIcons(const AppTuningRecord*, int) {}
+void AppSyncPlugin::exportIcons(const AppTuningRecord* records, int count)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (m_iconFolder.empty() || store == nullptr || !CreateIconFolder(m_iconFolder))
+        return;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring key = RecordText(records[i].key);
+        const std::wstring file = m_iconFolder + L"\\" + std::to_wstring(records[i].id) + L".png";
+        // A dropped packaged application's icon was written under its key by the drop.
+        if (IsAppUserModelId(key))
+            SavePictureFileAsPng(IconFilePath(m_iconFolder, key), file);
+        else
+            SaveIconAsPng(store->iconOf(records[i].id), file);
+    }
+}
+
+void AppSyncPlugin_TAVO::exportIcons(const AppTuningRecord* records, int count)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (m_iconFolder.empty() || store == nullptr || !CreateIconFolder(m_iconFolder))
+        return;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring key = RecordText(records[i].key);
+        // The page loads "<display name>.png" whatever the source's format.
+        const std::wstring file = IconFilePath(m_iconFolder, RecordText(records[i].name));
+        if (IsAppUserModelId(key)) {
+            SavePictureFileAsPng(IconFilePath(m_iconFolder, key), file);
+            continue;
+        }
+        HICON logo = nullptr;
+        if (containsIgnoringCase(key, L"windowsapps") || containsIgnoringCase(key, L"wwahost"))
+            logo = FindPackageLogo(key);
+        SaveIconAsPng(logo != nullptr ? logo : store->iconOf(records[i].id), file);
+        if (logo != nullptr)
+            DestroyIcon(logo);
+    }
+}
 
 } // namespace VMK

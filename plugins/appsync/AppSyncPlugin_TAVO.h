@@ -21,6 +21,8 @@ public:
 
 protected:
     IAppSyncAction* createAction() override;
+    // Icons named by display name; a packaged application's logo in place of its window's icon.
+    void exportIcons(const AppTuningRecord* records, int count) override;
     void start() override;
     void buildSystemList() override;
     void onAppRemoved(const AppID& id) override;

@@ -168,16 +168,20 @@ std::wstring GetPackageFolder(const std::wstring& lowerPath)
     return prefix + lowerPath.substr(prefix.size(), end == std::wstring::npos ? std::wstring::npos : end - prefix.size());
 }
 
-std::wstring GetPackageDisplayName(const std::wstring& installFolder)
+std::wstring GetManifestProperty(const std::wstring& manifestPath, const char* property)
 {
     std::vector<char> bytes;
-    if (!readSmallFile(installFolder + L"\\AppxManifest.xml", bytes))
+    if (!readSmallFile(manifestPath, bytes))
         return {};
     pugi::xml_document manifest;
     if (!manifest.load_buffer(bytes.data(), bytes.size()))
         return {};
-    const pugi::xml_node displayName = manifest.child("Package").child("Properties").child("DisplayName");
-    const std::wstring name = fromUtf8(displayName.child_value());
+    return fromUtf8(manifest.child("Package").child("Properties").child(property).child_value());
+}
+
+std::wstring GetPackageDisplayName(const std::wstring& installFolder)
+{
+    const std::wstring name = GetManifestProperty(installFolder + L"\\AppxManifest.xml", "DisplayName");
     if (name.rfind(L"ms-resource:", 0) == 0)
         return {};
     return name;

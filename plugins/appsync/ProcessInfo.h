@@ -22,6 +22,8 @@ std::wstring GetNativeProgramFilesFolder();
 // The lower-cased install folder ("...\windowsapps\<package>") of a lower-case path under the
 // packaged-application folder; empty for any other path.
 std::wstring GetPackageFolder(const std::wstring& lowerPath);
+// The text of the manifest's Package/Properties/<property>; empty when missing or unreadable.
+std::wstring GetManifestProperty(const std::wstring& manifestPath, const char* property);
 // The manifest's Package/Properties/DisplayName; empty when missing, unreadable or an indirect
 // "ms-resource:" string.
 std::wstring GetPackageDisplayName(const std::wstring& installFolder);

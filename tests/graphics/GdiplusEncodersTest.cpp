@@ -131,7 +131,7 @@ TEST_F(GdiplusEncodersTest, ABitmapSavedAsPngReadsBackWithItsAlpha)
     GdipDisposeImage(bitmap);
 }
 
-TEST_F(GdiplusEncodersTest, ABitmapSavedAsJpegIsAJpegFileOfItsSize)
+TEST_F(GdiplusEncodersTest, ABitmapSavedAsJpegIsAJpegFileOfItsSizeAndReadsBack)
 {
     GpBitmap* bitmap = sampleBitmap();
     const auto jpeg = encoderFor(L"image/jpeg");
@@ -155,6 +155,28 @@ TEST_F(GdiplusEncodersTest, ABitmapSavedAsJpegIsAJpegFileOfItsSize)
     }
     EXPECT_TRUE(found);
     GdipDisposeImage(bitmap);
+
+    // Read back: opaque, the colours near the ones written (JPEG is lossy; a solid picture
+    // keeps its colour closely).
+    GpBitmap* solid = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(16, 16, 0, PixelFormat32bppARGB, nullptr, &solid), Ok);
+    GpGraphics* graphics = nullptr;
+    GdipGetImageGraphicsContext(solid, &graphics);
+    GdipGraphicsClear(graphics, 0xFF3080C0);
+    GdipDeleteGraphics(graphics);
+    ASSERT_EQ(GdipSaveImageToFile(solid, L"C:\\out\\solid.jpg", &*jpeg, nullptr), Ok);
+    GdipDisposeImage(solid);
+    GpBitmap* loaded = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromFile(L"C:\\out\\solid.jpg", &loaded), Ok);
+    UINT width = 0;
+    GdipGetImageWidth(loaded, &width);
+    EXPECT_EQ(width, 16u);
+    ARGB color = 0;
+    ASSERT_EQ(GdipBitmapGetPixel(loaded, 7, 7, &color), Ok);
+    EXPECT_EQ(color >> 24, 0xFFu);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((color >> shift) & 0xFF), (0x3080C0 >> shift) & 0xFF, 4) << shift;
+    GdipDisposeImage(loaded);
 }
 
 TEST_F(GdiplusEncodersTest, SavesThatCannotBeDoneFailWithoutWriting)

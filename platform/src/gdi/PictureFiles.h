@@ -1,5 +1,5 @@
 #pragma once
-// Internal to the platform: decoding picture files (PNG, BMP, icon files) into straight ARGB
+// Internal to the platform: decoding picture files (PNG, JPEG, BMP, icon files) into straight ARGB
 // pixels. Every decoder checks the bytes it is given: damaged or truncated data gives nullopt.
 #include <cstdint>
 #include <optional>
@@ -15,6 +15,8 @@ struct DecodedPicture {
 };
 
 std::optional<DecodedPicture> decodePng(const std::vector<uint8_t>& bytes);
+// A baseline or progressive JPEG file; opaque.
+std::optional<DecodedPicture> decodeJpeg(const std::vector<uint8_t>& bytes);
 // A .bmp file (BITMAPFILEHEADER first): 1, 4, 8, 24 and 32 bits per pixel, uncompressed or
 // with bit fields; a 32-bit file whose alpha is all 0 is opaque.
 std::optional<DecodedPicture> decodeBmp(const std::vector<uint8_t>& bytes);

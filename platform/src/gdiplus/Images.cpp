@@ -1,4 +1,4 @@
-// GDI+ bitmaps: loaded from PNG and BMP files, made over pixels in memory or from icons, and
+// GDI+ bitmaps: loaded from PNG, JPEG and BMP files, made over pixels in memory or from icons, and
 // turned into GDI bitmaps and icons.
 #include "Images.h"
 
@@ -121,9 +121,13 @@ GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap)
     if (!file)
         return InvalidParameter;
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::optional<win32::gdi::DecodedPicture> decoded = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'
-                                                            ? win32::gdi::decodeBmp(bytes)
-                                                            : win32::gdi::decodePng(bytes);
+    std::optional<win32::gdi::DecodedPicture> decoded;
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        decoded = win32::gdi::decodeBmp(bytes);
+    else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+        decoded = win32::gdi::decodeJpeg(bytes);
+    else
+        decoded = win32::gdi::decodePng(bytes);
     // ... and a file it cannot decode with OutOfMemory.
     if (!decoded)
         return OutOfMemory;

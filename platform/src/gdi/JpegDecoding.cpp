@@ -1,0 +1,84 @@
+// JPEG files through libjpeg, read from memory. Kept apart from the Windows headers, whose type
+// names the JPEG library's headers also declare.
+#include "PictureFiles.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace win32::gdi {
+namespace {
+
+constexpr uint64_t kMostPixels = 16384ull * 16384ull;
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+// libjpeg's error_exit must not return: it jumps back to the decoder, which gives up.
+void leaveOnJpegError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
+}
+
+// Runs libjpeg into `rgb` (sized by `sized` once the header is read); kept free of objects with
+// destructors, as an error leaves it through longjmp.
+bool decompressJpeg(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height,
+                    uint8_t* (*sized)(void* context, uint32_t width, uint32_t height), void* context)
+{
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = &leaveOnJpegError;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        static_cast<uint64_t>(info.image_width) * info.image_height > kMostPixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    width = info.output_width;
+    height = info.output_height;
+    uint8_t* rgb = sized(context, width, height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb + static_cast<size_t>(info.output_scanline) * width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+std::optional<DecodedPicture> decodeJpeg(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return std::nullopt;
+    std::vector<uint8_t> rgb;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const auto sized = [](void* context, uint32_t w, uint32_t h) {
+        auto* buffer = static_cast<std::vector<uint8_t>*>(context);
+        buffer->resize(static_cast<size_t>(w) * h * 3);
+        return buffer->data();
+    };
+    if (!decompressJpeg(bytes.data(), bytes.size(), width, height, sized, &rgb))
+        return std::nullopt;
+    DecodedPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.reserve(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        picture.pixels.push_back(0xFF000000u | uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+    return picture;
+}
+
+} // namespace win32::gdi

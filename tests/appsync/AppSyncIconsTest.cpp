@@ -1,0 +1,258 @@
+// The icons application sync writes for the pages: by record id (base) or display name
+// (brand), packaged applications' logos from their manifests, the icons of a drop, and names
+// that must not leave the icon folder.
+#include "AppSyncPluginFixture.h"
+
+#include "modules/Icon.h"
+
+#include <PackageLogo.h>
+
+#include <sim/Disk.h>
+
+#include <gdiplus.h>
+
+#include <optional>
+
+namespace {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+using test::AppSyncPluginTest;
+
+constexpr uint32_t kPainterIconColor = 0xFFC02020; // painter.exe's icon on the machine
+
+// The base class's export, in the brand's plug-in: icons named by record id.
+class BaseIconsPlugin : public VMK::AppSyncPlugin_TAVO {
+public:
+    using AppSyncPlugin_TAVO::AppSyncPlugin_TAVO;
+
+protected:
+    void exportIcons(const VMK::AppTuningRecord* records, int count) override
+    {
+        AppSyncPlugin::exportIcons(records, count);
+    }
+};
+
+struct Picture {
+    UINT width = 0;
+    ARGB centre = 0;
+};
+
+// Tells whether the icon file was there when the page was told.
+class NoticeWatcher : public VMK::IDataEvent {
+public:
+    explicit NoticeWatcher(std::wstring file) : file_(std::move(file)) {}
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        if (args->key == L"setting_changed" && !told.load()) {
+            fileThen = GetFileAttributesW(file_.c_str()) != INVALID_FILE_ATTRIBUTES;
+            told = true;
+        }
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+
+    std::atomic<bool> told{false};
+    std::atomic<bool> fileThen{false};
+
+private:
+    std::wstring file_;
+};
+
+class AppSyncIconsTest : public AppSyncPluginTest {
+protected:
+    AppSyncIconsTest()
+    {
+        // The application core starts GDI+ for the program.
+        GdiplusStartupInput input;
+        GdiplusStartup(&gdiplus_, &input, nullptr);
+    }
+    ~AppSyncIconsTest() override
+    {
+        stop();
+        GdiplusShutdown(gdiplus_);
+    }
+
+    std::wstring iconFolder()
+    {
+        std::wstring common;
+        product->getFolder(VMK::IStorage::kCommonDataFolder, common);
+        return common + L"\\appsync_icons";
+    }
+    // Every icon of the store written, and the page told.
+    void exportAll()
+    {
+        const size_t before = events.count(L"setting_changed");
+        plugin->notifySettingChanged();
+        ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > before; }));
+    }
+    // The file's width and centre pixel, when it is a PNG file.
+    static std::optional<Picture> pngAt(const std::wstring& path)
+    {
+        const auto bytes = sim::Machine::current().component<sim::Disk>().readFile(path);
+        if (!bytes || bytes->size() < 8 || (*bytes)[0] != 0x89 || (*bytes)[1] != 'P')
+            return std::nullopt;
+        GpBitmap* bitmap = nullptr;
+        if (GdipCreateBitmapFromFile(path.c_str(), &bitmap) != Ok)
+            return std::nullopt;
+        Picture picture;
+        GdipGetImageWidth(bitmap, &picture.width);
+        GdipBitmapGetPixel(bitmap, static_cast<INT>(picture.width / 2), static_cast<INT>(picture.width / 2),
+                           &picture.centre);
+        GdipDisposeImage(bitmap);
+        return picture;
+    }
+    static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static HICON solidIcon(ARGB color)
+    {
+        GpBitmap* bitmap = nullptr;
+        GdipCreateBitmapFromScan0(16, 16, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+        GpGraphics* graphics = nullptr;
+        GdipGetImageGraphicsContext(bitmap, &graphics);
+        GdipGraphicsClear(graphics, color);
+        GdipDeleteGraphics(graphics);
+        HICON icon = nullptr;
+        GdipCreateHICONFromBitmap(bitmap, &icon);
+        GdipDisposeImage(bitmap);
+        return icon;
+    }
+    static std::wstring lower(std::wstring text)
+    {
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(towlower(c));
+        return text;
+    }
+    void writeManifest(const std::wstring& folder, const std::string& logo)
+    {
+        const std::string text = "<?xml version=\"1.0\"?><Package><Properties><DisplayName>App</DisplayName><Logo>" +
+                                 logo + "</Logo></Properties></Package>";
+        ASSERT_TRUE(machine().component<sim::Disk>().writeFile(folder + L"\\AppxManifest.xml",
+                                                               std::vector<uint8_t>(text.begin(), text.end())));
+    }
+
+private:
+    ULONG_PTR gdiplus_ = 0;
+};
+
+TEST_F(AppSyncIconsTest, TheBrandNamesIconsByDisplayNameAndKeepsEveryNameInTheFolder)
+{
+    start();
+    store(test::kPainterImage, L"..\\..\\Painter", L"Racing");
+    exportAll();
+    const auto written = pngAt(iconFolder() + L"\\.._.._Painter.png");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->centre, kPainterIconColor);
+    std::wstring common;
+    product->getFolder(VMK::IStorage::kCommonDataFolder, common);
+    EXPECT_FALSE(exists(common + L"\\..\\Painter.png"));
+    EXPECT_FALSE(exists(common + L"\\Painter.png"));
+}
+
+TEST_F(AppSyncIconsTest, TheBaseNamesIconsByRecordId)
+{
+    start(VMK::pluginBuilderOf<BaseIconsPlugin>());
+    const int id = store(test::kPainterImage, L"Painter", L"Racing");
+    exportAll();
+    const auto written = pngAt(iconFolder() + L"\\" + std::to_wstring(id) + L".png");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->centre, kPainterIconColor);
+    EXPECT_FALSE(exists(iconFolder() + L"\\Painter.png"));
+}
+
+TEST_F(AppSyncIconsTest, APackagedApplicationShowsItsManifestsLogoInItsScaledVariant)
+{
+    start();
+    // The manifest names "Assets/Logo.png"; only "Assets\Logo.scale-100.png" exists.
+    store(lower(test::kCalculatorImage), L"Contoso Calculator", L"Racing");
+    exportAll();
+    const auto written = pngAt(iconFolder() + L"\\Contoso Calculator.png");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->width, 44u);
+    EXPECT_EQ(written->centre, test::kCalculatorLogoColor);
+}
+
+TEST_F(AppSyncIconsTest, AJpegLogoIsWrittenAsPng)
+{
+    const std::wstring folder = L"C:\\Program Files\\WindowsApps\\Contoso.Photos_5.0.0.0_x64__8wekyb3d8bbwe";
+    writeManifest(folder, "Assets\\Logo.jpg");
+    {
+        GpBitmap* bitmap = nullptr;
+        GdipCreateBitmapFromScan0(24, 24, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+        GpGraphics* graphics = nullptr;
+        GdipGetImageGraphicsContext(bitmap, &graphics);
+        GdipGraphicsClear(graphics, 0xFF2040E0);
+        GdipDeleteGraphics(graphics);
+        const CLSID jpeg{0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+        CreateDirectoryW((folder + L"\\Assets").c_str(), nullptr);
+        ASSERT_EQ(GdipSaveImageToFile(bitmap, (folder + L"\\Assets\\Logo.scale-200.jpg").c_str(), &jpeg, nullptr), Ok);
+        GdipDisposeImage(bitmap);
+    }
+    start();
+    store(lower(test::kPhotosImage), L"Photos", L"Racing");
+    exportAll();
+    const auto written = pngAt(iconFolder() + L"\\Photos.png");
+    ASSERT_TRUE(written) << "the page loads \"<display name>.png\"";
+    EXPECT_EQ(written->width, 24u);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((written->centre >> shift) & 0xFF), (0x2040E0 >> shift) & 0xFF, 4);
+    EXPECT_FALSE(exists(iconFolder() + L"\\Photos.jpg"));
+}
+
+TEST_F(AppSyncIconsTest, ALogoPathLeavingThePackageIsNotSearched)
+{
+    // Were the path followed, it would find the calculator's logo.
+    writeManifest(L"C:\\Program Files\\WindowsApps\\Contoso.Maps_1.0.0.0_x64__8wekyb3d8bbwe",
+                  "../Contoso.Calculator_1.2.3.0_x64__8wekyb3d8bbwe/Assets/Logo.png");
+    start();
+    store(lower(test::kMapsImage), L"Contoso Maps", L"Racing");
+    exportAll();
+    const auto written = pngAt(iconFolder() + L"\\Contoso Maps.png");
+    EXPECT_TRUE(!written || written->centre != test::kCalculatorLogoColor);
+}
+
+TEST(LogoSearchPatternTest, ScaledVariantsMatchAndPathsOutOfThePackageAreRefused)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"Assets/Logo.png", L"Assets\\*Logo*.png"},
+        {L"Assets\\Images/Store Logo.png", L"Assets\\Images\\*Store Logo*.png"},
+        {L"Logo.png", L"*Logo*.png"},
+        {L"Assets/Logo", L"Assets\\*Logo"},
+        {L"..\\..\\x.png", L""},
+        {L"Assets/../../x.png", L""},
+        {L"Assets/.../x.png", L""},
+        {L"C:\\Windows\\x.png", L""},
+        {L"C:x.png", L""},
+        {L"\\Windows\\x.png", L""},
+        {L"/Windows/x.png", L""},
+        {L"\\\\server\\share\\x.png", L""},
+        {L"", L""},
+    };
+    for (const auto& [logo, pattern] : cases)
+        EXPECT_EQ(VMK::LogoSearchPattern(logo), pattern) << std::string(logo, logo + wcslen(logo));
+}
+
+TEST_F(AppSyncIconsTest, ADropsIconsAreWrittenBeforeThePageIsToldAndThenDestroyed)
+{
+    start();
+    const std::wstring modelId = L"Contoso.Notes_8wekyb3d8bbwe!App";
+    NoticeWatcher watcher(iconFolder() + L"\\Notes Pad.png");
+    product->addListener(VMK::kDataEventKind, VMK::kAppSyncPluginId, &watcher);
+    const HICON notes = solidIcon(0xFF10C0A0);
+    const HICON painter = solidIcon(0xFFA0A0A0);
+    VMK::AppSyncPlugin::onFilesDropped({modelId + L",Notes Pad", test::kPainterImage},
+                                       {{modelId, notes}, {L"painter.exe", painter}, {L"none", nullptr}});
+    ASSERT_TRUE(test::waitUntil([&] { return watcher.told.load(); }));
+    product->removeListener(VMK::kDataEventKind, VMK::kAppSyncPluginId, &watcher);
+    EXPECT_TRUE(watcher.fileThen.load()) << "the page reloads only once the files exist";
+
+    // The packaged application's icon under its key, and again under its display name.
+    for (const std::wstring& name : {modelId, std::wstring(L"Notes Pad")}) {
+        const auto written = pngAt(iconFolder() + L"\\" + name + L".png");
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->centre, 0xFF10C0A0u);
+    }
+    EXPECT_TRUE(pngAt(iconFolder() + L"\\painter.exe.png"));
+    EXPECT_EQ(win32::modules::iconImage(notes), nullptr) << "destroyed once saved";
+    EXPECT_EQ(win32::modules::iconImage(painter), nullptr);
+}
+
+} // namespace
