@@ -269,7 +269,8 @@ TEST_P(AmdRegammaTest, TheIdentityRampBecomesTheEncodingCurve)
 
 INSTANTIATE_TEST_SUITE_P(Forms, AmdRegammaTest,
                          testing::Values(RegammaCase{"SrgbThroughR1", -1, 0}, RegammaCase{"SrgbThroughPower", 0, 0},
-                                         RegammaCase{"PowerOf2_2", 1, 2.2}, RegammaCase{"PowerOf1_8", 1, 1.8}),
+                                         RegammaCase{"GammaTwoPointTwo", 1, 2.2},
+                                         RegammaCase{"GammaOnePointEight", 1, 1.8}),
                          [](const testing::TestParamInfo<RegammaCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AmdColorTest, RegammaCallsAnswerTheDriversResult)
