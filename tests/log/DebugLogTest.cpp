@@ -20,14 +20,15 @@ namespace {
 
 constexpr const wchar_t* kLogPath = L"C:\\ProgramData\\monovue.log";
 
-// A machine whose wall clock all but stands still at 7 March 2026, 09:05:04, so that every
-// line of a test carries the same stamp.
+// A machine whose wall clock starts at 7 March 2026, 09:05:04 and all but stands still
+// (kStillSpeed), so that every line of a test carries the same stamp however busy the host.
 constexpr const char* kStillMachine =
-    R"(<machine name="log"><clock speed="0.001" start="2026-03-07T09:05:04"/></machine>)";
+    R"(<machine name="log"><clock start="2026-03-07T09:05:04"/></machine>)";
+constexpr double kStillSpeed = 0.001;
 
 class DebugLogTest : public test::MachineTest {
 protected:
-    explicit DebugLogTest(double speed = 1.0, const char* description = kStillMachine)
+    explicit DebugLogTest(double speed = kStillSpeed, const char* description = kStillMachine)
         : MachineTest(speed, description)
     {
         SetEnvironmentVariableW(L"PRINTD", nullptr);

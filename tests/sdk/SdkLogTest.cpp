@@ -17,9 +17,11 @@
 namespace {
 
 constexpr const wchar_t* kLogPath = L"C:\\ProgramData\\sdk.log";
-// A wall clock that all but stands still at 7 March 2026, 09:05:04.
+// A wall clock that starts at 7 March 2026, 09:05:04 and all but stands still (kStillSpeed): a
+// test that a busy host stretches still stamps every line in that second.
 constexpr const char* kStillMachine =
-    R"(<machine name="sdk-log"><clock speed="0.001" start="2026-03-07T09:05:04"/></machine>)";
+    R"(<machine name="sdk-log"><clock start="2026-03-07T09:05:04"/></machine>)";
+constexpr double kStillSpeed = 0.001;
 constexpr const char* kStamp = "03/07/2026 09:05:04 - ";
 
 std::vector<unsigned char> counting(int length)
@@ -33,7 +35,7 @@ std::vector<unsigned char> counting(int length)
 class SdkLogTest : public test::MachineTest {
 protected:
     // The SDK log looks at "PRINTD" once per process: it is set before the first line.
-    explicit SdkLogTest(bool logging = true) : MachineTest(1.0, kStillMachine)
+    explicit SdkLogTest(bool logging = true) : MachineTest(kStillSpeed, kStillMachine)
     {
         SetEnvironmentVariableA("PRINTD", logging ? "C:\\ProgramData\\sdk.log" : nullptr);
     }
