@@ -14,15 +14,26 @@
 
 #include <ProgramWindows.h>
 
+#include <sim/Clock.h>
+#include <sim/Disk.h>
+#include <sim/I2cBus.h>
+#include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/NotificationArea.h>
 
+#include <objbase.h>
+#include <gdiplus.h>
 #include <shellapi.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <optional>
 
 namespace {
 
 class AppSyncThroughProductTest : public test::AppSyncMachineTest {
 protected:
-    AppSyncThroughProductTest() : AppSyncMachineTest(kFast, test::appSyncBrandMachineDescription())
+    explicit AppSyncThroughProductTest(std::string description = test::appSyncBrandMachineDescription())
+        : AppSyncMachineTest(kFast, std::move(description))
     {
         hidden = std::make_unique<test::StandInHiddenWindow>();
         app = std::make_unique<test::StandInApp>(hidden->window());
@@ -92,6 +103,105 @@ TEST_F(AppSyncThroughProductTest, TheDesktopRestoresEveryApplicationKeyMonitor)
     ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty() && !modesWritten("right").empty(); }));
     EXPECT_EQ(modesWritten("left"), std::vector<int>{19});
     EXPECT_EQ(modesWritten("right"), std::vector<int>{19});
+}
+
+// The middle monitor is an application-key monitor too, with the same action stored for it:
+// a window that only touches it would write there.
+class AppSyncThreeMonitorsTest : public AppSyncThroughProductTest {
+protected:
+    AppSyncThreeMonitorsTest() : AppSyncThroughProductTest(test::appSyncBrandMachineDescription(true)) {}
+};
+
+TEST_F(AppSyncThreeMonitorsTest, AWindowExactlyFillingTheLeftMonitorChangesOnlyThatOne)
+{
+    for (const DWORD display : {test::kMiddleDisplay, test::kLeftDisplay}) {
+        showDisplayOnPage(display);
+        store(test::kPainterImage, L"Painter", L"Racing");
+    }
+    const HWND painter = window(L"PainterFrame", L"sketch.png - Painter");
+    const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(painter));
+    desktop().moveWindow(handle, {0, 0, 1920, 1080});
+    inFront(painter);
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty(); }));
+    // One pixel further it lies on the middle monitor as well, which then gets the new action
+    // alone: it had none from the first poll.
+    for (const DWORD display : {test::kMiddleDisplay, test::kLeftDisplay}) {
+        showDisplayOnPage(display);
+        store(test::kPainterImage, L"Painter", L"FPS");
+    }
+    desktop().moveWindow(handle, {0, 0, 1921, 1080});
+    product->fireSystemEvent(11, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("middle").empty() && modesWritten("left").size() == 2; }));
+    EXPECT_EQ(modesWritten("left"), (std::vector<int>{17, 19}));
+    EXPECT_EQ(modesWritten("middle"), std::vector<int>{19});
+    EXPECT_TRUE(modesWritten("right").empty());
+}
+
+TEST_F(AppSyncThroughProductTest, APackagedApplicationWhoseWindowComesLateIsAppliedWithinASecond)
+{
+    showDisplayOnPage(test::kLeftDisplay);
+    store(L"c:\\program files\\windowsapps\\contoso.calculator_1.2.3.0_x64__8wekyb3d8bbwe\\calculator.exe",
+          L"Contoso Calculator", L"Racing");
+    const HWND frame = window(L"ApplicationFrameWindow", L"Pending");
+    const auto frameHandle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame));
+    desktop().moveWindow(frameHandle, {200, 300, 600, 600});
+    // Stepped machine time: what is measured does not depend on how fast the host runs.
+    sim::Clock& clock = machine().clock();
+    clock.setStepped(true);
+    inFront(frame);
+    Sleep(2000);
+
+    sim::WindowDescription core;
+    for (const sim::Desktop::Process& process : desktop().processes()) {
+        if (process.imagePath == test::kCalculatorImage)
+            core.processId = process.id;
+    }
+    core.parent = frameHandle;
+    core.className = L"Windows.UI.Core.CoreWindow";
+    core.title = L"Calculator";
+    core.rect = {200, 330, 600, 600};
+    core.visible = true;
+    desktop().createWindow(core);
+    const uint64_t appearedUs = clock.nowUs();
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty(); }));
+    clock.setStepped(false);
+    EXPECT_EQ(modesWritten("left"), std::vector<int>{17});
+    uint64_t writtenUs = 0;
+    for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus("left").log()) {
+        if (transaction.direction == sim::I2cTransaction::Direction::Write && transaction.bytes.size() == 7 &&
+            transaction.bytes[2] == 0x03 && transaction.bytes[3] == 0xDC)
+            writtenUs = transaction.timeUs;
+    }
+    EXPECT_GE(writtenUs, appearedUs);
+    // The frame is looked at again every second; the write then waits at most for the bus's
+    // pause after another request (DDC/CI's 50 ms).
+    EXPECT_LE(writtenUs - appearedUs, 1050000u);
+}
+
+TEST_F(AppSyncThroughProductTest, TheIconsAreWrittenAsPngFilesInTheCommonApplicationDataFolder)
+{
+    // The application core starts GDI+ for the program.
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplus = 0;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplus, &input, nullptr), Gdiplus::Ok);
+    store(test::kPainterImage, L"Painter", L"Racing");
+    plugin->notifySettingChanged();
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common), S_OK);
+    std::wstring storage;
+    product->getFolder(VMK::IStorage::kCommonDataFolder, storage);
+    const std::wstring folder = storage + L"\\appsync_icons";
+    EXPECT_EQ(folder.rfind(common, 0), 0u);
+    EXPECT_EQ(folder.substr(folder.size() - std::wcslen(L"\\Tavo\\appsync_icons")), L"\\Tavo\\appsync_icons");
+    const std::wstring icon = folder + L"\\Painter.png";
+    // Read once written in full (the page reads it only once told, after the export).
+    std::optional<std::vector<uint8_t>> bytes;
+    ASSERT_TRUE(test::waitUntil([&] {
+        bytes = machine().component<sim::Disk>().readFile(icon);
+        return bytes && bytes->size() > 8 && bytes->back() == 0x82; // the end chunk's last byte
+    }));
+    EXPECT_EQ(std::vector<uint8_t>(bytes->begin(), bytes->begin() + 4), (std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+    Gdiplus::GdiplusShutdown(gdiplus);
 }
 
 } // namespace

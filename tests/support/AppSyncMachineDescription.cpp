@@ -32,9 +32,12 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
 
 } // namespace
 
-std::string appSyncBrandMachineDescription()
+std::string appSyncBrandMachineDescription(bool brandMiddle)
 {
     std::string description = appSyncMachineDescription();
+    if (brandMiddle)
+        replaceOnce(description, edidHex("021_Dell_DEL40EE") + "</edid>",
+                    brandEdidHex(0x2703, "JYT27S") + "</edid>\n      " + brandDdcSide("JYT27S"));
     replaceOnce(description, edidHex("025_BenQ_BNQ7F05") + "</edid>",
                 brandEdidHex(0x2701, "JYT27Q") + "</edid>\n      " + brandDdcSide("JYT27Q"));
     replaceOnce(description, edidHex("055_AOC_AOC2270") + "</edid>",

@@ -31,8 +31,8 @@ namespace test {
 
 std::string appSyncMachineDescription();
 // The same with "left" and "right" made the brand's application-key monitors (DDC/CI with VCP
-// 0xC6 = 0x83 and VCP 0xDC offering 17 "Racing" and 19 "FPS").
-std::string appSyncBrandMachineDescription();
+// 0xC6 = 0x83 and VCP 0xDC offering 17 "Racing" and 19 "FPS"), and "middle" too when asked.
+std::string appSyncBrandMachineDescription(bool brandMiddle = false);
 
 // Install folders and images of the packaged applications.
 inline constexpr wchar_t kCalculatorFolder[] =
