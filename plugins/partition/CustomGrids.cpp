@@ -35,6 +35,21 @@ float endFraction(int32_t edge, int32_t origin, int32_t extent)
     return edge - origin == extent ? 1.0f : static_cast<float>(edge - origin) / static_cast<float>(extent);
 }
 
+void appendInt32(std::vector<uint8_t>& bytes, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+void appendRect(std::vector<uint8_t>& bytes, const RECT& rect)
+{
+    appendInt32(bytes, rect.left);
+    appendInt32(bytes, rect.top);
+    appendInt32(bytes, rect.right);
+    appendInt32(bytes, rect.bottom);
+}
+
 } // namespace
 
 bool customGridZones(const uint8_t* value, size_t size, ZoneList& zones)
@@ -58,6 +73,17 @@ bool customGridZones(const uint8_t* value, size_t size, ZoneList& zones)
                          endFraction(rect.bottom, reference.top, static_cast<int32_t>(height))});
     }
     return true;
+}
+
+std::vector<uint8_t> customGridsValue(const RECT& reference, const std::vector<RECT>& cells)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kHeaderBytes + kCellBytes * cells.size());
+    appendInt32(bytes, static_cast<int32_t>(cells.size() + 1));
+    appendRect(bytes, reference);
+    for (const RECT& cell : cells)
+        appendRect(bytes, cell);
+    return bytes;
 }
 
 } // namespace VMK

@@ -4,10 +4,17 @@
 // bottom of the monitor when the layout was drawn), then `count - 1` cells in that pixel space.
 #include "ZoneList.h"
 
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace VMK {
+
+// The value and the sub-key of the monitor's key that holds it.
+constexpr const wchar_t* kCustomGridsValue = L"CustomGrids";
+constexpr const wchar_t* kCustomGridFolder = L"\\CustomGridFolder";
 
 // The largest value read: the reference and 49 cells.
 constexpr size_t kCustomGridsBytes = 804;
@@ -16,5 +23,8 @@ constexpr size_t kCustomGridsBytes = 804;
 // than the value holds (the value is the user's to write), or when the reference is narrower or
 // lower than 100 pixels; true with no zones for a count of 1.
 bool customGridZones(const uint8_t* value, size_t size, ZoneList& zones);
+
+// The value for these cells drawn on `reference`: 20 + 16 x cells bytes.
+std::vector<uint8_t> customGridsValue(const RECT& reference, const std::vector<RECT>& cells);
 
 } // namespace VMK

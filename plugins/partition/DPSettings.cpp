@@ -19,9 +19,6 @@ namespace VMK {
 
 namespace {
 
-constexpr const wchar_t* kCustomGridsValue = L"CustomGrids";
-constexpr const wchar_t* kCustomGridFolder = L"\\CustomGridFolder";
-
 // A text that is wholly a decimal int.
 bool wholeDecimal(const std::wstring& text, int& value)
 {

@@ -1,5 +1,6 @@
 #include "PartitionMgr.h"
 
+#include "DPEditModel.h"
 #include "IDesktopPartition.h"
 #include "MonitorGeometry.h"
 
@@ -115,6 +116,8 @@ bool PartitionMgr::computeZones(int monitor, int layout, bool store)
             return false;
         clearZones(monitor);
         addRectZones(monitor, rects);
+        // The editor starts from the layout as it is applied.
+        DPEditModel::process().setCells(monitor, rects);
     } else if (m_partition != nullptr &&
                (layout == IDesktopPartition::kFactoryLayout ||
                 (layout >= kFirstTemplateLayout && layout <= kLastTemplateLayout))) {

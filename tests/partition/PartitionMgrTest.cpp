@@ -3,6 +3,7 @@
 // workspace conversion with the taskbar on the left.
 #include "PartitionFixture.h"
 
+#include <DPEditModel.h>
 #include <LayoutTables.h>
 #include <PartitionMgr.h>
 
@@ -113,6 +114,18 @@ TEST_F(PartitionMgrTest, ADegenerateZoneKeepsItsNumberAndTheOnesAfterIt)
     RECT second{};
     EXPECT_EQ(mgr->getZoneRect(0x102, second), 0x102);
     EXPECT_GT(second.left, second.right); // inverted, still zone 2
+}
+
+TEST_F(PartitionMgrTest, ACustomLayoutsRectanglesBecomeTheEditorsCells)
+{
+    auto mgr = make(true);
+    ASSERT_TRUE(partition().setCustomZonesAt(2, {{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}}, 0));
+    ASSERT_TRUE(mgr->computeZones(2, 9, false));
+    std::vector<RECT> cells;
+    ASSERT_TRUE(VMK::DPEditModel::process().getCells(2, cells));
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_TRUE(same(cells[0], {3840, 0, 4800, 1080}));
+    EXPECT_TRUE(same(cells[1], {4801, 0, 5760, 1080}));
 }
 
 TEST_F(PartitionMgrTest, AtMost255ZonesAreKept)
