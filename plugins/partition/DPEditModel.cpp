@@ -70,6 +70,11 @@ bool coverSameStretch(const std::vector<RECT>& low, const std::vector<RECT>& hig
            lows.back().second == highs.back().second;
 }
 
+Stretch alongLine(bool vertical)
+{
+    return vertical ? Stretch{&RECT::top, &RECT::bottom} : Stretch{&RECT::left, &RECT::right};
+}
+
 bool leaves(const RECT& cell, const RECT& area)
 {
     return cell.left < area.left || cell.top < area.top || cell.right > area.right || cell.bottom > area.bottom;
@@ -445,6 +450,8 @@ bool DPEditModel::dragLocked(int screen, POINT point)
         pushUndoLocked(screen);
         prepareDragLocked(screen);
     }
+    if (!sidesFollowLineLocked(screen))
+        return false;
     const bool vertical = m_mode == kVerticalSelected;
     const int to = vertical ? point.x : point.y;
     const int from = vertical ? m_selection.left : m_selection.top;
@@ -456,6 +463,16 @@ bool DPEditModel::dragLocked(int screen, POINT point)
     else
         m_selection.top = m_selection.bottom = to;
     return true;
+}
+
+bool DPEditModel::sidesFollowLineLocked(int screen) const
+{
+    // A line shortened at a junction has a neighbour that reaches past its end (or none at
+    // all on one side): moving it would push that cell over the next one or uncover part of
+    // the work area. Only a line on the border may have cells on one side only.
+    if (m_lowSide.empty() || m_highSide.empty())
+        return onBorderLocked(screen, m_selection);
+    return coverSameStretch(m_lowSide, m_highSide, alongLine(m_mode == kVerticalSelected));
 }
 
 void DPEditModel::moveLineLocked(int screen, int distance)
@@ -533,7 +550,7 @@ bool DPEditModel::mergeAcrossLineLocked(int screen)
     // their top from the cell above and their bottom from the cell below; across a vertical
     // line between top and bottom values, from the left and right neighbours.
     const bool vertical = m_mode == kVerticalSelected;
-    const Stretch along = vertical ? Stretch{&RECT::top, &RECT::bottom} : Stretch{&RECT::left, &RECT::right};
+    const Stretch along = alongLine(vertical);
     // Both sides must cover the same stretch of the line, each without gap or overlap: a line
     // on the work area's border has no cell on one side, and a line shortened at a junction
     // has neighbours reaching past it on one side. Merging them would make cells that reach

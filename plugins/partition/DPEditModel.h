@@ -122,6 +122,8 @@ private:
     bool deleteLineLocked(int screen);
     void prepareDragLocked(int screen);
     bool dragLocked(int screen, POINT point);
+    // The cells on both sides of the selected line run exactly along it.
+    bool sidesFollowLineLocked(int screen) const;
     void moveLineLocked(int screen, int distance);
     bool mergeAcrossLineLocked(int screen);
     bool onBorderLocked(int screen, const RECT& line) const;

@@ -217,6 +217,29 @@ TEST_F(DPEditModelTest, ADragStopsTwoHundredPixelsFromTheFarSideOfEachNeighbour)
     EXPECT_FALSE(model.drag(kAoc, {4000, 1200}));
 }
 
+TEST_F(DPEditModelTest, AMoveThatWouldPushACellOverItsNeighbourIsRefused)
+{
+    auto& model = make();
+    // The left column is cut at 500, the right one is not: the line beside the upper left
+    // cell ends at the cut, and the right cell reaches past it.
+    const Boxes junction = {{0, 0, 959, 500}, {0, 501, 959, 1080}, {960, 0, 1919, 1080}};
+    reset(kDell, junction);
+    ASSERT_TRUE(model.hover(kDell, {959, 200}));
+    ASSERT_EQ(box(model.selection()), (Box{959, 0, 959, 500}));
+    EXPECT_FALSE(model.drag(kDell, {1100, 200}));
+    EXPECT_EQ(cells(kDell), junction);
+    // A zoom of the upper right cell of the mirrored junction moves neither side edge.
+    const Boxes mirrored = {{0, 0, 959, 1080}, {960, 0, 1919, 500}, {960, 501, 1919, 1080}};
+    reset(kDell, mirrored);
+    EXPECT_TRUE(model.zoom(kDell, {1400, 250}, 11, 0));
+    EXPECT_EQ(cells(kDell), mirrored);
+    // A line on the work area's border has cells on one side only and still moves.
+    reset(kAoc, {box(kAocArea)});
+    ASSERT_TRUE(model.hover(kAoc, {3841, 500}));
+    EXPECT_TRUE(model.drag(kAoc, {3940, 500}));
+    EXPECT_EQ(cells(kAoc), (Boxes{{3940, 0, 5760, 1080}}));
+}
+
 TEST_F(DPEditModelTest, HoveringShowsTheCursorOfTheModeAndEditingRestoresTheOneBefore)
 {
     auto& model = make();
