@@ -43,7 +43,7 @@ TEST_F(AppSyncPluginTest, EitherSwitchOffAppliesNothing)
     EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 19}}));
 }
 
-TEST_F(AppSyncPluginTest, NoActionNoChangeAndHiddenWindowsApplyNothing)
+TEST_F(AppSyncPluginTest, NoActionNoChangeAndHiddenOrEmptyWindowsApplyNothing)
 {
     start();
     plugin->addApp(L"Painter", test::kPainterImage);
@@ -51,15 +51,27 @@ TEST_F(AppSyncPluginTest, NoActionNoChangeAndHiddenWindowsApplyNothing)
     inFront(sketch);
     inFront(window(L"ViewerFrame", L"Viewer - One")); // not stored
 
-    store(test::kPainterImage, L"Painter", L"Racing");
+    const int painter = store(test::kPainterImage, L"Painter", L"Racing");
     const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sketch));
     desktop().minimize(handle);
     inFront(sketch);
 
     desktop().restore(handle);
+    // A window of no size covers no display.
+    sim::WindowDescription empty;
+    empty.processId = processOf(test::kPainterImage);
+    empty.className = L"PainterFrame";
+    empty.title = L"empty - Painter";
+    empty.style = 0x16CF0000;
+    empty.rect = {300, 300, 300, 300};
+    empty.visible = true;
+    inFront(reinterpret_cast<HWND>(static_cast<uintptr_t>(desktop().createWindow(empty))));
+
+    // Another mode, so that a write one of the cases above should not have made shows.
+    plugin->setAppAction(painter, L"FPS", 0);
     inFront(window(L"PainterFrame", L"photo.png - Painter"));
     ASSERT_TRUE(waitForWrites(1));
-    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
+    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 19}}));
 }
 
 TEST_F(AppSyncPluginTest, TheDesktopRestoresOnlyWithRestoreOn)

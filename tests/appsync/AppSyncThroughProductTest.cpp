@@ -151,17 +151,7 @@ TEST_F(AppSyncThroughProductTest, APackagedApplicationWhoseWindowComesLateIsAppl
     inFront(frame);
     Sleep(2000);
 
-    sim::WindowDescription core;
-    for (const sim::Desktop::Process& process : desktop().processes()) {
-        if (process.imagePath == test::kCalculatorImage)
-            core.processId = process.id;
-    }
-    core.parent = frameHandle;
-    core.className = L"Windows.UI.Core.CoreWindow";
-    core.title = L"Calculator";
-    core.rect = {200, 330, 600, 600};
-    core.visible = true;
-    desktop().createWindow(core);
+    showCalculatorIn(frame, {200, 330, 600, 600});
     const uint64_t appearedUs = clock.nowUs();
     ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty(); }));
     clock.setStepped(false);
