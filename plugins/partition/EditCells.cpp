@@ -89,10 +89,10 @@ bool cellHolding(const CellSet& cells, POINT point, RECT& cell)
 
 bool edgeHit(const RECT& rect, POINT point, EditTolerance tolerance, RECT& line)
 {
-    const auto near = [](int value, int edge, int reach) { return edge - reach < value && value < edge + reach; };
+    const auto closeTo = [](int value, int edge, int reach) { return edge - reach < value && value < edge + reach; };
     if (within(point.y, rect.top, rect.bottom)) {
         for (LONG x : {rect.left, rect.right}) {
-            if (near(point.x, x, tolerance.x)) {
+            if (closeTo(point.x, x, tolerance.x)) {
                 line = {x, rect.top, x, rect.bottom};
                 return true;
             }
@@ -100,7 +100,7 @@ bool edgeHit(const RECT& rect, POINT point, EditTolerance tolerance, RECT& line)
     }
     if (within(point.x, rect.left, rect.right)) {
         for (LONG y : {rect.top, rect.bottom}) {
-            if (near(point.y, y, tolerance.y)) {
+            if (closeTo(point.y, y, tolerance.y)) {
                 line = {rect.left, y, rect.right, y};
                 return true;
             }
