@@ -3,7 +3,10 @@
 // own windows, and the image paths of processes.
 #include "PlacementFixture.h"
 
+#include <PartitionDpi.h>
 #include <WindowClassification.h>
+
+#include <sim/Modules.h>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,36 @@ TEST_F(WindowClassificationTest, AnImagePathIsCutAtTheBufferAndAProtectedProcess
     EXPECT_FALSE(VMK::processImagePath(startProgram(kEditor, denied), buffer, 1001));
     EXPECT_TRUE(VMK::processImagePath(startProgram(kEditor), buffer, 1001));
     EXPECT_STREQ(buffer, kEditor);
+}
+
+// Windows without the newer libraries: each step that needs a missing function does nothing.
+class WithoutNewerLibrariesTest : public test::PlacementTest {
+protected:
+    WithoutNewerLibrariesTest()
+    {
+        machine().component<sim::Modules>().remove(L"psapi.dll");
+        machine().component<sim::Modules>().remove(L"shcore.dll");
+    }
+};
+
+TEST_F(WithoutNewerLibrariesTest, ProcessesAreUnknownAndTheDeviceContextTellsTheDpi)
+{
+    const HWND taskbar = createWindow(startProgram(kExplorer), [] {
+        ProgramWindow window;
+        window.className = L"Shell_TrayWnd";
+        return window;
+    }());
+    EXPECT_TRUE(VMK::isSnappableWindow(taskbar)); // not known to be Explorer's
+    wchar_t path[MAX_PATH];
+    EXPECT_FALSE(VMK::processImagePath(GetCurrentProcessId(), path, MAX_PATH));
+
+    desktop().changeMonitorDpi(L"dell-s2817q", 144);
+    EXPECT_EQ(VMK::dpiOfRect({0, 0, 100, 100}), 0u);
+    EXPECT_EQ(VMK::dpiOfWindow(taskbar), VMK::logPixelsOfWindow(taskbar));
+    EXPECT_EQ(VMK::logPixelsOfWindow(taskbar), 96u); // the system DPI
+    int awareness = -1;
+    EXPECT_EQ(VMK::processDpiAwareness(taskbar, awareness), S_FALSE);
+    EXPECT_EQ(awareness, -1);
 }
 
 } // namespace

@@ -161,6 +161,15 @@ TEST_F(WindowFittingTest, OnWindows10AWindowWithASystemMenuGrowsByItsMonitorsBor
     EXPECT_EQ(edges(target), (Edges{-15, 0, 1936, 2128}));
 }
 
+// Without the workstation information the version check answers.
+TEST_F(WindowFittingTest, WithoutTheNetworkLibraryWindows10IsKnownByItsVersion)
+{
+    machine().component<sim::Modules>().remove(L"netapi32.dll");
+    RECT target{0, 0, 1920, 2112};
+    VMK::addInvisibleBorders(createWindow({}), target, kDellWork);
+    EXPECT_EQ(edges(target), (Edges{-7, 0, 1928, 2119}));
+}
+
 // Windows before 10: the frame drawn outside a themed window, when the visual style draws it
 // partly transparent.
 std::string olderWindows(const char* major, const char* minor, bool transparentFrame)
