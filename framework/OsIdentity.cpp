@@ -4,7 +4,6 @@
 #include "SystemInfo.h"
 
 #include <windows.h>
-#include <lm.h>
 
 #include <cwchar>
 #include <optional>
@@ -28,28 +27,6 @@ constexpr OsName kOsNames[] = {
 
 // Windows 11 still reports version 10.0; its builds start here.
 constexpr int kFirstWindows11Build = 22000;
-
-// The major version of the workstation information, which (unlike the version information of
-// a program without a compatibility manifest) tells the truth about Windows 10 and later.
-std::optional<DWORD> workstationMajorVersion()
-{
-    using GetInfo = NET_API_STATUS(WINAPI*)(LMSTR, DWORD, LPBYTE*);
-    using FreeBuffer = NET_API_STATUS(WINAPI*)(LPVOID);
-    const HMODULE netapi = LoadLibraryW(L"netapi32.dll");
-    if (!netapi)
-        return std::nullopt;
-    std::optional<DWORD> major;
-    const auto getInfo = reinterpret_cast<GetInfo>(reinterpret_cast<void*>(GetProcAddress(netapi, "NetWkstaGetInfo")));
-    const auto freeBuffer =
-        reinterpret_cast<FreeBuffer>(reinterpret_cast<void*>(GetProcAddress(netapi, "NetApiBufferFree")));
-    LPBYTE buffer = nullptr;
-    if (getInfo && freeBuffer && getInfo(nullptr, 100, &buffer) == NERR_Success && buffer) {
-        major = reinterpret_cast<const WKSTA_INFO_100*>(buffer)->wki100_ver_major;
-        freeBuffer(buffer);
-    }
-    FreeLibrary(netapi);
-    return major;
-}
 
 // "Service Pack 2" -> 2; 0 for anything else.
 WORD servicePackOf(const WCHAR* text)
@@ -107,7 +84,7 @@ const wchar_t* OsIdentity::nameOf(int id)
 int OsIdentity::detect()
 {
     const bool wow64 = IsWow64();
-    if (const std::optional<DWORD> major = workstationMajorVersion()) {
+    if (const std::optional<DWORD> major = WorkstationMajorVersion(100)) {
         if (*major == 10)
             return wow64 ? 21 : 20;
         if (*major > 10)

@@ -5,6 +5,8 @@
 #include "PartitionDpi.h"
 #include "WindowsVersion.h"
 
+#include <SystemInfo.h>
+
 #include <uxtheme.h>
 
 #include <cwchar>
@@ -175,11 +177,11 @@ void addInvisibleBorders(HWND window, RECT& target, const RECT& workArea)
         grow(target, borders.left, borders.right, borders.bottom);
         return;
     }
-    if (!isWindowsVersionOrLater(6, 0) || !isThemedFramePartlyTransparent(window))
+    if (!IsWindowsVersionOrGreater(6, 0) || !isThemedFramePartlyTransparent(window))
         return;
     if (isInUniversalFrame(window))
         grow(target, kUniversalFrame, kUniversalFrame, kUniversalFrame);
-    else if (isWindowsVersionOrLater(6, 2) && !drawsOwnFrame(window))
+    else if (IsWindowsVersionOrGreater(6, 2) && !drawsOwnFrame(window))
         grow(target, kWindows8Frame, kWindows8Frame, kWindows8Frame);
 }
 

@@ -2,8 +2,6 @@
 // Which Windows the program runs on, as the partition's window handling needs to know it.
 namespace VMK {
 
-// VerifyVersionInfoW: major.minor, service pack 0, each at least the given one.
-bool isWindowsVersionOrLater(unsigned major, unsigned minor);
 // Windows 10 or later, asked once for the process: the workstation information (level 102),
 // which reports the true version even to a program that Windows would tell an older one,
 // else VerifyVersionInfoW.

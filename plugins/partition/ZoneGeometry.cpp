@@ -1,6 +1,6 @@
 #include "ZoneGeometry.h"
 
-#include "WindowsVersion.h"
+#include <SystemInfo.h>
 
 #include <cstdint>
 #include <cstring>
@@ -206,7 +206,7 @@ bool rectInsideRect(const RECT& inner, const RECT& outer)
 
 bool isWindows7OrLater()
 {
-    return isWindowsVersionOrLater(6, 1);
+    return IsWindowsVersionOrGreater(6, 1);
 }
 
 } // namespace VMK
