@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -171,18 +173,37 @@ TEST_F(WindowFittingTest, WithoutTheNetworkLibraryWindows10IsKnownByItsVersion)
 }
 
 // Windows before 10: the frame drawn outside a themed window, when the visual style draws it
-// partly transparent.
-std::string olderWindows(const char* major, const char* minor, bool transparentFrame)
+// partly transparent. Each machine runs in a process of its own, as the version is asked once.
+struct OlderWindows {
+    const char* name;
+    const char* major;
+    const char* minor;
+    bool transparentFrame;
+    Edges ordinary;  // an ordinary program's window
+    Edges ownFrame;  // a program that draws its own frame
+    Edges universal; // the universal-application frame
+};
+
+void PrintTo(const OlderWindows& windows, std::ostream* out)
+{
+    *out << windows.name;
+}
+
+std::string describe(const OlderWindows& windows)
 {
     return std::string(R"(<machine name="older"><system theme-frame-transparent=")") +
-           (transparentFrame ? "true" : "false") + R"("><windows major=")" + major + R"(" minor=")" + minor +
-           R"(" build="9600"/></system><displays><adapter sources="1">)"
+           (windows.transparentFrame ? "true" : "false") + R"("><windows major=")" + windows.major +
+           R"(" minor=")" + windows.minor + R"(" build="9600"/></system><displays><adapter sources="1">)"
            R"(<monitor id="main" mode="1920x1080@60"><modes>1920x1080@60</modes></monitor></adapter></displays></machine>)";
 }
 
-class OlderWindowsBordersTest : public test::PlacementTest {
+constexpr Edges kUnchanged{100, 100, 500, 500};
+constexpr Edges kWindows8Frame{93, 100, 507, 507};
+constexpr Edges kUniversalFrame{90, 100, 510, 510};
+
+class OlderWindowsBordersTest : public test::PlacementTest, public ::testing::WithParamInterface<OlderWindows> {
 protected:
-    explicit OlderWindowsBordersTest(std::string description) : PlacementTest(std::move(description)) {}
+    OlderWindowsBordersTest() : PlacementTest(describe(GetParam())) {}
 
     Edges grown(const std::wstring& className, const std::wstring& title)
     {
@@ -195,43 +216,20 @@ protected:
     }
 };
 
-constexpr Edges kUnchanged{100, 100, 500, 500};
-constexpr Edges kWindows8Frame{93, 100, 507, 507};
-constexpr Edges kUniversalFrame{90, 100, 510, 510};
-
-class Windows81ThemedTest : public OlderWindowsBordersTest {
-protected:
-    Windows81ThemedTest() : OlderWindowsBordersTest(olderWindows("6", "3", true)) {}
-};
-
-TEST_F(Windows81ThemedTest, ThemedFramesTakeSevenPixelsButForOwnFramesAndTenInTheUniversalFrame)
+TEST_P(OlderWindowsBordersTest, ThemedFramesTakeSevenPixelsFromWindows8AndTenInTheUniversalFrame)
 {
-    EXPECT_EQ(grown(L"EditorFrame", L"notes.txt - Editor"), kWindows8Frame);
+    const OlderWindows& windows = GetParam();
+    EXPECT_EQ(grown(L"EditorFrame", L"notes.txt - Editor"), windows.ordinary);
     for (const wchar_t* title : {L"Book1 - Excel", L"Document1 - Word", L"Slides - PowerPoint", L"general - Slack"})
-        EXPECT_EQ(grown(L"EditorFrame", title), kUnchanged);
-    EXPECT_EQ(grown(L"ApplicationFrameWindow", L"Document1 - Word"), kUniversalFrame);
+        EXPECT_EQ(grown(L"EditorFrame", title), windows.ownFrame);
+    EXPECT_EQ(grown(L"ApplicationFrameWindow", L"Document1 - Word"), windows.universal);
 }
 
-class Windows81PlainTest : public OlderWindowsBordersTest {
-protected:
-    Windows81PlainTest() : OlderWindowsBordersTest(olderWindows("6", "3", false)) {}
-};
-
-TEST_F(Windows81PlainTest, AnOpaqueFrameTakesNothing)
-{
-    EXPECT_EQ(grown(L"EditorFrame", L"notes.txt - Editor"), kUnchanged);
-    EXPECT_EQ(grown(L"ApplicationFrameWindow", L"Calculator"), kUnchanged);
-}
-
-class Windows7ThemedTest : public OlderWindowsBordersTest {
-protected:
-    Windows7ThemedTest() : OlderWindowsBordersTest(olderWindows("6", "1", true)) {}
-};
-
-TEST_F(Windows7ThemedTest, OnlyTheUniversalFrameTakesPixelsBeforeWindows8)
-{
-    EXPECT_EQ(grown(L"EditorFrame", L"notes.txt - Editor"), kUnchanged);
-    EXPECT_EQ(grown(L"ApplicationFrameWindow", L"Calculator"), kUniversalFrame);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Machines, OlderWindowsBordersTest,
+    ::testing::Values(OlderWindows{"Windows81Themed", "6", "3", true, kWindows8Frame, kUnchanged, kUniversalFrame},
+                      OlderWindows{"Windows81Opaque", "6", "3", false, kUnchanged, kUnchanged, kUnchanged},
+                      OlderWindows{"Windows7Themed", "6", "1", true, kUnchanged, kUnchanged, kUniversalFrame}),
+    [](const ::testing::TestParamInfo<OlderWindows>& info) { return std::string(info.param.name); });
 
 } // namespace
