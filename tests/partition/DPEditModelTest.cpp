@@ -71,9 +71,10 @@ class DPEditModelTest : public test::PartitionTest {
 protected:
     DPEditModelTest() : PartitionTest(kFast) {}
 
-    DataEditModel& make(test::PartitionKind kind = test::PartitionKind::Base)
+    DataEditModel& make(test::PartitionKind kind = test::PartitionKind::Base,
+                        const std::vector<VMK::DisplayInfo>& screens = test::twoScreens())
     {
-        start(test::twoScreens(), kind);
+        start(screens, kind);
         model_ = std::make_unique<DataEditModel>(&displays(), &partition(), dynamic_cast<VMK::IStorage*>(&product()));
         model_->load();
         return *model_;
@@ -427,6 +428,33 @@ TEST_F(DPEditModelTest, CommitWritesTheCustomGridsValueThatTheSettingsRead)
                                     {0.0f, 0.5f, 0.5f, 1.0f},
                                     {0.5f, 0.0f, 1.0f, 0.5f},
                                     {0.5f, 0.5f, 1.0f, 1.0f}}));
+}
+
+TEST_F(DPEditModelTest, EachLevelOfTheKeyIsMadeSafeAndAKeyThatCannotBeMadeWritesNothing)
+{
+    // The model id and serial come from the monitors' EDIDs; a key name longer than 255
+    // characters cannot be made.
+    auto& model = make(test::PartitionKind::Base,
+                       {test::PartitionDisplays::screen(0x10001, L"DEL/40EE", L"..\\J42"),
+                        test::PartitionDisplays::screen(0x10002, L"AOC2270", std::wstring(300, L'7'))});
+    const std::wstring root = dynamic_cast<VMK::IStorage*>(&product())->getRegistryPath();
+    ASSERT_TRUE(model.commit(kDell));
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (root + L"\\DEL_40EE\\.._J42\\CustomGridFolder").c_str(), 0, KEY_READ,
+                            &opened),
+              ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(opened, L"CustomGrids", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 36u); // the DELL's one cell
+    RegCloseKey(opened);
+
+    model.click(kAoc, {4000, 500});
+    const Boxes aocCut = cells(kAoc);
+    EXPECT_FALSE(model.commit(kAoc));
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, (root + L"\\AOC2270").c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
+    // The cells are committed all the same: leaving without saving keeps them.
+    model.revertAll();
+    EXPECT_EQ(cells(kAoc), aocCut);
 }
 
 TEST_F(DPEditModelTest, ScreensOutsideOneToEightAreRefusedAndNothingChanges)
