@@ -23,7 +23,6 @@ constexpr const wchar_t* kUnpartitionableClasses[] = {L"Progman", L"WorkerW", L"
 // The packaged shell host (start menu, search and the like) lives in this package's folder.
 constexpr wchar_t kShellHostPackage[] = L"MicrosoftWindows.Client.CBS_cw5n1h2txyewy";
 constexpr const char* kOfficeFrameClasses[] = {"NetUIHWND", "AdImpApplicationFrame"};
-constexpr const wchar_t* kAutodeskTitles[] = {L"Autodesk", L"AUTODESK", L"AutoCAD"};
 
 LONG styleOf(HWND window)
 {
@@ -117,15 +116,20 @@ HWND topLevelWindowOf(HWND window)
     return outermost;
 }
 
-bool isAutodeskWindow(HWND window)
+bool titleContainsAny(HWND window, std::initializer_list<const wchar_t*> texts)
 {
     wchar_t title[kTitleChars] = {};
     GetWindowTextW(window, title, kTitleChars);
-    for (const wchar_t* name : kAutodeskTitles) {
-        if (std::wcsstr(title, name))
+    for (const wchar_t* text : texts) {
+        if (std::wcsstr(title, text))
             return true;
     }
     return false;
+}
+
+bool isAutodeskWindow(HWND window)
+{
+    return titleContainsAny(window, {L"Autodesk", L"AUTODESK", L"AutoCAD"});
 }
 
 bool processImagePath(DWORD processId, wchar_t* buffer, DWORD size)

@@ -3,6 +3,8 @@
 // window list and as drop sources, and what is known of a window's process.
 #include <windows.h>
 
+#include <initializer_list>
+
 namespace VMK {
 
 // Windows whose drags the dispatcher follows: visible top-level windows other than Explorer's
@@ -14,6 +16,8 @@ bool isPartitionable(HWND window);
 // Office's floating frame (a child window) stands for its outermost ancestor; any other window
 // for itself.
 HWND topLevelWindowOf(HWND window);
+// Whether the window's title (its first 299 characters) contains one of the texts.
+bool titleContainsAny(HWND window, std::initializer_list<const wchar_t*> texts);
 // Windows of the Autodesk programs, whose title-bar button must be topmost.
 bool isAutodeskWindow(HWND window);
 // The image path of a process into `buffer` of `size` characters (cut to fit, always ended);

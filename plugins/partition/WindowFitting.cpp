@@ -3,6 +3,7 @@
 #include "IDesktopPartition.h"
 #include "LateBoundFunctions.h"
 #include "PartitionDpi.h"
+#include "WindowClassification.h"
 #include "WindowsVersion.h"
 
 #include <SystemInfo.h>
@@ -24,9 +25,6 @@ constexpr int kFrameState = 1;
 // The frame Windows 8 and the universal-application frame draw outside the visible window.
 constexpr int kUniversalFrame = 10;
 constexpr int kWindows8Frame = 7;
-// Programs that draw their own frame without invisible borders.
-constexpr const wchar_t* kOwnFrameTitles[] = {L"Excel", L"Word", L"PowerPoint", L"Slack"};
-constexpr int kTitleChars = 300;
 
 // The minimum track size is scaled for a DPI-unaware program: Windows scales its window, so its
 // limits count in scaled pixels. A failed query counts as unaware, as the process may well be.
@@ -80,17 +78,6 @@ bool isInUniversalFrame(HWND window)
     for (HWND current = window; current; current = GetParent(current)) {
         wchar_t name[64] = {};
         if (GetClassNameW(current, name, 64) > 0 && std::wcscmp(name, L"ApplicationFrameWindow") == 0)
-            return true;
-    }
-    return false;
-}
-
-bool drawsOwnFrame(HWND window)
-{
-    wchar_t title[kTitleChars] = {};
-    GetWindowTextW(window, title, kTitleChars);
-    for (const wchar_t* name : kOwnFrameTitles) {
-        if (std::wcsstr(title, name))
             return true;
     }
     return false;
@@ -179,9 +166,12 @@ void addInvisibleBorders(HWND window, RECT& target, const RECT& workArea)
     }
     if (!IsWindowsVersionOrGreater(6, 0) || !isThemedFramePartlyTransparent(window))
         return;
-    if (isInUniversalFrame(window))
+    if (isInUniversalFrame(window)) {
         grow(target, kUniversalFrame, kUniversalFrame, kUniversalFrame);
-    else if (IsWindowsVersionOrGreater(6, 2) && !drawsOwnFrame(window))
+        return;
+    }
+    // From Windows 8; these programs draw their own frame, without invisible borders.
+    if (IsWindowsVersionOrGreater(6, 2) && !titleContainsAny(window, {L"Excel", L"Word", L"PowerPoint", L"Slack"}))
         grow(target, kWindows8Frame, kWindows8Frame, kWindows8Frame);
 }
 
