@@ -138,15 +138,6 @@ protected:
         plugin->setAppAction(found.id, action, 0);
         return found.id;
     }
-    uint32_t processOf(const std::wstring& image)
-    {
-        for (const sim::Desktop::Process& process : desktop().processes()) {
-            if (process.imagePath == image)
-                return process.id;
-        }
-        ADD_FAILURE() << "no such process";
-        return 0;
-    }
     void inFront(HWND window)
     {
         bringToFront(window);

@@ -58,14 +58,7 @@ TEST_F(AppSyncPluginTest, NoActionNoChangeAndHiddenOrEmptyWindowsApplyNothing)
 
     desktop().restore(handle);
     // A window of no size covers no display.
-    sim::WindowDescription empty;
-    empty.processId = processOf(test::kPainterImage);
-    empty.className = L"PainterFrame";
-    empty.title = L"empty - Painter";
-    empty.style = 0x16CF0000;
-    empty.rect = {300, 300, 300, 300};
-    empty.visible = true;
-    inFront(reinterpret_cast<HWND>(static_cast<uintptr_t>(desktop().createWindow(empty))));
+    inFront(addWindow(test::kPainterImage, L"PainterFrame", L"empty - Painter", {300, 300, 300, 300}));
 
     // Another mode, so that a write one of the cases above should not have made shows.
     plugin->setAppAction(painter, L"FPS", 0);
@@ -128,13 +121,7 @@ TEST_F(AppSyncPluginTest, ShellPartsAreNeverOffered)
 {
     start();
     // An untitled window of the generic host beside its titled ones.
-    sim::WindowDescription untitled;
-    untitled.processId = processOf(L"C:\\Windows\\System32\\dllhost.exe");
-    untitled.className = L"ViewerFrame";
-    untitled.style = 0x16CF0000;
-    untitled.rect = {300, 650, 900, 900};
-    untitled.visible = true;
-    desktop().createWindow(untitled);
+    addWindow(L"C:\\Windows\\System32\\dllhost.exe", L"ViewerFrame", L"", {300, 650, 900, 900});
     plugin->refreshRunningApps();
     int count = plugin->getAppCount();
     std::vector<VMK::AppTuningRecord> records(static_cast<size_t>(count));
@@ -166,14 +153,7 @@ TEST_F(AppSyncPluginTest, OnlyExplorersDesktopWindowsAreTheDesktop)
         {L"PainterFrame", L"sketch.png - Painter", false},
         {L"Progman", L"Not the desktop", false}, // another program's window of that class
     };
-    sim::WindowDescription impostor;
-    impostor.processId = processOf(test::kPainterImage);
-    impostor.className = L"Progman";
-    impostor.title = L"Not the desktop";
-    impostor.style = 0x16CF0000;
-    impostor.rect = {100, 100, 500, 500};
-    impostor.visible = true;
-    desktop().createWindow(impostor);
+    addWindow(test::kPainterImage, L"Progman", L"Not the desktop", {100, 100, 500, 500});
     for (const Case& c : cases) {
         bringToFront(window(c.className, c.title));
         VMK::AppID front;

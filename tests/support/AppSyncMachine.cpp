@@ -36,6 +36,22 @@ void AppSyncMachineTest::bringToFront(HWND w)
     desktop().setForeground(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w)));
 }
 
+HWND AppSyncMachineTest::addWindow(const std::wstring& image, const std::wstring& className, const std::wstring& title,
+                                   const sim::Rect& rect)
+{
+    sim::WindowDescription description;
+    for (const sim::Desktop::Process& process : desktop().processes()) {
+        if (process.imagePath == image)
+            description.processId = process.id;
+    }
+    description.className = className;
+    description.title = title;
+    description.style = 0x16CF0000; // an ordinary overlapped window
+    description.rect = rect;
+    description.visible = true;
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(desktop().createWindow(description)));
+}
+
 void AppSyncMachineTest::showCalculatorIn(HWND frame, const sim::Rect& rect)
 {
     sim::WindowDescription core;

@@ -26,6 +26,9 @@ protected:
     // The calculator's CoreWindow appears in the frame at `rect`, as when the application has
     // finished starting inside it; no foreground change comes with it.
     void showCalculatorIn(HWND frame, const sim::Rect& rect);
+    // A new visible top-level window of the running program with that image.
+    HWND addWindow(const std::wstring& image, const std::wstring& className, const std::wstring& title,
+                   const sim::Rect& rect);
 };
 
 } // namespace test

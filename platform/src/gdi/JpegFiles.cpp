@@ -1,9 +1,11 @@
-// JPEG files through libjpeg, read from memory. Kept apart from the Windows headers, whose type
-// names the JPEG library's headers also declare.
+// JPEG files through libjpeg, read from and written to memory. Kept apart from the Windows
+// headers, whose type names the JPEG library's headers also declare.
+#include "PictureEncoding.h"
 #include "PictureFiles.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 
 namespace win32::gdi {
@@ -16,7 +18,7 @@ struct JpegErrors {
     std::jmp_buf back;
 };
 
-// libjpeg's error_exit must not return: it jumps back to the decoder, which gives up.
+// libjpeg's error_exit must not return: it jumps back to the coder, which gives up.
 void leaveOnJpegError(j_common_ptr info)
 {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
@@ -56,6 +58,36 @@ bool decompressJpeg(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t
     return true;
 }
 
+// Runs libjpeg over rows of RGB bytes; kept free of objects with destructors, as an error
+// leaves it through longjmp.
+bool compressJpeg(const uint8_t* rgb, uint32_t width, uint32_t height, unsigned char** out, unsigned long* size)
+{
+    jpeg_compress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = &leaveOnJpegError;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPROW>(rgb + static_cast<size_t>(info.next_scanline) * width * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
 } // namespace
 
 std::optional<DecodedPicture> decodeJpeg(const std::vector<uint8_t>& bytes)
@@ -79,6 +111,25 @@ std::optional<DecodedPicture> decodeJpeg(const std::vector<uint8_t>& bytes)
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
         picture.pixels.push_back(0xFF000000u | uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
     return picture;
+}
+
+std::optional<std::vector<uint8_t>> encodeJpeg(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (uint32_t pixel : pixels) {
+        rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+        rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+        rgb.push_back(static_cast<uint8_t>(pixel));
+    }
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool done = compressJpeg(rgb.data(), width, height, &out, &size);
+    std::optional<std::vector<uint8_t>> bytes;
+    if (done)
+        bytes.emplace(out, out + size);
+    std::free(out);
+    return bytes;
 }
 
 } // namespace win32::gdi
