@@ -5,7 +5,7 @@
 #            folder tools/fuzz.sh fuzzes in, so its libraries carry libFuzzer's coverage too)
 #   thread   build-tsan: the threaded areas under ThreadSanitizer (jobs and threads, the event
 #            bus, the product, windows and messages, the kernel's waits, the DDC/CI plug-in,
-#            named pipes and the page bridge's server)
+#            named pipes, the page bridge's server and the desktop partition)
 #   tools/check-sanitizers.sh [address] [thread]     both when none is named
 # CI runs every test in build-asan through tools/test.sh (MONOVUE_TEST_BUILD=checked), and only
 # the thread run here. The first error a sanitizer finds ends the test that found it, and the
@@ -19,7 +19,7 @@ tools/install-dependencies.sh clang libclang-rt-14-dev
 source tools/clang-build.sh
 export_sanitizer_options
 
-tsan_areas=(framework kernel window product ddcplugin app pipes bridge)
+tsan_areas=(framework kernel window product ddcplugin app pipes bridge partition)
 
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${@:2}"
