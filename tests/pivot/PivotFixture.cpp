@@ -1,5 +1,6 @@
 #include "PivotFixture.h"
 
+#include "support/MonitorSource.h"
 #include "support/TestEdids.h"
 #include "support/WaitUntil.h"
 
@@ -180,20 +181,6 @@ void PivotTest::turn(const std::string& monitor, int code)
     if (responder == nullptr || !responder->userSetValue(0xAA, static_cast<uint16_t>(code)))
         throw std::runtime_error("cannot turn " + monitor);
 }
-
-namespace {
-
-// The settings of the source the monitor shows.
-sim::SourceSettings sourceSettingsOf(sim::Machine& machine, const std::string& monitor)
-{
-    const sim::DisplayState state = machine.component<sim::Displays>().state();
-    for (const sim::DisplayMonitor& candidate : state.monitors)
-        if (candidate.id == std::wstring(monitor.begin(), monitor.end()) && candidate.source)
-            return state.sources[*candidate.source].current;
-    throw std::runtime_error(monitor + " shows no source");
-}
-
-} // namespace
 
 int PivotTest::windowsAngle(const std::string& monitor)
 {

@@ -149,10 +149,11 @@ UiTest::~UiTest()
     product_.reset();
 }
 
-void UiTest::startProduct(DdcKind kind)
+void UiTest::startProduct(DdcKind kind, PreferencesKind preferences)
 {
     VMK::ProductBuilders builders = VMK::productBuilders();
-    builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<FakePreferences>();
+    if (preferences == PreferencesKind::StandIn)
+        builders.plugins[VMK::kPreferencePluginId] = VMK::pluginBuilderOf<FakePreferences>();
     if (kind == DdcKind::None)
         builders.plugins.erase(VMK::kDdcPluginId);
     if (kind == DdcKind::Base)

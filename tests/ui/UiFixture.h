@@ -119,8 +119,10 @@ protected:
     // Which DDC/CI plug-in the product builds for id 2: the program's (the brand's), the base
     // class (which also reads the firmware level and names the back end at enumeration), or none.
     enum class DdcKind { Program, Base, None };
+    // Which preferences plug-in the product builds: the tests' FakePreferences or the program's.
+    enum class PreferencesKind { StandIn, Program };
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
-    void startProduct(DdcKind ddc = DdcKind::Program);
+    void startProduct(DdcKind ddc = DdcKind::Program, PreferencesKind preferences = PreferencesKind::StandIn);
     // Closes every dialog and stops the product, as the program does when it exits.
     void stopProduct();
     // Returns once the jobs queued on the product's worker so far have run.

@@ -3,6 +3,10 @@
 #include "CurrentProduct.h"
 
 #include "viewmodels/DDC_VM_Tavo.h"
+#include "viewmodels/PREFERENCE_VM.h"
+#include "viewmodels/PivotVM_TAVO.h"
+#include "viewmodels/PlaytoneVM.h"
+#include "viewmodels/UtilitiesVM.h"
 #include "viewmodels/VM_Tavo.h"
 #include "dialog/IGui.h"
 #include "zoom/HtmlDlgZoom.h"
@@ -32,6 +36,19 @@ void PresenterTAVO::registerViewModels()
     auto* ddc = new DDC_VM_Tavo(this);
     ddc->init(currentProduct(), currentStorage());
     registerViewModel(L"ddc", ddc);
+    auto* preferences = new PREFERENCE_VM(this);
+    preferences->init(currentProduct());
+    registerViewModel(L"preferences", preferences);
+    auto* pivot = new PivotVM_TAVO(this);
+    pivot->init(currentProduct());
+    registerViewModel(L"pivot", pivot);
+    auto* playtone = new PlaytoneVM(this);
+    playtone->init(currentProduct());
+    registerViewModel(L"playtone", playtone);
+    // The utilities answer only on request and have no way back to the page.
+    auto* utilities = new UtilitiesVM();
+    utilities->init(currentProduct());
+    registerViewModel(L"mouse", utilities, {L"utilities"});
 }
 
 PresenterTAVO* createPresenter(IGui* gui)

@@ -8,6 +8,11 @@ ViewModelBase::ViewModelBase() = default;
 
 ViewModelBase::ViewModelBase(std::wstring name) : m_name(std::move(name)) {}
 
+ViewModelBase::ViewModelBase(IBasicPresenter* presenter, std::wstring name)
+    : m_presenter(presenter), m_name(std::move(name))
+{
+}
+
 bool ViewModelBase::getData(std::wstring, std::wstring&)
 {
     return false;

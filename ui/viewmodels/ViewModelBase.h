@@ -15,6 +15,7 @@ public:
     explicit ViewModelBase(IBasicPresenter* presenter);
     ViewModelBase();
     explicit ViewModelBase(std::wstring name);
+    ViewModelBase(IBasicPresenter* presenter, std::wstring name);
     ~ViewModelBase() override = default;
     ViewModelBase(const ViewModelBase&) = delete;
     ViewModelBase& operator=(const ViewModelBase&) = delete;
