@@ -66,7 +66,8 @@ bool AppSyncPlugin::saveIcons(const std::map<std::wstring, HICON>& icons)
 void AppSyncPlugin::saveAllIcons()
 {
     AppSyncStore* store = AppSyncStore::existing();
-    if (store == nullptr)
+    // Without its folder no icon can be written (the product names none, or it cannot be made).
+    if (store == nullptr || m_iconFolder.empty() || !CreateIconFolder(m_iconFolder))
         return;
     int count = store->getCount();
     std::vector<AppTuningRecord> records(static_cast<size_t>(count));
@@ -77,7 +78,7 @@ void AppSyncPlugin::saveAllIcons()
 void AppSyncPlugin::exportIcons(const AppTuningRecord* records, int count)
 {
     AppSyncStore* store = AppSyncStore::existing();
-    if (m_iconFolder.empty() || store == nullptr || !CreateIconFolder(m_iconFolder))
+    if (store == nullptr)
         return;
     for (int i = 0; i < count; ++i) {
         const std::wstring key = RecordText(records[i].key);
@@ -93,7 +94,7 @@ void AppSyncPlugin::exportIcons(const AppTuningRecord* records, int count)
 void AppSyncPlugin_TAVO::exportIcons(const AppTuningRecord* records, int count)
 {
     AppSyncStore* store = AppSyncStore::existing();
-    if (m_iconFolder.empty() || store == nullptr || !CreateIconFolder(m_iconFolder))
+    if (store == nullptr)
         return;
     for (int i = 0; i < count; ++i) {
         const std::wstring key = RecordText(records[i].key);
