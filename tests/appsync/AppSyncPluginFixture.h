@@ -39,7 +39,7 @@ public:
     }
     bool queryVcp(int, int code, int&, int&, int& current) override
     {
-        if (code != 0xC6)
+        if (code != 0xC6 || !appKeyMonitors.load())
             return false;
         current = 0x83;
         return true;
@@ -60,6 +60,8 @@ public:
         return writes_;
     }
 
+    // Off: no display answers as an application-key monitor.
+    static inline std::atomic<bool> appKeyMonitors{true};
     // Every apply asks for the display's modes first: one query per poll of a one-display window.
     std::atomic<int> modeQueries{0};
     // While holding, a write waits for the gate: the plug-in's thread stands still.
@@ -103,6 +105,8 @@ protected:
         builders.plugins.clear();
         builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<ModeRecordingDdc>();
         builders.plugins[VMK::kAppSyncPluginId] = std::move(appSync);
+        if (displays)
+            builders.baseDisplays = displays;
         hidden = std::make_unique<test::StandInHiddenWindow>();
         app = std::make_unique<test::StandInApp>(hidden->window());
         product = std::make_unique<VMK::Product>(app.get(), nullptr, builders);
@@ -144,6 +148,8 @@ protected:
         product->fireSystemEvent(6, nullptr);
     }
 
+    // Replaces the program's displays plug-in when set.
+    VMK::PluginFactoryMaker displays;
     KeyLog events;
     std::unique_ptr<test::StandInHiddenWindow> hidden;
     std::unique_ptr<test::StandInApp> app;

@@ -3,6 +3,8 @@
 // display a window covers.
 #include "AppSyncPluginFixture.h"
 
+#include <DisplaysManager_Tavo.h>
+
 #include <sim/Disk.h>
 
 #include <shlobj.h>
@@ -228,6 +230,43 @@ TEST_F(AppSyncPluginTest, ForegroundChangesWhileThePluginIsBusyComeToOnePoll)
     // The first poll, at most one for the ten changes, and the last.
     EXPECT_LE(ddc->modeQueries.load(), 3);
     EXPECT_EQ(ddc->writes().back(), std::make_pair(static_cast<int>(kLeftDisplay), 19));
+}
+
+} // namespace
+
+namespace {
+
+// The program's displays plug-in, telling of no current display while `hidden` is set.
+class DisplaysWithoutCurrent : public VMK::DisplaysManager_Tavo {
+public:
+    using DisplaysManager_Tavo::DisplaysManager_Tavo;
+    DWORD getCurrentDisplay() override { return hidden.load() ? 0 : DisplaysManager_Tavo::getCurrentDisplay(); }
+
+    static inline std::atomic<bool> hidden{false};
+};
+
+TEST_F(AppSyncPluginTest, WithoutACurrentDisplayOrAnApplicationKeyMonitorTheStoreWaitsForADisplayEvent)
+{
+    start();
+    store(test::kPainterImage, L"Painter", L"Racing");
+    plugin->commit();
+    const size_t before = events.count(L"setting_changed");
+    plugin->notifySettingChanged(); // queued after the save
+    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > before; }));
+    stop();
+
+    test::ModeRecordingDdc::appKeyMonitors = false;
+    DisplaysWithoutCurrent::hidden = true;
+    displays = VMK::pluginBuilderOf<DisplaysWithoutCurrent>();
+    start();
+    EXPECT_EQ(plugin->getAppCount(), 0) << "no context to load";
+
+    DisplaysWithoutCurrent::hidden = false;
+    // The displays plug-in tells of the current display.
+    VMK::DataEventArgs changed(L"control_disp_changed");
+    product->fireDataEvent(VMK::kDisplaysPluginId, &changed);
+    EXPECT_TRUE(test::waitUntil([&] { return plugin->getAppCount() == 1; }));
+    test::ModeRecordingDdc::appKeyMonitors = true;
 }
 
 } // namespace
