@@ -17,9 +17,11 @@ constexpr uint32_t kExTransparent = 0x00000020;
 constexpr uint32_t kExLayered = 0x00080000;
 constexpr uint32_t kExNoActivate = 0x08000000;
 
-// The smallest size a user's drag can give a window (SM_CXMINTRACK and SM_CYMINTRACK at 96 DPI).
-constexpr int32_t kMinTrackWidth = 136;
-constexpr int32_t kMinTrackHeight = 39;
+// The smallest size a user's drag can give a window that does not say otherwise
+// (SM_CXMINTRACK and SM_CYMINTRACK at 96 DPI).
+constexpr Size kDefaultMinTrack{136, 39};
+// The sizing frame on each side of a window at 96 DPI.
+constexpr int32_t kSizingFrame = 8;
 
 bool holds(const Rect& rect, int32_t x, int32_t y)
 {
@@ -49,6 +51,26 @@ bool sizesTop(int32_t part)
 bool sizesBottom(int32_t part)
 {
     return part == framePart::kBottom || part == framePart::kBottomLeft || part == framePart::kBottomRight;
+}
+
+// The largest size a drag can give a window that does not say otherwise (SM_CXMAXTRACK and
+// SM_CYMAXTRACK): the whole desktop with a sizing frame on each side.
+Size defaultMaxTrack(const std::optional<DisplayState>& displays, const Rect& screen)
+{
+    Rect desktop = screen;
+    if (displays) {
+        bool any = false;
+        for (size_t source = 0; source < displays->sources.size(); ++source) {
+            if (!displays->sources[source].current.attached)
+                continue;
+            const Rect rect = displays->monitorRect(source);
+            desktop = any ? Rect{std::min(desktop.left, rect.left), std::min(desktop.top, rect.top),
+                                 std::max(desktop.right, rect.right), std::max(desktop.bottom, rect.bottom)}
+                          : rect;
+            any = true;
+        }
+    }
+    return Size{desktop.width() + 2 * kSizingFrame, desktop.height() + 2 * kSizingFrame};
 }
 
 } // namespace
@@ -138,9 +160,10 @@ void Desktop::buttonPressed(MouseButton button, int32_t x, int32_t y)
     if (offerToProgram(input))
         return;
     std::vector<WinEventRecord> events;
+    const std::optional<DisplayState> displays = displaysNow();
     {
         std::lock_guard lock(mutex_);
-        pressSimulatedLocked(button, x, y, input.window, events);
+        pressSimulatedLocked(button, x, y, input.window, displays, events);
     }
     raise(events);
 }
@@ -170,7 +193,7 @@ void Desktop::buttonReleased(MouseButton button, int32_t x, int32_t y)
 }
 
 void Desktop::pressSimulatedLocked(MouseButton button, int32_t x, int32_t y, uint32_t target,
-                                   std::vector<WinEventRecord>& events)
+                                   const std::optional<DisplayState>& displays, std::vector<WinEventRecord>& events)
 {
     const DesktopWindow* pressed = find(target);
     const DesktopWindow* topLevel = pressed;
@@ -187,7 +210,12 @@ void Desktop::pressSimulatedLocked(MouseButton button, int32_t x, int32_t y, uin
     const bool sizing = part >= framePart::kLeft && part <= framePart::kBottomRight;
     if (part != framePart::kCaptionHit && !sizing)
         return;
-    moveSize_ = MoveSizeLoop{topLevel->handle, part, x, y, topLevel->rect};
+    // The window's own track sizes replace the system's; where the two it gives disagree, the
+    // minimum wins, as Windows resolves them.
+    const Size minTrack = topLevel->minTrack.value_or(kDefaultMinTrack);
+    const Size maxTrack = topLevel->maxTrack.value_or(defaultMaxTrack(displays, screen_));
+    moveSize_ = MoveSizeLoop{topLevel->handle, part, x, y, topLevel->rect, minTrack,
+                             Size{std::max(maxTrack.width, minTrack.width), std::max(maxTrack.height, minTrack.height)}};
     events.push_back(eventFor(WinEvent::SystemMoveSizeStart, *topLevel));
 }
 
@@ -198,15 +226,17 @@ Rect Desktop::loopRectLocked(const MoveSizeLoop& loop, int32_t x, int32_t y) con
     Rect rect = loop.startRect;
     if (loop.part == framePart::kCaptionHit)
         return Rect{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
-    // The dragged edges follow the pointer; the opposite ones stay.
+    // The dragged edges follow the pointer within the track sizes; the opposite ones stay.
+    const Size& least = loop.minTrack;
+    const Size& most = loop.maxTrack;
     if (sizesLeft(loop.part))
-        rect.left = std::min(rect.left + dx, rect.right - kMinTrackWidth);
+        rect.left = std::clamp(rect.left + dx, rect.right - most.width, rect.right - least.width);
     if (sizesRight(loop.part))
-        rect.right = std::max(rect.right + dx, rect.left + kMinTrackWidth);
+        rect.right = std::clamp(rect.right + dx, rect.left + least.width, rect.left + most.width);
     if (sizesTop(loop.part))
-        rect.top = std::min(rect.top + dy, rect.bottom - kMinTrackHeight);
+        rect.top = std::clamp(rect.top + dy, rect.bottom - most.height, rect.bottom - least.height);
     if (sizesBottom(loop.part))
-        rect.bottom = std::max(rect.bottom + dy, rect.top + kMinTrackHeight);
+        rect.bottom = std::clamp(rect.bottom + dy, rect.top + least.height, rect.top + most.height);
     return rect;
 }
 

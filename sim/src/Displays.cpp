@@ -106,6 +106,8 @@ void Displays::announce(const DisplayChange& change)
     // Maximised windows and the desktop window fill the primary monitor, which lies at (0, 0).
     if (change.primaryWidth && change.primaryHeight)
         desktop.setScreenRect(Rect{0, 0, int32_t(change.primaryWidth), int32_t(change.primaryHeight)});
+    // A maximised window keeps filling its monitor's work area at the monitor's new size or place.
+    desktop.fitMaximizedWindows();
     desktop.broadcast(SystemBroadcast::displayChange(change.bitsPerPixel, change.primaryWidth, change.primaryHeight));
 }
 

@@ -155,13 +155,16 @@ TEST_F(UserInputTest, APressAndReleaseWithoutAMoveStillStartsAndEndsTheLoop)
 
 TEST_F(UserInputTest, ADragOnASizingBorderMovesOnlyTheDraggedEdges)
 {
-    // The window is (100, 100)-(500, 400) with an 8-pixel sizing border.
+    // The window is (100, 100)-(500, 400) with an 8-pixel sizing border; a program may answer
+    // WM_GETMINMAXINFO with track sizes of its own.
     const struct {
         const char* part;
         DWORD style;
         POINT press;
         POINT release;
         RECT expected;
+        std::optional<sim::Size> minTrack;
+        std::optional<sim::Size> maxTrack;
     } cases[] = {
         {"bottom-right corner", WS_OVERLAPPEDWINDOW, {497, 397}, {547, 427}, {100, 100, 550, 430}},
         {"left edge", WS_OVERLAPPEDWINDOW, {103, 250}, {63, 260}, {60, 100, 500, 400}},
@@ -169,9 +172,25 @@ TEST_F(UserInputTest, ADragOnASizingBorderMovesOnlyTheDraggedEdges)
         // Never smaller than the smallest track size, 136 x 39.
         {"top-left corner past the opposite edges", WS_OVERLAPPEDWINDOW, {102, 102}, {600, 600}, {364, 361, 500, 400}},
         {"a fixed frame does not size", WS_POPUP | WS_CAPTION, {101, 250}, {50, 250}, {100, 100, 500, 400}},
+        {"the window's own minimum", WS_OVERLAPPEDWINDOW, {102, 102}, {600, 600}, {200, 200, 500, 400},
+         sim::Size{300, 200}},
+        {"a minimum below the system's", WS_OVERLAPPEDWINDOW, {102, 102}, {600, 600}, {450, 380, 500, 400},
+         sim::Size{50, 20}},
+        {"the window's own maximum", WS_OVERLAPPEDWINDOW, {497, 397}, {900, 900}, {100, 100, 550, 420},
+         std::nullopt, sim::Size{450, 320}},
+        {"the left edge stops at the maximum", WS_OVERLAPPEDWINDOW, {103, 250}, {0, 250}, {50, 100, 500, 400},
+         std::nullopt, sim::Size{450, 320}},
+        {"a minimum above the maximum wins", WS_OVERLAPPEDWINDOW, {497, 397}, {900, 900}, {100, 100, 600, 450},
+         sim::Size{500, 350}, sim::Size{450, 320}},
     };
     for (const auto& c : cases) {
-        const HWND window = simulatedWindow(c.style, sim::Rect{100, 100, 500, 400});
+        sim::WindowDescription description;
+        description.style = c.style;
+        description.rect = sim::Rect{100, 100, 500, 400};
+        description.visible = true;
+        description.minTrack = c.minTrack;
+        description.maxTrack = c.maxTrack;
+        const HWND window = simulatedWindow(description);
         mouse().press(MouseButton::Left, c.press.x, c.press.y);
         mouse().release(MouseButton::Left, c.release.x, c.release.y);
         const RECT rect = rectOf(window);

@@ -79,12 +79,17 @@ uint32_t WindowTest::editorProcess()
 HWND WindowTest::simulatedWindow(DWORD style, sim::Rect rect, uint32_t parent, bool visible)
 {
     sim::WindowDescription description;
-    description.processId = editorProcess();
-    description.className = L"EditorFrame";
     description.style = style;
     description.rect = rect;
     description.parent = parent;
     description.visible = visible;
+    return simulatedWindow(std::move(description));
+}
+
+HWND WindowTest::simulatedWindow(sim::WindowDescription description)
+{
+    description.processId = editorProcess();
+    description.className = L"EditorFrame";
     return reinterpret_cast<HWND>(uintptr_t{desktop().createWindow(description)});
 }
 

@@ -56,6 +56,8 @@ protected:
     // A window of a simulated editor program, as that program makes it; all its windows belong
     // to one process, started with the first.
     HWND simulatedWindow(DWORD style, sim::Rect rect, uint32_t parent = 0, bool visible = true);
+    // The same from a fuller description; its process and class are the editor's.
+    HWND simulatedWindow(sim::WindowDescription description);
     uint32_t editorProcess();
 
 private:

@@ -15,8 +15,8 @@ std::string deskWithTaskbar(const char* edge)
     return std::string(R"(<machine name="work-areas">
   <displays taskbar-height="48" taskbar-edge=")") + edge + R"(">
     <adapter sources="2">
-      <monitor id="main" mode="1920x1080@60" x="0" y="0"><modes>1920x1080@60</modes></monitor>
-      <monitor id="side" mode="2560x1440@60" x="1920" y="0"><modes>2560x1440@60</modes></monitor>
+      <monitor id="main" mode="1920x1080@60" x="0" y="0"><modes>1920x1080@60 1600x900@60</modes></monitor>
+      <monitor id="side" mode="2560x1440@60" x="1920" y="0"><modes>2560x1440@60 1920x1080@60</modes></monitor>
     </adapter>
   </displays>
 </machine>)";
@@ -133,6 +133,27 @@ TEST_F(WorkAreasTest, AMaximisedWindowFillsTheWorkAreaOfItsOwnMonitor)
     EXPECT_TRUE((rectOf(onSide) == RECT{1920, 0, 4480, 1440}));
 
     // Restored, each comes back to its own place.
+    ShowWindow(onSide, SW_RESTORE);
+    EXPECT_TRUE((rectOf(onSide) == RECT{2000, 100, 2800, 700}));
+}
+
+TEST_F(WorkAreasTest, AMaximisedWindowFollowsItsMonitorsNewModeAndItsRemoval)
+{
+    const HWND onSide = simulatedWindow(WS_OVERLAPPEDWINDOW, sim::Rect{2000, 100, 2800, 700});
+    ShowWindow(onSide, SW_MAXIMIZE);
+    const HWND onMain = simulatedWindow(WS_OVERLAPPEDWINDOW, sim::Rect{100, 100, 900, 700});
+    ShowWindow(onMain, SW_MAXIMIZE);
+
+    ASSERT_EQ(displays().setMode(L"side", sim::DisplayMode{1920, 1080, 60, 32}), sim::LayoutError::None);
+    EXPECT_TRUE((rectOf(onSide) == RECT{1920, 0, 3840, 1080}));
+    EXPECT_TRUE((rectOf(onMain) == RECT{0, 0, 1920, 1032}));
+    ASSERT_EQ(displays().setMode(L"main", sim::DisplayMode{1600, 900, 60, 32}), sim::LayoutError::None);
+    EXPECT_TRUE((rectOf(onMain) == RECT{0, 0, 1600, 852})) << "the taskbar stays 48 high";
+
+    // Its monitor gone, the side window fills the main monitor's work area; restored, it comes
+    // back to its own place.
+    displays().unplug(L"side");
+    EXPECT_TRUE((rectOf(onSide) == RECT{0, 0, 1600, 852}));
     ShowWindow(onSide, SW_RESTORE);
     EXPECT_TRUE((rectOf(onSide) == RECT{2000, 100, 2800, 700}));
 }

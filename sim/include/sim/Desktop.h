@@ -228,6 +228,10 @@ private:
         int32_t startX = 0;
         int32_t startY = 0;
         Rect startRect;
+        // The sizes a border's drag keeps the window between, fixed when the loop starts as
+        // Windows asks WM_GETMINMAXINFO then.
+        Size minTrack;
+        Size maxTrack;
     };
 
     // With mutex_ held.
@@ -250,7 +254,7 @@ private:
     uint32_t windowFromPointLocked(int32_t x, int32_t y) const;
     // A press the program left: activates a simulated program's window and may start its loop.
     void pressSimulatedLocked(MouseButton button, int32_t x, int32_t y, uint32_t target,
-                              std::vector<WinEventRecord>& events);
+                              const std::optional<DisplayState>& displays, std::vector<WinEventRecord>& events);
     Rect loopRectLocked(const MoveSizeLoop& loop, int32_t x, int32_t y) const;
     // Hands pointer input to the program; whether it took it.
     bool offerToProgram(const PointerInput& input);

@@ -97,7 +97,8 @@ public:
 private:
     void publishRegistryEntries();
     // Raises on the desktop what Windows raises for a change: the monitors' device interfaces
-    // arriving and leaving, then WM_DISPLAYCHANGE with the new primary screen.
+    // arriving and leaving, maximised windows refitted to their monitors' work areas, then
+    // WM_DISPLAYCHANGE with the new primary screen.
     void announce(const DisplayChange& change);
     size_t monitorIndex(const DisplayState& state, std::wstring_view id) const;
     LayoutError applyLayout(const std::function<DisplayLayout(const DisplayState&)>& build, bool save);
