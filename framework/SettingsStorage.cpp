@@ -75,11 +75,22 @@ std::wstring programFolder()
 std::wstring SettingsStorage::plainKeyPath(const wchar_t* subKey)
 {
     std::wstring path = getRegistryPath();
-    if (subKey != nullptr && *subKey != L'\0') {
-        path += L'\\';
-        path += safePathComponent(subKey);
+    if (subKey == nullptr || *subKey == L'\0') {
+        return path;
     }
-    return path;
+    // A sub-key may name several levels ("<model>\<serial>"), as the full-key operations do;
+    // each level is made safe on its own, so that text a monitor sent stays below the product key.
+    const std::wstring levels = subKey;
+    for (size_t start = 0;;) {
+        const size_t end = levels.find(L'\\', start);
+        path += L'\\';
+        // Without a further separator the level runs to the end.
+        path += safePathComponent(levels.substr(start, end - start));
+        if (end == std::wstring::npos) {
+            return path;
+        }
+        start = end + 1;
+    }
 }
 
 RegistryKey SettingsStorage::plainKeyForWriting(const wchar_t* subKey)

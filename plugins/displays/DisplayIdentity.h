@@ -2,8 +2,8 @@
 // A display's identity (UID): the text under which per-display settings and files are kept.
 // It is built from text the monitor sends (EDID model, serial); wherever it becomes a registry
 // key or file-name component, it goes through safePathComponent (PathComponent.h), which the
-// settings storage applies to every sub-key, so no monitor can make it reach outside its key or
-// folder. The identity itself stays as built here, so that stored choices still match it.
+// settings storage applies to every level of a sub-key, so no monitor can make it reach outside
+// its key or folder. The identity itself stays as built here, so that stored choices still match it.
 #include <string>
 
 namespace VMK {

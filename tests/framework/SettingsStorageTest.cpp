@@ -205,13 +205,29 @@ TEST_F(SettingsStorageTest, FullKeyTextIsLimitedTo300Characters)
     EXPECT_EQ(out, std::wstring(299, L'x'));
 }
 
+TEST_F(SettingsStorageTest, ASubKeyOfTwoLevelsIsTheKeyTheFullKeyOperationsName)
+{
+    // Each monitor's key is "<model>\<serial>" below the product key.
+    const std::wstring monitorKey = productKey + L"\\DEL40EE\\J42MC774133I";
+    ASSERT_TRUE(storage.setStringAt(0, monitorKey.c_str(), L"dp_partition", L"3"));
+    std::wstring text;
+    EXPECT_TRUE(storage.getString(0, L"dp_partition", text, L"DEL40EE\\J42MC774133I"));
+    EXPECT_EQ(text, L"3");
+
+    ASSERT_TRUE(storage.setDword(0, L"TemplateType", 2, L"DEL40EE\\J42MC774133I"));
+    DWORD number = 0;
+    EXPECT_TRUE(storage.getDwordAt(0, monitorKey.c_str(), L"TemplateType", number));
+    EXPECT_EQ(number, 2u);
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, productKey + L"\\DEL40EE_J42MC774133I"));
+}
+
 TEST_F(SettingsStorageTest, ASubKeyFromMonitorTextStaysBelowTheProductKey)
 {
     const wchar_t* hostile = L"..\\..\\..\\Microsoft\\Windows\\CurrentVersion\\Run";
     std::wstring out;
     ASSERT_TRUE(storage.setString(0, L"PivotEnabled", L"1", hostile));
     EXPECT_FALSE(storage.getStringAt(0, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"PivotEnabled", out));
-    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, productKey + L"\\.._.._.._Microsoft_Windows_CurrentVersion_Run"));
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, productKey + L"\\__\\__\\__\\Microsoft\\Windows\\CurrentVersion\\Run"));
     EXPECT_TRUE(storage.getString(0, L"PivotEnabled", out, hostile));
     EXPECT_EQ(out, L"1");
 }
