@@ -102,7 +102,7 @@ TEST_F(DPSyncTest, AnotherProcessTakesOverWithinOneRoundWhenTheOwnerIsKilled)
     kill(owner, SIGKILL);
     waitpid(owner, nullptr, 0);
     ASSERT_TRUE(test::waitUntil([&] { return exists(second); }));
-    EXPECT_LT(clock().nowMs() - killedAt, VMK::DPSync::kRoundMs);
+    EXPECT_LT(clock().nowMs() - killedAt, 5000u) << "within the waiting round of 5000 ms";
 }
 
 TEST_F(DPSyncTest, StoppingACandidateLeavesTheOwnerAlone)

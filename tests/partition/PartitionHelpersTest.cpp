@@ -89,7 +89,7 @@ TEST(ScreenUtilTest, ANameIsCutAtItsLimit)
     VMK::ScreenUtil util(&displays);
     std::wstring name;
     util.displayName(0x10001, name);
-    EXPECT_EQ(name.size(), VMK::ScreenUtil::kMaxNameLength);
+    EXPECT_EQ(name.size(), 300u);
 }
 
 TEST(PartitionAccessTest, WithoutAProductEveryHelperAnswersNothing)
