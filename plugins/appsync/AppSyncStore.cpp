@@ -379,10 +379,4 @@ bool AppSyncStore::lookupAction(const std::wstring& uid, const std::wstring& key
     return GetLowerFileName(key, fileName) && m_actions.lookup(context, fileName, out);
 }
 
-bool AppSyncStore::lookupContextAction(const std::wstring& context, const std::wstring& key, std::wstring& out)
-{
-    Guard guard(*this);
-    return m_actions.lookup(context, key, out);
-}
-
 } // namespace VMK

@@ -82,8 +82,6 @@ public:
     // The action stored for the application in the display's context (the store's own context
     // when that is every display's); empty when none.
     bool lookupAction(const std::wstring& uid, const std::wstring& key, std::wstring& out);
-    // The action the given context holds for the key.
-    bool lookupContextAction(const std::wstring& context, const std::wstring& key, std::wstring& out);
 
 private:
     using Records = std::map<AppID, AppTuningRecord, AppIDKeyOrder>;
