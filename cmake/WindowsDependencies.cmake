@@ -1,7 +1,7 @@
 # On Windows the Win32 API is the system's own; product code links its import libraries.
 add_library(monovue_win32 INTERFACE)
 target_compile_definitions(monovue_win32 INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-target_link_libraries(monovue_win32 INTERFACE user32 gdi32 advapi32 shell32 shlwapi ole32 oleaut32 comctl32 version)
+target_link_libraries(monovue_win32 INTERFACE user32 gdi32 advapi32 shell32 shlwapi ole32 oleaut32 comctl32 comdlg32 version)
 add_library(monovue::win32 ALIAS monovue_win32)
 
 # The 32-bit build computes with SSE2 instead of the x87 unit's extended precision, so that float

@@ -13,6 +13,7 @@
 #include "win32/menu.h"
 #include "win32/cursor.h"
 #include "win32/messagebox.h"
+#include "win32/dialogs.h"
 #include "win32/dpi.h"
 #include "win32/recovery.h"
 #include "win32/registry.h"

@@ -14,10 +14,13 @@ using test::Recorder;
 class CrossProcessTest : public test::WindowTest {
 protected:
     // Runs the peer program on this test's machine and returns its exit code.
-    int runPeer(const std::string& windowClass, const std::string& command, const std::string& message)
+    int runPeer(const std::string& windowClass, const std::string& command, const std::string& message,
+                const std::string& commandLParam = {})
     {
-        const pid_t child =
-            test::startHelperProgram(machine().root(), MONOVUE_WINDOW_PEER, {windowClass, command, message});
+        std::vector<std::string> arguments{windowClass, command, message};
+        if (!commandLParam.empty())
+            arguments.push_back(commandLParam);
+        const pid_t child = test::startHelperProgram(machine().root(), MONOVUE_WINDOW_PEER, arguments);
         if (child < 0)
             return -1;
         int status = 0;
@@ -57,6 +60,21 @@ TEST_F(CrossProcessTest, ASecondProcessFindsTheWindowAndPostsACommand)
     EXPECT_EQ(commands[0].lParam, 0);
     EXPECT_EQ(recorder.messages(uninstall)[0].wParam, 1u); // the same number in both processes
     EXPECT_TRUE(hidden.messages(WM_COMMAND).empty());
+}
+
+TEST_F(CrossProcessTest, TheCommandCarriesTheLParamTheOtherProcessChose)
+{
+    Recorder recorder;
+    createWindow(recorder, WS_POPUP, nullptr, L"TAVO Monovue");
+    const UINT uninstall = RegisterWindowMessageW(L"TAVODisplayUninstall");
+    // A value no pointer of this process has: the receiver must not take it for one.
+    ASSERT_EQ(runPeer("MonovueTestWindow", "3259", "TAVODisplayUninstall", "0xdeadbeef"), 0);
+
+    ASSERT_TRUE(pumpUntil(recorder, uninstall, 20000));
+    const auto commands = recorder.messages(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, 3259u);
+    EXPECT_EQ(static_cast<uint64_t>(commands[0].lParam), 0xdeadbeefu);
 }
 
 TEST_F(CrossProcessTest, ADestroyedWindowIsNoLongerFound)

@@ -245,6 +245,25 @@ TEST_F(UserInputTest, AClickOnAWindowOfTheProgramGivesButtonMessagesInClientCoor
     }
 }
 
+TEST_F(UserInputTest, CtrlHeldDuringAClickIsMkControlInTheButtonMessages)
+{
+    Recorder recorder;
+    createWindow(recorder, WS_POPUP | WS_VISIBLE); // at (10, 20), 300 x 200
+    machine().component<sim::HeldKeys>().press(VK_CONTROL);
+    mouse().press(MouseButton::Left, 60, 50);
+    mouse().release(MouseButton::Left, 60, 50);
+    machine().component<sim::HeldKeys>().release(VK_CONTROL);
+    pump();
+
+    const auto downs = recorder.messages(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, 0x0001u | 0x0008u); // MK_LBUTTON | MK_CONTROL
+    const auto ups = recorder.messages(WM_LBUTTONUP);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].wParam, 0x0008u);
+    EXPECT_EQ(MK_CONTROL, 8);
+}
+
 TEST_F(UserInputTest, TheCaptureWindowTakesTheMouseWhereverThePointerIs)
 {
     hookEvents();

@@ -85,7 +85,7 @@ LRESULT CALLBACK tooltipProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 } // namespace
 
-bool registerSystemClass(LPCWSTR name)
+bool registerTooltipClass(LPCWSTR name)
 {
     if (!name || IS_INTRESOURCE(name) || !sim::equalsNoCase(name, TOOLTIPS_CLASSW))
         return false;

@@ -1,0 +1,92 @@
+// The dialog class ("#32770") and the plain controls dialogs the system shows are made of:
+// "Edit" (one line of text the user types into), "Button" (a click tells the parent with
+// WM_COMMAND and BN_CLICKED) and "Static" (a text). They keep their text as their window
+// title, where GetWindowText and the desktop read it.
+#include "SystemClasses.h"
+
+#include <sim/Text.h>
+
+#include <string>
+
+namespace win32::window {
+namespace {
+
+const wchar_t* const kDialogClass = L"#32770";
+const wchar_t* const kEditClass = L"Edit";
+const wchar_t* const kButtonClass = L"Button";
+const wchar_t* const kStaticClass = L"Static";
+
+std::wstring textOf(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+LRESULT CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Closing a dialog is its Cancel, as DefDlgProc makes it.
+    if (message == WM_CLOSE) {
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_CHAR)
+        return DefWindowProcW(window, message, wParam, lParam);
+    std::wstring text = textOf(window);
+    if (wParam == VK_BACK) {
+        if (!text.empty())
+            text.pop_back();
+    } else if (wParam >= L' ' && wParam != 0x7F) {
+        text.push_back(static_cast<wchar_t>(wParam));
+    } else {
+        return 0;
+    }
+    SetWindowTextW(window, text.c_str());
+    return 0;
+}
+
+LRESULT CALLBACK buttonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BM_CLICK || message == WM_LBUTTONUP) {
+        if (HWND parent = GetParent(window))
+            SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(window));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool registerClass(LPCWSTR name, WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = name;
+    // A second thread racing here finds the class already registered; either way it exists.
+    RegisterClassExW(&windowClass);
+    return true;
+}
+
+} // namespace
+
+bool registerDialogClass(LPCWSTR name)
+{
+    if (sim::equalsNoCase(name, kDialogClass))
+        return registerClass(kDialogClass, dialogProcedure);
+    if (sim::equalsNoCase(name, kEditClass))
+        return registerClass(kEditClass, editProcedure);
+    if (sim::equalsNoCase(name, kButtonClass))
+        return registerClass(kButtonClass, buttonProcedure);
+    if (sim::equalsNoCase(name, kStaticClass))
+        return registerClass(kStaticClass, DefWindowProcW);
+    return false;
+}
+
+} // namespace win32::window
