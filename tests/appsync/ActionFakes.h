@@ -5,6 +5,7 @@
 #include "support/BusProduct.h"
 #include "support/DdcDefaults.h"
 #include "support/DisplayDefaults.h"
+#include "support/PluginStandIn.h"
 #include "support/PreferenceDefaults.h"
 
 #include <ColorUtilityServices.h>
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace test {
-
-template <int Id>
-class PluginStandIn : public VMK::IPlugin {
-public:
-    int getId() override { return Id; }
-    void init() override {}
-    int getState() override { return VMK::kPluginRunning; }
-    void addRef() override {}
-    void release() override {}
-    void shutdown() override {}
-};
 
 class ActionDdc : public PluginStandIn<VMK::kDdcPluginId>, public DdcDefaults {
 public:

@@ -3,6 +3,7 @@
 // colour-mode settings): each records what the view model asks and answers what the test sets.
 #include "FakeDdcPlugins.h"
 
+#include "support/PluginStandIn.h"
 #include "support/PreferenceDefaults.h"
 
 #include <IPivot.h>
@@ -16,25 +17,9 @@
 
 namespace test {
 
-// A plug-in of the given id that is always running.
-class StandInPlugin : public VMK::IPlugin {
-public:
-    explicit StandInPlugin(int id) : id_(id) {}
-    int getId() override { return id_; }
-    void init() override {}
-    int getState() override { return VMK::kPluginRunning; }
-    void addRef() override {}
-    void release() override {}
-    void shutdown() override {}
-
-private:
-    int id_;
-};
-
 // Preferences kept in memory; every set is recorded as "name value".
-class RecordingPreferences : public StandInPlugin, public PreferenceDefaults {
+class RecordingPreferences : public PluginStandIn<VMK::kPreferencePluginId>, public PreferenceDefaults {
 public:
-    RecordingPreferences() : StandInPlugin(VMK::kPreferencePluginId) {}
 
     bool setTransparency(int alpha) override;
     int getTransparency() override { return transparency; }
@@ -66,9 +51,8 @@ private:
 };
 
 // System utilities on the pages' scale: a value set is read back as the test says.
-class RecordingUtilities : public StandInPlugin, public VMK::ISystemUtilities {
+class RecordingUtilities : public PluginStandIn<VMK::kSystemUtilitiesPluginId>, public VMK::ISystemUtilities {
 public:
-    RecordingUtilities() : StandInPlugin(VMK::kSystemUtilitiesPluginId) {}
 
     bool setMagnifier(bool on) override { return record(L"magnifier", on); }
     bool setOnScreenKeyboard(bool on) override { return record(L"oskeyboard", on); }
@@ -100,9 +84,8 @@ private:
 
 // The pivot plug-in with its brand face: the capabilities, cache and angles the test sets;
 // every rotation and switch recorded.
-class RecordingPivot : public StandInPlugin, public VMK::IPivot, public VMK::IPivot2 {
+class RecordingPivot : public PluginStandIn<VMK::kPivotPluginId>, public VMK::IPivot, public VMK::IPivot2 {
 public:
-    RecordingPivot() : StandInPlugin(VMK::kPivotPluginId) {}
 
     bool getOrientationValues(int, std::list<int>& values) override;
     bool isOrientationAvailable(int) override { return orientationAvailable; }
@@ -128,9 +111,9 @@ public:
 };
 
 // Plug-in 5 with the brand's colour-mode face; records the calls and answers as the test sets.
-class RecordingPlaytone : public StandInPlugin, public VMK::Playtone {
+class RecordingPlaytone : public PluginStandIn<VMK::kPresetPluginId>, public VMK::Playtone {
 public:
-    RecordingPlaytone() : StandInPlugin(VMK::kPresetPluginId), Playtone(nullptr) {}
+    RecordingPlaytone() : Playtone(nullptr) {}
 
     bool update() override;
     bool reset(int mode) override;
