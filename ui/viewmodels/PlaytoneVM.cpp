@@ -1,5 +1,6 @@
 #include "PlaytoneVM.h"
 
+#include "ColourModeFileDialog.h"
 #include "JsonHelper.h"
 
 #include "presenter/IBasicPresenter.h"
@@ -78,6 +79,15 @@ bool PlaytoneVM::call(std::wstring member, const std::wstring& arguments, std::w
     }
     if (isMember(member, L"update"))
         return m_playtone->update();
+    if (isMember(member, L"export")) {
+        // The dialog shows even where the monitor keeps no colour modes; the export refuses then.
+        const std::optional<std::wstring> path = askColourModeExportPath(arguments);
+        return path && m_playtone->exportTo(*path);
+    }
+    if (isMember(member, L"import")) {
+        const std::optional<std::wstring> path = askColourModeImportPath();
+        return path && colourModesListed() && m_playtone->importFrom(*path);
+    }
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The "playtone" view model: the current display's colour-mode settings (plug-in 5's brand
-// face) for the page: whether the monitor keeps colour modes (VCP 0xDC), re-reading and
-// resetting them, and the plug-in's notice that the settings were read again.
+// face) for the page: whether the monitor keeps colour modes (VCP 0xDC), re-reading,
+// resetting, exporting them to a file and importing one (through the file dialogs), and the
+// plug-in's notice that the settings were read again.
 #include "IDdcClient.h"
 #include "ViewModelBase.h"
 
@@ -19,7 +20,7 @@ public:
     ~PlaytoneVM() override;
 
     // Takes plug-in 5 as a Playtone and the DDC/CI plug-in, and subscribes to plug-in 5's data
-    // events. Without a Playtone "supported" answers 0 and every command false.
+    // events. Without a Playtone "supported" answers 0 and every command false (no dialog opens).
     void init(IProduct* product);
 
     bool getData(std::wstring member, std::wstring& out) override;

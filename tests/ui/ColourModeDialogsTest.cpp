@@ -1,0 +1,96 @@
+// The colour-mode settings' export and import as the "playtone" view model shows their file
+// dialogs (scripted as the user answers them), over a stand-in plug-in: what each dialog asks
+// for, what a cancelled one leaves, and that the monitor's colour modes decide the answer.
+#include "FakeSettingsPlugins.h"
+
+#include "support/MachineTest.h"
+
+#include <viewmodels/PlaytoneVM.h>
+
+#include <sim/FileDialogs.h>
+
+#include <commdlg.h>
+
+namespace {
+
+constexpr int kCurrentDisplay = 0;
+constexpr int kColourModes = 0xDC;
+const std::wstring kChosen = L"C:\\Users\\User\\Documents\\mine.txml";
+
+class ColourModeDialogsTest : public test::MachineTest {
+protected:
+    ColourModeDialogsTest() { viewModel.init(&product); }
+
+    std::wstring command(const std::wstring& name, const std::wstring& arguments)
+    {
+        std::wstring out;
+        return viewModel.call(name, arguments, out) ? L"true" : L"false";
+    }
+    sim::FileDialogs& dialogs() { return machine().component<sim::FileDialogs>(); }
+
+    test::SettingsProduct product;
+    test::FakePresenter presenter;
+    VMK::PlaytoneVM viewModel{&presenter};
+};
+
+TEST_F(ColourModeDialogsTest, ExportAndImportAskForAFileWithTheSettingsFileType)
+{
+    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
+    dialogs().answerNext(kChosen);
+    EXPECT_EQ(command(L"export", L"mine.txml"), L"true");
+    dialogs().answerNext(kChosen);
+    EXPECT_EQ(command(L"import", L""), L"true");
+    EXPECT_EQ(product.playtone.calls, (std::vector<std::wstring>{L"export " + kChosen, L"import " + kChosen}));
+
+    const std::vector<sim::FileDialogRecord> shown = dialogs().shown();
+    ASSERT_EQ(shown.size(), 2u);
+    const std::vector<sim::FileTypeFilter> settingsFiles{{L"Tavo XML (*.txml) ", L" *.txml"}};
+    for (const sim::FileDialogRecord& dialog : shown) {
+        EXPECT_EQ(dialog.owner, 0u);
+        EXPECT_EQ(dialog.filters, settingsFiles);
+        EXPECT_EQ(dialog.defaultExtension, L"*.txml");
+        EXPECT_FALSE(dialog.open);
+    }
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].initialName, L"mine.txml");
+    EXPECT_EQ(shown[0].flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), DWORD(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    EXPECT_FALSE(shown[1].save);
+    EXPECT_EQ(shown[1].initialName, L"");
+    EXPECT_EQ(shown[1].flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST), 0u);
+}
+
+TEST_F(ColourModeDialogsTest, ACancelledDialogAnswersFalseAndWritesNothing)
+{
+    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
+    dialogs().cancelNext();
+    EXPECT_EQ(command(L"export", L"mine.txml"), L"false");
+    dialogs().cancelNext();
+    EXPECT_EQ(command(L"import", L""), L"false");
+    EXPECT_EQ(dialogs().shown().size(), 2u);
+    EXPECT_TRUE(product.playtone.calls.empty());
+}
+
+TEST_F(ColourModeDialogsTest, WithoutColourModesTheDialogsStillShowAndTheAnswerIsFalse)
+{
+    // The plug-in refuses the export itself; the import is refused before the plug-in.
+    product.playtone.answer = false;
+    dialogs().answerNext(kChosen);
+    EXPECT_EQ(command(L"export", L"mine.txml"), L"false");
+    dialogs().answerNext(kChosen);
+    EXPECT_EQ(command(L"import", L""), L"false");
+    EXPECT_EQ(dialogs().shown().size(), 2u);
+    EXPECT_EQ(product.playtone.calls, std::vector<std::wstring>{L"export " + kChosen});
+}
+
+TEST_F(ColourModeDialogsTest, WithoutAPlaytoneNoDialogOpens)
+{
+    product.missing = {VMK::kPresetPluginId};
+    VMK::PlaytoneVM without(&presenter);
+    without.init(&product);
+    std::wstring out;
+    EXPECT_FALSE(without.call(L"export", L"mine.txml", out));
+    EXPECT_FALSE(without.call(L"import", L"", out));
+    EXPECT_TRUE(dialogs().shown().empty());
+}
+
+} // namespace
