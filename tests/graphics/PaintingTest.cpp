@@ -202,6 +202,34 @@ TEST_F(GraphicsTest, TheClassBrushErasesTheBackgroundIncludingTheSystemColourFor
     DeleteObject(red);
 }
 
+TEST_F(GraphicsTest, PatBltPaintsWithTheSelectedBrush)
+{
+    PaintedWindow window(RECT{0, 0, 40, 30});
+    window.onPaint = [](HDC dc, const PAINTSTRUCT&) {
+        EXPECT_TRUE(PatBlt(dc, 0, 0, 40, 30, WHITENESS));
+        const HBRUSH brush = CreateSolidBrush(RGB(3, 3, 9));
+        const HGDIOBJ previous = SelectObject(dc, brush);
+        EXPECT_TRUE(PatBlt(dc, 5, 5, 10, 10, PATCOPY));
+        // A negative width and height reach back from the point.
+        EXPECT_TRUE(PatBlt(dc, 35, 25, -5, -5, PATCOPY));
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        EXPECT_TRUE(PatBlt(dc, 0, 0, 40, 30, PATCOPY)); // a hollow brush paints nothing
+        SelectObject(dc, previous);
+        DeleteObject(brush);
+        EXPECT_FALSE(PatBlt(dc, 0, 0, 40, 30, 0x00CC0020)); // a copy from a source needs BitBlt
+    };
+    PaintedWindow::pump();
+    ASSERT_EQ(window.paints.size(), 1u);
+    const uint32_t kOpaqueBrush = 0xFF030309;
+    EXPECT_EQ(window.pixel(5, 5), kOpaqueBrush);
+    EXPECT_EQ(window.pixel(14, 14), kOpaqueBrush);
+    EXPECT_EQ(window.pixel(15, 15), kOpaqueWhite);
+    EXPECT_EQ(window.pixel(4, 5), kOpaqueWhite);
+    EXPECT_EQ(window.pixel(30, 20), kOpaqueBrush);
+    EXPECT_EQ(window.pixel(34, 24), kOpaqueBrush);
+    EXPECT_EQ(window.pixel(35, 25), kOpaqueWhite);
+}
+
 TEST_F(GraphicsTest, AWindowPlacedBehindAnotherLiesDirectlyBelowIt)
 {
     PaintedWindow first(RECT{0, 0, 10, 10});

@@ -9,7 +9,8 @@ namespace test {
 // A real monitor's EDID made into one of the brand's, as hexadecimal.
 std::string brandEdidHex(uint16_t productCode, const std::string& name);
 // Three monitors on one adapter: "gaming" (the brand's JYT27Q, sRGB), "commercial" (the
-// brand's QXM32, Night View) and "other" (another maker's, which offers colour modes too).
+// brand's QXM32, Night View) and "other" (another maker's, which offers colour modes too): the
+// shipped description sim/machines/brand-monitors.xml.
 std::string brandDesk();
 
 } // namespace test

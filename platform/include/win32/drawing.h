@@ -54,6 +54,11 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
 // Fills the rectangle (right and bottom outside) with the brush, or with a system colour
 // given as (HBRUSH)(COLOR_x + 1).
 int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Raster operations PatBlt takes: the selected brush, or black or white.
+#define PATCOPY 0x00F00021
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
+BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
 BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);

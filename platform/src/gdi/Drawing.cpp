@@ -3,6 +3,7 @@
 
 #include "GdiObjects.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <utility>
 
@@ -165,6 +166,39 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         }))
         return 0;
     return 1;
+}
+
+BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
+{
+    const std::optional<Tools> with = tools(dc);
+    if (!with) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::optional<COLORREF> color;
+    switch (rop) {
+    case PATCOPY:
+        // A hollow brush paints nothing.
+        if (!with->brush.hollow)
+            color = with->brush.color;
+        break;
+    case BLACKNESS:
+        color = RGB(0, 0, 0);
+        break;
+    case WHITENESS:
+        color = RGB(255, 255, 255);
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // A negative width or height reaches left of x or above y.
+    const RECT area{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
+    withCanvas(dc, [&](const Canvas& canvas) {
+        if (color)
+            canvas.fill(area, *color);
+    });
+    return TRUE;
 }
 
 BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count)
