@@ -7,6 +7,7 @@
 #include <dialog/WindowClass.h>
 
 #include <cwctype>
+#include <utility>
 
 namespace browser {
 namespace {
@@ -14,6 +15,10 @@ namespace {
 const wchar_t* const kWindowClass = L"MonovueBrowserPage";
 // Posted by server threads: page script waits for an answer, or a page connected.
 constexpr UINT kPageWork = WM_APP + 0x7A1;
+// Posted after an answer was entered into a file dialog: still open, the dialog refused it.
+constexpr UINT kFileDialogCheck = WM_APP + 0x7A2;
+// What our script calls with the person's answer to a file dialog.
+const wchar_t* const kAnswerFileDialog = L"monovue.answerFileDialog";
 // The program's pages are small; anything larger is not one of them.
 constexpr LONGLONG kLargestFile = 16 * 1024 * 1024;
 
@@ -36,6 +41,7 @@ BrowserPage::BrowserPage(std::wstring pageFolder) : m_folder(std::move(pageFolde
 
 BrowserPage::~BrowserPage()
 {
+    m_fileDialogs.reset();
     m_server.reset();
     m_inbox.reset();
     HWND window = m_window.exchange(nullptr);
@@ -56,6 +62,8 @@ bool BrowserPage::attach(HWND dialog, VMK::IHtmlViewHost* host)
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_window = window;
     m_host = host;
+    m_fileDialogs = std::make_unique<FileDialogRelay>([this](HWND shown) { fileDialogShown(shown); },
+                                                      [this](HWND gone) { fileDialogClosed(gone); });
     m_inbox = std::make_unique<PageInbox>([this] {
         if (HWND target = m_window.load())
             PostMessageW(target, kPageWork, 0, 0);
@@ -212,19 +220,24 @@ void BrowserPage::answerPageCalls()
         return;
     for (PageInbox::PendingCall& call : m_inbox->takeCalls()) {
         const std::optional<ExternalCall> parsed = parseExternalCall(call.body);
-        std::string reply;
         if (!parsed) {
-            reply = R"({"status":"malformed call"})";
-        } else {
-            VMK::ExternalValue result;
-            ++m_answering;
-            const VMK::ExternalCallStatus status =
-                m_host ? m_host->onExternalCall(parsed->method, parsed->arguments, result)
-                       : VMK::ExternalCallStatus::unknownMethod;
-            --m_answering;
-            reply = externalReply(status, result);
+            call.reply->set_value(R"({"status":"malformed call"})");
+            continue;
         }
-        call.reply->set_value(std::move(reply));
+        if (parsed->method == kAnswerFileDialog) {
+            call.reply->set_value(answerFileDialog(parsed->arguments));
+            continue;
+        }
+        AnsweringCall answering{call.reply};
+        m_callsAnswered.push_back(&answering);
+        VMK::ExternalValue result;
+        ++m_answering;
+        const VMK::ExternalCallStatus status = m_host ? m_host->onExternalCall(parsed->method, parsed->arguments, result)
+                                                      : VMK::ExternalCallStatus::unknownMethod;
+        --m_answering;
+        m_callsAnswered.pop_back();
+        if (!answering.replied)
+            call.reply->set_value(externalReply(status, result));
     }
 }
 
@@ -237,8 +250,49 @@ void BrowserPage::noticeConnection()
         m_host->onDocumentComplete(m_url);
 }
 
+void BrowserPage::fileDialogShown(HWND dialog)
+{
+    m_fileDialog = dialog;
+    // Page script that waits in the call which opened the dialog must be free to show it.
+    for (AnsweringCall* call : m_callsAnswered) {
+        if (!std::exchange(call->replied, true))
+            call->reply->set_value(externalReply(VMK::ExternalCallStatus::ok, VMK::ExternalValue()));
+    }
+    callPage(L"monovue.fileDialog", FileDialogRelay::describe(dialog));
+}
+
+void BrowserPage::fileDialogClosed(HWND dialog)
+{
+    if (dialog != m_fileDialog)
+        return;
+    m_fileDialog = nullptr;
+    callPage(L"monovue.fileDialogClosed", {});
+}
+
+std::string BrowserPage::answerFileDialog(const std::vector<VMK::ExternalValue>& arguments)
+{
+    if (arguments.size() != 1 || !m_fileDialog || !IsWindow(m_fileDialog) ||
+        (arguments[0].kind() != VMK::ExternalValue::Kind::text && arguments[0].kind() != VMK::ExternalValue::Kind::empty))
+        return externalReply(VMK::ExternalCallStatus::ok, VMK::ExternalValue::boolean(false));
+    const std::optional<std::wstring> name = arguments[0].kind() == VMK::ExternalValue::Kind::text
+                                                 ? std::optional<std::wstring>(arguments[0].asText())
+                                                 : std::nullopt;
+    FileDialogRelay::enter(m_fileDialog, name);
+    // A dialog that took the answer has ended its loop before it reads this; one that refused
+    // it reads it and is shown again.
+    PostMessageW(m_window, kFileDialogCheck, 0, reinterpret_cast<LPARAM>(m_fileDialog));
+    return externalReply(VMK::ExternalCallStatus::ok, VMK::ExternalValue::boolean(true));
+}
+
 LRESULT CALLBACK BrowserPage::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == kFileDialogCheck) {
+        auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        HWND dialog = reinterpret_cast<HWND>(lParam);
+        if (page && dialog == page->m_fileDialog && IsWindow(dialog) && IsWindowVisible(dialog))
+            page->callPage(L"monovue.fileDialog", FileDialogRelay::describe(dialog));
+        return 0;
+    }
     if (message == kPageWork) {
         if (auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
             page->noticeConnection();

@@ -12,6 +12,12 @@
 // without waiting until the page has caught up (they reach it in order, a notice replaced by
 // a newer one of the same name while both wait), and count as run. The document completes
 // when the browser's copy of the page connects, and again after each reconnection.
+//
+// A file dialog the program opens on the view's thread is shown in the page, and the person's
+// answer is entered into it (FileDialogRelay.h). Page script that waits in a call which opened
+// the dialog could show nothing meanwhile: that call is answered (with nothing) as the dialog
+// opens, and the program's method goes on once the person has answered.
+#include "FileDialogRelay.h"
 #include "server/PageInbox.h"
 #include "server/PageServer.h"
 
@@ -75,6 +81,16 @@ private:
     PageAck callPage(const std::wstring& name, const std::vector<std::wstring>& arguments);
     // A binding of our script, answered with text; nullopt when the page lacks the element.
     std::optional<std::wstring> callBinding(const std::wstring& name, const std::vector<std::wstring>& arguments);
+    // A call of page script being answered, which a file dialog may answer early.
+    struct AnsweringCall {
+        std::shared_ptr<std::promise<std::string>> reply;
+        bool replied = false;
+    };
+    // The file dialog shown on this thread goes to the page, which then may go on.
+    void fileDialogShown(HWND dialog);
+    void fileDialogClosed(HWND dialog);
+    // Page script's answer to the file dialog: a file name, or nothing for Cancel.
+    std::string answerFileDialog(const std::vector<VMK::ExternalValue>& arguments);
     // Server threads: the file below the page folder, read whole.
     std::optional<std::string> readPageFile(const std::vector<std::string>& names) const;
 
@@ -89,6 +105,9 @@ private:
     int m_zoom = 100;                          // percent, as last set
     int m_answering = 0;                       // page script's calls being answered now (nested)
     std::chrono::milliseconds m_ackPatience = kAckPatience;
+    std::unique_ptr<FileDialogRelay> m_fileDialogs;
+    HWND m_fileDialog = nullptr;               // the file dialog the page shows
+    std::vector<AnsweringCall*> m_callsAnswered; // page script's calls being answered now, nested
 };
 
 } // namespace browser

@@ -10,7 +10,9 @@ namespace browser {
 // "monovue-connected" (sent again after a reconnection), or finds monovue.connected() true,
 // before it asks the program anything. Each copy of the page gets its number from the server
 // (in place of @PAGE@); when a newer copy takes the session, this one hears "superseded", stops
-// connecting and raises "monovue-superseded".
+// connecting and raises "monovue-superseded". A file dialog the program opens is shown in the
+// page ("monovue.fileDialog": title, folder, file name, file type) until the person answers it
+// or the program closes it ("monovue.fileDialogClosed"); the answer goes back as a call.
 const char* const kExternalScript = R"JS("use strict";
 (function () {
   const base = new URL("./", document.currentScript.src);
@@ -51,6 +53,62 @@ const char* const kExternalScript = R"JS("use strict";
   // Scripts that start after the connection was made ask here instead of waiting for the event.
   window.monovue = Object.freeze({ connected: function () { return session !== ""; } });
 
+  // The program's Open or Save As dialog, for the person to answer here.
+  let fileDialog = null;
+
+  function closeFileDialog() {
+    if (!fileDialog) return;
+    if (fileDialog.open) fileDialog.close();
+    fileDialog.remove();
+    fileDialog = null;
+  }
+
+  function element(kind, id, text) {
+    const made = document.createElement(kind);
+    if (id) made.id = id;
+    if (text !== undefined) made.textContent = text;
+    return made;
+  }
+
+  function showFileDialog(title, folder, name, filter) {
+    closeFileDialog();
+    const dialog = element("dialog", "monovue-file-dialog");
+    dialog.setAttribute("aria-labelledby", "monovue-file-title");
+    const label = element("label", "", "File name: ");
+    const field = element("input", "monovue-file-name");
+    field.type = "text";
+    field.value = String(name);
+    label.appendChild(field);
+    const ok = element("button", "monovue-file-ok", "OK");
+    const cancel = element("button", "monovue-file-cancel", "Cancel");
+    ok.type = "button";
+    cancel.type = "button";
+    dialog.append(element("h2", "monovue-file-title", String(title)), element("p", "monovue-file-folder", String(folder)),
+                  label, element("p", "monovue-file-type", String(filter)), ok, cancel);
+    let answered = false;
+    function answer(value) {
+      if (answered) return;
+      answered = true;
+      closeFileDialog();
+      callProgram("monovue.answerFileDialog", [value]);
+    }
+    ok.addEventListener("click", function () { answer(field.value); });
+    cancel.addEventListener("click", function () { answer(null); });
+    field.addEventListener("keydown", function (event) {
+      if (event.key !== "Enter") return;
+      event.preventDefault();
+      answer(field.value);
+    });
+    dialog.addEventListener("cancel", function (event) {
+      event.preventDefault();
+      answer(null);
+    });
+    document.body.appendChild(dialog);
+    fileDialog = dialog;
+    dialog.showModal();
+    field.focus();
+  }
+
   function radios(group) { return Array.prototype.slice.call(document.getElementsByName(group)); }
 
   const bindings = {
@@ -77,6 +135,14 @@ const char* const kExternalScript = R"JS("use strict";
     },
     "monovue.zoom": function (percent) {
       document.documentElement.style.zoom = Number(percent) + "%";
+      return true;
+    },
+    "monovue.fileDialog": function (title, folder, name, filter) {
+      showFileDialog(title, folder, name, filter);
+      return true;
+    },
+    "monovue.fileDialogClosed": function () {
+      closeFileDialog();
       return true;
     },
     "monovue.navigate": function (address) {
