@@ -2,7 +2,8 @@
 # run share one AddressSanitizer and UndefinedBehaviorSanitizer build, so its options live here
 # once: a folder configured twice with different options would be rebuilt from scratch.
 # MONOVUE_DEBUG_INFO (full or lines) sets how much debug information it carries, MONOVUE_OPTIMIZE
-# (full or light) how hard clang optimises.
+# (full or light) how hard clang optimises, MONOVUE_PRECOMPILED_HEADERS (ON or OFF) whether the
+# sanitizer build's targets precompile their common headers (cmake/PrecompiledHeaders.cmake).
 
 # configure_clang_build <folder> <sanitizers> [cmake options...]
 configure_clang_build() {
@@ -15,7 +16,8 @@ configure_clang_build() {
 # build-asan; every library carries the coverage libFuzzer follows.
 asan_build=build-asan
 configure_asan_build() {
-  configure_clang_build "$asan_build" "address;undefined" -DMONOVUE_FUZZ=ON
+  configure_clang_build "$asan_build" "address;undefined" -DMONOVUE_FUZZ=ON \
+    -DMONOVUE_PRECOMPILED_HEADERS="${MONOVUE_PRECOMPILED_HEADERS:-OFF}"
 }
 
 # A sanitizer's first finding ends the program, so the test that made it fails.
