@@ -57,6 +57,13 @@ std::wstring currentDirectory()
     return length && length < buffer.size() ? std::wstring(buffer.data(), length) : std::wstring();
 }
 
+std::wstring textOf(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 // Copies `text` into a caller's buffer of `size` characters as the CDM_GET* messages do: the
 // answer is the size the whole text needs, terminator included.
 LRESULT answerText(const std::wstring& text, WPARAM size, LPARAM buffer)
@@ -191,13 +198,7 @@ private:
         click(answer.path ? IDOK : IDCANCEL);
     }
 
-    std::wstring fieldText(int id) const
-    {
-        HWND field = GetDlgItem(m_window, id);
-        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
+    std::wstring fieldText(int id) const { return textOf(GetDlgItem(m_window, id)); }
 
     // The dialog refuses the answer with a message box and stays open for another.
     void refuse(const std::wstring& text, const std::wstring& caption, UINT type)
@@ -243,12 +244,7 @@ private:
         accept(path, defaultExtension);
     }
 
-    std::wstring windowTitle() const
-    {
-        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(m_window)) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(m_window, text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
+    std::wstring windowTitle() const { return textOf(m_window); }
 
     void accept(const std::wstring& path, const std::wstring& defaultExtension)
     {
