@@ -5,6 +5,7 @@
 #include "PartitionAccess.h"
 #include "PartitionChangedEventArgs.h"
 #include "PartitionMessageQueue.h"
+#include "PartitionPluginWindow.h"
 #include "WindowClassification.h"
 
 #include <DataEventArgs.h>
@@ -132,6 +133,12 @@ void DesktopPartitonPlugin::start()
         m_settings->storeEnabled(stored);
     reloadLayouts();
     enterState(kPluginRunning);
+    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] {
+        if (m_window == nullptr)
+            m_window = PartitionPluginWindow::create(*this);
+    });
+    if (!postJob2(&job, nullptr, IVMKThread::kPostPriority))
+        DebugPrint(L"DesktopPartitonPlugin: the partition window could not be made\n");
     if (DPSync* sync = DPSync::process())
         sync->startOwnerThread();
 }
@@ -163,6 +170,10 @@ void DesktopPartitonPlugin::shutdown()
 
 void DesktopPartitonPlugin::cleanUpWindowThread()
 {
+    // Its destruction ends the dispatcher; the window thread's loop ends with it.
+    if (m_window != nullptr)
+        DestroyWindow(m_window);
+    m_window = nullptr;
     destroyWindowListBitmaps();
 }
 

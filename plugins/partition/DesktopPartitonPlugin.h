@@ -21,6 +21,7 @@
 namespace VMK {
 
 class DPSync;
+class PartitionPluginWindow;
 class IDisplay;
 class IExecute;
 class IStorage;
@@ -46,7 +47,8 @@ public:
     virtual void publishPartitionChanged(int monitor, int layout);
     // "dp_on_off", then onCustomZonesChanged().
     virtual void publishOnOff();
-    // Reads the switch, reloads the layouts, enters state 1 and starts the owner thread.
+    // Reads the switch, reloads the layouts, enters state 1, has the window thread make the
+    // plug-in window (and with it the dispatcher) and starts the owner thread.
     virtual void start();
     // The fraction table of a fixed layout; false for an id without one.
     virtual bool getLayoutFractions(int layout, ZoneList& zones);
@@ -107,6 +109,9 @@ protected:
     LockedMap<int, DWORD>& templates() { return m_templates; }
 
 private:
+    // The window's creation hands the plug-in's neighbours to the dispatcher.
+    friend class PartitionPluginWindow;
+
     // Looks up plug-ins 3 and 13 again when missing or not running.
     void lookUpNeighbours();
     IExecute* execute() const;
@@ -119,6 +124,7 @@ private:
     IVMKService* m_service = nullptr;           // plug-in 13; not owned
     std::atomic<VmkUiThread*> m_jobThread{nullptr};    // serves postJob; owned
     std::atomic<VmkUiThread*> m_windowThread{nullptr}; // hosts the plug-in window; owned
+    HWND m_window = nullptr;                    // the plug-in window; its thread's alone
     std::atomic<bool> m_enabled{false};         // the partition's switch
     int m_defaultLayout = 0;                    // for a monitor without stored layout
     std::unique_ptr<DPSettings> m_settings;     // layouts, custom sets and their files

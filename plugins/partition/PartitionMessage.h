@@ -7,22 +7,34 @@
 
 namespace VMK {
 
-// The messages the partition itself queues; the dispatcher handles 0x9001 to 0x9027.
+// The partition's messages; the dispatcher handles 0x9001 to 0x9027.
 enum PartitionMessageId : int32_t {
     kApplyLayoutMessage = 0x9001,
+    kResnapMessage = 0x9002,
     kGridOverlaysMessage = 0x9003,
+    kBringToFrontMessage = 0x9004,
+    kPreviewZoneMessage = 0x9006,
     kSnapToZoneMessage = 0x9007,
+    kTitleBarMessage = 0x9008,
     kEditGridsMessage = 0x9009,
+    kShowWindowMessage = 0x9010,
+    kTitleBarMenuMessage = 0x9011,
+    kDispatcherReadyMessage = 0x9012, // queued once the dispatcher takes records
     kDragMoveMessage = 0x9017,
     kDragStartMessage = 0x9018,
     kDragEndMessage = 0x9019,
+    kDragMoveByPanelMessage = 0x901A,
     kPreviewDropMessage = 0x901C,  // data: a DPDropRect the handler frees
     kSnapToDropMessage = 0x901D,   // data: a DPDropRect the handler frees
     kPlaceOnDropMessage = 0x901E,  // data: a DPDropRect the handler frees
     kSaveEditMessage = 0x901F,     // data: a DPEditSnapshot the handler frees
+    kTopmostMessage = 0x9020,
+    kUndoMessage = 0x9021,
     kPauseMessage = 0x9022,
     kSnapOrMaximiseMessage = 0x9023,
     kMonitorsChangedMessage = 0x9024,
+    kDisplaysChangedMessage = 0x9025,
+    kSnappingFlagMessage = 0x9026,
 };
 
 // The fields in their order. `value` and `data` are pointer-sized because data carries heap

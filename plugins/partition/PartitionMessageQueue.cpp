@@ -113,16 +113,18 @@ void PartitionMessageQueue::postWaitingJobs()
     }
 }
 
-void PartitionMessageQueue::attachDispatcher(IExecute* execute, IVMKThread* thread, IPartitionMessageHandler* handler)
+bool PartitionMessageQueue::attachDispatcher(IExecute* execute, IVMKThread* thread, IPartitionMessageHandler* handler)
 {
     {
         MapLock::Guard guard(m_lock);
-        if (execute == nullptr || thread == nullptr || handler == nullptr)
-            return;
+        if (execute == nullptr || thread == nullptr || handler == nullptr ||
+            (m_handler != nullptr && m_handler != handler))
+            return false;
         m_target = Target{execute, thread};
         m_handler = handler;
     }
     postWaitingJobs();
+    return true;
 }
 
 void PartitionMessageQueue::detachDispatcher()

@@ -40,8 +40,9 @@ public:
     // Any thread: appends the record and posts its job when the dispatcher exists.
     void queue(int32_t message, INT_PTR value, INT_PTR data, HWND window);
     // Called by the dispatcher's creation once its thread runs: jobs go to `thread` through
-    // `execute` from now on, and one job is posted for every record that waits.
-    void attachDispatcher(IExecute* execute, IVMKThread* thread, IPartitionMessageHandler* handler);
+    // `execute` from now on, and one job is posted for every record that waits. False, nothing
+    // changed, while another dispatcher is attached: the process has one.
+    bool attachDispatcher(IExecute* execute, IVMKThread* thread, IPartitionMessageHandler* handler);
     // Called by the dispatcher's destruction before its thread stops: records wait again.
     void detachDispatcher();
     // On the dispatcher's thread: takes the oldest record and hands it to the handler; nothing

@@ -740,6 +740,19 @@ void Desktop::startMoveSize(uint32_t handle)
     raise(events);
 }
 
+void Desktop::startMoveSizeWithoutButton(uint32_t handle)
+{
+    std::vector<WinEventRecord> events;
+    {
+        std::lock_guard lock(mutex_);
+        if (!find(handle))
+            return;
+        setForegroundLocked(handle, events);
+        events.push_back(eventFor(WinEvent::SystemMoveSizeStart, *find(handle)));
+    }
+    raise(events);
+}
+
 void Desktop::endMoveSize(uint32_t handle)
 {
     std::vector<WinEventRecord> events;

@@ -43,8 +43,8 @@ bool LocalService::setWindowPlacement(HWND window, const WINDOWPLACEMENT& placem
     return SetWindowPlacement(window, &placement) != FALSE;
 }
 
-PlacementTest::PlacementTest(std::string description)
-    : MachineTest(1.0, std::move(description)),
+PlacementTest::PlacementTest(std::string description, double clockSpeed)
+    : MachineTest(clockSpeed, std::move(description)),
       zones_(std::make_unique<VMK::PartitionMgr>(nullptr, &partition, true)),
       placer_(partition, *zones_, &service, state)
 {

@@ -67,7 +67,7 @@ class PlacementTest : public MachineTest {
 protected:
     static constexpr wchar_t kEditor[] = L"C:\\Program Files\\Editor\\editor.exe";
 
-    explicit PlacementTest(std::string description = {});
+    explicit PlacementTest(std::string description = {}, double clockSpeed = 1.0);
 
     sim::Desktop& desktop();
     uint32_t startProgram(const std::wstring& image = kEditor, sim::Desktop::ProcessTraits traits = {});

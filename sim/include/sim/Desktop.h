@@ -139,6 +139,9 @@ public:
     // A user's drag of a window by its title bar or border: the press makes the window the
     // foreground window and starts the move/size loop; moveWindow() in between moves it.
     void startMoveSize(uint32_t handle);
+    // A move chosen from the window menu with the keyboard: the loop starts with no button held
+    // or pressed.
+    void startMoveSizeWithoutButton(uint32_t handle);
     void endMoveSize(uint32_t handle);
     // The foreground lock: while it is on, the program's SetForegroundWindow fails and leaves the
     // foreground window as it is, as Windows refuses a process that has not had the user's input

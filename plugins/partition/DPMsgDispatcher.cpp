@@ -1,0 +1,294 @@
+#include "DPMsgDispatcher.h"
+
+#include "DPDropRect.h"
+#include "IDesktopPartition.h"
+#include "WindowClassification.h"
+#include "WindowsMgr.h"
+
+#include <IVMKService.h>
+#include <VMKThread.h>
+
+#include <algorithm>
+
+namespace VMK {
+namespace {
+
+constexpr INT_PTR kLongestPauseMs = 3000;
+
+HWND windowOf(INT_PTR value)
+{
+    return reinterpret_cast<HWND>(value);
+}
+
+SIZE sizeOf(const RECT& rect)
+{
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Frees the message's heap record when its handler returns, whatever happened.
+class RecordData {
+public:
+    explicit RecordData(const PartitionMessage& record) : m_record(record) {}
+    ~RecordData() { freePartitionMessageData(m_record); }
+    RecordData(const RecordData&) = delete;
+    RecordData& operator=(const RecordData&) = delete;
+    template <typename T>
+    const T* as() const
+    {
+        return reinterpret_cast<const T*>(m_record.data);
+    }
+
+private:
+    const PartitionMessage& m_record;
+};
+
+} // namespace
+
+bool leftButtonCountsAsDown(IVMKService* service)
+{
+    SHORT state = GetAsyncKeyState(VK_LBUTTON);
+    if (state == 0) {
+        short serviceState = 0;
+        if (service != nullptr)
+            service->getAsyncKeyState(VK_LBUTTON, serviceState);
+        state = serviceState == 0 ? static_cast<SHORT>(0x8000) : serviceState;
+    }
+    return (state & 0x8000) != 0;
+}
+
+DPMsgDispatcher::~DPMsgDispatcher()
+{
+    destroy();
+}
+
+DPMsgDispatcher& DPMsgDispatcher::process()
+{
+    static DPMsgDispatcher dispatcher;
+    return dispatcher;
+}
+
+bool DPMsgDispatcher::create(Parts parts)
+{
+    if (m_thread || parts.execute == nullptr || parts.partition == nullptr)
+        return false;
+    auto thread = std::make_unique<VMKThread>();
+    if (!thread->start())
+        return false;
+    m_stopping = false;
+    m_partition = parts.partition;
+    m_service = parts.service;
+    m_windows = std::make_unique<WindowsMgr>(parts.product, parts.displays, parts.partition, parts.service,
+                                             std::move(parts.panel));
+    m_windows->setUp();
+    m_thread = std::move(thread);
+    m_attached = PartitionMessageQueue::process().attachDispatcher(parts.execute, m_thread.get(), this);
+    if (!m_attached) {
+        // Another dispatcher serves the process's queue.
+        destroy();
+        return false;
+    }
+    queuePartitionMessage(kDispatcherReadyMessage, 0, 0, nullptr);
+    return true;
+}
+
+void DPMsgDispatcher::destroy()
+{
+    if (!m_thread)
+        return;
+    m_stopping = true;
+    if (m_attached)
+        PartitionMessageQueue::process().detachDispatcher();
+    m_attached = false;
+    m_thread->stop(kStopMs);
+    m_thread.reset();
+    m_windows.reset();
+    m_tracker.reset();
+}
+
+void DPMsgDispatcher::handlePartitionMessage(const PartitionMessage& record)
+{
+    const RecordData data(record);
+    if (!m_windows)
+        return;
+    WindowsMgr& windows = *m_windows;
+    const HWND window = windowOf(record.value);
+    switch (record.message) {
+    case kApplyLayoutMessage:
+        windows.applyLayout(static_cast<int>(record.value), static_cast<int>(record.data));
+        break;
+    case kResnapMessage:
+        windows.resnap(static_cast<int>(record.value));
+        break;
+    case kBringToFrontMessage:
+        windows.bringToFront(window);
+        break;
+    case kSnapToZoneMessage:
+    case kSnapOrMaximiseMessage:
+        windows.snap(window, record.data, record.message == kSnapOrMaximiseMessage);
+        break;
+    case kTitleBarMessage:
+        windows.titleBarRequest(window, record.data);
+        break;
+    case kShowWindowMessage:
+        ShowWindow(window, static_cast<int>(record.data));
+        break;
+    case kDragMoveMessage:
+    case kDragMoveByPanelMessage:
+        dragMove(window);
+        break;
+    case kDragStartMessage:
+        dragStart(window, record.data);
+        break;
+    case kDragEndMessage:
+        dragEnd(window);
+        break;
+    case kSnapToDropMessage:
+        // Carving the fraction rectangle out of the layout belongs to the grid overlays, which
+        // are not part of the program yet; the panel goes as after any drop.
+        windows.panel().hide();
+        break;
+    case kPlaceOnDropMessage:
+        if (const DPDropRect* rect = data.as<DPDropRect>())
+            windows.placeOnFractions(window, *rect);
+        break;
+    case kTopmostMessage:
+        if (m_service != nullptr)
+            m_service->setTopmost(window, record.data != 0);
+        break;
+    case kUndoMessage:
+        windows.undo();
+        break;
+    case kPauseMessage:
+        if (record.value > 0)
+            Sleep(static_cast<DWORD>(std::min(record.value, kLongestPauseMs)));
+        break;
+    case kMonitorsChangedMessage:
+    case kDisplaysChangedMessage:
+        windows.monitorsChanged();
+        break;
+    case kSnappingFlagMessage:
+        windows.setSnapping(record.value != 0);
+        break;
+    default:
+        // The grid overlays' and the editor's messages (0x9003, 0x9006, 0x9009, 0x901C, 0x901F,
+        // 0x9027) wait for those parts; the rest are not the engine's.
+        break;
+    }
+}
+
+bool DPMsgDispatcher::waitForCursorToLeave(POINT start, POINT& cursor)
+{
+    // No time limit: a press and release without a move keeps the drag start here until the
+    // cursor moves. Only the dispatcher's destruction cuts it off.
+    for (;;) {
+        if (m_stopping)
+            return false;
+        if (GetCursorPos(&cursor) && (cursor.x != start.x || cursor.y != start.y))
+            return true;
+        Sleep(kCursorPollMs);
+    }
+}
+
+void DPMsgDispatcher::dragStart(HWND window, INT_PTR data)
+{
+    WindowsMgr& windows = *m_windows;
+    if (!windows.snapping() || !isSnappableWindow(window))
+        return;
+    SendToPanel& panel = windows.panel();
+    const HWND named = windowOf(data);
+    if (named != nullptr && named != panel.currentWindow())
+        panel.setCurrentWindow(named);
+    POINT start{};
+    GetCursorPos(&start);
+    RECT before{};
+    GetWindowRect(window, &before);
+    m_tracker.begin(window, start, POINT{before.left, before.top});
+    POINT cursor{};
+    if (!waitForCursorToLeave(start, cursor)) {
+        m_tracker.reset();
+        return;
+    }
+    RECT after{};
+    GetWindowRect(window, &after);
+    const SIZE sizeBefore = sizeOf(before);
+    const SIZE sizeAfter = sizeOf(after);
+    if (sizeBefore.cx != sizeAfter.cx || sizeBefore.cy != sizeAfter.cy) {
+        m_tracker.reset(); // a resize by the border
+        return;
+    }
+    if (!leftButtonCountsAsDown(m_service)) {
+        m_tracker.reset();
+        return;
+    }
+    const int direction = m_tracker.update(cursor, true);
+    if (m_tracker.state() == DragTracker::kMoving)
+        showPanel(window, m_tracker.start(), direction);
+    windows.restorePreSnapSize(window);
+    panel.setCurrentWindow(window);
+}
+
+void DPMsgDispatcher::dragMove(HWND window)
+{
+    WindowsMgr& windows = *m_windows;
+    if (!windows.snapping() || !isSnappableWindow(window))
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (m_tracker.state() == DragTracker::kStarted) {
+        const int direction = m_tracker.update(cursor, false);
+        if (m_tracker.state() == DragTracker::kMoving)
+            showPanel(window, cursor, direction);
+    } else if (m_tracker.state() == DragTracker::kMoving) {
+        windows.panel().follow(cursor);
+    }
+}
+
+void DPMsgDispatcher::showPanel(HWND window, POINT point, int direction)
+{
+    SendToPanel& panel = m_windows->panel();
+    panel.ensureWindows();
+    panel.showForDrag(window, point, direction);
+}
+
+void DPMsgDispatcher::dragEnd(HWND window)
+{
+    WindowsMgr& windows = *m_windows;
+    m_tracker.reset();
+    windows.panel().hide();
+    if (!windows.snapping() || !isSnappableWindow(window))
+        return;
+    drop(window);
+    windows.forgetIfMovedAway(window);
+    windows.panel().setCurrentWindow(nullptr);
+    windows.panel().refresh();
+}
+
+void DPMsgDispatcher::drop(HWND window)
+{
+    SendToPanel& panel = m_windows->panel();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const SendToPanel::DropTarget target = panel.dropTarget(cursor);
+    const INT_PTR value = reinterpret_cast<INT_PTR>(window);
+    switch (target.kind) {
+    case SendToPanel::DropKind::Span:
+        queuePartitionMessage(kSnapToDropMessage, value, reinterpret_cast<INT_PTR>(new DPDropRect(target.fractions)),
+                              window);
+        break;
+    case SendToPanel::DropKind::Edge:
+        queuePartitionMessage(kPlaceOnDropMessage, value, reinterpret_cast<INT_PTR>(new DPDropRect(target.fractions)),
+                              window);
+        break;
+    case SendToPanel::DropKind::Zone:
+        m_partition->snapWindow(target.monitor, target.zone, 0, window, 0);
+        break;
+    case SendToPanel::DropKind::None:
+        break;
+    }
+    panel.resetTargets();
+    panel.setCurrentWindow(nullptr);
+    queuePartitionMessage(kPreviewZoneMessage, 0, 0, nullptr);
+    panel.hide();
+}
+
+} // namespace VMK

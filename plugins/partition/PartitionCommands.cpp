@@ -1,0 +1,137 @@
+#include "PartitionCommands.h"
+
+#include "DesktopPartitonPlugin.h"
+#include "LayoutTables.h"
+#include "PartitionMessage.h"
+#include "PartitionMessageQueue.h"
+
+#include <IApp.h>
+#include <IProduct.h>
+#include <IStorage.h>
+
+#include <atomic>
+#include <string>
+
+namespace VMK {
+namespace {
+
+constexpr UINT kFirstLayoutItem = 13313;
+constexpr UINT kLastLayoutItem = 13513;
+constexpr UINT kCommandsPerMonitor = 30;
+constexpr int kFirstExtraCustomCode = 13335;
+constexpr int kLastExtraCustomCode = 13337;
+constexpr int kFirstExtraCustomLayout = 29;
+constexpr UINT kFirstWindowItem = 13712;
+constexpr UINT kLastWindowItem = 13912;
+
+constexpr int kIdentifyCode = 13612;
+constexpr int kSnappingSwitchCode = 13613;
+constexpr int kExitCode = 13614;
+constexpr int kTitleBarMenuSwitchCode = 13615;
+constexpr int kEditCode = 13617;
+constexpr int kEnableCode = 13618;
+constexpr int kDisableCode = 13619;
+
+// The hidden main window's Exit, as the tray menu gives it.
+constexpr WPARAM kAppExitCommand = 3247;
+
+// Both start off in every run; nothing reads their stored forms back.
+std::atomic<DWORD> g_snappingSwitch{0};
+std::atomic<DWORD> g_titleBarMenuSwitch{0};
+
+void storeSwitch(IProduct* product, const wchar_t* name, DWORD value)
+{
+    if (auto* storage = dynamic_cast<IStorage*>(product))
+        storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
+}
+
+// Ends the program as the tray's Exit does, on the main thread: the product's teardown deletes
+// the partition and stops the thread this command runs on.
+void exitProgram(IProduct* product)
+{
+    INT_PTR hidden = 0;
+    IApp* app = product->getApp();
+    if (app != nullptr && app->getValue(IApp::kHiddenWindow, &hidden) && hidden != 0)
+        PostMessageW(reinterpret_cast<HWND>(hidden), WM_COMMAND, kAppExitCommand, 0);
+}
+
+} // namespace
+
+LayoutCommand decodeCommand(UINT item)
+{
+    if (item >= kFirstLayoutItem && item <= kLastLayoutItem) {
+        const UINT offset = item - kFirstLayoutItem;
+        return {static_cast<int>(offset / kCommandsPerMonitor),
+                static_cast<int>(kFirstLayoutItem + offset % kCommandsPerMonitor)};
+    }
+    return {0, static_cast<int>(item)};
+}
+
+int layoutOfCode(int code)
+{
+    if (code >= kFirstExtraCustomCode && code <= kLastExtraCustomCode)
+        return kFirstExtraCustomLayout + code - kFirstExtraCustomCode;
+    for (const LayoutMenuRow* row = kLayoutMenuRows; row->layout != -1; ++row)
+        if (row->command == code)
+            return row->layout;
+    return -1;
+}
+
+bool handlePartitionCommand(IProduct* product, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    *result = 0;
+    auto* plugin = product != nullptr ? product->getPlugin(kPartitionPluginId) : nullptr;
+    auto* partition = dynamic_cast<IDesktopPartition*>(plugin);
+    if (partition == nullptr || plugin->getState() != kPluginRunning)
+        return false;
+    if (partition->handleCommand(message, wParam, lParam, result))
+        return true;
+    if (message != WM_COMMAND)
+        return false;
+    const UINT item = LOWORD(wParam);
+    if (item >= kFirstWindowItem && item <= kLastWindowItem) {
+        // The window list's items come from the partition's popup menu, which the menus build;
+        // without it there is no window to bring forward, and the command is still taken.
+        return true;
+    }
+    const LayoutCommand command = decodeCommand(item);
+    const int layout = layoutOfCode(command.code);
+    if (layout != -1) {
+        partition->setLayout(command.monitor, layout);
+        return true;
+    }
+    switch (command.code) {
+    case kIdentifyCode:
+        partition->showGrids();
+        return true;
+    case kSnappingSwitchCode:
+        storeSwitch(product, L"en_snap", g_snappingSwitch ^= 1);
+        return true;
+    case kExitCode:
+        exitProgram(product);
+        return true;
+    case kTitleBarMenuSwitchCode: {
+        const DWORD on = g_titleBarMenuSwitch ^= 1;
+        storeSwitch(product, L"en_dp_menu", on);
+        queuePartitionMessage(kTitleBarMenuMessage, on, 0, nullptr);
+        if (on == 0) {
+            g_snappingSwitch = 0;
+            storeSwitch(product, L"en_snap", 0);
+        }
+        return false;
+    }
+    case kEditCode:
+        partition->editGrids(0);
+        return true;
+    case kEnableCode:
+        partition->setEnabled(true);
+        return false;
+    case kDisableCode:
+        partition->setEnabled(false);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace VMK
