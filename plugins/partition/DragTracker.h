@@ -2,8 +2,10 @@
 // Follows one window drag: where it started, whether the window has left its start position,
 // and in which direction the cursor heads from the start.
 //
-// Threads: the dispatcher's alone.
+// Threads: the dispatcher's alone; the state may be read from any thread.
 #include <windows.h>
+
+#include <atomic>
 
 namespace VMK {
 
@@ -30,7 +32,7 @@ private:
     static constexpr LONG kExtrapolation = 1;
 
     POINT m_start{};
-    int m_state = kIdle;
+    std::atomic<int> m_state{kIdle}; // read by tests from other threads
     HWND m_window = nullptr;
     POINT m_windowTopLeft{};
 };

@@ -1,0 +1,238 @@
+// Snapping through the program's own product on the default machine: the real displays plug-in,
+// the companion-service client without its service, the brand's partition with its window and
+// dispatcher, and a simulated program's window dragged by the user's mouse.
+#include "PlacementFixture.h"
+
+#include "support/WaitUntil.h"
+
+#include <DPMsgDispatcher.h>
+#include <DPPlugin_TAVO.h>
+#include <DPSnapEventArgs.h>
+#include <DPSync.h>
+#include <IApp.h>
+#include <IDataEvent.h>
+#include <PartitionMessageQueue.h>
+#include <PartitionServices.h>
+#include <Product.h>
+#include <SystemEventId.h>
+#include <WinEventsHookArgs.h>
+#include <WindowsMgr.h>
+
+#include <sim/MousePointer.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using test::edges;
+using test::Edges;
+using test::waitUntil;
+
+// The application object: its hidden window takes the commands the partition sends it.
+class AppStandIn : public VMK::IApp {
+public:
+    void destroyProduct() override { ++destroyed; }
+    bool getValue(int which, INT_PTR* value) override
+    {
+        if (which != kHiddenWindow)
+            return false;
+        *value = reinterpret_cast<INT_PTR>(hidden);
+        return true;
+    }
+    bool showBalloon(const wchar_t*, const wchar_t*, UINT) override { return false; }
+    void createProduct() override {}
+
+    HWND hidden = nullptr;
+    std::atomic<int> destroyed{0};
+};
+
+class SnapCount : public VMK::IDataEvent {
+public:
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        if (dynamic_cast<VMK::DPSnapEventArgs*>(args) != nullptr)
+            ++count;
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    std::atomic<int> count{0};
+};
+
+class SnappingOnDefaultMachineTest : public test::PlacementTest {
+protected:
+    void SetUp() override
+    {
+        product_ = std::make_unique<VMK::Product>(&app_, nullptr);
+        product_->start();
+        product_->addListener(VMK::kDataEventKind, VMK::kPartitionPluginId, static_cast<VMK::IDataEvent*>(&snaps_));
+        partition_ = dynamic_cast<VMK::DPPlugin_TAVO*>(product_->getPlugin(VMK::kPartitionPluginId));
+        ASSERT_NE(partition_, nullptr);
+        ASSERT_TRUE(waitUntil([this] {
+            return partition_->getState() == VMK::kPluginRunning && VMK::DPPluginWindow != nullptr &&
+                   dispatcher().exists();
+        }));
+    }
+    void TearDown() override { stopProduct(); }
+    void stopProduct()
+    {
+        if (!product_)
+            return;
+        product_->removeListener(VMK::kDataEventKind, VMK::kPartitionPluginId, static_cast<VMK::IDataEvent*>(&snaps_));
+        product_->stop();
+        product_.reset();
+    }
+
+    static VMK::DPMsgDispatcher& dispatcher() { return VMK::DPMsgDispatcher::process(); }
+    // Reads of the engine's maps once the dispatcher is idle.
+    static VMK::SnapState& snapState() { return dispatcher().windows()->snapState(); }
+    // The monitor's zones, the whole monitor (zone 0) left out.
+    static size_t zoneCount(int monitor) { return dispatcher().windows()->zones().zones(monitor).size() - 1; }
+    sim::MousePointer& mouse() { return machine().component<sim::MousePointer>(); }
+    // What the application makes of the WinEvents of a window of another process.
+    void windowEvent(int id, HWND window)
+    {
+        VMK::WinEventsHookArgs args(window, OBJID_WINDOW, CHILDID_SELF, 0, GetTickCount());
+        product_->fireSystemEvent(id, &args);
+    }
+    uint32_t handleOf(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
+    bool at(HWND window, const Edges& expected)
+    {
+        return waitUntil([&] { return edges(windowRect(window)) == expected; });
+    }
+    // The partition switched on and this process its owner, so that drags become messages.
+    void enableSnapping()
+    {
+        partition_->setEnabled(true);
+        ASSERT_TRUE(waitUntil([] { return VMK::isPartitionOwner(); }));
+    }
+    // Layout 1 on the DELL and the window snapped into its right half.
+    HWND snappedWindow()
+    {
+        partition_->setLayout(1, 1);
+        EXPECT_TRUE(waitUntil([] { return zoneCount(1) == 2; }));
+        const HWND window = createWindow({});
+        partition_->snapWindow(1, 2, 0, window, 0);
+        EXPECT_TRUE(at(window, {1914, 0, 3847, 2119}));
+        return window;
+    }
+
+    AppStandIn app_;
+    SnapCount snaps_;
+    std::unique_ptr<VMK::Product> product_;
+    VMK::DPPlugin_TAVO* partition_ = nullptr;
+};
+
+TEST_F(SnappingOnDefaultMachineTest, AMenuLayoutASnapAnUndoAndBringingAWindowForward)
+{
+    // 13344: monitor 1, code 13314, layout 1.
+    ASSERT_TRUE(PostMessageW(VMK::DPPluginWindow, WM_COMMAND, 13344, 0));
+    ASSERT_TRUE(waitUntil([this] { return partition_->getLayout(1) == 1 && zoneCount(1) == 2; }))
+        << partition_->getLayout(1) << " " << zoneCount(1);
+
+    const HWND window = createWindow({});
+    const Edges before = edges(windowRect(window));
+    partition_->snapWindow(1, 2, 0, window, 0);
+    EXPECT_TRUE(at(window, {1914, 0, 3847, 2119}));
+    EXPECT_TRUE(waitUntil([this] { return snaps_.count == 1; }));
+
+    VMK::queuePartitionMessage(VMK::kUndoMessage, 0, 0, nullptr);
+    EXPECT_TRUE(at(window, before));
+
+    const HWND minimised = createWindow({.state = sim::ShowState::Minimized});
+    VMK::queuePartitionMessage(VMK::kBringToFrontMessage, reinterpret_cast<INT_PTR>(minimised), 0, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !IsIconic(minimised); }));
+}
+
+TEST_F(SnappingOnDefaultMachineTest, APressAndReleaseWithoutAMoveWaitsForTheCursorAndKeepsTheSnap)
+{
+    enableSnapping();
+    const HWND window = snappedWindow();
+    ASSERT_EQ(snapState().snapped.count(window), 1u);
+
+    mouse().press(sim::MouseButton::Left, 2500, 15); // on the title bar
+    windowEvent(VMK::kMoveSizeStarted, window);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    mouse().release(sim::MouseButton::Left, 2500, 15);
+    windowEvent(VMK::kMoveSizeEnded, window);
+    const size_t zonesBefore = zoneCount(2);
+    partition_->setLayout(2, 4);
+    Sleep(300);
+    EXPECT_EQ(zoneCount(2), zonesBefore); // still waiting in the drag start
+
+    mouse().moveTo(2600, 40);
+    EXPECT_TRUE(waitUntil([] { return zoneCount(2) == 4; }));
+    EXPECT_EQ(dispatcher().tracker().state(), VMK::DragTracker::kIdle);
+    EXPECT_EQ(edges(windowRect(window)), (Edges{1914, 0, 3847, 2119}));
+    ASSERT_EQ(snapState().snapped.count(window), 1u); // the drag end kept it
+    EXPECT_EQ(snapState().snapped.at(window).zoneParameter, 0x102);
+}
+
+TEST_F(SnappingOnDefaultMachineTest, DraggedAwayASnappedWindowGetsItsSizeBackAndIsForgotten)
+{
+    enableSnapping();
+    const HWND window = snappedWindow();
+    mouse().press(sim::MouseButton::Left, 2500, 15);
+    windowEvent(VMK::kMoveSizeStarted, window);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    mouse().moveTo(1500, 600);
+    ASSERT_TRUE(waitUntil([&] {
+        const RECT rect = windowRect(window);
+        return rect.right - rect.left == 400 && rect.bottom - rect.top == 300; // its size before the snap
+    }));
+    EXPECT_EQ(dispatcher().tracker().state(), VMK::DragTracker::kMoving);
+    mouse().release(sim::MouseButton::Left, 1500, 600);
+    windowEvent(VMK::kMoveSizeEnded, window);
+    EXPECT_TRUE(waitUntil([&] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
+    EXPECT_TRUE(waitUntil([&] {
+        VMK::queuePartitionMessage(VMK::kDispatcherReadyMessage, 0, 0, nullptr);
+        return VMK::PartitionMessageQueue::process().pending() == 0 && snapState().snapped.count(window) == 0;
+    }));
+}
+
+TEST_F(SnappingOnDefaultMachineTest, AMoveWithoutAnyPressCountsAsADragWithTheButtonDown)
+{
+    enableSnapping();
+    const HWND window = createWindow({});
+    GetAsyncKeyState(VK_LBUTTON); // no press since this query
+    desktop().startMoveSizeWithoutButton(handleOf(window));
+    windowEvent(VMK::kMoveSizeStarted, window);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    desktop().moveWindow(handleOf(window), {200, 150, 600, 450});
+    mouse().moveTo(400, 300);
+    EXPECT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kMoving; }));
+    desktop().endMoveSize(handleOf(window));
+    windowEvent(VMK::kMoveSizeEnded, window);
+}
+
+TEST_F(SnappingOnDefaultMachineTest, QuittingWhileADragStartWaitsEndsTheProgram)
+{
+    enableSnapping();
+    const HWND window = createWindow({});
+    mouse().press(sim::MouseButton::Left, 300, 110);
+    windowEvent(VMK::kMoveSizeStarted, window);
+    mouse().release(sim::MouseButton::Left, 300, 110);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    stopProduct();
+    EXPECT_FALSE(dispatcher().exists());
+    EXPECT_EQ(VMK::DPPluginWindow, nullptr);
+}
+
+TEST_F(SnappingOnDefaultMachineTest, TheExitCommandEndsTheProgramThroughTheHiddenWindow)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = L"HiddenMainStandIn";
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+    app_.hidden = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(app_.hidden, nullptr);
+    ASSERT_TRUE(PostMessageW(VMK::DPPluginWindow, WM_COMMAND, 13614, 0));
+    MSG message{};
+    ASSERT_TRUE(waitUntil([&] { return PeekMessageW(&message, app_.hidden, WM_COMMAND, WM_COMMAND, PM_REMOVE) != FALSE; }));
+    EXPECT_EQ(message.wParam, 3247u);
+    EXPECT_EQ(app_.destroyed, 0); // not torn down under the partition's own window
+    DestroyWindow(app_.hidden);
+}
+
+} // namespace
