@@ -42,6 +42,12 @@ bool isPictureInPicture(HWND window)
     return GetClassNameW(window, name, 64) > 0 && lstrcmpiW(name, L"vmklm_pipWndClass") == 0;
 }
 
+BOOL CALLBACK collectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 bool windowsVistaOrLater()
 {
     OSVERSIONINFOEXW wanted{};
@@ -277,12 +283,7 @@ void WindowsMgr::restorePreSnapSize(HWND window)
 void WindowsMgr::listWindows(std::map<HWND, std::wstring>& windows)
 {
     std::vector<HWND> candidates;
-    EnumWindows(
-        [](HWND window, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&candidates));
+    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&candidates));
     const HWND desktop = GetDesktopWindow();
     for (HWND window : candidates) {
         if (window == desktop || !(GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) || IsHungAppWindow(window))

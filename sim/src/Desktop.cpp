@@ -727,20 +727,16 @@ uint32_t Desktop::foreground() const
 
 void Desktop::startMoveSize(uint32_t handle)
 {
-    std::vector<WinEventRecord> events;
-    {
-        std::lock_guard lock(mutex_);
-        if (!find(handle))
-            return;
-        setForegroundLocked(handle, events);
-        events.push_back(eventFor(WinEvent::SystemMoveSizeStart, *find(handle)));
-    }
     // The user drags with the left button down until the drag ends.
-    machine_.component<HeldKeys>().press(HeldKeys::kLeftButton);
-    raise(events);
+    beginMoveSize(handle, true);
 }
 
 void Desktop::startMoveSizeWithoutButton(uint32_t handle)
+{
+    beginMoveSize(handle, false);
+}
+
+void Desktop::beginMoveSize(uint32_t handle, bool holdButton)
 {
     std::vector<WinEventRecord> events;
     {
@@ -750,6 +746,8 @@ void Desktop::startMoveSizeWithoutButton(uint32_t handle)
         setForegroundLocked(handle, events);
         events.push_back(eventFor(WinEvent::SystemMoveSizeStart, *find(handle)));
     }
+    if (holdButton)
+        machine_.component<HeldKeys>().press(HeldKeys::kLeftButton);
     raise(events);
 }
 

@@ -11,6 +11,7 @@
 #include <EmptyJob.h>
 #include <Product.h>
 #include <SendToPanel.h>
+#include <WindowClassification.h>
 #include <WindowsMgr.h>
 
 #include <sim/HeldKeys.h>
@@ -396,6 +397,26 @@ TEST_F(SnapDispatcherTest, RecordsWhoseWindowOrZoneIsGoneOnlyHideAndAnnounce)
     run(VMK::kPreviewDropMessage, 0, reinterpret_cast<INT_PTR>(new VMK::DPDropRect{1, 0, 0, 1, 1}));
     run(VMK::kSaveEditMessage, 0, reinterpret_cast<INT_PTR>(new VMK::DPEditSnapshot()));
     run(VMK::kSnapToDropMessage, 0, reinterpret_cast<INT_PTR>(new VMK::DPDropRect{1, 0, 0, 1, 1}));
+}
+
+class ListingPartition : public QueueingPartition {
+public:
+    bool isPartitionableWindow(HWND window) override { return VMK::isPartitionable(window); }
+};
+
+TEST_F(SnapDispatcherTest, TheWindowListHoldsVisibleTitledWindowsThePartitionOffers)
+{
+    ListingPartition listing;
+    VMK::WindowsMgr mgr(&product, &displays, &listing, &service, nullptr);
+    const HWND editor = createWindow({});
+    const HWND hidden = createWindow({.visible = false});
+    const HWND untitled = createWindow({.title = L""});
+    std::map<HWND, std::wstring> windows;
+    mgr.listWindows(windows);
+    ASSERT_EQ(windows.count(editor), 1u);
+    EXPECT_EQ(windows.at(editor), L"notes.txt - Editor");
+    EXPECT_EQ(windows.count(hidden), 0u);
+    EXPECT_EQ(windows.count(untitled), 0u);
 }
 
 } // namespace

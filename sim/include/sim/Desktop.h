@@ -251,6 +251,7 @@ private:
     void setShowStateLocked(DesktopWindow& window, ShowState state, const std::optional<DisplayState>& displays,
                             std::vector<WinEventRecord>& events);
     void setForegroundLocked(uint32_t handle, std::vector<WinEventRecord>& events);
+    void beginMoveSize(uint32_t handle, bool holdButton);
     void addLocked(uint32_t handle, WindowDescription description, const std::optional<DisplayState>& displays,
                    std::vector<WinEventRecord>& events);
     void moveWindowLocked(DesktopWindow& window, Rect rect, std::vector<WinEventRecord>& events);
