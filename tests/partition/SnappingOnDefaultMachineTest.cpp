@@ -149,7 +149,8 @@ TEST_F(SnappingOnDefaultMachineTest, APressAndReleaseWithoutAMoveWaitsForTheCurs
 {
     enableSnapping();
     const HWND window = snappedWindow();
-    ASSERT_EQ(snapState().snapped.count(window), 1u);
+    // The record is written once the placement's last call returned.
+    ASSERT_TRUE(waitUntil([&] { return snapState().snapped.count(window) == 1; }));
 
     mouse().press(sim::MouseButton::Left, 2500, 15); // on the title bar
     windowEvent(VMK::kMoveSizeStarted, window);
