@@ -28,8 +28,6 @@ constexpr UINT kLastApplicationMessage = 4124;
 // The desktop partition's menu commands, which become system event 17.
 constexpr WPARAM kFirstPartitionCommand = 0x3400;
 constexpr WPARAM kLastPartitionCommand = 0x3720;
-// How often the wait for application sync looks again.
-constexpr DWORD kWaitSliceMs = 10;
 
 bool isDeviceInterface(LPARAM lParam)
 {
@@ -216,35 +214,9 @@ void App::translateWinEvent(DWORD event, HWND window, LONG objectId, LONG childI
     }
 }
 
-bool App::waitForApplicationSync()
-{
-    IPlugin* appSync = m_product ? m_product->getPlugin(kAppSyncPluginId) : nullptr;
-    if (!appSync)
-        return true;
-    const DWORD start = GetTickCount();
-    while (appSync->getState() != kPluginRunning) {
-        if (GetTickCount() - start >= kUserInterfaceWaitMs) {
-            DebugPrint(L"[App::showUserInterface] application sync did not start in time\n");
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMs, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return false;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
-
 void App::showUserInterface()
 {
-    if (waitForApplicationSync())
-        ShowTintwellGui(m_hiddenWindow);
+    ShowTintwellGui(m_hiddenWindow);
 }
 
 } // namespace VMK

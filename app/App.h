@@ -27,10 +27,6 @@ struct ProductFactory {
 
 class App : public IApp, public IDataEvent {
 public:
-    // How long the start-up and WM_COMMAND 3251 wait for application sync before the main
-    // dialog, in machine time.
-    static constexpr DWORD kUserInterfaceWaitMs = 30000;
-
     // The first object made becomes the process's application object, which the window
     // procedure and the WinEvent callback reach; later ones only serve a start that ends early.
     explicit App(ProductFactory factory);
@@ -67,15 +63,10 @@ public:
     void translateWinEvent(DWORD event, HWND window, LONG objectId, LONG childId, DWORD eventThread,
                            DWORD eventTime);
 
-    // Brings the main dialog up once application sync runs. The wait is bounded and keeps the
-    // calling thread's messages flowing; a WM_QUIT seen meanwhile is posted again and nothing
-    // is shown. Main thread only.
+    // Shows the main dialog (which first waits for application sync). Main thread only.
     void showUserInterface();
 
 private:
-    // True once the application-sync plug-in runs, or when there is none.
-    bool waitForApplicationSync();
-
     HWND m_hiddenWindow = nullptr;  // set by the start-up
     INT_PTR m_reserved = 0;         // what getValue(2) answers
     EventListener m_listener;       // the subscription to publisher 4

@@ -13,6 +13,7 @@
 //   (`setdata_to_update_median_ms`). Skipped without Chromium.
 #include <IPlugin.h>
 #include <MonitorPageDialog.h>
+#include <maindialog/InstalledPages.h>
 #include <Product.h>
 #include <ProductBuilders.h>
 #include <support/WaitUntil.h>
@@ -44,7 +45,7 @@ public:
         std::promise<std::string> address;
         std::future<std::string> ready = address.get_future();
         thread_ = std::thread([this, &address] {
-            browser::MonitorPageDialog dialog(nullptr, browser::installedPageFolder());
+            browser::MonitorPageDialog dialog(nullptr, VMK::InstalledPageFolder());
             if (!dialog.create()) {
                 address.set_value({});
                 return;

@@ -1,5 +1,7 @@
 #include "BrowserPage.h"
 
+#include "PageKeyMessage.h"
+
 #include "server/ExternalCallCodec.h"
 #include "server/RequestCheck.h"
 
@@ -232,13 +234,43 @@ void BrowserPage::answerPageCalls()
         m_callsAnswered.push_back(&answering);
         VMK::ExternalValue result;
         ++m_answering;
-        const VMK::ExternalCallStatus status = m_host ? m_host->onExternalCall(parsed->method, parsed->arguments, result)
-                                                      : VMK::ExternalCallStatus::unknownMethod;
+        const VMK::ExternalCallStatus status = answerPageCall(*parsed, result);
         --m_answering;
         m_callsAnswered.pop_back();
         if (!answering.replied)
             call.reply->set_value(externalReply(status, result));
     }
+}
+
+VMK::ExternalCallStatus BrowserPage::answerPageCall(const ExternalCall& call, VMK::ExternalValue& result)
+{
+    if (!m_host)
+        return VMK::ExternalCallStatus::unknownMethod;
+    const auto& arguments = call.arguments;
+    // A person's click on an element with an id: ["id"].
+    if (call.method == L"monovue.click") {
+        if (arguments.size() != 1 || arguments[0].kind() != VMK::ExternalValue::Kind::text)
+            return VMK::ExternalCallStatus::typeMismatch;
+        m_host->onElementClick(arguments[0].asText());
+        result = VMK::ExternalValue::boolean(true);
+        return VMK::ExternalCallStatus::ok;
+    }
+    // A key: [down, keyCode, repeat, extended, alt]; the answer says whether the dialog took it.
+    if (call.method == L"monovue.key") {
+        if (arguments.size() != 5 || arguments[1].kind() != VMK::ExternalValue::Kind::number ||
+            arguments[1].asNumber() < 1 || arguments[1].asNumber() > 254)
+            return VMK::ExternalCallStatus::typeMismatch;
+        PageKey key;
+        key.down = arguments[0].asBoolean();
+        key.virtualKey = static_cast<UINT>(arguments[1].asNumber());
+        key.repeat = arguments[2].asBoolean();
+        key.extended = arguments[3].asBoolean();
+        key.alt = arguments[4].asBoolean();
+        MSG message = PageKeyMessage(m_window.load(), key);
+        result = VMK::ExternalValue::boolean(m_host->onPageKey(message));
+        return VMK::ExternalCallStatus::ok;
+    }
+    return m_host->onExternalCall(call.method, arguments, result);
 }
 
 void BrowserPage::noticeConnection()

@@ -18,6 +18,7 @@
 // the dialog could show nothing meanwhile: that call is answered (with nothing) as the dialog
 // opens, and the program's method goes on once the person has answered.
 #include "FileDialogRelay.h"
+#include "server/ExternalCallCodec.h"
 #include "server/PageInbox.h"
 #include "server/PageServer.h"
 
@@ -74,6 +75,9 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Answers every call of page script that waits (dialog thread).
     void answerPageCalls();
+    // One call: the person's clicks and keys that our script reports, or a method of the
+    // dialog's external object.
+    VMK::ExternalCallStatus answerPageCall(const ExternalCall& call, VMK::ExternalValue& result);
     // A page that connected since the last look completes the document.
     void noticeConnection();
     // Sends one call of a page function and waits for its acknowledgement (see above for a call

@@ -1,6 +1,5 @@
 #include "MonitorPageDialog.h"
 
-#include <IStorage.h>
 #include <ProgramWindows.h>
 #include <presenter/CurrentProduct.h>
 
@@ -85,21 +84,6 @@ LRESULT MonitorPageDialog::windowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     return HtmlDialog::windowProc(message, wParam, lParam);
-}
-
-std::wstring installedPageFolder()
-{
-    std::wstring folder;
-    VMK::IStorage* storage = VMK::currentStorage();
-    if (!storage || !storage->getString(VMK::IStorage::kMachineScope, L"AppPath", folder) || folder.empty()) {
-        wchar_t program[MAX_PATH] = {};
-        const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-        folder.assign(program, length);
-        folder = folder.substr(0, folder.find_last_of(L'\\'));
-    }
-    while (!folder.empty() && folder.back() == L'\\')
-        folder.pop_back();
-    return folder + L"\\ui";
 }
 
 } // namespace browser

@@ -39,8 +39,4 @@ private:
     VMK::PresenterTAVO* m_presenter = nullptr; // owned
 };
 
-// The installation's "ui" folder: the machine's "AppPath" value, or the program's own folder
-// when that is empty.
-std::wstring installedPageFolder();
-
 } // namespace browser

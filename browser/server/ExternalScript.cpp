@@ -167,6 +167,43 @@ const char* const kExternalScript = R"JS("use strict";
     }
   }
 
+  // A person's input reaches the dialog as the hosted browser's did: clicks on elements with an
+  // id, and keys, which the dialog may take (the page then leaves the key's own action undone:
+  // F5 reloads nothing, Ctrl with plus zooms nothing). Keys typed into the page's own text fields
+  // stay there, Ctrl or Alt combinations and function keys aside. Ctrl with the wheel never
+  // zooms, and the page has no context menu.
+  function textField(element) {
+    if (!element) return false;
+    if (element.isContentEditable || element.tagName === "TEXTAREA") return true;
+    if (element.tagName !== "INPUT") return false;
+    return !["button", "checkbox", "radio", "range", "reset", "submit", "image", "file", "color"].includes(element.type);
+  }
+  const extendedCodes = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Insert", "Delete", "Home", "End",
+                         "PageUp", "PageDown", "NumpadEnter", "NumpadDivide", "ControlRight", "AltRight",
+                         "MetaLeft", "MetaRight", "ContextMenu", "NumLock", "PrintScreen"];
+  function reportKey(event, down) {
+    if (!session || !event.keyCode) return;
+    const functionKey = event.keyCode >= 112 && event.keyCode <= 135;
+    if (textField(event.target) && !event.ctrlKey && !event.altKey && !functionKey) return;
+    let taken = false;
+    try {
+      taken = callProgram("monovue.key", [down, event.keyCode, down && event.repeat,
+                                          extendedCodes.includes(event.code), event.altKey]);
+    } catch (error) {
+      return;
+    }
+    if (taken) event.preventDefault();
+  }
+  document.addEventListener("keydown", function (event) { reportKey(event, true); }, true);
+  document.addEventListener("keyup", function (event) { reportKey(event, false); }, true);
+  document.addEventListener("click", function (event) {
+    const element = event.target instanceof Element ? event.target.closest("[id]") : null;
+    if (!session || !element || !event.isTrusted) return;
+    try { callProgram("monovue.click", [element.id]); } catch (error) { /* the page goes on */ }
+  }, true);
+  window.addEventListener("wheel", function (event) { if (event.ctrlKey) event.preventDefault(); }, { passive: false });
+  document.addEventListener("contextmenu", function (event) { event.preventDefault(); });
+
   const events = new EventSource(new URL("events?page=" + page, base));
   events.addEventListener("session", function (event) {
     session = JSON.parse(event.data).session;

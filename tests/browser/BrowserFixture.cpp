@@ -1,5 +1,7 @@
 #include "BrowserFixture.h"
 
+#include <maindialog/InstalledPages.h>
+
 #include "support/WaitUntil.h"
 
 #include <IPlugin.h>
@@ -29,7 +31,7 @@ void BrowserTest::startProduct(VMK::ProductBuilders builders)
 browser::MonitorPageDialog& BrowserTest::openDialog(std::unique_ptr<browser::MonitorPageDialog> dialog)
 {
     dialog_ = dialog ? std::move(dialog)
-                     : std::make_unique<browser::MonitorPageDialog>(nullptr, browser::installedPageFolder());
+                     : std::make_unique<browser::MonitorPageDialog>(nullptr, VMK::InstalledPageFolder());
     EXPECT_TRUE(dialog_->create());
     EXPECT_FALSE(dialog_->page().entryAddress().empty());
     return *dialog_;

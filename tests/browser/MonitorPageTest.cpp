@@ -1,6 +1,8 @@
 // The monitor page in headless Chromium, through the loopback bridge, against the program's
 // product on the default machine.
 #include "BrowserFixture.h"
+
+#include <maindialog/InstalledPages.h>
 #include "HeadlessChromium.h"
 #include "support/RequiredTool.h"
 
@@ -185,7 +187,7 @@ TEST_F(MonitorPageTest, APageCallFromInsidePageScriptsCallRunsAfterItAndKeepsThe
 {
     START_BROWSER(chromium);
     startProduct();
-    openDialog(std::make_unique<CallingBackDialog>(nullptr, browser::installedPageFolder()));
+    openDialog(std::make_unique<CallingBackDialog>(nullptr, VMK::InstalledPageFolder()));
     chromium->open(dialog().page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
     ASSERT_TRUE(waitUntil([&] {

@@ -149,7 +149,8 @@ UiTest::~UiTest()
     product_.reset();
 }
 
-void UiTest::startProduct(DdcKind kind, PreferencesKind preferences)
+void UiTest::startProduct(DdcKind kind, PreferencesKind preferences,
+                          const std::function<void(VMK::ProductBuilders&)>& adjust)
 {
     VMK::ProductBuilders builders = VMK::productBuilders();
     if (preferences == PreferencesKind::StandIn)
@@ -158,6 +159,8 @@ void UiTest::startProduct(DdcKind kind, PreferencesKind preferences)
         builders.plugins.erase(VMK::kDdcPluginId);
     if (kind == DdcKind::Base)
         builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
+    if (adjust)
+        adjust(builders);
     product_ = std::make_unique<VMK::Product>(nullptr, nullptr, builders);
     product_->start();
     if (kind == DdcKind::None)

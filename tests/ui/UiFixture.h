@@ -10,6 +10,7 @@
 #include <ColorUtilityServices.h>
 #include <PlugInBase.h>
 #include <Product.h>
+#include <ProductBuilders.h>
 
 #include <dialog/HtmlDialog.h>
 #include <dialog/InProcessPage.h>
@@ -20,6 +21,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,8 +123,10 @@ protected:
     enum class DdcKind { Program, Base, None };
     // Which preferences plug-in the product builds: the tests' FakePreferences or the program's.
     enum class PreferencesKind { StandIn, Program };
-    // Starts the product and waits until the DDC/CI plug-in has enumerated.
-    void startProduct(DdcKind ddc = DdcKind::Program, PreferencesKind preferences = PreferencesKind::StandIn);
+    // Starts the product and waits until the DDC/CI plug-in has enumerated; `adjust` may change
+    // the plug-ins the product builds first.
+    void startProduct(DdcKind ddc = DdcKind::Program, PreferencesKind preferences = PreferencesKind::StandIn,
+                      const std::function<void(VMK::ProductBuilders&)>& adjust = {});
     // Closes every dialog and stops the product, as the program does when it exits.
     void stopProduct();
     // Returns once the jobs queued on the product's worker so far have run.

@@ -247,6 +247,15 @@ void HtmlDialog::onElementClick(const std::wstring& elementId)
         found->second(elementId);
 }
 
+bool HtmlDialog::onPageKey(MSG& message)
+{
+    if (isOwnWindow(message.hwnd) && preTranslateMessage(&message))
+        return true;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    return false;
+}
+
 void HtmlDialog::onBeforeNavigate(const std::wstring&) {}
 
 void HtmlDialog::onDocumentComplete(const std::wstring&)

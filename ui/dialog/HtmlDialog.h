@@ -66,6 +66,7 @@ public:
     ExternalCallStatus onExternalCall(const std::wstring& method, const std::vector<ExternalValue>& arguments,
                                       ExternalValue& result) override;
     void onElementClick(const std::wstring& elementId) override;
+    bool onPageKey(MSG& message) override;
     // The base does nothing before a navigation and fills the page from the bound fields once
     // a document completed; overrides call it.
     void onBeforeNavigate(const std::wstring& url) override;

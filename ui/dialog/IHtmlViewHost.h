@@ -3,6 +3,8 @@
 // thread, from its message loop.
 #include "ExternalMethodTable.h"
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@ public:
                                               ExternalValue& result) = 0;
     // The page element `elementId` was clicked.
     virtual void onElementClick(const std::wstring& elementId) = 0;
+    // A key the page received, as the message for the view's innermost window: pre-translated
+    // by the dialog and, unless it takes it, dispatched. True when the dialog took it, so the
+    // page must not act on it.
+    virtual bool onPageKey(MSG& message) = 0;
 };
 
 } // namespace VMK

@@ -13,6 +13,7 @@
 #include <DataEventArgs.h>
 #include <DebugPrint.h>
 #include <IEvent.h>
+#include <WindowAlpha.h>
 
 #include <cwchar>
 
@@ -293,11 +294,7 @@ void Presenter::applyTransparency()
     auto* preferences = currentPlugin<IPreference>(kPreferencePluginId);
     if (!preferences || !IsWindow(m_window))
         return;
-    const int alpha = preferences->getTransparency();
-    const LONG style = GetWindowLongW(m_window, GWL_EXSTYLE);
-    SetWindowLongW(m_window, GWL_EXSTYLE, alpha < 255 ? (style | WS_EX_LAYERED) : (style & ~WS_EX_LAYERED));
-    SetLayeredWindowAttributes(m_window, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
-    UpdateWindow(m_window);
+    SetWindowAlpha(m_window, preferences->getTransparency());
 }
 
 bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring& arguments, std::wstring& out)

@@ -10,6 +10,10 @@
 #define WM_MOVE 0x0003
 #define WM_SIZE 0x0005
 #define WM_ACTIVATE 0x0006
+// WM_ACTIVATE states (low word of wParam).
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
 #define WM_SETFOCUS 0x0007
 #define WM_KILLFOCUS 0x0008
 #define WM_ENABLE 0x000A
@@ -367,6 +371,7 @@
 #define VK_SUBTRACT 0x6D
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70
+#define VK_F5 0x74
 #define VK_F12 0x7B
 #define VK_F24 0x87
 #define VK_OEM_PLUS 0xBB
@@ -384,6 +389,8 @@
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_BROWSER_BACK 0xA6
+#define VK_BROWSER_HOME 0xAC
 
 // MapVirtualKey translations.
 #define MAPVK_VK_TO_VSC 0

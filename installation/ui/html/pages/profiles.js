@@ -1,0 +1,135 @@
+"use strict";
+// The Colour profiles page: the eight older colour modes, the sliders of the current mode's
+// profile, the colour temperature, and the profiles saved by name for the mode (save, use,
+// delete, import, export), through the main dialog's own page methods.
+(function () {
+  const modeNames = ["sRGB", "Designer", "Gamer", "Movie", "Anti-Blue", "Office", "Custom 1", "Custom 2"];
+  const sliderNames = ["Brightness", "Contrast", "Gamma", "Red", "Green", "Blue"];
+  const parse = window.monovueShell.parse;
+  const external = () => window.external;
+  const modeSelect = document.getElementById("legacy-mode");
+  const sliders = {}; // name -> { input, output }
+
+  function mode() {
+    return Number(modeSelect.value);
+  }
+
+  function build() {
+    modeNames.forEach((name, index) => {
+      const option = document.createElement("option");
+      option.value = String(index);
+      option.textContent = name;
+      modeSelect.appendChild(option);
+    });
+    const holder = document.getElementById("profile-sliders");
+    for (const name of sliderNames) {
+      const row = document.createElement("div");
+      row.className = "slider";
+      const label = document.createElement("label");
+      const input = document.createElement("input");
+      const output = document.createElement("output");
+      input.type = "range";
+      input.id = "profile-" + name.toLowerCase();
+      label.htmlFor = input.id;
+      label.textContent = name;
+      output.htmlFor = input.id;
+      input.addEventListener("input", () => {
+        output.textContent = input.value;
+        external().jsSetSliderValue(name, Number(input.value));
+      });
+      row.append(label, input, output);
+      holder.appendChild(row);
+      sliders[name] = { input, output };
+    }
+  }
+
+  function readSliders() {
+    for (const [name, slider] of Object.entries(sliders)) {
+      const reply = parse(external().jsGetSlider(name));
+      if (!reply) continue;
+      slider.input.min = String(reply.min);
+      slider.input.max = String(reply.max);
+      slider.input.value = String(reply.value);
+      slider.output.textContent = String(reply.value);
+    }
+    document.getElementById("colour-temperature").value = String(external().jsGetColorTemperature());
+  }
+
+  function checkedNames() {
+    return Array.from(document.querySelectorAll("#profile-list input:checked")).map((box) => box.value);
+  }
+
+  function readProfiles() {
+    const list = document.getElementById("profile-list");
+    list.replaceChildren();
+    const reply = parse(external().jsGetProfiles(mode()));
+    const names = reply && Array.isArray(reply.profiles) ? reply.profiles : [];
+    names.forEach((name, index) => {
+      const item = document.createElement("li");
+      const label = document.createElement("label");
+      const box = document.createElement("input");
+      box.type = "checkbox";
+      box.value = String(name);
+      box.id = "profile-entry-" + index;
+      label.append(box, " ", String(name));
+      item.appendChild(label);
+      list.appendChild(item);
+    });
+  }
+
+  function readAll() {
+    readSliders();
+    readProfiles();
+  }
+
+  function connected() {
+    const stored = Number(external().jsGetMode());
+    modeSelect.value = String(stored >= 0 && stored < modeNames.length ? stored : 0);
+    external().jsSetMode(mode());
+    readAll();
+  }
+
+  build();
+  modeSelect.addEventListener("change", () => {
+    external().jsSetMode(mode());
+    readAll();
+  });
+  document.getElementById("colour-temperature").addEventListener("change", (event) =>
+    external().jsSetColorTemperature(Number(event.target.value)));
+  document.getElementById("reset-mode").addEventListener("click", () => external().jsResetViewmode(mode()));
+  document.getElementById("reset-all").addEventListener("click", () => external().jsResetViewmode(255));
+  document.getElementById("profile-save").addEventListener("click", () => {
+    const field = document.getElementById("profile-name");
+    const name = field.value.trim();
+    if (!name) return;
+    external().jsSaveProfile(mode(), name);
+    field.value = "";
+    readProfiles();
+  });
+  document.getElementById("profile-select").addEventListener("click", () => {
+    const [name] = checkedNames();
+    if (name !== undefined) external().jsSetProfile(mode(), name);
+  });
+  document.getElementById("profile-delete").addEventListener("click", () => {
+    const names = checkedNames();
+    if (!names.length) return;
+    external().jsDeleteProfiles(mode(), names.join(","));
+    readProfiles();
+  });
+  document.getElementById("profile-export").addEventListener("click", () => {
+    const names = checkedNames();
+    if (names.length) external().jsExportProfiles(mode(), names.join(","));
+  });
+  document.getElementById("profile-import").addEventListener("click", () => {
+    external().jsImportProfiles(mode());
+    readProfiles();
+  });
+
+  window.monovueShell.register("profiles", {
+    connected,
+    refresh: readSliders,
+    reinitiate: connected,
+    init: connected,
+    shown: readAll
+  });
+})();

@@ -1,0 +1,155 @@
+"use strict";
+// The shell of Monovue's page: one document whose feature pages (the sections of index.html,
+// each with a script of its own) register here. The shell owns the global functions the
+// program calls, hands each notice to the pages that claim its name, keeps the status line,
+// the zoom and window buttons and the navigation, remembers the page shown last in a global
+// cookie, and shows the window once it is connected. Every notice goes through JSON.parse and
+// every text into the page through textContent.
+(function () {
+  const lastPageCookie = "shell.last_page";
+  // Notices the status line tells the user about.
+  const statusTexts = {
+    "evt.disp_config_changed": "The displays changed.",
+    "ddc.vcp170": "A display was rotated.",
+    "ddc.enumeration": "The monitors were looked for again."
+  };
+  const pages = new Map(); // name -> page, in registration order
+  let current = null;
+  let started = false;
+  let domReady = false; // the deferred page scripts have registered
+
+  function parse(text) {
+    if (!text) return null;
+    try {
+      return JSON.parse(text);
+    } catch (error) {
+      console.error("not JSON:", text);
+      return null;
+    }
+  }
+
+  function setStatus(text) {
+    document.getElementById("status").textContent = text;
+  }
+
+  // Each page's handler `name`, for every page that has one.
+  function each(name, ...args) {
+    for (const page of pages.values()) {
+      if (typeof page[name] === "function") {
+        try {
+          page[name](...args);
+        } catch (error) {
+          console.error(name, error);
+        }
+      }
+    }
+  }
+
+  function navButton(name) {
+    return document.querySelector('#page-list button[data-page="' + name + '"]');
+  }
+
+  function show(name, remember) {
+    if (!pages.has(name)) return;
+    current = name;
+    for (const [pageName, page] of pages) {
+      page.section.hidden = pageName !== name;
+      navButton(pageName).setAttribute("aria-current", pageName === name ? "page" : "false");
+    }
+    if (remember) window.external.setCookie(lastPageCookie, name);
+    const page = pages.get(name);
+    if (typeof page.shown === "function") page.shown();
+  }
+
+  function addNavigation(name, title) {
+    const item = document.createElement("li");
+    const button = document.createElement("button");
+    button.type = "button";
+    button.dataset.page = name;
+    button.textContent = title;
+    button.addEventListener("click", () => show(name, true));
+    // Up and down move along the list, as in a menu.
+    button.addEventListener("keydown", (event) => {
+      if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+      const buttons = Array.from(document.querySelectorAll("#page-list button"));
+      const index = buttons.indexOf(button) + (event.key === "ArrowDown" ? 1 : -1);
+      if (index < 0 || index >= buttons.length) return;
+      event.preventDefault();
+      buttons[index].focus();
+    });
+    item.appendChild(button);
+    document.getElementById("page-list").appendChild(item);
+  }
+
+  function showZoom() {
+    const zoom = parse(window.external.getData("this.zoom"));
+    if (zoom && zoom.value !== undefined) document.getElementById("zoom").textContent = Number(zoom.value) + "%";
+  }
+
+  function start() {
+    setStatus("");
+    if (!started) {
+      started = true;
+      const last = window.external.getCookie(lastPageCookie);
+      show(pages.has(last) ? last : pages.keys().next().value, false);
+      showZoom();
+      each("connected");
+      window.external.jsShowUI();
+      return;
+    }
+    each("connected");
+  }
+
+  window.monovueShell = Object.freeze({
+    // `page`: { owns(noticeName), notice(object), refresh(), init(), reloadData(), reinitiate(),
+    // syncCallback(text), connected(), shown() }, each optional. The section with
+    // data-page="<name>" is the page's, its data-title its name in the navigation.
+    register(name, page) {
+      const section = document.querySelector('section[data-page="' + name + '"]');
+      if (!section || pages.has(name)) return;
+      pages.set(name, Object.assign({ section }, page));
+      addNavigation(name, section.dataset.title || name);
+      if (started && window.monovue && window.monovue.connected() && typeof page.connected === "function")
+        page.connected();
+    },
+    parse,
+    current: () => current
+  });
+
+  // The program's calls.
+  window.update_Data = function (text) {
+    const notice = parse(text);
+    if (!notice || typeof notice.name !== "string") return;
+    if (statusTexts[notice.name]) setStatus(statusTexts[notice.name]);
+    for (const page of pages.values()) {
+      if (typeof page.owns === "function" && page.owns(notice.name) && typeof page.notice === "function")
+        page.notice(notice);
+    }
+  };
+  window.ddc_sync_callback = (text) => each("syncCallback", text);
+  window.dpi_changed = () => showZoom();
+  window.vmk_refresh = () => each("refresh");
+  window.vmk_init = () => each("init");
+  window.vmk_reload_data = () => each("reloadData");
+  window.vmk_reinitiate = () => each("reinitiate");
+
+  document.addEventListener("DOMContentLoaded", () => {
+    const call = (name) => () => {
+      window.external.call(name, "");
+      showZoom();
+    };
+    document.getElementById("zoom-in").addEventListener("click", call("this.zoom_in"));
+    document.getElementById("zoom-out").addEventListener("click", call("this.zoom_out"));
+    document.getElementById("minimise").addEventListener("click", () => window.external.jsMinimizeWindow());
+    document.getElementById("close").addEventListener("click", () => window.external.jsCloseWindow());
+    // Deferred page scripts have registered by now.
+    domReady = true;
+    if (window.monovue && window.monovue.connected()) start();
+  });
+  window.addEventListener("monovue-connected", () => {
+    if (domReady) start();
+  });
+  window.addEventListener("monovue-disconnected", () => setStatus("Not connected to Monovue"));
+  window.addEventListener("monovue-superseded", () =>
+    setStatus("Monovue's page was opened in another tab or window; this one no longer follows it."));
+})();

@@ -1,0 +1,209 @@
+// The main dialog's page shell in headless Chromium, through the loopback bridge, against the
+// program's product on the default machine: moved through with the keyboard, the Monitor page
+// still reaching the DELL, the Colour profiles page reaching the registry, a picture of each page.
+#include "BrowserFixture.h"
+#include "HeadlessChromium.h"
+#include "support/RequiredTool.h"
+
+#include <BrowserPage.h>
+#include <ProductKey.h>
+#include <maindialog/CTintwellDlg.h>
+#include <maindialog/InstalledPages.h>
+#include <presenter/PresenterTAVO.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+class MainPageTest : public BrowserTest {
+protected:
+    ~MainPageTest() override
+    {
+        chromium_.reset();
+        main_.reset();
+        if (!profile_.empty())
+            std::filesystem::remove_all(profile_);
+    }
+
+    // The browser on the main dialog's page, or false: these tests need Chromium installed.
+    bool openMainPage()
+    {
+        const std::optional<std::string> binary = HeadlessChromium::find();
+        if (!binary)
+            return false;
+        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-main-" + std::to_string(getpid()));
+        std::filesystem::create_directories(profile_);
+        chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [this] { pumpMain(); });
+        startProduct();
+        const std::wstring folder = VMK::InstalledPageFolder();
+        main_ = std::make_unique<VMK::CTintwellDlg>(std::make_unique<browser::BrowserPage>(folder), nullptr,
+                                                    folder + L"\\html\\index.html");
+        EXPECT_TRUE(main_->create());
+        page().setAckPatience(std::chrono::seconds(20));
+        chromium_->open(page().entryAddress());
+        return true;
+    }
+
+    void pumpMain()
+    {
+        if (main_)
+            main_->pumpMessages();
+    }
+    browser::BrowserPage& page() { return static_cast<browser::BrowserPage&>(*main_->view()); }
+    HeadlessChromium& chromium() { return *chromium_; }
+
+    void savePicture(const std::string& name)
+    {
+        const std::string png = chromium().screenshot();
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        std::ofstream(buildFolder() + "/" + name, std::ios::binary) << png;
+    }
+
+    // Enter as a keyboard types it: the key and its text, which activates a focused button.
+    void pressEnter()
+    {
+        chromium().command("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"},
+                                                      {"windowsVirtualKeyCode", 13}, {"text", "\r"}});
+        chromium().command("Input.dispatchKeyEvent",
+                           {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
+    }
+
+    std::optional<DWORD> profileValue(int mode, const std::wstring& name, const wchar_t* value)
+    {
+        std::wstring key = std::wstring(VMK::kProductKey) + L"\\Profiles\\" + std::to_wstring(mode);
+        if (!name.empty())
+            key += L"\\" + name;
+        DWORD data = 0;
+        DWORD size = sizeof(data);
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value, RRF_RT_REG_DWORD, nullptr, &data, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return data;
+    }
+
+    std::unique_ptr<VMK::CTintwellDlg> main_;
+    std::unique_ptr<HeadlessChromium> chromium_;
+    std::filesystem::path profile_;
+};
+
+#define OPEN_MAIN_PAGE()                                                                                        \
+    if (!openMainPage())                                                                                       \
+        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+
+const char* const kShown = "(id) => !document.getElementById(id).hidden";
+
+TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReachesTheDell)
+{
+    OPEN_MAIN_PAGE();
+    // The first page until one was chosen, and the window shown once the page is there.
+    ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && !document.getElementById('page-monitor').hidden && "
+                                   "document.getElementById('brightness-value').textContent === '75'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return IsWindowVisible(main_->hwnd()) != FALSE;
+    }));
+    EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#page-list button'), b => b.textContent)"),
+              nlohmann::json({"Monitor", "Colour profiles", "About this PC"}));
+    savePicture("main-page-monitor.png");
+
+    // The brightness slider, moved with the keyboard, reaches the DELL's VCP 0x10.
+    chromium().evaluate("document.getElementById('brightness').focus()");
+    chromium().pressKey("ArrowRight", 0x27);
+    chromium().pressKey("ArrowRight", 0x27);
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return dellVcp(0x10) == 77;
+    })) << dellVcp(0x10);
+
+    // Down the navigation and Enter: Colour profiles, then About this PC.
+    chromium().evaluate("document.querySelector('#page-list button[data-page=monitor]').focus()");
+    chromium().pressKey("ArrowDown", 0x28);
+    pressEnter();
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-profiles').hidden && "
+                                   "document.getElementById('page-monitor').hidden", 10))
+        << chromium().evaluate("document.activeElement.outerHTML").dump();
+    savePicture("main-page-colour-profiles.png");
+    chromium().pressKey("ArrowDown", 0x28);
+    pressEnter();
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-about').hidden"));
+    // The program's facts, bound by the dialog, and the default window size with GuiSize absent.
+    EXPECT_NE(chromium().evaluate("document.getElementById('sysinfo_os').textContent"), "");
+    EXPECT_EQ(chromium().evaluate("document.getElementById('radio_resize_ui_default').checked"), true);
+    savePicture("main-page-about.png");
+    // The page shown last is kept for the next start.
+    EXPECT_EQ(main_->presenter()->getCookie(L"shell.last_page"), L"about");
+}
+
+TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
+{
+    OPEN_MAIN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
+    chromium().evaluate("document.querySelector('#page-list button[data-page=profiles]').click()");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-profiles').hidden && "
+                                   "document.getElementById('profile-contrast').max === '20'"));
+    const int mode = chromium().evaluate("Number(document.getElementById('legacy-mode').value)").get<int>();
+
+    // The contrast slider, moved with the keyboard, changes "Contrast" of the mode's profile.
+    chromium().evaluate("document.getElementById('profile-contrast').focus()");
+    const int before = chromium().evaluate("Number(document.getElementById('profile-contrast').value)").get<int>();
+    chromium().pressKey("ArrowRight", 0x27);
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return profileValue(mode, L"", L"Contrast") == static_cast<DWORD>(before + 1);
+    }));
+
+    // A name typed, one letter taken back, and saved: in the list and in the registry.
+    chromium().evaluate("document.getElementById('profile-name').focus()");
+    chromium().command("Input.insertText", {{"text", "Nightx"}});
+    chromium().pressKey("Backspace", 0x08);
+    EXPECT_EQ(chromium().evaluate("document.getElementById('profile-name').value"), "Night");
+    chromium().evaluate("document.getElementById('profile-save').click()");
+    EXPECT_TRUE(chromium().waitFor(
+        "Array.from(document.querySelectorAll('#profile-list label'), l => l.textContent.trim()).includes('Night')"));
+    EXPECT_EQ(profileValue(mode, L"Night", L"Contrast"), static_cast<DWORD>(before + 1));
+}
+
+TEST_F(MainPageTest, KeysAndClicksReachTheDialogWhichTakesTheBrowsersOwn)
+{
+    OPEN_MAIN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
+    chromium().evaluate("window.seen = []; window.addEventListener('keydown', "
+                        "(e) => window.seen.push(e.keyCode + (e.defaultPrevented ? ' prevented' : ' done')))");
+    chromium().evaluate("document.querySelector('#page-list button').focus()");
+    chromium().pressKey("F5", 116);
+    // Ctrl with plus, which would zoom the page.
+    for (const char* type : {"keyDown", "keyUp"})
+        chromium().command("Input.dispatchKeyEvent", {{"type", type}, {"key", "="}, {"code", "Equal"},
+                                                      {"windowsVirtualKeyCode", 187}, {"modifiers", 2}});
+    chromium().pressKey("KeyA", 65);
+    EXPECT_EQ(chromium().evaluate("window.seen"), nlohmann::json({"116 prevented", "187 prevented",
+                                                                  "65 done"}));
+    EXPECT_FALSE(main_->isEnded());
+
+    // A person's click on the "large" radio of About this PC stores GuiSize 2.
+    chromium().evaluate("document.querySelector('#page-list button[data-page=about]').click()");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-about').hidden"));
+    const nlohmann::json box = chromium().evaluate(
+        "(() => { const r = document.getElementById('radio_resize_ui_large').getBoundingClientRect(); "
+        "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    for (const char* type : {"mousePressed", "mouseReleased"})
+        chromium().command("Input.dispatchMouseEvent", {{"type", type}, {"x", box[0]}, {"y", box[1]},
+                                                        {"button", "left"}, {"clickCount", 1}});
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        DWORD size = 0;
+        DWORD value = 0;
+        size = sizeof(value);
+        return RegGetValueW(HKEY_CURRENT_USER, VMK::kProductKey, L"GuiSize", RRF_RT_REG_DWORD, nullptr, &value,
+                            &size) == ERROR_SUCCESS &&
+               value == 2;
+    }));
+}
+
+} // namespace
+} // namespace test

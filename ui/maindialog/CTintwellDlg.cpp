@@ -1,0 +1,453 @@
+#include "CTintwellDlg.h"
+
+#include "dialog/BrowserWindowFilter.h"
+#include "presenter/CurrentProduct.h"
+#include "presenter/IZoomHelper.h"
+#include "presenter/PresenterTAVO.h"
+#include "viewmodels/JsonHelper.h"
+
+#include <CommercialDisplay.h>
+#include <CurrentMode.h>
+#include <DebugPrint.h>
+#include <LanguageCodes.h>
+#include <ProductKey.h>
+#include <ProgramWindows.h>
+#include <RegistryKey.h>
+#include <SystemInfo.h>
+#include <VideoControllerInfo.h>
+#include <WindowAlpha.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+
+namespace VMK {
+namespace {
+
+constexpr WORD kFirstNotice = 3252;
+constexpr WORD kLastNotice = 3268;
+// A drag step longer than this is a jump of the cursor, not a drag.
+constexpr LONG kLargestDragStep = 9999;
+constexpr COLORREF kCommercialBackground = RGB(3, 3, 9);
+constexpr int kIconId = 128;
+
+// The user's "GuiSize": 1 when it is missing or not a 4-byte DWORD.
+int readGuiSize()
+{
+    const RegistryKey key = RegistryKey::open(HKEY_CURRENT_USER, kProductKey, KEY_QUERY_VALUE);
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (!key.valid() || !key.queryValue(L"GuiSize", type, data) || type != REG_DWORD || data.size() != sizeof(DWORD))
+        return 1;
+    DWORD value = 0;
+    std::memcpy(&value, data.data(), sizeof(value));
+    return static_cast<int>(value);
+}
+
+// A whole decimal number; nullopt for an empty text or one that is not a number.
+std::optional<long> decimal(const std::wstring& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != L'\0')
+        return std::nullopt;
+    return value;
+}
+
+std::wstring controllerText(int field)
+{
+    if (!g_pVideoControllerInfo)
+        g_pVideoControllerInfo = new CVideoControllerInfo();
+    WCHAR text[1024] = {};
+    if (g_pVideoControllerInfo->GetControllerString(field, text, std::size(text)) != 0)
+        return std::wstring();
+    return text;
+}
+
+} // namespace
+
+CTintwellDlg::CTintwellDlg(std::unique_ptr<IHtmlView> view, HWND parent, std::wstring pageFile)
+    : HtmlDialog(std::move(view), parent, kWidth, kHeight), m_pageFile(std::move(pageFile))
+{
+}
+
+CTintwellDlg::~CTintwellDlg()
+{
+    if (m_presenter) {
+        if (IProduct* product = currentProduct())
+            product->clearPresenter();
+        delete m_presenter;
+    }
+    if (m_icon)
+        DestroyIcon(m_icon);
+}
+
+BOOL CTintwellDlg::onInitDialog()
+{
+    DebugPrint(L"[CTintwellDlg::OnInitDialog]\n");
+    g_mainDialogWindow = hwnd();
+    m_guiSize = readGuiSize();
+    m_currentMode = ReadCurrentMode();
+
+    addPageMethods();
+    bindText(L"prod_version", &m_productVersion);
+    bindText(L"sysinfo_model_name", &m_modelName);
+    bindText(L"sysinfo_current_res", &m_currentResolution);
+    bindText(L"sysinfo_os", &m_operatingSystem);
+    bindText(L"sysinfo_language", &m_language);
+    bindText(L"sysinfo_native_driver", &m_graphicsDriver);
+    bindText(L"sysinfo_native_driver_date", &m_graphicsDriverDate);
+    bindRadio(L"radio_resize_ui", &m_guiSize);
+    for (const wchar_t* radio : {L"radio_resize_ui_small", L"radio_resize_ui_default", L"radio_resize_ui_large"})
+        onClick(radio, [this](const std::wstring& id) { onGuiSizeClick(id); });
+    SetWindowTextW(hwnd(), L"TAVO Monovue");
+    view()->setRegisterAsDropTarget(false);
+
+    navigateToPage();
+
+    SetWindowLongW(hwnd(), GWL_STYLE, GetWindowLongW(hwnd(), GWL_STYLE) | WS_MINIMIZEBOX);
+    SetWindowPos(hwnd(), nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconId));
+    if (m_icon) {
+        SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+        SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    }
+
+    if (IStorage* storage = currentStorage())
+        storage->getString(IStorage::kMachineScope, L"Version", m_productVersion);
+
+    m_presenter = createPresenter(this);
+    if (IProduct* product = currentProduct())
+        product->setPresenter(static_cast<IPresenter*>(m_presenter));
+    setSentMessageHandler([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        m_presenter->handleWindowMessage(window, message, wParam, lParam);
+    });
+
+    resizeUi(kWidth, kHeight);
+    applyTransparency();
+    applyAlwaysOnTop();
+    SetWindowLongW(hwnd(), GWL_EXSTYLE, GetWindowLongW(hwnd(), GWL_EXSTYLE) | WS_EX_APPWINDOW);
+
+    readSystemTexts();
+    return TRUE;
+}
+
+void CTintwellDlg::navigateToPage()
+{
+    HANDLE file = CreateFileW(m_pageFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DebugPrint(L"Failed to open file: %s", m_pageFile.c_str());
+        // No page will ever show the dialog: show it, so the user sees what went wrong.
+        m_visible = true;
+    } else {
+        CloseHandle(file);
+    }
+    navigate(m_pageFile);
+    if (m_visible && hwnd())
+        ShowWindow(hwnd(), SW_SHOW);
+}
+
+void CTintwellDlg::readSystemTexts()
+{
+    m_graphicsDriver = controllerText(CVideoControllerInfo::Description);
+    m_graphicsDriverDate = controllerText(CVideoControllerInfo::DriverDate);
+    m_operatingSystem = GetOsName();
+    m_language = GetUserLanguageCode();
+    updateData(false);
+}
+
+void CTintwellDlg::resizeUi(int width, int height)
+{
+    m_requestedWidth = width;
+    m_requestedHeight = height;
+    DebugPrint(L"jsResizeUI %d %d\n", width, height);
+    IZoomHelper* zoom = m_presenter ? m_presenter->getZoomHelper() : nullptr;
+    if (zoom)
+        zoom->scaleSize(width, height);
+    SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CTintwellDlg::applyTransparency()
+{
+    if (!m_presenter)
+        return;
+    if (const auto alpha = decimal(m_presenter->getdata(L"preferences.native_transparency")))
+        SetWindowAlpha(hwnd(), static_cast<int>(*alpha));
+}
+
+void CTintwellDlg::applyAlwaysOnTop()
+{
+    if (!m_presenter)
+        return;
+    if (const auto onTop = decimal(m_presenter->getdata(L"preferences.native_always_on_top")))
+        SetWindowPos(hwnd(), *onTop != 0 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CTintwellDlg::bringForward()
+{
+    DebugPrint(L"ShowWindow SW_RESTORE\n");
+    m_visible = true;
+    ShowWindow(hwnd(), SW_RESTORE);
+    ShowWindow(hwnd(), SW_SHOW);
+    SetForegroundWindow(hwnd());
+}
+
+void CTintwellDlg::showUi()
+{
+    DebugPrint(L"ShowUI.  Visible: %d\n", m_visible ? 1 : 0);
+    if (m_visible)
+        return;
+    m_visible = true;
+    if (m_centreOnFirstShow) {
+        m_centreOnFirstShow = false;
+        centreOnOwnerOrScreen();
+    }
+    ShowWindow(hwnd(), SW_SHOW);
+}
+
+void CTintwellDlg::centreOnOwnerOrScreen()
+{
+    RECT window{};
+    GetWindowRect(hwnd(), &window);
+    RECT area{};
+    HWND owner = GetWindow(hwnd(), GW_OWNER);
+    if (owner && IsWindowVisible(owner) && !IsIconic(owner)) {
+        GetWindowRect(owner, &area);
+    } else {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        area = monitor.rcWork;
+    }
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    SetWindowPos(hwnd(), nullptr, (area.left + area.right - width) / 2, (area.top + area.bottom - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CTintwellDlg::onGuiSizeClick(const std::wstring& elementId)
+{
+    if (elementId == L"radio_resize_ui_small")
+        m_guiSize = 0;
+    else if (elementId == L"radio_resize_ui_default")
+        m_guiSize = 1;
+    else if (elementId == L"radio_resize_ui_large")
+        m_guiSize = 2;
+    const DWORD value = static_cast<DWORD>(m_guiSize);
+    const RegistryKey key = RegistryKey::create(HKEY_CURRENT_USER, kProductKey, KEY_SET_VALUE);
+    if (key.valid())
+        key.setValue(L"GuiSize", REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+void CTintwellDlg::onBeforeNavigate(const std::wstring& url)
+{
+    RemoveBrowserWindowFilter(hwnd());
+    HtmlDialog::onBeforeNavigate(url);
+    if (m_presenter)
+        m_presenter->call(L"this.set_dragdrop_area", L"0,0,0,0");
+}
+
+void CTintwellDlg::onDocumentComplete(const std::wstring& url)
+{
+    if (m_presenter) {
+        if (IZoomHelper* zoom = m_presenter->getZoomHelper())
+            zoom->setDpiZoom(0);
+    }
+    HtmlDialog::onDocumentComplete(url);
+    InstallBrowserWindowFilter(hwnd());
+    if (m_presenter) {
+        wchar_t window[16] = {};
+        std::swprintf(window, std::size(window), L"%u",
+                      static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd())));
+        m_presenter->call(L"this.hook_dragdrop_handler", window);
+    }
+}
+
+BOOL CTintwellDlg::preTranslateMessage(MSG* message)
+{
+    if (!message) {
+        DebugPrint(L"[CTintwellDlg::PreTranslateMessage] Message is NULL\n");
+        return TRUE;
+    }
+    if (m_presenter &&
+        m_presenter->handleWindowMessage(message->hwnd, message->message, message->wParam, message->lParam))
+        return TRUE;
+    switch (message->message) {
+    case WM_CLOSE:
+        g_mainDialogWindow = nullptr;
+        endDialog(1);
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        switch (message->wParam) {
+        case VK_RETURN:
+            // Enter never ends the dialog; it stays the page's (a focused button's activation).
+            return FALSE;
+        case VK_BACK:
+        case VK_ESCAPE:
+        case VK_F5:
+        case VK_SCROLL:
+        case VK_ADD:
+        case VK_SUBTRACT:
+        case VK_OEM_PLUS:
+        case VK_OEM_MINUS:
+            return TRUE;
+        default:
+            // The browser keys: back, forward, refresh, stop, search, favourites, home.
+            if (message->wParam >= VK_BROWSER_BACK && message->wParam <= VK_BROWSER_HOME)
+                return TRUE;
+            break;
+        }
+        break;
+    case WM_COMMAND: {
+        const WORD id = LOWORD(message->wParam);
+        if (id >= kFirstNotice && id <= kLastNotice && relayCommand(id))
+            return TRUE;
+        break;
+    }
+    case WM_GESTURE:
+    case WM_GESTURENOTIFY:
+    case WM_TOUCH:
+        message->message = WM_NULL;
+        return FALSE;
+    case WM_MOUSEMOVE:
+        if (m_dragging) {
+            dragStep();
+            return TRUE;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (m_dragging) {
+            m_dragging = false;
+            ReleaseCapture();
+        }
+        break;
+    case WM_MOUSEWHEEL:
+        if (LOWORD(message->wParam) & MK_CONTROL)
+            return TRUE;
+        break;
+    case WM_DPICHANGED:
+        OutputDebugStringW(L"[CTintwellDlg]WM_DPICHANGED\n");
+        break;
+    default:
+        break;
+    }
+    return HtmlDialog::preTranslateMessage(message);
+}
+
+void CTintwellDlg::dragStep()
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const LONG dx = cursor.x - m_lastCursor.x;
+    const LONG dy = cursor.y - m_lastCursor.y;
+    if (std::labs(dx) <= kLargestDragStep && std::labs(dy) <= kLargestDragStep) {
+        RECT rect{};
+        GetWindowRect(hwnd(), &rect);
+        SetWindowPos(hwnd(), nullptr, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    m_lastCursor = cursor;
+}
+
+bool CTintwellDlg::relayCommand(WORD id)
+{
+    switch (id) {
+    case 3252:
+        DebugPrint(L"[CTintwellDlg::RefreshGui]\n");
+        runJs(L"vmk_refresh", {});
+        return true;
+    case 3253:
+        DebugPrint(L"[CTintwellDlg::ReloadPage]\n");
+        runJs(L"vmk_init", {});
+        return true;
+    case 3254:
+        sendNotice(L"evt.disp_config_changed");
+        return true;
+    case 3255:
+        sendNotice(L"ddc.vcp170");
+        return true;
+    case 3256:
+        navigateToPage();
+        return true;
+    case 3257:
+    case 3260:
+        return false;
+    case 3258:
+        runJs(L"vmk_reload_data", {});
+        return true;
+    case 3259:
+        // Any process may post this id, and its lParam is only a number: it is never taken for
+        // an object. Page calls from other threads go through the presenter's jobs instead.
+        return true;
+    case 3261:
+        endDialog(1);
+        return true;
+    case 3263:
+        sendNotice(L"hotkey.combos");
+        return true;
+    default:
+        // 3262, and 3264 to 3268 of the hotkey editor, which has no capture to switch yet.
+        return true;
+    }
+}
+
+void CTintwellDlg::sendNotice(const wchar_t* name)
+{
+    if (!m_presenter)
+        return;
+    JsonHelper json(name);
+    json.AddValue(L"value", L"no value");
+    std::wstring text;
+    json.toString(text);
+    m_presenter->update(text);
+}
+
+LRESULT CTintwellDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_WINDOWPOSCHANGING: {
+        DebugPrint(L"OnWindowPosChanging m_visible=%d\n", m_visible ? 1 : 0);
+        auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!m_visible && position)
+            position->flags &= ~SWP_SHOWWINDOW;
+        break;
+    }
+    case WM_ACTIVATE: {
+        const WORD state = LOWORD(wParam);
+        DebugPrint(L"OnActivate %d 0x%x %d Current Mode: %d\n", state,
+                   static_cast<unsigned>(lParam), HIWORD(wParam) != 0 ? 1 : 0,
+                   static_cast<int>(m_currentMode));
+        DebugPrint(state == WA_INACTIVE ? L"WA_INACTIVE\n" : (state == WA_ACTIVE ? L"WA_ACTIVE\n" : L"WA_CLICKACTIVE\n"));
+        break;
+    }
+    case WM_ERASEBKGND:
+        eraseBackground(reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_DESTROY: {
+        // The page's window goes with the dialog; a later window of the same handle starts clean.
+        RemoveBrowserWindowFilter(hwnd());
+        HWND self = hwnd();
+        g_mainDialogWindow.compare_exchange_strong(self, nullptr);
+        break;
+    }
+    default:
+        break;
+    }
+    return HtmlDialog::windowProc(message, wParam, lParam);
+}
+
+void CTintwellDlg::eraseBackground(HDC dc)
+{
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    HBRUSH brush = CreateSolidBrush(IsCommercialDisplay(0) ? kCommercialBackground : m_background);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+}
+
+} // namespace VMK
