@@ -5,6 +5,8 @@
 #include <ProductKey.h>
 #include <RegistryKey.h>
 
+#include <sim/WindowSurfaces.h>
+
 #include <cstring>
 
 namespace test {
@@ -70,6 +72,16 @@ RecordingMainDialog& MainDialogTest::openMainDialog(const std::wstring& pageFile
 void MainDialogTest::pumpMain()
 {
     main_->pumpMessages();
+}
+
+uint32_t MainDialogTest::erasedPixel()
+{
+    js(L"jsShowUI");
+    InvalidateRect(main_->hwnd(), nullptr, TRUE);
+    UpdateWindow(main_->hwnd());
+    const auto surface = machine().component<sim::WindowSurfaces>().surface(
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(main_->hwnd())));
+    return surface ? surface->pixel(2, 2) : 0;
 }
 
 VMK::ExternalValue MainDialogTest::js(const std::wstring& method, const std::vector<VMK::ExternalValue>& arguments)

@@ -50,6 +50,9 @@ protected:
     static VMK::ExternalValue number(double value) { return VMK::ExternalValue::number(value); }
     static VMK::ExternalValue text(const std::wstring& value) { return VMK::ExternalValue::text(value); }
 
+    // Shows the dialog, has its background erased and answers a pixel of what it drew.
+    uint32_t erasedPixel();
+
     RecordingMainDialog& mainDialog() { return *main_; }
     VMK::InProcessPage& mainPage() { return *mainPage_; }
 

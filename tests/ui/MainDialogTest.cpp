@@ -234,13 +234,7 @@ TEST_F(MainDialogWindowTest, GuiSizeFollowsTheRadiosAndTheRegistry)
 TEST_F(MainDialogWindowTest, TheBackgroundIsTheColourThePageSet)
 {
     js(L"bg_colorSet", {number(10), number(20), number(30)});
-    js(L"jsShowUI");
-    InvalidateRect(mainDialog().hwnd(), nullptr, TRUE);
-    UpdateWindow(mainDialog().hwnd());
-    const auto surface = machine().component<sim::WindowSurfaces>().surface(
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mainDialog().hwnd())));
-    ASSERT_TRUE(surface);
-    EXPECT_EQ(surface->pixel(2, 2), 0xFF0A141Eu);
+    EXPECT_EQ(erasedPixel(), 0xFF0A141Eu);
 }
 
 class CommercialDeskTest : public test::MainDialogTest {
@@ -256,13 +250,7 @@ TEST_F(CommercialDeskTest, TheBackgroundOfACommercialDisplayIsAlmostBlack)
     installPage();
     openMainDialog();
     js(L"bg_colorSet", {number(200), number(200), number(200)});
-    js(L"jsShowUI");
-    InvalidateRect(mainDialog().hwnd(), nullptr, TRUE);
-    UpdateWindow(mainDialog().hwnd());
-    const auto surface = machine().component<sim::WindowSurfaces>().surface(
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mainDialog().hwnd())));
-    ASSERT_TRUE(surface);
-    EXPECT_EQ(surface->pixel(2, 2), 0xFF030309u);
+    EXPECT_EQ(erasedPixel(), 0xFF030309u);
 }
 
 } // namespace

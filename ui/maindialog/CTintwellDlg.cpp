@@ -32,8 +32,9 @@ constexpr LONG kLargestDragStep = 9999;
 constexpr COLORREF kCommercialBackground = RGB(3, 3, 9);
 constexpr int kIconId = 128;
 
-// The user's "GuiSize": 1 when it is missing or not a 4-byte DWORD.
-int readGuiSize()
+} // namespace
+
+DWORD CTintwellDlg::readGuiSize()
 {
     const RegistryKey key = RegistryKey::open(HKEY_CURRENT_USER, kProductKey, KEY_QUERY_VALUE);
     DWORD type = 0;
@@ -42,8 +43,10 @@ int readGuiSize()
         return 1;
     DWORD value = 0;
     std::memcpy(&value, data.data(), sizeof(value));
-    return static_cast<int>(value);
+    return value;
 }
+
+namespace {
 
 // A whole decimal number; nullopt for an empty text or one that is not a number.
 std::optional<long> decimal(const std::wstring& text)
@@ -89,7 +92,7 @@ BOOL CTintwellDlg::onInitDialog()
 {
     DebugPrint(L"[CTintwellDlg::OnInitDialog]\n");
     g_mainDialogWindow = hwnd();
-    m_guiSize = readGuiSize();
+    m_guiSize = static_cast<int>(readGuiSize());
     m_currentMode = ReadCurrentMode();
 
     addPageMethods();

@@ -49,6 +49,8 @@ public:
     void onDocumentComplete(const std::wstring& url) override;
 
 private:
+    // The user's "GuiSize": 1 when it is missing or not a 4-byte DWORD.
+    static DWORD readGuiSize();
     // MainDialogPageMethods.cpp: the 39 methods of the external object.
     void addPageMethods();
     // The window follows the preferences' transparency and always-on-top texts; a text that is

@@ -70,18 +70,6 @@ void writeUserDword(const wchar_t* name, DWORD value)
         key.setValue(name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
-DWORD readGuiSizeValue()
-{
-    const RegistryKey key = RegistryKey::open(HKEY_CURRENT_USER, kProductKey, KEY_QUERY_VALUE);
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    if (!key.valid() || !key.queryValue(L"GuiSize", type, data) || type != REG_DWORD || data.size() != sizeof(DWORD))
-        return 1;
-    DWORD value = 0;
-    std::memcpy(&value, data.data(), sizeof(value));
-    return value;
-}
-
 const ExternalValue kNothing;
 
 } // namespace
@@ -260,7 +248,7 @@ void CTintwellDlg::addPageMethods()
         return kNothing;
     });
     methods.add(L"jsGetGuiSize", {}, T::I4, [](const Arguments&) {
-        return ExternalValue::number(static_cast<int>(readGuiSizeValue()));
+        return ExternalValue::number(static_cast<int>(readGuiSize()));
     });
     methods.add(L"jsSetGuiSize", {T::I4}, T::none, [](const Arguments& arguments) {
         writeUserDword(L"GuiSize", static_cast<DWORD>(integer(arguments, 0)));
