@@ -11,6 +11,14 @@
 #include <maindialog/InstalledPages.h>
 #include <presenter/PresenterTAVO.h>
 
+#include "support/MachineFiles.h"
+#include "support/MonitorSource.h"
+
+#include <sim/Desktop.h>
+#include <sim/FileDialogs.h>
+#include <sim/InputSettings.h>
+#include <sim/LayeredWindows.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -108,7 +116,8 @@ TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReach
         return IsWindowVisible(main_->hwnd()) != FALSE;
     }));
     EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#page-list button'), b => b.textContent)"),
-              nlohmann::json({"Monitor", "Colour profiles", "About this PC"}));
+              nlohmann::json({"Monitor", "Colour profiles", "About this PC", "Preferences", "Mouse and accessibility",
+                              "Rotation", "Colour-mode settings"}));
     savePicture("main-page-monitor.png");
 
     // The brightness slider, moved with the keyboard, reaches the DELL's VCP 0x10.
@@ -203,6 +212,66 @@ TEST_F(MainPageTest, KeysAndClicksReachTheDialogWhichTakesTheBrowsersOwn)
                             &size) == ERROR_SUCCESS &&
                value == 2;
     }));
+}
+
+// The settings pages, each reached from the navigation as a person does.
+TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheColourModeFile)
+{
+    OPEN_MAIN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
+    const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(main_->hwnd()));
+    auto open = [&](const char* name) {
+        chromium().evaluate(std::string("document.querySelector('#page-list button[data-page=") + name + "]').click()");
+        return chromium().waitFor(std::string("!document.getElementById('page-") + name + "').hidden");
+    };
+
+    // Preferences: the transparency slider moved with the keyboard, the always-on-top switch clicked.
+    ASSERT_TRUE(open("preferences"));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('pref-transparency-value').textContent === '255'"));
+    chromium().evaluate("document.getElementById('pref-transparency').focus()");
+    chromium().pressKey("ArrowLeft", 0x25);
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        const auto looks = machine().component<sim::LayeredWindows>().looksOf(window);
+        return !looks.empty() && looks.back().constantAlpha == 254;
+    }));
+    chromium().evaluate("document.getElementById('pref-always_on_top').click()");
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return machine().component<sim::Desktop>().window(window)->topmost;
+    }));
+    savePicture("main-page-preferences.png");
+
+    // Mouse: 47 on the pointer slider comes back as 45, the machine's speed 9.
+    ASSERT_TRUE(open("mouse"));
+    chromium().evaluate("const s = document.getElementById('mouse-pointer'); s.focus(); s.value = '47'; "
+                        "s.dispatchEvent(new Event('change'))");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('mouse-pointer-value').textContent === '45'"));
+    EXPECT_EQ(machine().component<sim::InputSettings>().mouseSpeed(), 9u);
+    savePicture("main-page-mouse.png");
+
+    // Rotation: 90 chosen and Rotate clicked turns the DELL.
+    ASSERT_TRUE(open("rotation"));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('pivot-orient').options.length === 4"));
+    savePicture("main-page-rotation.png");
+    chromium().evaluate("document.getElementById('pivot-orient').value = '90'; "
+                        "document.getElementById('pivot-rotate').click()");
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return test::sourceSettingsOf(machine(), "dell-s2817q").orientation == sim::Orientation::Portrait;
+    }));
+
+    // Colour-mode settings: the DELL keeps colour modes; Export with the dialog answered.
+    ASSERT_TRUE(open("colourmodes"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('playtone-controls').hidden"));
+    const std::wstring file = L"C:\\Users\\User\\Documents\\dell.txml";
+    machine().component<sim::FileDialogs>().answerNext(file);
+    chromium().evaluate("document.getElementById('playtone-export').click()");
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return test::fileText(file).find("</") != std::string::npos;
+    }));
+    savePicture("main-page-colour-modes.png");
 }
 
 } // namespace

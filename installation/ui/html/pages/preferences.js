@@ -1,0 +1,58 @@
+"use strict";
+// The Preferences page: the window's transparency, the program's switches and the desktop
+// shortcut's name and description, through the "preferences" view model. After every change
+// the page shows what the program answers back, not what was asked.
+(function () {
+  const parse = window.monovueShell.parse;
+  const switches = ["always_on_top", "run_at_startup", "context_menu", "enable_messaging", "task_tray_menu",
+                    "enable_auto_update", "enable_shortcut"];
+  const transparency = document.getElementById("pref-transparency");
+
+  function read(member) {
+    return parse(window.external.getData("preferences." + member));
+  }
+
+  function showTransparency() {
+    const reply = read("transparency");
+    if (!reply) return;
+    if (document.activeElement !== transparency) transparency.value = String(reply.value);
+    document.getElementById("pref-transparency-value").textContent = String(reply.value);
+  }
+
+  function showSwitch(member) {
+    const reply = read(member);
+    const box = document.getElementById("pref-" + member);
+    box.disabled = !reply;
+    if (reply) box.checked = Number(reply.value) === 1;
+  }
+
+  function pull() {
+    showTransparency();
+    switches.forEach(showSwitch);
+  }
+
+  transparency.addEventListener("input", () => {
+    window.external.setData("preferences.transparency", transparency.value);
+    showTransparency();
+  });
+  transparency.addEventListener("change", showTransparency);
+  for (const member of switches) {
+    document.getElementById("pref-" + member).addEventListener("change", (event) => {
+      window.external.setData("preferences." + member, event.target.checked ? "1" : "0");
+      showSwitch(member);
+    });
+  }
+  for (const [member, field] of [["set_shortcut_name", "pref-shortcut-name"], ["set_shortcut_desc", "pref-shortcut-desc"]]) {
+    document.getElementById(field + "-apply").addEventListener("click", () => {
+      const taken = window.external.setData("preferences." + member, document.getElementById(field).value);
+      document.getElementById(field + "-answer").textContent = taken ? "Saved." : "Not accepted.";
+    });
+  }
+
+  window.monovueShell.register("preferences", {
+    owns: (name) => name.startsWith("preferences."),
+    connected: pull,
+    shown: pull,
+    refresh: pull
+  });
+})();
