@@ -224,8 +224,10 @@ void WindowsMgr::remapSnapped(const ScreenIdentities& now)
         int moved = 0;
         if (old != m_identities.end()) {
             for (const auto& [monitor, shown] : now) {
+                // A structured binding is captured by name: not every compiler lets a lambda use it.
+                const auto& displays = shown;
                 const bool showsOne = std::any_of(old->second.begin(), old->second.end(), [&](const std::wstring& uid) {
-                    return std::find(shown.begin(), shown.end(), uid) != shown.end();
+                    return std::find(displays.begin(), displays.end(), uid) != displays.end();
                 });
                 if (showsOne) {
                     moved = monitor;
