@@ -190,6 +190,13 @@ uint64_t deadlineAfter(DWORD milliseconds)
 bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const std::function<bool()>& ready)
 {
     sim::Clock& clock = watchedClockLocked();
+    // Counted under the lock, so that TerminateThread knows the thread will look at its
+    // termination before it runs any more of its own code.
+    struct InWait {
+        std::shared_ptr<ThreadObject> self = currentThreadObject();
+        InWait() { ++self->kernelWaits; }
+        ~InWait() { --self->kernelWaits; }
+    } inWait;
     for (;;) {
         if (currentThreadIsTerminated())
             parkTerminatedThread(held);

@@ -5,6 +5,7 @@
 #include <process.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <thread>
@@ -43,6 +44,28 @@ void runExitListeners(DWORD threadId)
     }
     for (auto& listener : listeners)
         listener(threadId);
+}
+
+// Windows runs none of a terminated thread's code after TerminateThread returns, and callers
+// free what that code used right after the call. A host thread cannot be stopped from outside:
+// wait until it is inside one of the machine's waits, where it stops, or has returned. A thread
+// that never waits (a loop of pure computation) is given up on after a while.
+void waitUntilStopped(const ThreadObject& thread)
+{
+    constexpr auto kPatience = std::chrono::seconds(10);
+    const auto giveUpAt = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        {
+            std::lock_guard guard(lock());
+            if (thread.kernelWaits > 0 || thread.returned)
+                return;
+        }
+        if (std::chrono::steady_clock::now() >= giveUpAt) {
+            std::fprintf(stderr, "platform: terminated thread %u reached no wait; it runs on\n", thread.id());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // With lock() held: the thread has ended, by its own return or by termination.
@@ -85,6 +108,7 @@ struct CurrentThread {
             std::lock_guard guard(lock());
             endsItself = !object->ending; // else the terminating thread ends it
             object->ending = true;
+            object->returned = true;
         }
         // As on Windows, the thread's windows, hooks and hotkeys are gone before its handle is
         // signalled: whoever waited for the thread finds none of them.
@@ -241,6 +265,7 @@ BOOL WINAPI TerminateThread(HANDLE thread, DWORD exitCode)
         object->ending = true;
     }
     std::fprintf(stderr, "platform: thread %u was terminated; it stops at its next wait\n", object->id());
+    waitUntilStopped(*object);
     // Its windows, hooks and hotkeys go first, then its handle is signalled.
     runExitListeners(object->id());
     std::lock_guard guard(lock());

@@ -23,6 +23,10 @@ public:
     // finishes. Whoever sets this first ends it.
     bool ending = false;
     bool resumed = true;
+    // How many of the machine's waits the thread is in, and whether its host thread returned:
+    // a terminated thread runs none of its own code once either holds.
+    int kernelWaits = 0;
+    bool returned = false;
     DWORD exitCode = STILL_ACTIVE;
     int priority = THREAD_PRIORITY_NORMAL;
     // Mutexes this thread owns, abandoned when it ends.
