@@ -141,7 +141,8 @@ TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReach
     pressEnter();
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-about').hidden"));
     // The program's facts, bound by the dialog, and the default window size with GuiSize absent.
-    EXPECT_NE(chromium().evaluate("document.getElementById('sysinfo_os').textContent"), "");
+    // The bound texts reach the page over the bridge after its load, in their own time.
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('sysinfo_os').textContent !== ''"));
     EXPECT_EQ(chromium().evaluate("document.getElementById('radio_resize_ui_default').checked"), true);
     savePicture("main-page-about.png");
     // The page shown last is kept for the next start.

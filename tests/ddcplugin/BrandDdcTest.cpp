@@ -257,6 +257,8 @@ TEST_F(BrandDdcTest, ARefusedDisplayModeWriteIsTriedFourTimesAndPausesOnlyTheUsu
 TEST_F(BrandDdcTest, SettingChangedInDisplayMode32PausesTheCurrentDisplaysNextTransaction)
 {
     startProduct();
+    // Stepped: a loaded host would otherwise stretch the pause past its bound.
+    sim::Machine::current().clock().setStepped(true);
     // Display mode 32 is among the brand monitor's; the other monitor has no display modes.
     displays().setCurrentDisplay(kBrand);
     ASSERT_TRUE(channel(kBrand) && channel(kOther));
