@@ -66,6 +66,7 @@ void AppSyncPlugin::shutdown()
         m_thread = nullptr;
     }
     AppSyncStore::destroy();
+    m_publishedAction.store(nullptr, std::memory_order_release);
     m_action.reset();
 }
 
@@ -151,8 +152,10 @@ void AppSyncPlugin::initAction()
     if (m_action)
         return;
     m_action.reset(createAction());
-    if (m_action)
-        m_action->init();
+    if (!m_action)
+        return;
+    m_action->init();
+    m_publishedAction.store(m_action.get(), std::memory_order_release);
 }
 
 std::wstring AppSyncPlugin::configurationFolder()
@@ -221,12 +224,12 @@ void AppSyncPlugin::postPoll()
 void AppSyncPlugin::evaluateApp(const AppID& foreground)
 {
     std::list<DWORD> covered;
-    if (!GetAppWindowDisplays(this, m_display, foreground, &covered) || !m_action)
+    if (!GetAppWindowDisplays(this, m_display, foreground, &covered) || !action())
         return;
     std::list<int> displays;
     for (const DWORD id : covered)
         displays.push_back(static_cast<int>(id));
-    m_action->applyToDisplays(displays, foreground);
+    action()->applyToDisplays(displays, foreground);
 }
 
 void AppSyncPlugin::saveStore()
@@ -264,8 +267,8 @@ void AppSyncPlugin::doClearFilter()
 
 void AppSyncPlugin::onLanguageChanged()
 {
-    if (m_action)
-        m_action->clearNames();
+    if (action())
+        action()->clearNames();
 }
 
 std::wstring AppSyncPlugin::getFilterPath()
@@ -414,12 +417,12 @@ bool AppSyncPlugin::removeApp(int id)
 
 bool AppSyncPlugin::getActionValues(int display, std::list<std::wstring>& out)
 {
-    return m_action && m_action->getActionValues(display, out);
+    return action() && action()->getActionValues(display, out);
 }
 
 bool AppSyncPlugin::getActions(int display, std::list<std::wstring>& out)
 {
-    return m_action && m_action->getActions(display, out);
+    return action() && action()->getActions(display, out);
 }
 
 bool AppSyncPlugin::getFilterList(std::list<AppFilterEntry>& out)
@@ -461,8 +464,8 @@ bool AppSyncPlugin::setAppAction(int id, const std::wstring& action, int reserve
     if (reserved != 0 || store == nullptr || !store->getRecordById(id, record))
         return true;
     std::wstring internal = action;
-    if (m_action)
-        m_action->untranslate(internal);
+    if (this->action())
+        this->action()->untranslate(internal);
     if (internal == RecordText(record.action))
         return true;
     SetRecordText(record.action, internal);
@@ -492,12 +495,12 @@ bool AppSyncPlugin::setRestoreEnabled(bool on)
 
 void AppSyncPlugin::getRestoreAction(std::wstring& out, int display)
 {
-    out = getState() == kPluginRunning && m_action ? m_action->getRestoreAction(display) : std::wstring();
+    out = getState() == kPluginRunning && action() ? action()->getRestoreAction(display) : std::wstring();
 }
 
 bool AppSyncPlugin::setRestoreAction(int display, const std::wstring& action)
 {
-    return getState() == kPluginRunning && m_action && m_action->setRestoreAction(display, action);
+    return getState() == kPluginRunning && this->action() && this->action()->setRestoreAction(display, action);
 }
 
 bool AppSyncPlugin::lookupAppRecord(const AppID& id, AppTuningRecord* out)

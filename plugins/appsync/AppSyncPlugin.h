@@ -76,7 +76,7 @@ public:
     void getRestoreAction(std::wstring& out, int display) override;
     bool setRestoreAction(int display, const std::wstring& action) override;
     bool lookupAppRecord(const AppID& id, AppTuningRecord* out) override;
-    IAppSyncAction* getAction() override { return m_action.get(); }
+    IAppSyncAction* getAction() override { return action(); }
 
     // "<common application data>\appsync_icons", where the pages find the icons; empty when the
     // product names no such folder.
@@ -125,7 +125,11 @@ protected:
     std::wstring m_iconFolder; // set by init, before any job runs
     IDisplay* m_display = nullptr;
     IVMKThread* m_thread = nullptr;
+    // The engine, made and initialised by the start on the plug-in's thread and used by calls and
+    // events on other threads: they reach it only through the pointer published once it is ready.
+    IAppSyncAction* action() const { return m_publishedAction.load(std::memory_order_acquire); }
     std::unique_ptr<IAppSyncAction> m_action;
+    std::atomic<IAppSyncAction*> m_publishedAction{nullptr};
     std::atomic<int> m_enabled{0};
     std::atomic<int> m_restore{0};
     // Set when the plug-in stops: a start still waiting for the DDC/CI plug-in gives up.

@@ -51,7 +51,7 @@ void AppSyncPlugin_TAVO::onDataEvent(int id, DataEventArgs* args)
     }
     if (id == kDdcPluginId) {
         auto* vcp = dynamic_cast<VcpEventArgs*>(args);
-        auto* engine = dynamic_cast<IAppSyncAction_TAVO*>(m_action.get());
+        auto* engine = dynamic_cast<IAppSyncAction_TAVO*>(action());
         if (vcp != nullptr && engine != nullptr)
             engine->onVcpChanged(vcp->display, vcp->code, vcp->current);
         return;
@@ -86,7 +86,7 @@ void AppSyncPlugin_TAVO::requestSave()
 
 void AppSyncPlugin_TAVO::selectModeTable(int family)
 {
-    if (auto* engine = dynamic_cast<AppSyncAction_TAVO*>(m_action.get()))
+    if (auto* engine = dynamic_cast<AppSyncAction_TAVO*>(action()))
         engine->selectModeTable(family);
 }
 
