@@ -281,6 +281,8 @@ TEST_F(VMKThreadTest, StopGivesUpOnlyAfterFifteenSecondsWithoutACompletion)
 {
     // Jobs that complete every 10 s keep the stop waiting; a job that hangs after them is
     // terminated 15 s after the last completion, whatever time-out the stop was given.
+    // Stepped: the bounds are exact machine times, which a loaded host would blur.
+    clock().setStepped(true);
     std::vector<std::shared_ptr<WorkOperation>> steady;
     for (int i = 0; i < 3; ++i)
         steady.push_back(post(*thread, 2, std::make_shared<DelayJob>(0, 10000)));
