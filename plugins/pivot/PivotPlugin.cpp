@@ -30,6 +30,11 @@ PivotPlugin::PivotPlugin(IProduct* product) : PlugInBase(product, kPivotPluginId
 PivotPlugin::~PivotPlugin()
 {
     dropSubscriptions();
+    stopPolling();
+}
+
+void PivotPlugin::stopPolling()
+{
     m_timer.stop();
     if (m_thread) {
         m_thread->stop(kThreadStopMs);
@@ -81,9 +86,11 @@ void PivotPlugin::init()
     listener().subscribe(product(), kDisplaysPluginId, static_cast<IDataEvent*>(this));
 }
 
+// The product shuts every plug-in down before it deletes any: the polling thread, which reads
+// the monitors through the DDC/CI plug-in, ends here, while that plug-in still exists.
 void PivotPlugin::shutdown()
 {
-    m_timer.stop();
+    stopPolling();
 }
 
 int PivotPlugin::readMonitorOrientation(int display)

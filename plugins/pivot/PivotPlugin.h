@@ -84,6 +84,8 @@ protected:
     void publishAutoPivotChanged();
 
 private:
+    // Ends the polling timer and thread; idempotent.
+    void stopPolling();
     // The display's identity, the sub-key of its switches; false for a display not known.
     bool uidOf(int display, std::wstring& uid);
     bool readSwitch(int display, const wchar_t* name, std::wstring& value);
