@@ -366,7 +366,8 @@ bool ProductBase::startTimer(UINT timerId, UINT intervalMs, bool repeat, std::sh
     if (token) {
         *token = TimerToken(timer);
     }
-    return timer->isRunning() == 1;
+    // Set: a short one-shot may already have fired and ended by now, and it started all the same.
+    return true;
 }
 
 bool ProductBase::withPresenter(Object* presenter, const std::function<void(IPresenter2*)>& function)

@@ -30,7 +30,9 @@ std::shared_ptr<TimerJob> TimerTable::add(HWND window, UINT id, UINT intervalMs,
         held->second->m_running.store(0);
         m_timers.erase(held);
     }
-    set(*timer);
+    if (!set(*timer)) {
+        return nullptr;
+    }
     return timer;
 }
 

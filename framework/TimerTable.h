@@ -26,7 +26,7 @@ public:
 
     // A new timer on `window` under `id` (0 draws a free one), started; it replaces the timer
     // that held the id, whose Win32 timer is set again for the new one. Null when every drawn
-    // id is in use. The timer answers isRunning() 0 when the Win32 timer could not be set.
+    // id is in use or when the Win32 timer could not be set.
     std::shared_ptr<TimerJob> add(HWND window, UINT id, UINT intervalMs, bool repeat, std::shared_ptr<IVMKJob> job);
     // The timer that fires under `id` at this WM_TIMER, or null; a one-shot timer is stopped
     // (and its id freed) before it is handed out.
