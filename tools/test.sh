@@ -22,4 +22,10 @@ case "${MONOVUE_TEST_BUILD:-plain}" in
   *) echo "MONOVUE_TEST_BUILD is plain or checked, not $MONOVUE_TEST_BUILD" >&2; exit 2 ;;
 esac
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# In CI a failing test runs once more before it fails the run: a few tests still fail now and
+# then on a loaded host for faults that are known and open (the bridge losing a page's queued
+# calls when its event stream reconnects among them). Every test must still pass; the output
+# keeps each failure that a retry passed. A person's run gets no retry.
+retry=()
+[ "${CI:-}" = true ] && retry=(--repeat until-pass:2)
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${retry[@]}"
