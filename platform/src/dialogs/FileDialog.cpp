@@ -150,7 +150,7 @@ private:
         record.flags = m_ofn.Flags;
         record.initialFolder = m_folder;
         record.initialName = name;
-        record.defaultExtension = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : L"";
+        record.defaultExtension = defaultExtension();
         machineDialogs().opened(std::move(record));
 
         ShowWindow(m_window, SW_SHOW);
@@ -209,8 +209,7 @@ private:
 
     void confirm()
     {
-        const std::wstring defaultExtension = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : L"";
-        const std::wstring path = chosenPath(m_folder, fieldText(edt1), defaultExtension);
+        const std::wstring path = chosenPath(m_folder, fieldText(edt1), defaultExtension());
         if (path.empty()) {
             m_wantsAnswer = true;
             return;
@@ -241,12 +240,14 @@ private:
                 return;
             }
         }
-        accept(path, defaultExtension);
+        accept(path);
     }
 
     std::wstring windowTitle() const { return textOf(m_window); }
 
-    void accept(const std::wstring& path, const std::wstring& defaultExtension)
+    std::wstring defaultExtension() const { return m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : L""; }
+
+    void accept(const std::wstring& path)
     {
         if (path.size() + 1 > m_ofn.nMaxFile) {
             // The first two bytes of the buffer tell the size the path needs, in characters.
@@ -267,10 +268,7 @@ private:
             m_ofn.lpstrFileTitle[copied] = L'\0';
         }
         const std::wstring extension = m_ofn.nFileExtension ? path.substr(m_ofn.nFileExtension) : std::wstring();
-        const std::wstring expected = !defaultExtension.empty() && defaultExtension.front() == L'.'
-                                          ? defaultExtension.substr(1)
-                                          : defaultExtension;
-        if (m_ofn.lpstrDefExt && _wcsicmp(extension.c_str(), expected.c_str()) != 0)
+        if (m_ofn.lpstrDefExt && _wcsicmp(extension.c_str(), withoutDot(defaultExtension()).c_str()) != 0)
             m_ofn.Flags |= OFN_EXTENSIONDIFFERENT;
         else
             m_ofn.Flags &= ~DWORD{OFN_EXTENSIONDIFFERENT};
@@ -323,10 +321,8 @@ private:
             return answerText(fieldText(edt1), wParam, lParam);
         case CDM_GETFOLDERPATH:
             return answerText(m_folder, wParam, lParam);
-        case CDM_GETFILEPATH: {
-            const std::wstring defaultExtension = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : L"";
-            return answerText(chosenPath(m_folder, fieldText(edt1), defaultExtension), wParam, lParam);
-        }
+        case CDM_GETFILEPATH:
+            return answerText(chosenPath(m_folder, fieldText(edt1), defaultExtension()), wParam, lParam);
         case CDM_SETCONTROLTEXT:
             SetDlgItemTextW(window, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam));
             return 0;

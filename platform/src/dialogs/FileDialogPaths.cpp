@@ -13,12 +13,12 @@ bool isFullPath(const std::wstring& path)
     return drive || path.rfind(L"\\\\", 0) == 0;
 }
 
+} // namespace
+
 std::wstring withoutDot(const std::wstring& extension)
 {
     return !extension.empty() && extension.front() == L'.' ? extension.substr(1) : extension;
 }
-
-} // namespace
 
 std::wstring chosenPath(const std::wstring& folder, std::wstring typed, const std::wstring& defaultExtension)
 {

@@ -10,6 +10,8 @@ namespace win32::dialogs {
 // normalised, with `defaultExtension` added when the file name has no extension. Empty when
 // the text names nothing.
 std::wstring chosenPath(const std::wstring& folder, std::wstring typed, const std::wstring& defaultExtension);
+// A default extension as the dialog adds it: without a leading dot.
+std::wstring withoutDot(const std::wstring& extension);
 // Where the file name starts in a full path.
 size_t fileNameOffset(const std::wstring& path);
 // Where the extension starts (after its dot); the path's length without an extension, 0 when
