@@ -5,6 +5,7 @@
 // a test scripted; an answer is entered as the user does it, into the file-name field and with
 // a click on OK or Cancel, so scripted and hand-made answers pass the same checks.
 #include "FileDialogPaths.h"
+#include "window/WindowText.h"
 
 #include <commdlg.h>
 #include <dlgs.h>
@@ -55,13 +56,6 @@ std::wstring currentDirectory()
     std::vector<WCHAR> buffer(MAX_PATH);
     const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
     return length && length < buffer.size() ? std::wstring(buffer.data(), length) : std::wstring();
-}
-
-std::wstring textOf(HWND window)
-{
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 // Copies `text` into a caller's buffer of `size` characters as the CDM_GET* messages do: the
@@ -198,7 +192,7 @@ private:
         click(answer.path ? IDOK : IDCANCEL);
     }
 
-    std::wstring fieldText(int id) const { return textOf(GetDlgItem(m_window, id)); }
+    std::wstring fieldText(int id) const { return window::windowText(GetDlgItem(m_window, id)); }
 
     // The dialog refuses the answer with a message box and stays open for another.
     void refuse(const std::wstring& text, const std::wstring& caption, UINT type)
@@ -243,7 +237,7 @@ private:
         accept(path);
     }
 
-    std::wstring windowTitle() const { return textOf(m_window); }
+    std::wstring windowTitle() const { return window::windowText(m_window); }
 
     std::wstring defaultExtension() const { return m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : L""; }
 

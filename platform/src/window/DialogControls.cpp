@@ -3,6 +3,7 @@
 // WM_COMMAND and BN_CLICKED) and "Static" (a text). They keep their text as their window
 // title, where GetWindowText and the desktop read it.
 #include "SystemClasses.h"
+#include "WindowText.h"
 
 #include <sim/Text.h>
 
@@ -15,13 +16,6 @@ const wchar_t* const kDialogClass = L"#32770";
 const wchar_t* const kEditClass = L"Edit";
 const wchar_t* const kButtonClass = L"Button";
 const wchar_t* const kStaticClass = L"Static";
-
-std::wstring textOf(HWND window)
-{
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 LRESULT CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -38,7 +32,7 @@ LRESULT CALLBACK editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     if (message != WM_CHAR)
         return DefWindowProcW(window, message, wParam, lParam);
-    std::wstring text = textOf(window);
+    std::wstring text = windowText(window);
     if (wParam == VK_BACK) {
         if (!text.empty())
             text.pop_back();

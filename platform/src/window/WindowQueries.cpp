@@ -3,6 +3,7 @@
 // other real processes of the session).
 #include "SessionPeers.h"
 #include "WindowManager.h"
+#include "WindowText.h"
 
 #include <sim/Text.h>
 
@@ -124,6 +125,14 @@ BOOL enumerate(const std::vector<uint32_t>& handles, WNDENUMPROC callback, LPARA
 }
 
 } // namespace
+
+std::wstring windowText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 } // namespace win32::window
 
 using namespace win32::window;
