@@ -54,7 +54,7 @@ std::wstring textOfValue(const std::vector<BYTE>& data)
     return text;
 }
 
-std::wstring programFolder()
+std::wstring programFile()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -64,10 +64,15 @@ std::wstring programFolder()
         }
         if (length < path.size()) {
             path.resize(length);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+
+std::wstring programFolder()
+{
+    const std::wstring path = programFile();
     const size_t lastSeparator = path.rfind(L'\\');
     return lastSeparator == std::wstring::npos ? std::wstring() : path.substr(0, lastSeparator);
 }

@@ -42,6 +42,8 @@ private:
 
 // The text of a REG_SZ or REG_EXPAND_SZ value's bytes up to the first null character.
 std::wstring textOfValue(const std::vector<BYTE>& data);
+// The program's own file, however long its path; empty when the system cannot name it.
+std::wstring programFile();
 // The folder of the program's own file, without a trailing backslash; empty when the system
 // cannot name the file.
 std::wstring programFolder();

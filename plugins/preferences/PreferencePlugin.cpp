@@ -31,18 +31,11 @@ constexpr const wchar_t* kTransparencyKey = L"transparency";
 constexpr const wchar_t* kLanguageChangedKey = L"pref.language_changed";
 constexpr const wchar_t* kProductName = L"TAVO Monovue";
 
-std::wstring moduleFile()
-{
-    WCHAR path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(path, length) : std::wstring();
-}
-
 } // namespace
 
 PreferencePlugin::PreferencePlugin(IProduct* product) : PlugInBase(product, kPreferencePluginId)
 {
-    m_programPath = moduleFile();
+    m_programPath = programFile();
     m_shortcutPath = desktopFolder() + L"\\_undefined_shortcut.lnk";
     applyAutostart(readSwitch(kRunAtStartup));
     // The code whose library the program's start-up loaded, the user's override included.
@@ -290,7 +283,7 @@ bool PreferencePlugin::setShortcutName(const std::wstring& name)
     // The page hands this text over: only a file of the Desktop folder may be named.
     if (!DesktopShortcut::isPlainLinkName(name))
         return false;
-    m_programPath = moduleFile();
+    m_programPath = programFile();
     const std::wstring desktop = desktopFolder();
     if (!desktop.empty())
         m_shortcutPath = desktop + L"\\" + name;
