@@ -48,6 +48,16 @@ bool containsIgnoringCase(const std::wstring& text, const wchar_t* part)
     return LowerCaseCopy(text).find(part) != std::wstring::npos;
 }
 
+// A dropped packaged application's icon was written under its key by the drop: it is copied
+// to `file`. Answers whether the key was such an application's.
+bool exportDroppedIcon(const std::wstring& folder, const std::wstring& key, const std::wstring& file)
+{
+    if (!IsAppUserModelId(key))
+        return false;
+    SavePictureFileAsPng(IconFilePath(folder, key), file);
+    return true;
+}
+
 } // namespace
 
 std::wstring AppSyncPlugin::getIconFolder()
@@ -82,11 +92,8 @@ void AppSyncPlugin::exportIcons(const AppTuningRecord* records, int count)
         return;
     for (int i = 0; i < count; ++i) {
         const std::wstring key = RecordText(records[i].key);
-        const std::wstring file = m_iconFolder + L"\\" + std::to_wstring(records[i].id) + L".png";
-        // A dropped packaged application's icon was written under its key by the drop.
-        if (IsAppUserModelId(key))
-            SavePictureFileAsPng(IconFilePath(m_iconFolder, key), file);
-        else
+        const std::wstring file = IconFilePath(m_iconFolder, std::to_wstring(records[i].id));
+        if (!exportDroppedIcon(m_iconFolder, key, file))
             SaveIconAsPng(store->iconOf(records[i].id), file);
     }
 }
@@ -100,10 +107,8 @@ void AppSyncPlugin_TAVO::exportIcons(const AppTuningRecord* records, int count)
         const std::wstring key = RecordText(records[i].key);
         // The page loads "<display name>.png" whatever the source's format.
         const std::wstring file = IconFilePath(m_iconFolder, RecordText(records[i].name));
-        if (IsAppUserModelId(key)) {
-            SavePictureFileAsPng(IconFilePath(m_iconFolder, key), file);
+        if (exportDroppedIcon(m_iconFolder, key, file))
             continue;
-        }
         HICON logo = nullptr;
         if (containsIgnoringCase(key, L"windowsapps") || containsIgnoringCase(key, L"wwahost"))
             logo = FindPackageLogo(key);
