@@ -102,12 +102,13 @@ TEST_F(ThreadsTest, TerminatedThreadIsGoneForEveryoneAndStopsAtItsNextWait)
         Sleep(10);
 
     EXPECT_TRUE(TerminateThread(thread, 77));
+    // Once TerminateThread returns the thread runs none of its code: no round more, however
+    // slowly the host lets it reach its next wait.
+    const int roundsAfterStop = worker.rounds;
     EXPECT_EQ(exitCodeOf(thread), 77u);
     EXPECT_EQ(WaitForSingleObject(worker.mutex, 0), WAIT_ABANDONED);
     ReleaseMutex(worker.mutex);
 
-    Sleep(100); // let it reach its next Sleep
-    const int roundsAfterStop = worker.rounds;
     Sleep(500);
     EXPECT_EQ(worker.rounds, roundsAfterStop);
     CloseHandle(thread);
