@@ -72,6 +72,15 @@ class GdiplusEncodersTest : public GraphicsTest {
 protected:
     GdiplusEncodersTest() { CreateDirectoryW(L"C:\\out", nullptr); }
     sim::Disk& disk() { return machine().component<sim::Disk>(); }
+    // Saves the bitmap through the encoder of that MIME type and answers the file's bytes;
+    // nothing when the save fails.
+    std::optional<std::vector<uint8_t>> saved(GpBitmap* bitmap, const wchar_t* mimeType, const wchar_t* path)
+    {
+        const auto encoder = encoderFor(mimeType);
+        if (!encoder || GdipSaveImageToFile(bitmap, path, &*encoder, nullptr) != Ok)
+            return std::nullopt;
+        return disk().readFile(path);
+    }
 };
 
 TEST_F(GdiplusEncodersTest, TheListNamesPngAndJpegWithTheirExtensionsAndSignatures)
@@ -109,10 +118,7 @@ TEST_F(GdiplusEncodersTest, TheListNamesPngAndJpegWithTheirExtensionsAndSignatur
 TEST_F(GdiplusEncodersTest, ABitmapSavedAsPngReadsBackWithItsAlpha)
 {
     GpBitmap* bitmap = sampleBitmap();
-    const auto png = encoderFor(L"image/png");
-    ASSERT_TRUE(png);
-    ASSERT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\sample.png", &*png, nullptr), Ok);
-    const auto bytes = disk().readFile(L"C:\\out\\sample.png");
+    const auto bytes = saved(bitmap, L"image/png", L"C:\\out\\sample.png");
     ASSERT_TRUE(bytes);
     ASSERT_GE(bytes->size(), 8u);
     EXPECT_EQ(std::vector<uint8_t>(bytes->begin(), bytes->begin() + 8),
@@ -126,18 +132,14 @@ TEST_F(GdiplusEncodersTest, ABitmapSavedAsPngReadsBackWithItsAlpha)
         GdipDisposeImage(loaded);
     }
     // Saving again replaces the file.
-    ASSERT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\sample.png", &*png, nullptr), Ok);
-    EXPECT_EQ(disk().readFile(L"C:\\out\\sample.png"), bytes);
+    EXPECT_EQ(saved(bitmap, L"image/png", L"C:\\out\\sample.png"), bytes);
     GdipDisposeImage(bitmap);
 }
 
 TEST_F(GdiplusEncodersTest, ABitmapSavedAsJpegIsAJpegFileOfItsSizeAndReadsBack)
 {
     GpBitmap* bitmap = sampleBitmap();
-    const auto jpeg = encoderFor(L"image/jpeg");
-    ASSERT_TRUE(jpeg);
-    ASSERT_EQ(GdipSaveImageToFile(bitmap, L"C:\\out\\sample.jpg", &*jpeg, nullptr), Ok);
-    const auto bytes = disk().readFile(L"C:\\out\\sample.jpg");
+    const auto bytes = saved(bitmap, L"image/jpeg", L"C:\\out\\sample.jpg");
     ASSERT_TRUE(bytes);
     ASSERT_GE(bytes->size(), 4u);
     EXPECT_EQ((*bytes)[0], 0xFF);
@@ -164,7 +166,7 @@ TEST_F(GdiplusEncodersTest, ABitmapSavedAsJpegIsAJpegFileOfItsSizeAndReadsBack)
     GdipGetImageGraphicsContext(solid, &graphics);
     GdipGraphicsClear(graphics, 0xFF3080C0);
     GdipDeleteGraphics(graphics);
-    ASSERT_EQ(GdipSaveImageToFile(solid, L"C:\\out\\solid.jpg", &*jpeg, nullptr), Ok);
+    ASSERT_TRUE(saved(solid, L"image/jpeg", L"C:\\out\\solid.jpg"));
     GdipDisposeImage(solid);
     GpBitmap* loaded = nullptr;
     ASSERT_EQ(GdipCreateBitmapFromFile(L"C:\\out\\solid.jpg", &loaded), Ok);
