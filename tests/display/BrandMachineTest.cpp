@@ -1,6 +1,7 @@
 // The machine description shipped for people to try the brand's pages on: booted as a person
 // names it, its monitors are the brand's two and another maker's, each reachable over DDC/CI
 // with the application key that opens (or keeps closed) its colour modes.
+#include "ListedMonitors.h"
 #include "support/BrandDesk.h"
 #include "support/MachineTest.h"
 
@@ -29,14 +30,8 @@ BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
 TEST_F(BrandMachineTest, ItsMonitorsAreTheBrandsTwoAndAnotherMakers)
 {
     std::vector<std::wstring> models;
-    DISPLAY_DEVICEW adapter{};
-    adapter.cb = sizeof(adapter);
-    for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &adapter, 0); ++i) {
-        DISPLAY_DEVICEW monitor{};
-        monitor.cb = sizeof(monitor);
-        for (DWORD j = 0; EnumDisplayDevicesW(adapter.DeviceName, j, &monitor, 0); ++j)
-            models.push_back(std::wstring(monitor.DeviceID).substr(0, 15));
-    }
+    for (const DISPLAY_DEVICEW& monitor : test::listedMonitors())
+        models.push_back(std::wstring(monitor.DeviceID).substr(0, 15));
     EXPECT_EQ(models, (std::vector<std::wstring>{L"MONITOR\\KWZ2701", L"MONITOR\\KWZ3201", L"MONITOR\\AOC2701"}));
 
     // The application key (VCP C6) of each, in the desktop's order.

@@ -2,6 +2,7 @@
 // them: from a monitor's DeviceID to its instance below Enum\DISPLAY and its EDID, from the
 // DeviceKeys to the driver keys.
 #include "LabMachine.h"
+#include "ListedMonitors.h"
 
 #include <windows.h>
 
@@ -90,20 +91,6 @@ std::wstring machinePath(const std::wstring& deviceKey)
     return deviceKey.rfind(prefix, 0) == 0 ? deviceKey.substr(prefix.size()) : L"(not a machine key)";
 }
 
-std::vector<DISPLAY_DEVICEW> listedMonitors()
-{
-    std::vector<DISPLAY_DEVICEW> monitors;
-    DISPLAY_DEVICEW adapter{};
-    adapter.cb = sizeof(adapter);
-    for (DWORD i = 0; EnumDisplayDevicesW(nullptr, i, &adapter, 0); ++i) {
-        DISPLAY_DEVICEW monitor{};
-        monitor.cb = sizeof(monitor);
-        for (DWORD j = 0; EnumDisplayDevicesW(adapter.DeviceName, j, &monitor, 0); ++j)
-            monitors.push_back(monitor);
-    }
-    return monitors;
-}
-
 class DisplayRegistryTest : public test::LabMachineTest {
 protected:
     std::vector<uint8_t> edidOf(const wchar_t* monitorId)
@@ -122,7 +109,7 @@ TEST_F(DisplayRegistryTest, EveryListedMonitorLeadsToItsInstanceAndEdid)
     EXPECT_EQ(dellEdid->type, DWORD(REG_BINARY));
     EXPECT_EQ(dellEdid->data, edidOf(L"dell"));
 
-    const std::vector<DISPLAY_DEVICEW> monitors = listedMonitors();
+    const std::vector<DISPLAY_DEVICEW> monitors = test::listedMonitors();
     ASSERT_EQ(monitors.size(), 4u);
     const wchar_t* ids[] = {L"panel", L"benq", L"dell", L"aoc"};
     for (size_t m = 0; m < monitors.size(); ++m) {
