@@ -10,16 +10,6 @@
 namespace VMK {
 namespace {
 
-bool equalsIgnoringAsciiCase(const wchar_t* a, const wchar_t* b)
-{
-    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
-        if (lower(*a) != lower(*b))
-            return false;
-    }
-    return *a == *b;
-}
-
 // Calls `visit` for each entry of a snapshot of `flags` after the first; false when the list
 // could not be read.
 bool forEachProcessAfterTheFirst(DWORD flags, const std::function<void(const PROCESSENTRY32W&)>& visit)
@@ -71,7 +61,7 @@ int RunningPrograms::terminateAllNamed(const wchar_t* exeName)
 {
     int terminated = 0;
     forEachProcessAfterTheFirst(TH32CS_SNAPALL, [&](const PROCESSENTRY32W& entry) {
-        if (!equalsIgnoringAsciiCase(entry.szExeFile, exeName))
+        if (_wcsicmp(entry.szExeFile, exeName) != 0)
             return;
         const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
         if (process == nullptr) {
