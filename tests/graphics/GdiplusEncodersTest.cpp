@@ -136,6 +136,30 @@ TEST_F(GdiplusEncodersTest, ABitmapSavedAsPngReadsBackWithItsAlpha)
     GdipDisposeImage(bitmap);
 }
 
+TEST_F(GdiplusEncodersTest, HalfTransparentColoursOfAStraightBitmapSurviveSavingAndIconsExactly)
+{
+    // Colours that premultiplying by a low alpha would round away (0x12 at alpha 0x40 comes
+    // back as 0x14).
+    std::vector<uint32_t> straight{0x40123456, 0x80FEDCBA, 0x01ABCDEF, 0xFF123456};
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(2, 2, 8, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(straight.data()), &bitmap),
+              Ok);
+    ASSERT_TRUE(saved(bitmap, L"image/png", L"C:\\out\\straight.png"));
+    GpBitmap* loaded = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromFile(L"C:\\out\\straight.png", &loaded), Ok);
+    EXPECT_EQ(pixelsOf(loaded, 2, 2), (std::vector<uint32_t>{0x40123456, 0x80FEDCBA, 0x01ABCDEF, 0xFF123456}));
+    GdipDisposeImage(loaded);
+
+    HICON icon = nullptr;
+    ASSERT_EQ(GdipCreateHICONFromBitmap(bitmap, &icon), Ok);
+    GpBitmap* back = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromHICON(icon, &back), Ok);
+    EXPECT_EQ(pixelsOf(back, 2, 2), (std::vector<uint32_t>{0x40123456, 0x80FEDCBA, 0x01ABCDEF, 0xFF123456}));
+    GdipDisposeImage(back);
+    DestroyIcon(icon);
+    GdipDisposeImage(bitmap);
+}
+
 TEST_F(GdiplusEncodersTest, ABitmapSavedAsJpegIsAJpegFileOfItsSizeAndReadsBack)
 {
     GpBitmap* bitmap = sampleBitmap();

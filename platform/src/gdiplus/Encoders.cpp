@@ -139,14 +139,10 @@ GpStatus WINAPI GdipSaveImageToFile(GpImage* image, const WCHAR* path, const CLS
     }
     if (!chosen)
         return UnknownImageFormat;
-    const std::optional<Snapshot> pixels = snapshot(image);
+    const std::optional<Snapshot> pixels = snapshot(image, Alpha::Straight);
     if (!pixels)
         return InvalidParameter;
-    std::vector<uint32_t> straight;
-    straight.reserve(pixels->pixels.size());
-    for (uint32_t pixel : pixels->pixels)
-        straight.push_back(unpremultiply(pixel));
-    const std::optional<std::vector<uint8_t>> bytes = chosen->encode(pixels->width, pixels->height, straight);
+    const std::optional<std::vector<uint8_t>> bytes = chosen->encode(pixels->width, pixels->height, pixels->pixels);
     if (!bytes)
         return GenericError;
     return writeWholeFile(path, *bytes) ? Ok : Win32Error;

@@ -89,7 +89,7 @@ bool withPicture(GpImage* image, const std::function<void(Picture&)>& use)
     return true;
 }
 
-std::optional<Snapshot> snapshot(GpImage* image)
+std::optional<Snapshot> snapshot(GpImage* image, Alpha alpha)
 {
     std::optional<Snapshot> copy;
     withPicture(image, [&](Picture& picture) {
@@ -99,7 +99,8 @@ std::optional<Snapshot> snapshot(GpImage* image)
         copy->pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
         for (UINT y = 0; y < picture.height; ++y)
             for (UINT x = 0; x < picture.width; ++x)
-                copy->pixels.push_back(picture.premultipliedAt(x, y));
+                copy->pixels.push_back(alpha == Alpha::Straight ? picture.straightAt(x, y)
+                                                                : picture.premultipliedAt(x, y));
     });
     return copy;
 }
@@ -189,15 +190,13 @@ GpStatus WINAPI GdipCreateHICONFromBitmap(GpBitmap* bitmap, HICON* icon)
 {
     if (!icon)
         return InvalidParameter;
-    const std::optional<Snapshot> pixels = snapshot(bitmap);
+    std::optional<Snapshot> pixels = snapshot(bitmap, Alpha::Straight);
     if (!pixels)
         return InvalidParameter;
     win32::modules::IconImage image;
     image.width = static_cast<int>(pixels->width);
     image.height = static_cast<int>(pixels->height);
-    image.pixels.reserve(pixels->pixels.size());
-    for (uint32_t pixel : pixels->pixels)
-        image.pixels.push_back(unpremultiply(pixel));
+    image.pixels = std::move(pixels->pixels);
     *icon = win32::modules::addIcon(std::move(image));
     return Ok;
 }

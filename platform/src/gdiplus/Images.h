@@ -43,7 +43,9 @@ struct Picture {
     void setPremultiplied(UINT x, UINT y, uint32_t pixel) { row(y)[x] = premultiplied ? pixel : unpremultiply(pixel); }
 };
 
-// A picture's pixels as they are now, premultiplied, rows from the top.
+// A picture's pixels as they are now, rows from the top: premultiplied for drawing, or straight
+// for writing out, which must not round a straight picture's colours through premultiplying.
+enum class Alpha { Premultiplied, Straight };
 struct Snapshot {
     UINT width = 0;
     UINT height = 0;
@@ -53,6 +55,6 @@ struct Snapshot {
 GpBitmap* addPicture(Picture picture);
 // Runs `use` on the image's picture while the image cannot go; false for an unknown handle.
 bool withPicture(GpImage* image, const std::function<void(Picture&)>& use);
-std::optional<Snapshot> snapshot(GpImage* image);
+std::optional<Snapshot> snapshot(GpImage* image, Alpha alpha = Alpha::Premultiplied);
 
 } // namespace Gdiplus
