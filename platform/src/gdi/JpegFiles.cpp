@@ -11,8 +11,6 @@
 namespace win32::gdi {
 namespace {
 
-constexpr uint64_t kMostPixels = 16384ull * 16384ull;
-
 struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf back;
@@ -40,7 +38,7 @@ bool decompressJpeg(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        static_cast<uint64_t>(info.image_width) * info.image_height > kMostPixels) {
+        static_cast<uint64_t>(info.image_width) * info.image_height > kMostDecodedPixels) {
         jpeg_destroy_decompress(&info);
         return false;
     }

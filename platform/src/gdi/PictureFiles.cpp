@@ -15,8 +15,6 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kIconDirSize = 6;
 constexpr size_t kIconEntrySize = 16;
-// The largest picture decoded: 16K x 16K.
-constexpr uint64_t kMostPixels = 16384ull * 16384ull;
 
 uint16_t word(const std::vector<uint8_t>& bytes, size_t at)
 {
@@ -80,7 +78,7 @@ std::optional<DibLayout> readDibHeader(const std::vector<uint8_t>& bytes, size_t
     layout.bottomUp = height > 0;
     layout.height = height == INT32_MIN ? 0 : std::abs(height);
     if (layout.width <= 0 || layout.height <= 0 ||
-        static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height) > kMostPixels)
+        static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height) > kMostDecodedPixels)
         return std::nullopt;
     const uint16_t bits = layout.bitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
@@ -211,7 +209,7 @@ std::optional<DecodedPicture> decodePng(const std::vector<uint8_t>& bytes)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return std::nullopt;
-    if (static_cast<uint64_t>(image.width) * image.height > kMostPixels) {
+    if (static_cast<uint64_t>(image.width) * image.height > kMostDecodedPixels) {
         png_image_free(&image);
         return std::nullopt;
     }

@@ -7,6 +7,9 @@
 
 namespace win32::gdi {
 
+// The largest picture decoded: 16K x 16K.
+inline constexpr uint64_t kMostDecodedPixels = 16384ull * 16384ull;
+
 struct DecodedPicture {
     uint32_t width = 0;
     uint32_t height = 0;
