@@ -56,6 +56,18 @@ constexpr INT_PTR zoneParameter(int monitor, int zone, int flags)
     return (static_cast<INT_PTR>(monitor & 0xFF) << 8) | (zone & 0xFF) | (static_cast<INT_PTR>(flags & 0xFF) << 16);
 }
 
+// The monitor number a zone parameter names.
+constexpr int monitorOfZone(INT_PTR zoneParameter)
+{
+    return static_cast<int>((zoneParameter >> 8) & 0xFF);
+}
+
+// The same zone parameter naming another monitor.
+constexpr INT_PTR withMonitor(INT_PTR zoneParameter, int monitor)
+{
+    return (zoneParameter & ~static_cast<INT_PTR>(0xFF00)) | (static_cast<INT_PTR>(monitor & 0xFF) << 8);
+}
+
 // Frees the heap record a message of 0x901C to 0x901F carries; nothing for other messages.
 void freePartitionMessageData(const PartitionMessage& record);
 

@@ -3,6 +3,7 @@
 #include "DPEditModel.h"
 #include "IDesktopPartition.h"
 #include "MonitorGeometry.h"
+#include "PartitionMessage.h"
 
 #include <DebugPrint.h>
 #include <DisplayInfo.h>
@@ -208,7 +209,7 @@ bool PartitionMgr::systemWorkArea(int monitor, RECT& workArea)
 
 int PartitionMgr::getZoneRect(INT_PTR parameter, RECT& rect)
 {
-    const int monitor = static_cast<int>((parameter >> 8) & 0xFF);
+    const int monitor = monitorOfZone(parameter);
     const int zoneId = static_cast<int>(parameter & 0xFFFF);
     const int flags = static_cast<int>((parameter >> 16) & 0xFF);
     MapLock::Guard guard(m_lock);

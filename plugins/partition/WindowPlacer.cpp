@@ -3,6 +3,7 @@
 #include "IDesktopPartition.h"
 #include "LateBoundFunctions.h"
 #include "PartitionDpi.h"
+#include "PartitionMessage.h"
 #include "PartitionMgr.h"
 #include "ServiceWindowOps.h"
 #include "WindowClassification.h"
@@ -13,11 +14,6 @@ namespace {
 
 // With this feature bit windows are never resized: they are moved, centred where smaller.
 constexpr unsigned kMoveOnly = 0x800;
-
-int monitorOf(INT_PTR zoneParameter)
-{
-    return static_cast<int>((zoneParameter >> 8) & 0xFF);
-}
 
 LONG widthOf(const RECT& rect)
 {
@@ -92,7 +88,7 @@ bool WindowPlacer::placeWindow(HWND window, INT_PTR zoneParameter, RECT target, 
     const auto snapped = m_state.snapped.find(window);
     if (snapped != m_state.snapped.end() && !IsRectEmpty(&snapped->second.preSnap))
         preSnap = snapped->second.preSnap;
-    const int monitor = monitorOf(zoneParameter);
+    const int monitor = monitorOfZone(zoneParameter);
     const int layout = m_partition.getLayout(monitor);
     const bool moveOnly = (m_partition.getFeatureFlags(monitor) & kMoveOnly) != 0;
     if (moveOnly || !isResizable(window)) {
@@ -110,7 +106,7 @@ bool WindowPlacer::placeResizable(HWND window, INT_PTR zoneParameter, const RECT
     // The limits and borders are measured against the work area in screen pixels, so the
     // target is turned into placement coordinates only once it is fitted.
     RECT workArea{};
-    if (!m_zones.getWorkArea(monitorOf(zoneParameter), workArea))
+    if (!m_zones.getWorkArea(monitorOfZone(zoneParameter), workArea))
         return false;
     RECT target = plainTarget;
     if (!fitToWindowLimits(m_partition, window, target, workArea))

@@ -2,6 +2,7 @@
 
 #include "DPSnapEventArgs.h"
 #include "IDesktopPartition.h"
+#include "PartitionMessage.h"
 #include "ServiceWindowOps.h"
 
 #include <IDisplay.h>
@@ -25,16 +26,6 @@ constexpr unsigned kPanelOnMonitor = 0x80;
 // How long a window may take to tell its title before it counts as hung.
 constexpr UINT kTitleTimeoutMs = 50;
 constexpr int kTitleLength = 499;
-
-int monitorOf(INT_PTR zoneParameter)
-{
-    return static_cast<int>((zoneParameter >> 8) & 0xFF);
-}
-
-INT_PTR withMonitor(INT_PTR zoneParameter, int monitor)
-{
-    return (zoneParameter & ~static_cast<INT_PTR>(0xFF00)) | (static_cast<INT_PTR>(monitor & 0xFF) << 8);
-}
 
 bool isPictureInPicture(HWND window)
 {
@@ -104,11 +95,11 @@ void WindowsMgr::resnap(int monitor)
     // Placing may rewrite the map's records, so the windows are listed first.
     std::vector<SnappedWindow> records;
     for (const auto& [window, record] : m_state.snapped)
-        if (monitor == 0 || monitorOf(record.zoneParameter) == monitor)
+        if (monitor == 0 || monitorOfZone(record.zoneParameter) == monitor)
             records.push_back(record);
     for (const SnappedWindow& record : records) {
         RECT zone{};
-        if (m_partition->getLayout(monitorOf(record.zoneParameter)) != record.layout ||
+        if (m_partition->getLayout(monitorOfZone(record.zoneParameter)) != record.layout ||
             m_zones.getZoneRect(record.zoneParameter, zone) == 0)
             continue;
         const bool maximise = IsZoomed(record.window) || IsIconic(record.window);
@@ -220,7 +211,7 @@ WindowsMgr::ScreenIdentities WindowsMgr::readScreenIdentities()
 void WindowsMgr::remapSnapped(const ScreenIdentities& now)
 {
     for (auto it = m_state.snapped.begin(); it != m_state.snapped.end();) {
-        const auto old = m_identities.find(monitorOf(it->second.zoneParameter));
+        const auto old = m_identities.find(monitorOfZone(it->second.zoneParameter));
         int moved = 0;
         if (old != m_identities.end()) {
             for (const auto& [monitor, shown] : now) {
