@@ -9,7 +9,6 @@
 #include <IContextMenu.h>
 #include <LanguageCodes.h>
 #include <LanguageLibrary.h>
-#include <PathComponent.h>
 #include <ProductKey.h>
 #include <ProgramWindows.h>
 #include <RegistryKey.h>
@@ -141,11 +140,8 @@ bool CTintwellApp::becomeSingleInstance()
 
 void CTintwellApp::loadLanguageResources()
 {
-    // The user may name any language in the registry: it only picks a file of the program's folder.
-    const std::wstring path = programFolder() + L"\\resource-" + safePathComponent(GetUiLanguageCode()) + L".dll";
     // One library for the whole process, which a language change replaces.
-    if (HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))
-        ReplaceLanguageLibrary(library);
+    LoadLanguageLibrary(GetUiLanguageCode());
 }
 
 void CTintwellApp::startGdiplus()

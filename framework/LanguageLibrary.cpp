@@ -1,5 +1,9 @@
 #include "LanguageLibrary.h"
 
+#include "DebugPrint.h"
+#include "PathComponent.h"
+#include "SettingsStorage.h"
+
 #include <mutex>
 #include <utility>
 
@@ -68,6 +72,17 @@ void ReplaceLanguageLibrary(HMODULE library)
     }
     // `previous` goes here, outside the lock: freed now unless a lookup still holds it, else
     // by that lookup's end.
+}
+
+void LoadLanguageLibrary(const std::wstring& code)
+{
+    // The code may come from the user's registry: it only picks a file of the program's folder.
+    const std::wstring path = programFolder() + L"\\resource-" + safePathComponent(code) + L".dll";
+    HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (library == nullptr)
+        DebugPrint(L"[LanguageLibrary] no language library \"%s\": %lu\n", path.c_str(), GetLastError());
+    // In place before the old one goes, which lookups still reading it keep until they end.
+    ReplaceLanguageLibrary(library);
 }
 
 } // namespace VMK

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 namespace VMK {
 
@@ -31,5 +32,8 @@ HMODULE GetLanguageLibrary();
 // Puts `library` (may be null: the program's own texts) in place of the one kept before, which
 // is freed once no hold on it remains. The library passed belongs to this function from now on.
 void ReplaceLanguageLibrary(HMODULE library);
+// Puts the library of the language `code` ("resource-<code>.dll" of the program's folder) in
+// place; without that file, the program's own texts serve.
+void LoadLanguageLibrary(const std::wstring& code);
 
 } // namespace VMK

@@ -11,7 +11,6 @@
 #include <KnownFolders.h>
 #include <LanguageCodes.h>
 #include <LanguageLibrary.h>
-#include <PathComponent.h>
 #include <SettingsStorage.h>
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
@@ -79,23 +78,11 @@ void PreferencePlugin::onSystemEvent(int id, SystemEventArgs* args)
     if (code == m_languageCode)
         return;
     m_languageCode = code;
-    switchLanguageLibrary(code);
+    LoadLanguageLibrary(code);
     if (product() != nullptr) {
         DataEventArgs changed(kLanguageChangedKey);
         product()->fireDataEvent(kPreferencePluginId, &changed);
     }
-}
-
-void PreferencePlugin::switchLanguageLibrary(const std::wstring& code)
-{
-    // The code may come from the user's registry: it only picks a file of the program's folder.
-    const std::wstring path = programFolder() + L"\\resource-" + safePathComponent(code) + L".dll";
-    HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (library == nullptr)
-        DebugPrint(L"[PreferencePlugin] no language library \"%s\": %lu\n", path.c_str(), GetLastError());
-    // In place before the old one goes, which lookups still reading it keep until they end;
-    // without a library the program's own texts serve.
-    ReplaceLanguageLibrary(library);
 }
 
 IStorage* PreferencePlugin::storage() const

@@ -75,8 +75,6 @@ private:
     bool writeSwitch(Switch which, bool on);
     // The Run value after `on`; false when it did not take effect.
     bool applyAutostart(bool on);
-    // Loads the library of `code` and puts it in place of the process's current one.
-    void switchLanguageLibrary(const std::wstring& code);
 
     int m_transparencyMinimum = 120;         // lowest alpha the dialog may take
     int m_transparencyMaximum = 255;         // opaque
