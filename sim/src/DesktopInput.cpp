@@ -57,19 +57,7 @@ bool sizesBottom(int32_t part)
 // SM_CYMAXTRACK): the whole desktop with a sizing frame on each side.
 Size defaultMaxTrack(const std::optional<DisplayState>& displays, const Rect& screen)
 {
-    Rect desktop = screen;
-    if (displays) {
-        bool any = false;
-        for (size_t source = 0; source < displays->sources.size(); ++source) {
-            if (!displays->sources[source].current.attached)
-                continue;
-            const Rect rect = displays->monitorRect(source);
-            desktop = any ? Rect{std::min(desktop.left, rect.left), std::min(desktop.top, rect.top),
-                                 std::max(desktop.right, rect.right), std::max(desktop.bottom, rect.bottom)}
-                          : rect;
-            any = true;
-        }
-    }
+    const Rect desktop = (displays ? displays->virtualScreen() : std::nullopt).value_or(screen);
     return Size{desktop.width() + 2 * kSizingFrame, desktop.height() + 2 * kSizingFrame};
 }
 

@@ -67,6 +67,20 @@ Rect DisplayState::monitorRect(size_t source) const
                 settings.y + int32_t(settings.desktopHeight())};
 }
 
+std::optional<Rect> DisplayState::virtualScreen() const
+{
+    std::optional<Rect> bounds;
+    for (size_t source = 0; source < sources.size(); ++source) {
+        if (!sources[source].current.attached)
+            continue;
+        const Rect rect = monitorRect(source);
+        bounds = bounds ? Rect{std::min(bounds->left, rect.left), std::min(bounds->top, rect.top),
+                               std::max(bounds->right, rect.right), std::max(bounds->bottom, rect.bottom)}
+                        : rect;
+    }
+    return bounds;
+}
+
 Rect DisplayState::workArea(size_t source) const
 {
     Rect work = monitorRect(source);

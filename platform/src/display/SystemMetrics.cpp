@@ -10,22 +10,6 @@ using namespace win32::display;
 // A sizable window's frame (sizing border and padding) at 96 DPI.
 constexpr int kSizingFrame = 8;
 
-RECT virtualScreen(const sim::DisplayState& state)
-{
-    bool any = false;
-    RECT bounds{0, 0, 0, 0};
-    for (const sim::DisplaySource& source : state.sources) {
-        if (!source.current.attached)
-            continue;
-        const RECT rect = desktopRect(source.current);
-        bounds = any ? RECT{std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
-                            std::max(bounds.right, rect.right), std::max(bounds.bottom, rect.bottom)}
-                     : rect;
-        any = true;
-    }
-    return bounds;
-}
-
 } // namespace
 
 int WINAPI GetSystemMetrics(int index)
@@ -42,7 +26,7 @@ int WINAPI GetSystemMetrics(int index)
     }
     const sim::DisplayState state = displays().state();
     const std::optional<size_t> primary = state.primarySource();
-    const RECT screen = virtualScreen(state);
+    const sim::Rect screen = state.virtualScreen().value_or(sim::Rect{});
     switch (index) {
     case SM_CXSCREEN: return primary ? int(state.sources[*primary].current.desktopWidth()) : 0;
     case SM_CYSCREEN: return primary ? int(state.sources[*primary].current.desktopHeight()) : 0;

@@ -45,6 +45,9 @@ struct DisplayState {
     // all of it except the taskbar on the primary source.
     Rect monitorRect(size_t source) const;
     Rect workArea(size_t source) const;
+    // The smallest rectangle holding every attached source's desktop (the virtual screen);
+    // none without a desktop.
+    std::optional<Rect> virtualScreen() const;
     // The attached source a rectangle overlaps most, else the one nearest to it (the primary
     // one on a tie), as Windows picks a window's monitor; none without a desktop.
     std::optional<size_t> sourceNearest(const Rect& rect) const;
