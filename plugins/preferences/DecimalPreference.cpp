@@ -1,7 +1,6 @@
 #include "DecimalPreference.h"
 
 #include <climits>
-#include <cwctype>
 
 namespace VMK {
 
