@@ -4,6 +4,8 @@
 // it carried out.
 #include <shellapi.h>
 
+#include "NoCasePrefix.h"
+
 #include <sim/Desktop.h>
 #include <sim/ShellLaunches.h>
 #include <sim/SystemProfile.h>
@@ -31,10 +33,7 @@ void record(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR 
     sim::Machine::current().component<sim::ShellLaunches>().record(std::move(launch));
 }
 
-bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix)
-{
-    return text.size() >= prefix.size() && sim::equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
+using win32::shell::startsWithNoCase;
 
 // A full path of a program file (C:\Windows\notepad.exe), which the shell starts.
 bool isProgramPath(const std::wstring& file)

@@ -1,6 +1,8 @@
 // Item id lists, the desktop folder and ILFree.
 #include "ShellItems.h"
 
+#include "NoCasePrefix.h"
+
 #include <sim/Machine.h>
 #include <sim/ShellLinkFile.h>
 #include <sim/Text.h>
@@ -44,12 +46,6 @@ LPWSTR taskMemoryText(const std::wstring& text)
 }
 
 namespace {
-
-bool startsWithNoCase(const std::wstring& text, const wchar_t* prefix)
-{
-    const size_t length = std::wcslen(prefix);
-    return text.size() >= length && sim::equalsNoCase(std::wstring_view(text).substr(0, length), prefix);
-}
 
 // The desktop: the root every parsing name is resolved from. One object for the process, as
 // Windows hands out one.

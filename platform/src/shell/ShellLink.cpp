@@ -2,6 +2,8 @@
 // IPersistFile.
 #include "ShellItems.h"
 
+#include "NoCasePrefix.h"
+
 #include <sim/Disk.h>
 #include <sim/Machine.h>
 #include <sim/ShellLinkFile.h>
@@ -22,12 +24,6 @@ HRESULT copyOut(const std::wstring& text, LPWSTR buffer, int capacity)
     std::wmemcpy(buffer, text.c_str(), copied);
     buffer[copied] = 0;
     return S_OK;
-}
-
-bool startsWithNoCase(const std::wstring& text, const wchar_t* prefix)
-{
-    const size_t length = std::wcslen(prefix);
-    return text.size() >= length && sim::equalsNoCase(std::wstring_view(text).substr(0, length), prefix);
 }
 
 // A parsing name that is a path ("C:\...", "\\server\...") rather than an application's id.
