@@ -1,6 +1,7 @@
 // The preferences: stored decimal texts with their defaults and change events, autostart under
 // the machine's Run key, and the Desktop shortcut.
 #include "PreferencesFixture.h"
+#include "support/MachineFiles.h"
 
 #include <sim/Disk.h>
 #include <sim/ShellLinkFile.h>

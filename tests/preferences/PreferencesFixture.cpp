@@ -1,6 +1,5 @@
 #include "PreferencesFixture.h"
 
-#include <sim/Disk.h>
 #include <sim/SystemProfile.h>
 
 #include <IPlugin.h>
@@ -64,11 +63,6 @@ std::optional<std::wstring> PreferencesTest::runValue()
 void PreferencesTest::setElevated(bool elevated)
 {
     machine().component<sim::SystemProfile>().setElevated(elevated);
-}
-
-bool PreferencesTest::fileExists(const std::wstring& path)
-{
-    return machine().component<sim::Disk>().exists(path);
 }
 
 } // namespace test

@@ -46,7 +46,6 @@ protected:
     // The program's value under the machine's Run key; nullopt when absent.
     static std::optional<std::wstring> runValue();
     void setElevated(bool elevated);
-    bool fileExists(const std::wstring& path);
 
     SettingsProduct product;
     DataEventRecorder events;
