@@ -17,12 +17,6 @@ constexpr uint32_t kExTransparent = 0x00000020;
 constexpr uint32_t kExLayered = 0x00080000;
 constexpr uint32_t kExNoActivate = 0x08000000;
 
-// The smallest size a user's drag can give a window that does not say otherwise
-// (SM_CXMINTRACK and SM_CYMINTRACK at 96 DPI).
-constexpr Size kDefaultMinTrack{136, 39};
-// The sizing frame on each side of a window at 96 DPI.
-constexpr int32_t kSizingFrame = 8;
-
 bool holds(const Rect& rect, int32_t x, int32_t y)
 {
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
@@ -51,14 +45,6 @@ bool sizesTop(int32_t part)
 bool sizesBottom(int32_t part)
 {
     return part == framePart::kBottom || part == framePart::kBottomLeft || part == framePart::kBottomRight;
-}
-
-// The largest size a drag can give a window that does not say otherwise (SM_CXMAXTRACK and
-// SM_CYMAXTRACK): the whole desktop with a sizing frame on each side.
-Size defaultMaxTrack(const std::optional<DisplayState>& displays, const Rect& screen)
-{
-    const Rect desktop = (displays ? displays->virtualScreen() : std::nullopt).value_or(screen);
-    return Size{desktop.width() + 2 * kSizingFrame, desktop.height() + 2 * kSizingFrame};
 }
 
 } // namespace
@@ -201,7 +187,8 @@ void Desktop::pressSimulatedLocked(MouseButton button, int32_t x, int32_t y, uin
     // The window's own track sizes replace the system's; where the two it gives disagree, the
     // minimum wins, as Windows resolves them.
     const Size minTrack = topLevel->minTrack.value_or(kDefaultMinTrack);
-    const Size maxTrack = topLevel->maxTrack.value_or(defaultMaxTrack(displays, screen_));
+    const Size maxTrack = topLevel->maxTrack.value_or(
+        defaultMaxTrack((displays ? displays->virtualScreen() : std::nullopt).value_or(screen_)));
     moveSize_ = MoveSizeLoop{topLevel->handle, part, x, y, topLevel->rect, minTrack,
                              Size{std::max(maxTrack.width, minTrack.width), std::max(maxTrack.height, minTrack.height)}};
     events.push_back(eventFor(WinEvent::SystemMoveSizeStart, *topLevel));

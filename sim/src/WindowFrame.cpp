@@ -11,9 +11,7 @@ constexpr uint32_t kCaption = kBorder | kDialogFrame;
 
 using namespace framePart;
 
-// The sizing border (the size frame with its padding), a dialog's fixed frame, the one-pixel
-// border and the caption's height.
-constexpr int32_t kSizingBorder = 8;
+// A dialog's fixed frame, the one-pixel border and the caption's height.
 constexpr int32_t kFixedBorder = 3;
 constexpr int32_t kThinBorder = 1;
 constexpr int32_t kCaptionHeight = 23;

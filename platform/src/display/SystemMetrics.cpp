@@ -1,14 +1,13 @@
 // GetSystemMetrics: the screen's sizes and the fixed sizes of a 96-dpi desktop.
 #include "DisplayModel.h"
 
+#include <sim/WindowFrame.h>
+
 #include <algorithm>
 
 namespace {
 
 using namespace win32::display;
-
-// A sizable window's frame (sizing border and padding) at 96 DPI.
-constexpr int kSizingFrame = 8;
 
 } // namespace
 
@@ -18,8 +17,8 @@ int WINAPI GetSystemMetrics(int index)
     case SM_CXICON:
     case SM_CYICON: return 32;
     // The smallest window with a caption and sizing borders at 96 DPI, as Windows 10 answers.
-    case SM_CXMINTRACK: return 136;
-    case SM_CYMINTRACK: return 39;
+    case SM_CXMINTRACK: return sim::kDefaultMinTrack.width;
+    case SM_CYMINTRACK: return sim::kDefaultMinTrack.height;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
     default: break;
@@ -35,8 +34,8 @@ int WINAPI GetSystemMetrics(int index)
     case SM_CXVIRTUALSCREEN: return screen.right - screen.left;
     case SM_CYVIRTUALSCREEN: return screen.bottom - screen.top;
     // The whole desktop with a sizing frame on each side.
-    case SM_CXMAXTRACK: return screen.right - screen.left + 2 * kSizingFrame;
-    case SM_CYMAXTRACK: return screen.bottom - screen.top + 2 * kSizingFrame;
+    case SM_CXMAXTRACK: return sim::defaultMaxTrack(screen).width;
+    case SM_CYMAXTRACK: return sim::defaultMaxTrack(screen).height;
     case SM_CMONITORS:
         return int(std::count_if(state.sources.begin(), state.sources.end(),
                                  [](const sim::DisplaySource& s) { return s.current.attached; }));

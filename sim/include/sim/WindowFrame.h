@@ -29,4 +29,15 @@ enum : int32_t {
 
 int32_t hitTest(const DesktopWindow& window, int32_t x, int32_t y);
 
+// The sizing border (the size frame with its padding) on each side of a sizable window.
+constexpr int32_t kSizingBorder = 8;
+// The sizes a user's drag keeps a window between when the window says nothing of its own
+// (SM_CXMINTRACK and SM_CYMINTRACK; SM_CXMAXTRACK and SM_CYMAXTRACK: the virtual screen with a
+// sizing border on each side).
+constexpr Size kDefaultMinTrack{136, 39};
+inline Size defaultMaxTrack(const Rect& virtualScreen)
+{
+    return Size{virtualScreen.width() + 2 * kSizingBorder, virtualScreen.height() + 2 * kSizingBorder};
+}
+
 } // namespace sim
