@@ -2,6 +2,7 @@
 // the default machine: what the first start stores, the Desktop shortcut, and the Magnifier
 // and mouse settings switched.
 #include "AppFixture.h"
+#include "support/RegistryText.h"
 
 #include <ISystemUtilities.h>
 #include <PreferencePlugin.h>
@@ -23,11 +24,7 @@ constexpr const wchar_t* kProductKey = L"Software\\Vellmark\\TAVO Monovue";
 
 std::optional<std::wstring> userValue(const wchar_t* name)
 {
-    WCHAR text[512] = {};
-    DWORD size = sizeof(text);
-    if (RegGetValueW(HKEY_CURRENT_USER, kProductKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::wstring(text);
+    return test::registryText(HKEY_CURRENT_USER, kProductKey, name);
 }
 
 // The target of a shortcut file; empty when it cannot be read.

@@ -1,5 +1,7 @@
 #include "PreferencesFixture.h"
 
+#include "support/RegistryText.h"
+
 #include <sim/SystemProfile.h>
 
 #include <IPlugin.h>
@@ -7,18 +9,6 @@
 #include <windows.h>
 
 namespace test {
-namespace {
-
-std::optional<std::wstring> textValue(HKEY hive, const wchar_t* key, const wchar_t* name)
-{
-    WCHAR text[512] = {};
-    DWORD size = sizeof(text);
-    if (RegGetValueW(hive, key, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return std::wstring(text);
-}
-
-} // namespace
 
 PreferencesTest::PreferencesTest(std::string description) : MachineTest(kFast, std::move(description))
 {
@@ -40,7 +30,7 @@ VMK::PreferencePlugin& PreferencesTest::start()
 
 std::optional<std::wstring> PreferencesTest::userValue(const wchar_t* name)
 {
-    return textValue(HKEY_CURRENT_USER, L"Software\\Vellmark\\TAVO Monovue", name);
+    return registryText(HKEY_CURRENT_USER, L"Software\\Vellmark\\TAVO Monovue", name);
 }
 
 void PreferencesTest::setUserValue(const wchar_t* name, const std::wstring& value)
@@ -57,7 +47,7 @@ void PreferencesTest::setUserValue(const wchar_t* name, const std::wstring& valu
 
 std::optional<std::wstring> PreferencesTest::runValue()
 {
-    return textValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"TAVO Monovue");
+    return registryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"TAVO Monovue");
 }
 
 void PreferencesTest::setElevated(bool elevated)
