@@ -1,15 +1,10 @@
 #include "PageKeyMessage.h"
 
 namespace browser {
-namespace {
-
-constexpr UINT kF10 = 0x79;
-
-} // namespace
 
 MSG PageKeyMessage(HWND window, const PageKey& key)
 {
-    const bool system = key.alt || key.virtualKey == kF10 || key.virtualKey == VK_MENU;
+    const bool system = key.alt || key.virtualKey == VK_F10 || key.virtualKey == VK_MENU;
     MSG message{};
     message.hwnd = window;
     message.message = key.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
