@@ -5,7 +5,8 @@
 // what it receives, and runs work on its thread as the program's main thread would (hotkeys
 // belong to the thread of the window they are registered on). StandInApp names it as the
 // application's hidden window.
-#include <IApp.h>
+#include "support/StandInApp.h"
+
 #include <IProduct.h>
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
@@ -123,25 +124,6 @@ private:
     VMK::IProduct* product_ = nullptr;
     std::mutex mutex_;
     std::vector<Received> received_;
-};
-
-// The application as far as the product asks it: the hidden main window.
-class StandInApp : public VMK::IApp {
-public:
-    explicit StandInApp(HWND window) : window_(window) {}
-    void destroyProduct() override {}
-    bool getValue(int which, INT_PTR* value) override
-    {
-        if (which != kHiddenWindow)
-            return false;
-        *value = reinterpret_cast<INT_PTR>(window_);
-        return true;
-    }
-    bool showBalloon(const wchar_t*, const wchar_t*, UINT) override { return false; }
-    void createProduct() override {}
-
-private:
-    HWND window_;
 };
 
 } // namespace test

@@ -3,13 +3,13 @@
 // dispatcher, and a simulated program's window dragged by the user's mouse.
 #include "PlacementFixture.h"
 
+#include "support/StandInApp.h"
 #include "support/WaitUntil.h"
 
 #include <DPMsgDispatcher.h>
 #include <DPPlugin_TAVO.h>
 #include <DPSnapEventArgs.h>
 #include <DPSync.h>
-#include <IApp.h>
 #include <IDataEvent.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
@@ -30,24 +30,6 @@ namespace {
 using test::edges;
 using test::Edges;
 using test::waitUntil;
-
-// The application object: its hidden window takes the commands the partition sends it.
-class AppStandIn : public VMK::IApp {
-public:
-    void destroyProduct() override { ++destroyed; }
-    bool getValue(int which, INT_PTR* value) override
-    {
-        if (which != kHiddenWindow)
-            return false;
-        *value = reinterpret_cast<INT_PTR>(hidden);
-        return true;
-    }
-    bool showBalloon(const wchar_t*, const wchar_t*, UINT) override { return false; }
-    void createProduct() override {}
-
-    HWND hidden = nullptr;
-    std::atomic<int> destroyed{0};
-};
 
 class SnapCount : public VMK::IDataEvent {
 public:
@@ -118,7 +100,7 @@ protected:
         return window;
     }
 
-    AppStandIn app_;
+    test::StandInApp app_;
     SnapCount snaps_;
     std::unique_ptr<VMK::Product> product_;
     VMK::DPPlugin_TAVO* partition_ = nullptr;
