@@ -1,6 +1,7 @@
 #include "PreferencesFixture.h"
 
 #include "support/RegistryText.h"
+#include "support/RegistryWriter.h"
 
 #include <sim/SystemProfile.h>
 
@@ -35,14 +36,7 @@ std::optional<std::wstring> PreferencesTest::userValue(const wchar_t* name)
 
 void PreferencesTest::setUserValue(const wchar_t* name, const std::wstring& value)
 {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Vellmark\\TAVO Monovue", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    writeRegistryText(HKEY_CURRENT_USER, L"Software\\Vellmark\\TAVO Monovue", name, value);
 }
 
 std::optional<std::wstring> PreferencesTest::runValue()

@@ -1,6 +1,6 @@
 // The adapters of the display-device enumeration and the primary adapter's driver version.
-#include "RegistryWriter.h"
 #include "support/MachineTest.h"
+#include "support/RegistryWriter.h"
 
 #include <DisplayAdapters.h>
 #include <RuntimeSettings.h>

@@ -1,7 +1,7 @@
 // The EDID Windows keeps for a monitor, read from the registry as the SDK reads it, on the
 // default machine: the Dell keeps 256 bytes, the AOC 128, a stale instance none.
-#include "RegistryWriter.h"
 #include "support/MachineTest.h"
+#include "support/RegistryWriter.h"
 #include "support/TestEdids.h"
 
 #include <RegistryEdid.h>

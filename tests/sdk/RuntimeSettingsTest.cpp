@@ -1,6 +1,6 @@
 // The SDK's runtime settings: the table, the hives and keys a setting is sought in, and writes.
-#include "RegistryWriter.h"
 #include "support/MachineTest.h"
+#include "support/RegistryWriter.h"
 
 #include <RuntimeSettings.h>
 #include <SdkApplication.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Values the tests put into the machine's registry before the SDK reads it, in either hive
+// Values the tests put into the machine's registry before the product reads it, in either hive
 // (machine-hive writes are made as an administrator).
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "RegistryWriter.h"
+#include "support/RegistryWriter.h"
 
 #include <gtest/gtest.h>
 
