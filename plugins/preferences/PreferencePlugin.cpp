@@ -154,11 +154,14 @@ bool PreferencePlugin::applyAutostart(bool on)
     return AutostartValue::exists();
 }
 
+int PreferencePlugin::allowedTransparency(int alpha) const
+{
+    return alpha < m_transparencyMinimum || alpha > m_transparencyMaximum ? m_transparencyMaximum : alpha;
+}
+
 bool PreferencePlugin::setTransparency(int alpha)
 {
-    if (alpha < m_transparencyMinimum || alpha > m_transparencyMaximum)
-        alpha = m_transparencyMaximum;
-    writeNumber(kTransparencyKey, alpha);
+    writeNumber(kTransparencyKey, allowedTransparency(alpha));
     return true;
 }
 
@@ -166,8 +169,7 @@ int PreferencePlugin::getTransparency()
 {
     if (storage() == nullptr)
         return 0;
-    const int alpha = readNumber(kTransparencyKey, m_transparencyMaximum);
-    return alpha < m_transparencyMinimum || alpha > m_transparencyMaximum ? m_transparencyMaximum : alpha;
+    return allowedTransparency(readNumber(kTransparencyKey, m_transparencyMaximum));
 }
 
 void PreferencePlugin::setTransparencyRange(int minimum, int maximum)

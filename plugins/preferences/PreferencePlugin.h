@@ -75,6 +75,8 @@ private:
     bool writeSwitch(Switch which, bool on);
     // The Run value after `on`; false when it did not take effect.
     bool applyAutostart(bool on);
+    // An alpha outside the range reads as opaque, the range's top.
+    int allowedTransparency(int alpha) const;
 
     int m_transparencyMinimum = 120;         // lowest alpha the dialog may take
     int m_transparencyMaximum = 255;         // opaque
