@@ -105,6 +105,8 @@ protected:
 
 TEST_F(ShowMainDialogTest, OpensThirtySecondsLaterWhenApplicationSyncNeverRunsWhileTheTrayAnswers)
 {
+    // Stepped: the thirty seconds are exact machine time, which a loaded host would blur.
+    clock().setStepped(true);
     startWithStuckApplicationSync();
     TrayStandIn tray;
     const DWORD start = GetTickCount();
@@ -138,6 +140,7 @@ TEST_F(ShowMainDialogTest, ARequestDuringTheWaitStartsNoSecondWait)
 
 TEST_F(ShowMainDialogTest, ExitDuringTheWaitOpensNothingAndLeavesTheQuitForTheProgramsLoop)
 {
+    clock().setStepped(true); // the wait's end is told by machine time, which a loaded host would blur
     startWithStuckApplicationSync();
     TrayStandIn tray;
     // The tray's Exit, taken while the wait handles the thread's messages.
