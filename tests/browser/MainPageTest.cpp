@@ -176,6 +176,34 @@ TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
     EXPECT_TRUE(chromium().waitFor(
         "Array.from(document.querySelectorAll('#profile-list label'), l => l.textContent.trim()).includes('Night')"));
     EXPECT_EQ(profileValue(mode, L"Night", L"Contrast"), static_cast<DWORD>(before + 1));
+
+    // Exported with the Save As dialog answered: the profile file on the machine's disk, and
+    // the outcome on the page once the dialog closed.
+    const std::wstring file = L"C:\\Users\\User\\Documents\\night.profile";
+    machine().component<sim::FileDialogs>().answerNext(L"C:\\Users\\User\\Documents\\night");
+    chromium().evaluate("document.querySelector('#profile-list input[value=Night]').checked = true; "
+                        "document.getElementById('profile-export').click()");
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return test::fileText(file).find("<name>Night</name>") != std::string::npos;
+    }));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent.includes('exported')"));
+
+    // Deleted, then imported from that file: back in the list.
+    chromium().evaluate("document.getElementById('profile-delete').click()");
+    ASSERT_TRUE(chromium().waitFor("document.querySelectorAll('#profile-list input[value=Night]').length === 0"));
+    machine().component<sim::FileDialogs>().answerNext(file);
+    chromium().evaluate("document.getElementById('profile-import').click()");
+    EXPECT_TRUE(chromium().waitFor("document.querySelectorAll('#profile-list input[value=Night]').length === 1"));
+    EXPECT_EQ(profileValue(mode, L"Night", L"Contrast"), static_cast<DWORD>(before + 1));
+
+    // A file that is no profile file: said so on the page.
+    const std::wstring notProfiles = L"C:\\Users\\User\\Documents\\notes.profile";
+    ASSERT_TRUE(test::writeFileText(notProfiles, "not a profile"));
+    machine().component<sim::FileDialogs>().answerNext(notProfiles);
+    chromium().evaluate("document.getElementById('profile-import').click()");
+    EXPECT_TRUE(chromium().waitFor(
+        "document.getElementById('profile-answer').textContent.includes('is not a profile file')"));
 }
 
 TEST_F(MainPageTest, KeysAndClicksReachTheDialogWhichTakesTheBrowsersOwn)

@@ -1,5 +1,7 @@
 #include "CTintwellDlg.h"
 
+#include "ProfileFiles.h"
+
 #include "dialog/BrowserWindowFilter.h"
 #include "presenter/CurrentProduct.h"
 #include "presenter/IZoomHelper.h"
@@ -31,6 +33,14 @@ constexpr WORD kLastNotice = 3268;
 constexpr LONG kLargestDragStep = 9999;
 constexpr COLORREF kCommercialBackground = RGB(3, 3, 9);
 constexpr int kIconId = 128;
+
+// The notice object to the page function "update_Data", through the presenter's job.
+void sendToPage(PresenterTAVO& presenter, const JsonHelper& notice)
+{
+    std::wstring text;
+    notice.toString(text);
+    presenter.update(text);
+}
 
 } // namespace
 
@@ -405,9 +415,18 @@ void CTintwellDlg::sendNotice(const wchar_t* name)
         return;
     JsonHelper json(name);
     json.AddValue(L"value", L"no value");
-    std::wstring text;
-    json.toString(text);
-    m_presenter->update(text);
+    sendToPage(*m_presenter, json);
+}
+
+void CTintwellDlg::sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome)
+{
+    using Result = ProfileFileOutcome::Result;
+    if (!m_presenter || outcome.result == Result::cancelled)
+        return;
+    JsonHelper json(name);
+    json.AddValue(L"result", outcome.result == Result::done ? L"done" : L"failed");
+    json.AddValue(L"file", outcome.path);
+    sendToPage(*m_presenter, json);
 }
 
 LRESULT CTintwellDlg::windowProc(UINT message, WPARAM wParam, LPARAM lParam)

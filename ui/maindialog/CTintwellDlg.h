@@ -18,6 +18,7 @@
 namespace VMK {
 
 class PresenterTAVO;
+struct ProfileFileOutcome;
 
 class CTintwellDlg : public HtmlDialog {
 public:
@@ -68,6 +69,9 @@ private:
     bool relayCommand(WORD id);
     // Sends the page the notice object `name` with "value":"no value".
     void sendNotice(const wchar_t* name);
+    // Tells the page how an import or export it asked for ended: {"name":`name`,
+    // "result":"done" or "failed","file":<the chosen path>}. A cancelled dialog tells nothing.
+    void sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome);
     void showUi();
     void centreOnOwnerOrScreen();
     void resizeUi(int width, int height);

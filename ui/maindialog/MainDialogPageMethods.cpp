@@ -6,6 +6,7 @@
 
 #include "LegacyColourModes.h"
 #include "LegacyProfilePages.h"
+#include "ProfileFiles.h"
 
 #include "presenter/CurrentProduct.h"
 #include "presenter/IZoomHelper.h"
@@ -268,6 +269,17 @@ void CTintwellDlg::addPageMethods()
         const DWORD mode = unsignedInteger(arguments, 0);
         DebugPrint(L"[CTintwellDlg::jsSaveProfile] %d\n", static_cast<int>(mode));
         SaveProfileAs(mode, text(arguments, 1));
+        return kNothing;
+    });
+    methods.add(L"jsImportProfiles", {T::UI4}, T::none, [this](const Arguments&) {
+        // Every profile lands in the mode the file gives it, so the page's mode plays no part.
+        sendProfileFileNotice(L"evt.profile_import", ImportProfileFile(hwnd()));
+        return kNothing;
+    });
+    methods.add(L"jsExportProfiles", {T::UI4, T::BSTR}, T::none, [this](const Arguments& arguments) {
+        DebugPrint(L"Exporting the following: %s\n", text(arguments, 1).c_str());
+        const auto mode = static_cast<int32_t>(unsignedInteger(arguments, 0));
+        sendProfileFileNotice(L"evt.profile_export", ExportProfileFile(hwnd(), mode, text(arguments, 1)));
         return kNothing;
     });
     methods.add(L"jsDeleteProfiles", {T::UI4, T::BSTR}, T::none, [](const Arguments& arguments) {

@@ -116,16 +116,35 @@
     external().jsDeleteProfiles(mode(), names.join(","));
     readProfiles();
   });
+  // The file dialogs answer later (over the bridge the call returns as the dialog opens): the
+  // outcome comes as a notice.
   document.getElementById("profile-export").addEventListener("click", () => {
     const names = checkedNames();
     if (names.length) external().jsExportProfiles(mode(), names.join(","));
   });
-  document.getElementById("profile-import").addEventListener("click", () => {
-    external().jsImportProfiles(mode());
-    readProfiles();
-  });
+  document.getElementById("profile-import").addEventListener("click", () => external().jsImportProfiles(mode()));
+
+  const fileOutcomes = {
+    "evt.profile_import": {
+      done: (file) => "The profiles of " + file + " were imported.",
+      failed: (file) => file + " is missing or is not a profile file. No profile was changed."
+    },
+    "evt.profile_export": {
+      done: (file) => "The profiles were exported to " + file + ".",
+      failed: (file) => file + " could not be written. No file was changed."
+    }
+  };
+
+  function fileNotice(notice) {
+    const outcome = fileOutcomes[notice.name][notice.result];
+    if (!outcome) return;
+    document.getElementById("profile-answer").textContent = outcome(String(notice.file));
+    if (notice.name === "evt.profile_import" && notice.result === "done") readProfiles();
+  }
 
   window.monovueShell.register("profiles", {
+    owns: (name) => Object.prototype.hasOwnProperty.call(fileOutcomes, name),
+    notice: fileNotice,
     connected,
     refresh: readSliders,
     reinitiate: connected,

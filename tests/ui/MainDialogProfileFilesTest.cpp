@@ -1,0 +1,167 @@
+// The main dialog's import and export of older colour profiles through the common file dialogs
+// (scripted as the user answers them): what the dialogs ask for, a profile carried out and back
+// in, files that are no profile file, a file that cannot be replaced, and Cancel.
+#include "MainDialogFixture.h"
+
+#include "support/MachineFiles.h"
+
+#include <sim/FileDialogs.h>
+
+#include <commdlg.h>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+const std::wstring kDocuments = L"C:\\Users\\User\\Documents";
+constexpr DWORD kGamerMode = 2;
+
+// The path as a JSON text holds it: each backslash doubled.
+std::wstring jsonPath(const std::wstring& path)
+{
+    std::wstring escaped;
+    for (wchar_t c : path) {
+        escaped += c;
+        if (c == L'\\')
+            escaped += c;
+    }
+    return escaped;
+}
+
+class MainDialogProfileFilesTest : public test::MainDialogTest {
+protected:
+    void SetUp() override
+    {
+        startProduct();
+        installPage();
+        openMainDialog();
+        for (const wchar_t* function : {L"vmk_refresh", L"update_Data"})
+            mainPage().defineFunction(function, [](const auto&) { return S_OK; });
+    }
+
+    sim::FileDialogs& dialogs() { return machine().component<sim::FileDialogs>(); }
+
+    // A profile "name" of the Gamer mode whose contrast is `contrast`.
+    void saveGamerProfile(const std::wstring& name, int contrast)
+    {
+        js(L"jsSetMode", {number(kGamerMode)});
+        js(L"jsSetSliderValue", {text(L"Contrast"), number(contrast)});
+        js(L"jsSaveProfile", {number(kGamerMode), text(name)});
+    }
+    static std::wstring gamerKey(const std::wstring& name) { return L"Profiles\\2\\" + name; }
+
+    // The notices the page received since the last call, once the presenter's jobs ran.
+    std::vector<std::wstring> notices()
+    {
+        pumpMain();
+        pumpMain();
+        std::vector<std::wstring> texts;
+        for (const std::vector<std::wstring>& arguments : mainPage().callsOf(L"update_Data"))
+            texts.push_back(arguments.empty() ? L"" : arguments.front());
+        mainPage().clearCalls();
+        return texts;
+    }
+};
+
+TEST_F(MainDialogProfileFilesTest, AProfileGoesOutToAFileAndComesBackFromIt)
+{
+    saveGamerProfile(L"Warm", 7);
+    mainPage().clearCalls();
+
+    dialogs().answerNext(kDocuments + L"\\warm");
+    js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
+    const std::wstring exported = kDocuments + L"\\warm.profile";
+    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_export\",\"result\":\"done\",\"file\":\"" +
+                                                jsonPath(exported) + L"\"}"));
+    EXPECT_THAT(test::fileText(exported),
+                testing::HasSubstr("<tintwell><profile><name>Warm</name><mode>2</mode><colorspace>4</colorspace>"
+                                   "<contrast>7</contrast>"));
+
+    js(L"jsDeleteProfiles", {number(kGamerMode), text(L"Warm")});
+    ASSERT_FALSE(test::userKeyExists(gamerKey(L"Warm")));
+    dialogs().answerNext(exported);
+    js(L"jsImportProfiles", {number(0)}); // the file's own mode decides, not the page's
+    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_import\",\"result\":\"done\",\"file\":\"" +
+                                                jsonPath(exported) + L"\"}"));
+    EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Warm")), 7u);
+    EXPECT_EQ(test::userDword(L"ColorSpace", gamerKey(L"Warm")), 4u);
+
+    const std::vector<sim::FileDialogRecord> shown = dialogs().shown();
+    ASSERT_EQ(shown.size(), 2u);
+    const std::vector<sim::FileTypeFilter> profileFiles{{L"profile", L"*.profile"}};
+    for (const sim::FileDialogRecord& dialog : shown) {
+        EXPECT_EQ(dialog.owner, reinterpret_cast<uint64_t>(mainDialog().hwnd()));
+        EXPECT_EQ(dialog.filters, profileFiles);
+        EXPECT_EQ(dialog.initialFolder, kDocuments);
+        EXPECT_EQ(dialog.initialName, L"");
+        EXPECT_EQ(dialog.flags & (OFN_ENABLESIZING | OFN_PATHMUSTEXIST), DWORD(OFN_ENABLESIZING | OFN_PATHMUSTEXIST));
+    }
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].title, L"Specify Profile to Export");
+    EXPECT_EQ(shown[0].defaultExtension, L"profile");
+    EXPECT_FALSE(shown[1].save);
+    EXPECT_EQ(shown[1].title, L"Select Profile to Import");
+    EXPECT_EQ(shown[1].flags & OFN_FILEMUSTEXIST, DWORD(OFN_FILEMUSTEXIST));
+}
+
+TEST_F(MainDialogProfileFilesTest, AFileThatIsNoProfileFileFailsAndChangesNoProfile)
+{
+    saveGamerProfile(L"Kept", 3);
+    const std::string truncated = "<?xml version=\"1.0\"?><tintwell><profile><name>Kept</name><mode>2</mode>"
+                                  "<contrast>-9</contrast>";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"plain text", "contrast=-9"},
+        {"cut off in a profile", truncated},
+        {"not UTF-8 markup", std::string("\xff\xfe<\0t\0", 6)},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = kDocuments + L"\\bad.profile";
+        ASSERT_TRUE(test::writeFileText(path, c.bytes)) << c.what;
+        mainPage().clearCalls();
+        dialogs().answerNext(path);
+        js(L"jsImportProfiles", {number(kGamerMode)});
+        EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_import\",\"result\":\"failed\",\"file\":\"" +
+                                                    jsonPath(path) + L"\"}"))
+            << c.what;
+        EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Kept")), 3u) << c.what;
+    }
+}
+
+TEST_F(MainDialogProfileFilesTest, AnExportThatCannotReplaceTheFileFailsAndKeepsIt)
+{
+    saveGamerProfile(L"Warm", 7);
+    const std::wstring path = kDocuments + L"\\kept.profile";
+    ASSERT_TRUE(test::writeFileText(path, "earlier"));
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    mainPage().clearCalls();
+
+    dialogs().answerNext(path);
+    js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
+    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_export\",\"result\":\"failed\",\"file\":\"" +
+                                                jsonPath(path) + L"\"}"));
+    EXPECT_EQ(test::fileText(path), "earlier");
+}
+
+TEST_F(MainDialogProfileFilesTest, CancelledDialogsChangeNothingAndTellThePageNothing)
+{
+    saveGamerProfile(L"Warm", 7);
+    const std::wstring existing = kDocuments + L"\\warm.profile";
+    ASSERT_TRUE(test::writeFileText(existing, "earlier"));
+    mainPage().clearCalls();
+
+    dialogs().cancelNext();
+    js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
+    dialogs().cancelNext();
+    js(L"jsImportProfiles", {number(kGamerMode)});
+
+    EXPECT_EQ(dialogs().shown().size(), 2u);
+    EXPECT_THAT(notices(), testing::IsEmpty());
+    EXPECT_EQ(test::fileText(existing), "earlier");
+    EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Warm")), 7u);
+}
+
+} // namespace

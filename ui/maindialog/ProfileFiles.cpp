@@ -1,0 +1,59 @@
+#include "ProfileFiles.h"
+
+#include "dialog/FileNameDialog.h"
+#include "profiles/ColorProfile.h"
+
+#include <KnownFolders.h>
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+namespace VMK {
+namespace {
+
+// Room the file-name field has, in characters.
+constexpr size_t kNameBufferLength = 400;
+
+FileNameRequest profileFileRequest(HWND owner)
+{
+    FileNameRequest request;
+    request.owner = owner;
+    request.filter = L"profile|*.profile||";
+    request.initialFolder = specialFolder(CSIDL_PERSONAL);
+    request.nameBufferLength = kNameBufferLength;
+    return request;
+}
+
+ProfileFileOutcome outcomeOf(const std::optional<std::wstring>& path, bool succeeded)
+{
+    using Result = ProfileFileOutcome::Result;
+    if (!path)
+        return {};
+    return {succeeded ? Result::done : Result::failed, *path};
+}
+
+} // namespace
+
+ProfileFileOutcome ImportProfileFile(HWND owner)
+{
+    FileNameRequest request = profileFileRequest(owner);
+    request.title = L"Select Profile to Import";
+    request.flags = OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    const std::optional<std::wstring> path = askFileName(request);
+    ColorProfile profile;
+    return outcomeOf(path, path && profile.importFile(*path));
+}
+
+ProfileFileOutcome ExportProfileFile(HWND owner, int32_t mode, const std::wstring& names)
+{
+    FileNameRequest request = profileFileRequest(owner);
+    request.save = true;
+    request.title = L"Specify Profile to Export";
+    request.defaultExtension = L"profile";
+    request.flags = OFN_ENABLESIZING | OFN_PATHMUSTEXIST;
+    const std::optional<std::wstring> path = askFileName(request);
+    ColorProfile profile;
+    return outcomeOf(path, path && profile.exportFile(mode, *path, names));
+}
+
+} // namespace VMK

@@ -1,0 +1,25 @@
+#pragma once
+// The main dialog's import and export of older colour profiles: the user picks the file in the
+// common Open or Save As dialog, which starts in the documents folder and lists ".profile"
+// files. Main thread.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace VMK {
+
+struct ProfileFileOutcome {
+    enum class Result { cancelled, done, failed };
+    Result result = Result::cancelled;
+    std::wstring path; // the file the user chose; empty when cancelled
+};
+
+// Imports every profile of the chosen file. A missing, unreadable or unparsable file fails and
+// changes no profile.
+ProfileFileOutcome ImportProfileFile(HWND owner);
+// Writes the profiles of `mode` named in the comma-separated `names` to the chosen file; fails
+// when the file cannot be written, leaving an earlier file of that name as it was.
+ProfileFileOutcome ExportProfileFile(HWND owner, int32_t mode, const std::wstring& names);
+
+} // namespace VMK
