@@ -26,6 +26,9 @@ public:
     // The template's fractions become the monitor's first custom set and its "TemplateType";
     // nothing happens for a template without a fraction table.
     void applyTemplate(int monitor, int templateType);
+    // The template type stored for the monitor (a screen index), read under the map's lock;
+    // false when it has none.
+    bool getTemplateType(int monitor, DWORD& type) { return templates().get(monitor, type); }
 
     // IDPCustimization
     int getCellMargin() override { return 8; }

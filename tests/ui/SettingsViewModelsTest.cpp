@@ -1,6 +1,7 @@
 // The settings pages' view models over stand-in plug-ins: preferences, mouse and utilities,
 // pivot and colour-mode settings, each as a table of requests and what they answer and do.
 #include "FakeSettingsPlugins.h"
+#include "ViewModelRequests.h"
 
 #include <DataEventArgs.h>
 
@@ -19,39 +20,10 @@ namespace {
 constexpr int kCurrentDisplay = 0;
 constexpr int kColourModes = 0xDC;
 
-std::string narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-// One page request and its answer: "false" when the view model refused, else the text (with
-// "true " before it for setData and call).
-struct Request {
-    enum Kind { Get, Set, Call } kind;
-    std::wstring member;
-    std::wstring value;
-    std::wstring answer;
-};
-
-std::wstring ask(VMK::IViewModel& viewModel, const Request& request)
-{
-    std::wstring out;
-    switch (request.kind) {
-    case Request::Get:
-        return viewModel.getData(request.member, out) ? out : L"false";
-    case Request::Set:
-        return viewModel.setData(request.member, request.value) ? L"true" : L"false";
-    case Request::Call:
-        return viewModel.call(request.member, request.value, out) ? L"true " + out : L"false";
-    }
-    return L"";
-}
-
-void expectAnswers(VMK::IViewModel& viewModel, const std::vector<Request>& requests)
-{
-    for (const Request& request : requests)
-        EXPECT_EQ(ask(viewModel, request), request.answer) << narrow(request.member) << " " << narrow(request.value);
-}
+using test::ask;
+using test::expectAnswers;
+using test::narrow;
+using test::Request;
 
 class SettingsViewModelsTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "viewmodels/PlaytoneVM.h"
 #include "viewmodels/UtilitiesVM.h"
 #include "viewmodels/VM_Tavo.h"
+#include "viewmodels/vmDP_TAVO.h"
 #include "dialog/IGui.h"
 #include "zoom/HtmlDlgZoom.h"
 
@@ -33,6 +34,9 @@ void PresenterTAVO::registerViewModels()
 {
     deleteViewModels();
     registerViewModel(L"default", new VM_Tavo(this));
+    auto* partition = new vmDP_TAVO(this);
+    partition->init(currentProduct());
+    registerViewModel(L"dp", partition);
     auto* ddc = new DDC_VM_Tavo(this);
     ddc->init(currentProduct(), currentStorage());
     registerViewModel(L"ddc", ddc);
