@@ -71,16 +71,19 @@ bool DPMsgDispatcher::create(Parts parts)
 {
     if (m_thread || parts.execute == nullptr || parts.partition == nullptr)
         return false;
-    auto thread = std::make_unique<VMKThread>();
-    if (!thread->start())
+    // Each part is the dispatcher's as soon as it exists, so that a destruction from another
+    // thread, after this one was terminated half-way, still ends what was made.
+    m_thread = std::make_unique<VMKThread>();
+    if (!m_thread->start()) {
+        m_thread.reset();
         return false;
+    }
     m_stopping = false;
     m_partition = parts.partition;
     m_service = parts.service;
     m_windows = std::make_unique<WindowsMgr>(parts.product, parts.displays, parts.partition, parts.service,
                                              std::move(parts.panel));
     m_windows->setUp();
-    m_thread = std::move(thread);
     m_attached = PartitionMessageQueue::process().attachDispatcher(parts.execute, m_thread.get(), this);
     if (!m_attached) {
         // Another dispatcher serves the process's queue.

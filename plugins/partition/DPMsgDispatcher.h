@@ -3,7 +3,8 @@
 // partition message in queueing order, and which follows window drags (start, move, end) to
 // show the send-to panel and remember or forget snapped windows.
 //
-// Threads: create and destroy on the plug-in window's thread; messages on the dispatcher's own.
+// Threads: create and destroy on the plug-in window's thread (destroy also on the plug-in's
+// shutdown once that thread is gone); messages on the dispatcher's own.
 #include "DragTracker.h"
 #include "PartitionMessageQueue.h"
 #include "SendToPanel.h"

@@ -1,5 +1,6 @@
 #include "DesktopPartitonPlugin.h"
 
+#include "DPMsgDispatcher.h"
 #include "DPSync.h"
 #include "LayoutTables.h"
 #include "PartitionAccess.h"
@@ -163,6 +164,11 @@ void DesktopPartitonPlugin::shutdown()
             token->wait(static_cast<int>(kWindowThreadCleanUpMs));
         windowThread->stop(kThreadStopMs);
         delete windowThread;
+        // A window thread that had to be terminated never destroyed its window: neither the
+        // dispatcher nor the window's handle may outlive the plug-in they serve.
+        DPMsgDispatcher::process().destroy();
+        m_window = nullptr;
+        DPPluginWindow = nullptr;
     }
     if (getState() != kPluginStopped)
         enterState(kPluginStopped);

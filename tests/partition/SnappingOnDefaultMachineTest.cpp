@@ -3,6 +3,7 @@
 // dispatcher, and a simulated program's window dragged by the user's mouse.
 #include "PlacementFixture.h"
 
+#include "support/CallJob.h"
 #include "support/StandInApp.h"
 #include "support/WaitUntil.h"
 
@@ -10,6 +11,7 @@
 #include <DPPlugin_TAVO.h>
 #include <DPSnapEventArgs.h>
 #include <DPSync.h>
+#include <IVMKThread.h>
 #include <IDataEvent.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
@@ -17,6 +19,7 @@
 #include <SystemEventId.h>
 #include <WinEventsHookArgs.h>
 #include <WindowsMgr.h>
+#include <WorkOperation.h>
 
 #include <sim/MousePointer.h>
 
@@ -24,6 +27,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -67,10 +71,38 @@ protected:
     }
 
     static VMK::DPMsgDispatcher& dispatcher() { return VMK::DPMsgDispatcher::process(); }
-    // Reads of the engine's maps once the dispatcher is idle.
-    static VMK::SnapState& snapState() { return dispatcher().windows()->snapState(); }
+    // Runs `read` on the dispatcher's thread, the only one that writes the engine's maps, and
+    // answers its result (a default value, and a failure, when the dispatcher does not get to it).
+    template <typename Read>
+    auto onDispatcher(Read read)
+    {
+        auto result = std::make_shared<decltype(read())>();
+        std::shared_ptr<VMK::IVMKJob> job = std::make_shared<test::CallJob>([result, read] { *result = read(); });
+        std::shared_ptr<VMK::WorkOperation> token;
+        if (!product_->runOnThread(dispatcher().thread(), &job, &token, VMK::IVMKThread::kPostNormal) || !token ||
+            token->wait(10000).status() != VMK::WorkResult::kStatusDone) {
+            ADD_FAILURE() << "the dispatcher did not run the read";
+            if (token)
+                token->cancel();
+        }
+        return *result;
+    }
     // The monitor's zones, the whole monitor (zone 0) left out.
-    static size_t zoneCount(int monitor) { return dispatcher().windows()->zones().zones(monitor).size() - 1; }
+    size_t zoneCount(int monitor)
+    {
+        return onDispatcher([monitor] { return dispatcher().windows()->zones().zones(monitor).size() - 1; });
+    }
+    // The zone parameter of the window's snapped-window record, none without a record.
+    std::optional<INT_PTR> snappedZone(HWND window)
+    {
+        return onDispatcher([window]() -> std::optional<INT_PTR> {
+            const VMK::SnappedWindowMap& snapped = dispatcher().windows()->snapState().snapped;
+            const auto record = snapped.find(window);
+            if (record == snapped.end())
+                return std::nullopt;
+            return record->second.zoneParameter;
+        });
+    }
     sim::MousePointer& mouse() { return machine().component<sim::MousePointer>(); }
     // What the application makes of the WinEvents of a window of another process.
     void windowEvent(int id, HWND window)
@@ -93,7 +125,7 @@ protected:
     HWND snappedWindow()
     {
         partition_->setLayout(1, 1);
-        EXPECT_TRUE(waitUntil([] { return zoneCount(1) == 2; }));
+        EXPECT_TRUE(waitUntil([this] { return zoneCount(1) == 2; }));
         const HWND window = createWindow({});
         partition_->snapWindow(1, 2, 0, window, 0);
         EXPECT_TRUE(at(window, {1914, 0, 3847, 2119}));
@@ -132,24 +164,23 @@ TEST_F(SnappingOnDefaultMachineTest, APressAndReleaseWithoutAMoveWaitsForTheCurs
     enableSnapping();
     const HWND window = snappedWindow();
     // The record is written once the placement's last call returned.
-    ASSERT_TRUE(waitUntil([&] { return snapState().snapped.count(window) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return snappedZone(window).has_value(); }));
 
     mouse().press(sim::MouseButton::Left, 2500, 15); // on the title bar
     windowEvent(VMK::kMoveSizeStarted, window);
     ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
     mouse().release(sim::MouseButton::Left, 2500, 15);
     windowEvent(VMK::kMoveSizeEnded, window);
-    const size_t zonesBefore = zoneCount(2);
     partition_->setLayout(2, 4);
     Sleep(300);
-    EXPECT_EQ(zoneCount(2), zonesBefore); // still waiting in the drag start
+    // Still waiting in the drag start: the drag end and the layout wait behind it.
+    EXPECT_EQ(VMK::PartitionMessageQueue::process().pending(), 2u);
 
     mouse().moveTo(2600, 40);
-    EXPECT_TRUE(waitUntil([] { return zoneCount(2) == 4; }));
+    EXPECT_TRUE(waitUntil([this] { return zoneCount(2) == 4; }));
     EXPECT_EQ(dispatcher().tracker().state(), VMK::DragTracker::kIdle);
     EXPECT_EQ(edges(windowRect(window)), (Edges{1914, 0, 3847, 2119}));
-    ASSERT_EQ(snapState().snapped.count(window), 1u); // the drag end kept it
-    EXPECT_EQ(snapState().snapped.at(window).zoneParameter, 0x102);
+    EXPECT_EQ(snappedZone(window), INT_PTR{0x102}); // the drag end kept it
 }
 
 TEST_F(SnappingOnDefaultMachineTest, DraggedAwayASnappedWindowGetsItsSizeBackAndIsForgotten)
@@ -168,10 +199,7 @@ TEST_F(SnappingOnDefaultMachineTest, DraggedAwayASnappedWindowGetsItsSizeBackAnd
     mouse().release(sim::MouseButton::Left, 1500, 600);
     windowEvent(VMK::kMoveSizeEnded, window);
     EXPECT_TRUE(waitUntil([&] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
-    EXPECT_TRUE(waitUntil([&] {
-        VMK::queuePartitionMessage(VMK::kDispatcherReadyMessage, 0, 0, nullptr);
-        return VMK::PartitionMessageQueue::process().pending() == 0 && snapState().snapped.count(window) == 0;
-    }));
+    EXPECT_TRUE(waitUntil([&] { return !snappedZone(window).has_value(); }));
 }
 
 TEST_F(SnappingOnDefaultMachineTest, AMoveWithoutAnyPressCountsAsADragWithTheButtonDown)
@@ -200,6 +228,20 @@ TEST_F(SnappingOnDefaultMachineTest, QuittingWhileADragStartWaitsEndsTheProgram)
     stopProduct();
     EXPECT_FALSE(dispatcher().exists());
     EXPECT_EQ(VMK::DPPluginWindow, nullptr);
+}
+
+TEST_F(SnappingOnDefaultMachineTest, TheDispatcherEndsWithThePartitionEvenWhenItsWindowThreadHadToBeTerminated)
+{
+    // The window thread waits for good in a job of its own: the shutdown's clean-up never runs
+    // there, the thread is terminated, and its window goes without a WM_DESTROY.
+    const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> hang = std::make_shared<test::CallJob>([never] { WaitForSingleObject(never, INFINITE); });
+    ASSERT_TRUE(partition_->postJob2(&hang, nullptr, VMK::IVMKThread::kPostNormal));
+    stopProduct();
+    EXPECT_FALSE(dispatcher().exists());
+    EXPECT_EQ(dispatcher().windows(), nullptr);
+    EXPECT_EQ(VMK::DPPluginWindow, nullptr);
+    CloseHandle(never);
 }
 
 TEST_F(SnappingOnDefaultMachineTest, TheExitCommandEndsTheProgramThroughTheHiddenWindow)
