@@ -2,6 +2,9 @@
 // shortcuts and the names the page gets back.
 #include "MainDialogFixture.h"
 
+#include "support/BrandDesk.h"
+#include "support/DdcWrites.h"
+
 #include <ProductKey.h>
 #include <profiles/ColorProfile.h>
 #include <viewmodels/ViewModelBase.h>
@@ -178,6 +181,31 @@ TEST_F(MainDialogPageMethodsTest, TheBoundTextsCarryTheSystemsFacts)
     EXPECT_FALSE(mainPage().elementText(L"sysinfo_os").empty());
     EXPECT_EQ(mainPage().elementText(L"sysinfo_current_res"), L"");
     EXPECT_EQ(js(L"jsGetLangCode").asText().empty(), false);
+}
+
+// The shipped machine of the brand's monitors: a gaming model (VCP 0xC6 0x83), a commercial
+// one (0x84) and another maker's (0), all three offering colour modes.
+class BrandDeskPageMethodsTest : public test::MainDialogTest {
+protected:
+    BrandDeskPageMethodsTest() : MainDialogTest(test::brandDesk()) {}
+};
+
+TEST_F(BrandDeskPageMethodsTest, UsingAProfileSetsTheColourModeOfTheBrandsMonitorsOnly)
+{
+    startProduct();
+    installPage();
+    openMainDialog();
+    mainPage().defineFunction(L"vmk_refresh", [](const auto&) { return S_OK; });
+    js(L"jsSaveProfile", {number(1), text(L"Print")});
+    js(L"jsSetProfile", {number(1), text(L"Print")}); // the Designer mode: colour mode 13
+
+    EXPECT_TRUE(test::waitUntil([] {
+        return test::vcpValuesSent("gaming", 0xDC) == std::vector<int>{13} &&
+               test::vcpValuesSent("commercial", 0xDC) == std::vector<int>{13};
+    })) << test::vcpValuesSent("gaming", 0xDC).size() << " " << test::vcpValuesSent("commercial", 0xDC).size();
+    // One batch on the DDC/CI thread writes every target in turn: a write to the other maker's
+    // monitor would follow within the same batch.
+    EXPECT_FALSE(test::waitUntil([] { return !test::vcpValuesSent("other", 0xDC).empty(); }, 2000));
 }
 
 } // namespace

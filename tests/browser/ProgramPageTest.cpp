@@ -1,0 +1,147 @@
+// The program itself, a real process on the default machine, with its main dialog's page in
+// headless Chromium: the tray opens the dialog over the bridge, a further request brings the
+// same dialog forward, and a display change reaches the page.
+#include "HeadlessChromium.h"
+#include "support/MachineFiles.h"
+#include "support/MachineTest.h"
+#include "support/ProgramProcess.h"
+#include "support/RequiredTool.h"
+
+#include <HiddenWindow.h>
+#include <TaskTray.h>
+#include <TrayMenu.h>
+
+#include <sim/Text.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+constexpr const char* kLogPath = "C:\\ProgramData\\monovue.log";
+constexpr const char* kAnnouncement = "Monovue's page: file://";
+constexpr UINT kTrayIcon = 128;
+
+class ProgramPageTest : public MachineTest {
+protected:
+    ProgramPageTest() : MachineTest(kFast) {}
+    ~ProgramPageTest() override
+    {
+        chromium_.reset();
+        program_.reset();
+        if (!profile_.empty())
+            std::filesystem::remove_all(profile_);
+    }
+
+    // The program started hidden, as at log-on, with its tray icon; false without Chromium.
+    bool startProgram()
+    {
+        const std::optional<std::string> binary = HeadlessChromium::find();
+        if (!binary)
+            return false;
+        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-program-" + std::to_string(getpid()));
+        std::filesystem::create_directories(profile_);
+        chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [] {});
+        program_ = std::make_unique<ProgramProcess>(machine().root(), MONOVUE_EXECUTABLE,
+                                                    std::vector<std::string>{"startup_folder"},
+                                                    std::vector<std::string>{std::string("PRINTD=") + kLogPath,
+                                                                             "MONOVUE_SHELL_OUTPUT=stderr"});
+        return true;
+    }
+
+    // The opening file of the announcement that starts at or after `from`, and where it ends;
+    // empty when none came. The program waits for application sync before the first one, which
+    // on this machine waits for the monitors' enumeration.
+    std::pair<std::string, size_t> nextAnnouncement(size_t from)
+    {
+        if (!program_->readUntil(kAnnouncement, from, 90))
+            return {};
+        const size_t start = program_->output().find(kAnnouncement, from) + std::string(kAnnouncement).size();
+        if (!program_->readUntil("\n", start))
+            return {};
+        const size_t end = program_->output().find('\n', start);
+        return {program_->output().substr(start, end - start), end};
+    }
+
+    // The page's address an opening file sends the browser on to.
+    static std::string addressIn(const std::string& openingFile)
+    {
+        std::ifstream file(openingFile);
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string page = text.str();
+        const size_t start = page.find("url=");
+        return start == std::string::npos ? std::string() : page.substr(start + 4, page.find('"', start) - start - 4);
+    }
+
+    // "http://127.0.0.1:<port>" of an address.
+    static std::string originOf(const std::string& address)
+    {
+        return address.substr(0, address.find('/', std::string("http://").size()));
+    }
+
+    size_t logCount(const std::wstring& line)
+    {
+        const std::vector<uint8_t> bytes = fileBytes(sim::fromUtf8(kLogPath));
+        const std::wstring log = sim::fromUtf16le(bytes.data(), bytes.size());
+        size_t count = 0;
+        for (size_t at = log.find(line); at != std::wstring::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+    std::unique_ptr<HeadlessChromium> chromium_;
+    std::unique_ptr<ProgramProcess> program_;
+    std::filesystem::path profile_;
+};
+
+TEST_F(ProgramPageTest, TheTrayOpensTheMainDialogAndAFurtherRequestBringsTheSameOneForward)
+{
+    if (!startProgram())
+        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+    ASSERT_TRUE(program_->started());
+    ASSERT_TRUE(program_->readUntil("[shell] tray icon 128 added")) << program_->output();
+    const HWND hidden = FindWindowW(VMK::HiddenWindow::kClassName, nullptr);
+    ASSERT_NE(hidden, nullptr);
+
+    // A click on the tray icon, as the shell reports it to the icon's window.
+    ASSERT_TRUE(PostMessageW(hidden, VMK::TaskTray::kCallbackMessage, kTrayIcon, WM_LBUTTONDOWN));
+    const auto [firstFile, firstEnd] = nextAnnouncement(0);
+    ASSERT_FALSE(firstFile.empty()) << program_->output();
+    const std::string address = addressIn(firstFile);
+    ASSERT_EQ(address.rfind("http://127.0.0.1:", 0), 0u) << address;
+    chromium_->open("file://" + firstFile);
+    ASSERT_TRUE(chromium_->waitFor("window.monovue && window.monovue.connected() && "
+                                   "window.monovueShell.current() !== null"))
+        << chromium_->evaluate("document.body.innerText").dump();
+    chromium_->evaluate("window.noticesSeen = []; const shellUpdate = window.update_Data; "
+                        "window.update_Data = (text) => { window.noticesSeen.push(JSON.parse(text).name); "
+                        "shellUpdate(text); }");
+
+    // The tray menu's show command while the dialog is open: the same dialog, its page announced
+    // again, and the open page still the one it follows.
+    ASSERT_TRUE(PostMessageW(hidden, WM_COMMAND, VMK::kCommandShowUi, 0));
+    const auto [secondFile, secondEnd] = nextAnnouncement(firstEnd);
+    ASSERT_FALSE(secondFile.empty()) << program_->output();
+    // The same page server with a fresh key of its own: each key serves only once.
+    const std::string secondAddress = addressIn(secondFile);
+    EXPECT_EQ(originOf(secondAddress), originOf(address));
+    EXPECT_NE(secondAddress, address);
+    EXPECT_EQ(logCount(L"ShowTintwellGui\n"), 2u);
+    EXPECT_EQ(logCount(L"[CTintwellDlg::OnInitDialog]\n"), 1u);
+    EXPECT_EQ(chromium_->evaluate("window.monovue.connected()"), true);
+
+    // The system's broadcast of a display change to the program's top-level window.
+    ASSERT_TRUE(PostMessageW(hidden, WM_DISPLAYCHANGE, 32, MAKELPARAM(3840, 2160)));
+    EXPECT_TRUE(chromium_->waitFor("window.noticesSeen.includes('evt.disp_config_changed')"))
+        << chromium_->evaluate("window.noticesSeen").dump();
+}
+
+} // namespace
+} // namespace test
