@@ -7,8 +7,11 @@
 
 #include <BrowserPage.h>
 #include <ProductKey.h>
+#include <DPPlugin_TAVO.h>
+#include <DataEventArgs.h>
 #include <maindialog/CTintwellDlg.h>
 #include <maindialog/InstalledPages.h>
+#include <presenter/CurrentProduct.h>
 #include <presenter/PresenterTAVO.h>
 
 #include "support/MachineFiles.h"
@@ -81,6 +84,13 @@ protected:
                            {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
     }
 
+    // The page named in the navigation, clicked and shown.
+    bool showPage(const std::string& name)
+    {
+        chromium().evaluate("document.querySelector('#page-list button[data-page=" + name + "]').click()");
+        return chromium().waitFor("!document.getElementById('page-" + name + "').hidden");
+    }
+
     std::optional<DWORD> profileValue(int mode, const std::wstring& name, const wchar_t* value)
     {
         std::wstring key = std::wstring(VMK::kProductKey) + L"\\Profiles\\" + std::to_wstring(mode);
@@ -117,7 +127,7 @@ TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReach
     }));
     EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#page-list button'), b => b.textContent)"),
               nlohmann::json({"Monitor", "Colour profiles", "About this PC", "Preferences", "Mouse and accessibility",
-                              "Rotation", "Colour-mode settings"}));
+                              "Rotation", "Colour-mode settings", "Desktop partition"}));
     savePicture("main-page-monitor.png");
 
     // The brightness slider, moved with the keyboard, reaches the DELL's VCP 0x10.
@@ -249,13 +259,9 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     OPEN_MAIN_PAGE();
     ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
     const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(main_->hwnd()));
-    auto open = [&](const char* name) {
-        chromium().evaluate(std::string("document.querySelector('#page-list button[data-page=") + name + "]').click()");
-        return chromium().waitFor(std::string("!document.getElementById('page-") + name + "').hidden");
-    };
 
     // Preferences: the transparency slider moved with the keyboard, the always-on-top switch clicked.
-    ASSERT_TRUE(open("preferences"));
+    ASSERT_TRUE(showPage("preferences"));
     ASSERT_TRUE(chromium().waitFor("document.getElementById('pref-transparency-value').textContent === '255'"));
     chromium().evaluate("document.getElementById('pref-transparency').focus()");
     chromium().pressKey("ArrowLeft", 0x25);
@@ -272,7 +278,7 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     savePicture("main-page-preferences.png");
 
     // Mouse: 47 on the pointer slider comes back as 45, the machine's speed 9.
-    ASSERT_TRUE(open("mouse"));
+    ASSERT_TRUE(showPage("mouse"));
     chromium().evaluate("const s = document.getElementById('mouse-pointer'); s.focus(); s.value = '47'; "
                         "s.dispatchEvent(new Event('change'))");
     EXPECT_TRUE(chromium().waitFor("document.getElementById('mouse-pointer-value').textContent === '45'"));
@@ -280,7 +286,7 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     savePicture("main-page-mouse.png");
 
     // Rotation: 90 chosen and Rotate clicked turns the DELL.
-    ASSERT_TRUE(open("rotation"));
+    ASSERT_TRUE(showPage("rotation"));
     ASSERT_TRUE(chromium().waitFor("document.getElementById('pivot-orient').options.length === 4"));
     savePicture("main-page-rotation.png");
     chromium().evaluate("document.getElementById('pivot-orient').value = '90'; "
@@ -291,7 +297,7 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     }));
 
     // Colour-mode settings: the DELL keeps colour modes; Export with the dialog answered.
-    ASSERT_TRUE(open("colourmodes"));
+    ASSERT_TRUE(showPage("colourmodes"));
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('playtone-controls').hidden"));
     const std::wstring file = L"C:\\Users\\User\\Documents\\dell.txml";
     machine().component<sim::FileDialogs>().answerNext(file);
@@ -301,6 +307,51 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
         return test::fileText(file).find("</") != std::string::npos;
     }));
     savePicture("main-page-colour-modes.png");
+}
+
+TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartitionAndShowsTheCustomLayout)
+{
+    OPEN_MAIN_PAGE();
+    auto* partition = VMK::currentPlugin<VMK::DesktopPartitonPlugin>(VMK::kPartitionPluginId);
+    ASSERT_NE(partition, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return partition->getState() == VMK::kPluginRunning; }));
+    ASSERT_EQ(partition->resolveMonitor(0), 1); // the DELL is the current screen
+    ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
+    ASSERT_TRUE(showPage("partition"));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('dp-layout-current').textContent === 'Full screen'"));
+    EXPECT_EQ(chromium().evaluate("document.querySelectorAll('#dp-layouts input[type=radio]').length"), 22);
+
+    // Four quarters chosen from the list.
+    chromium().evaluate("document.querySelector('#dp-layouts input[value=\"4\"]').click()");
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return partition->getLayout(1) == 4;
+    }));
+    EXPECT_EQ(partition->getLayout(2), 0);
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('dp-layout-current').textContent === 'Four quarters'"));
+
+    // The switch clicked on, then off: the partition follows and the page shows its notice.
+    ASSERT_EQ(chromium().evaluate("document.getElementById('dp-en_dp').checked"), false);
+    for (bool on : {true, false}) {
+        chromium().evaluate("document.getElementById('dp-en_dp').click()");
+        EXPECT_TRUE(waitUntil([&] {
+            pumpMain();
+            return partition->isEnabled() == on;
+        })) << on;
+        EXPECT_TRUE(chromium().waitFor(std::string("document.getElementById('dp-en_dp').checked === ") +
+                                       (on ? "true" : "false")));
+    }
+
+    // A custom layout of two columns saved, as the editor saves it: the preview draws its line.
+    partition->setCustomZones(1, VMK::ZoneList{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}});
+    VMK::DataEventArgs saved(L"dp_custom_saved");
+    VMK::currentProduct()->fireDataEvent(VMK::kPartitionPluginId, &saved);
+    const char* const preview = "document.getElementById('dp-preview')";
+    EXPECT_TRUE(chromium().waitFor(std::string("decodeURIComponent(") + preview + ".src).includes('x1=\"290.0\"')"));
+    // The text is a picture the browser could draw.
+    EXPECT_TRUE(chromium().waitFor(std::string(preview) + ".complete && " + preview + ".naturalWidth > 0"));
+    chromium().evaluate(std::string(preview) + ".scrollIntoView({block: 'end'})");
+    savePicture("main-page-desktop-partition.png");
 }
 
 } // namespace
