@@ -2,6 +2,8 @@
 // gestures), the notices it relays, its window, its GUI size and its background.
 #include "MainDialogFixture.h"
 
+#include "support/HelperProgram.h"
+
 #include <ProductKey.h>
 #include <ProgramWindows.h>
 #include <dialog/BrowserWindowFilter.h>
@@ -9,6 +11,8 @@
 #include <sim/WindowSurfaces.h>
 
 #include <gmock/gmock.h>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -137,6 +141,32 @@ TEST_F(MainDialogWindowTest, APageCallCommandWithAnyNumberChangesNothing)
     for (LPARAM junk : {LPARAM(0), LPARAM(1), LPARAM(0x12345678), LPARAM(-1)})
         PostMessageW(mainDialog().hwnd(), WM_COMMAND, 3259, junk);
     pumpMain();
+    EXPECT_TRUE(mainPage().calls().empty());
+    EXPECT_FALSE(mainDialog().isEnded());
+    PostMessageW(mainDialog().hwnd(), WM_COMMAND, 3252, 0);
+    pumpMain();
+    EXPECT_EQ(mainPage().callsOf(L"vmk_refresh").size(), 1u);
+}
+
+// The same from another process, which chooses the lParam: the dialog takes the command and the
+// peer's following message and keeps running.
+TEST_F(MainDialogWindowTest, APageCallCommandFromAnotherProcessChangesNothing)
+{
+    const pid_t peer = test::startHelperProgram(machine().root(), MONOVUE_WINDOW_PEER,
+                                                {"MonovueHtmlDialog", "3259", "MonovuePeerDone", "0xdeadbeef"});
+    ASSERT_GT(peer, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(peer, &status, 0), peer);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0); // the peer found the dialog and posted both messages
+
+    // The dialog's loop takes the command before its window procedure; the peer's message,
+    // posted after it, arrives once the command was handled.
+    const UINT done = RegisterWindowMessageW(L"MonovuePeerDone");
+    ASSERT_TRUE(test::waitUntil([&] {
+        pumpMain();
+        return std::count(mainDialog().messages.begin(), mainDialog().messages.end(), done) > 0;
+    }));
     EXPECT_TRUE(mainPage().calls().empty());
     EXPECT_FALSE(mainDialog().isEnded());
     PostMessageW(mainDialog().hwnd(), WM_COMMAND, 3252, 0);
