@@ -1,10 +1,13 @@
-// The partition's window events on the main thread while its dispatcher is busy: the brand's
-// partition of the program's product owns the session's partition, and a simulated program's
-// window is dragged (move/size start, 100 location changes, end) while every record waits behind
-// a dispatcher that handles nothing. Reports the time per event on the main thread, the queue's
-// storage allocations once it had grown (`storage_allocations_after_growth`, 0 expected), and
-// what reached the dragged window from the main thread (`window_calls_on_main`: messages it
-// received and changes of its rectangle, 0 expected: all window work waits for the dispatcher).
+// The partition's window events on the main thread: the brand's partition of the program's
+// product owns the session's partition, and a simulated program's window is dragged (move/size
+// start, 100 location changes, end) with the pointer moving under it. Two runs: every record
+// waits behind a dispatcher that handles nothing, and the program's own snapping dispatcher
+// handles them as they come. Reports the time per event on the main thread (the calls that hand
+// the events over, timed one by one), the queue's storage allocations once it had grown
+// (`storage_allocations_after_growth`, 0 expected), and what reached the dragged window
+// (`window_calls`: messages it received and changes of its rectangle, 0 expected: the main
+// thread does no window work, and the dispatcher has none to do for a drag that drops nowhere).
+#include <DPMsgDispatcher.h>
 #include <DPPlugin_TAVO.h>
 #include <DPSync.h>
 #include <PartitionMessageQueue.h>
@@ -14,10 +17,12 @@
 
 #include <sim/Desktop.h>
 #include <sim/Machine.h>
+#include <sim/MousePointer.h>
 #include <support/WaitUntil.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -49,10 +54,13 @@ private:
     bool open_ = false;
 };
 
+enum class Behind { BusyDispatcher, SnappingDispatcher };
+
 class DragDesk {
 public:
-    DragDesk()
-        : root_(std::filesystem::temp_directory_path() / ("monovue-partition-bench-" + std::to_string(GetCurrentProcessId())))
+    explicit DragDesk(Behind behind)
+        : root_(std::filesystem::temp_directory_path() / ("monovue-partition-bench-" + std::to_string(GetCurrentProcessId()) +
+                                                          "-" + std::to_string(static_cast<int>(behind))))
     {
         sim::Machine::Options options;
         options.root = root_;
@@ -66,8 +74,16 @@ public:
         partition_->setEnabled(true);
         if (!test::waitUntil([] { return VMK::isPartitionOwner(); }, 60000))
             throw std::runtime_error("the partition has no owner");
-        thread_.reset(VMK::VMKThread::create());
-        VMK::PartitionMessageQueue::process().attachDispatcher(product_.get(), thread_.get(), &dispatcher_);
+        VMK::DPMsgDispatcher& snapping = VMK::DPMsgDispatcher::process();
+        if (!test::waitUntil([&] { return snapping.exists(); }, 60000))
+            throw std::runtime_error("the snapping dispatcher did not start");
+        if (behind == Behind::BusyDispatcher) {
+            // The process has one dispatcher: the gate takes the snapping one's place.
+            snapping.destroy();
+            thread_.reset(VMK::VMKThread::create());
+            if (!VMK::PartitionMessageQueue::process().attachDispatcher(product_.get(), thread_.get(), &dispatcher_))
+                throw std::runtime_error("the gate could not take the dispatcher's place");
+        }
         sim::Desktop& desktop = sim::Machine::current().component<sim::Desktop>();
         sim::WindowDescription window;
         window.processId = desktop.startProcess(L"C:\\Program Files\\Editor\\editor.exe");
@@ -81,28 +97,50 @@ public:
     ~DragDesk()
     {
         dispatcher_.setOpen(true);
-        VMK::PartitionMessageQueue::process().detachDispatcher();
-        thread_->stop(-1);
+        if (thread_) {
+            VMK::PartitionMessageQueue::process().detachDispatcher();
+            thread_->stop(-1);
+        }
         product_->stop();
         product_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
 
-    // One drag's events as the WinEvent hook hands them to the main thread.
-    void drag()
+    // One drag's events as the WinEvent hook hands them to the main thread, the pointer moving
+    // along between them; the time the main thread spent handing them over.
+    std::chrono::nanoseconds drag()
     {
         VMK::WinEventsHookArgs args(reinterpret_cast<HWND>(static_cast<uintptr_t>(window_)), 0, 0, 0, 0);
-        product_->fireSystemEvent(VMK::kMoveSizeStarted, &args);
-        for (int move = 0; move < kMovesPerDrag; ++move)
-            product_->fireSystemEvent(VMK::kWindowLocationChanged, &args);
-        product_->fireSystemEvent(VMK::kMoveSizeEnded, &args);
+        std::chrono::nanoseconds spent{0};
+        const auto fire = [&](int id) {
+            const auto start = std::chrono::steady_clock::now();
+            product_->fireSystemEvent(id, &args);
+            spent += std::chrono::steady_clock::now() - start;
+        };
+        mouse().moveTo(kDragStart.x, kDragStart.y);
+        fire(VMK::kMoveSizeStarted);
+        for (int move = 1; move <= kMovesPerDrag; ++move) {
+            mouse().moveTo(kDragStart.x + move, kDragStart.y + move);
+            fire(VMK::kWindowLocationChanged);
+        }
+        fire(VMK::kMoveSizeEnded);
+        return spent;
     }
-    // Lets the waiting records through and closes the gate again once they are all handled.
+    // Lets the waiting records through and closes the gate again once they are all handled. A
+    // drag start handled only after the pointer's last move waits for the next one: the pointer
+    // nudges it on.
     void settle()
     {
         dispatcher_.setOpen(true);
-        test::waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }, 60000);
+        int nudge = 0;
+        test::waitUntil(
+            [&] {
+                mouse().moveTo(kDragStart.x, kDragStart.y + (++nudge % 2));
+                return VMK::PartitionMessageQueue::process().pending() == 0 &&
+                       VMK::DPMsgDispatcher::process().tracker().state() == VMK::DragTracker::kIdle;
+            },
+            60000);
         dispatcher_.setOpen(false);
     }
     size_t windowCalls() const
@@ -114,6 +152,11 @@ public:
     }
 
 private:
+    // Beside the window, so that the pointer's moves are no messages of the window's.
+    static constexpr POINT kDragStart{1200, 900};
+
+    sim::MousePointer& mouse() { return sim::Machine::current().component<sim::MousePointer>(); }
+
     std::filesystem::path root_;
     std::unique_ptr<VMK::Product> product_;
     VMK::DPPlugin_TAVO* partition_ = nullptr;
@@ -122,24 +165,33 @@ private:
     uint32_t window_ = 0;
 };
 
-void BM_WindowEventsWhileTheDispatcherIsBusy(benchmark::State& state)
+void measureDrags(benchmark::State& state, Behind behind)
 {
-    DragDesk desk;
+    DragDesk desk(behind);
     VMK::PartitionMessageQueue& queue = VMK::PartitionMessageQueue::process();
     // The queue grows to hold one drag, once.
     desk.drag();
     desk.settle();
     const size_t grown = queue.storageAllocations();
     for (auto _ : state) {
-        desk.drag();
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(desk.drag()).count());
         desk.settle();
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * (kMovesPerDrag + 2));
     state.counters["storage_allocations_after_growth"] = static_cast<double>(queue.storageAllocations() - grown);
-    state.counters["window_calls_on_main"] = static_cast<double>(desk.windowCalls());
+    state.counters["window_calls"] = static_cast<double>(desk.windowCalls());
 }
-BENCHMARK(BM_WindowEventsWhileTheDispatcherIsBusy)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void BM_WindowEventsWhileTheDispatcherIsBusy(benchmark::State& state)
+{
+    measureDrags(state, Behind::BusyDispatcher);
+}
+BENCHMARK(BM_WindowEventsWhileTheDispatcherIsBusy)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(50);
+
+void BM_WindowEventsBehindTheSnappingDispatcher(benchmark::State& state)
+{
+    measureDrags(state, Behind::SnappingDispatcher);
+}
+BENCHMARK(BM_WindowEventsBehindTheSnappingDispatcher)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(50);
 
 } // namespace
