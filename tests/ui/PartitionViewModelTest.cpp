@@ -30,15 +30,8 @@ constexpr DWORD kCurrentScreenId = 0x10001; // screen 2
 constexpr DWORD kOtherScreenId = 0x10000;   // screen 1
 
 // Screens 1 and 2 by display id; the current one is screen 2.
-class TwoScreens : public VMK::IPlugin, public test::DisplayDefaults {
+class TwoScreens : public test::PluginStandIn<VMK::kDisplaysPluginId>, public test::DisplayDefaults {
 public:
-    int getId() override { return VMK::kDisplaysPluginId; }
-    void init() override {}
-    int getState() override { return VMK::kPluginRunning; }
-    void addRef() override {}
-    void release() override {}
-    void shutdown() override {}
-
     DWORD getCurrentScreen() override { return current; }
     DWORD getScreenId(int index) override { return index == 1 ? kOtherScreenId : index == 2 ? kCurrentScreenId : 0; }
     int getScreenIndex(DWORD display) override { return display == kCurrentScreenId ? 2 : display == kOtherScreenId ? 1 : 3; }
