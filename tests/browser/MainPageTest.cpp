@@ -321,7 +321,7 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     ASSERT_TRUE(chromium().waitFor("document.getElementById('dp-layout-current').textContent === 'Full screen'"));
     EXPECT_EQ(chromium().evaluate("document.querySelectorAll('#dp-layouts input[type=radio]').length"), 22);
 
-    // Four quarters chosen from the list.
+    // Four quarters chosen from the list with the mouse.
     chromium().evaluate("document.querySelector('#dp-layouts input[value=\"4\"]').click()");
     EXPECT_TRUE(waitUntil([&] {
         pumpMain();
@@ -329,6 +329,14 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     }));
     EXPECT_EQ(partition->getLayout(2), 0);
     EXPECT_TRUE(chromium().waitFor("document.getElementById('dp-layout-current').textContent === 'Four quarters'"));
+    // The arrow key moves to the next layout of the list, the custom one.
+    chromium().evaluate("document.querySelector('#dp-layouts input[value=\"4\"]').focus()");
+    chromium().pressKey("ArrowRight", 0x27);
+    EXPECT_TRUE(waitUntil([&] {
+        pumpMain();
+        return partition->getLayout(1) == 9;
+    })) << partition->getLayout(1);
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('dp-layout-current').textContent === 'Custom'"));
 
     // The switch clicked on, then off: the partition follows and the page shows its notice.
     ASSERT_EQ(chromium().evaluate("document.getElementById('dp-en_dp').checked"), false);
