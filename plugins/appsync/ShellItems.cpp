@@ -2,6 +2,8 @@
 
 #include "AppText.h"
 
+#include <ComRef.h>
+
 #include <msi.h>
 #include <shellapi.h>
 
@@ -38,27 +40,6 @@ const MsiApi& msiApi()
     }();
     return api;
 }
-
-// Releases a COM interface in one place.
-template <class Interface>
-class ComRef {
-public:
-    ComRef() = default;
-    ~ComRef()
-    {
-        if (pointer_)
-            pointer_->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    Interface* operator->() const noexcept { return pointer_; }
-    Interface* get() const noexcept { return pointer_; }
-    Interface** out() noexcept { return &pointer_; }
-    void** outVoid() noexcept { return reinterpret_cast<void**>(&pointer_); }
-
-private:
-    Interface* pointer_ = nullptr;
-};
 
 // The parsing name of an item from the desktop folder; only a wide-string answer counts.
 bool parsingName(IShellFolder* desktop, PCUIDLIST_RELATIVE item, std::wstring& out)

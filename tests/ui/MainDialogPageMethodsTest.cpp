@@ -36,6 +36,15 @@ protected:
             mainPage().defineFunction(function, [](const auto&) { return S_OK; });
     }
 
+    // The program's own "appsync" view model replaced by one that records what reaches it.
+    RecordingAppSync* recordAppSync()
+    {
+        auto* appSync = new RecordingAppSync();
+        mainDialog().presenter()->deleteViewModels();
+        mainDialog().presenter()->registerViewModel(L"appsync", appSync);
+        return appSync;
+    }
+
     static void setContrast(int32_t mode, int32_t contrast)
     {
         VMK::ColorProfile profile;
@@ -152,8 +161,7 @@ TEST_F(MainDialogPageMethodsTest, SelectingAProfileCopiesItsValuesIntoTheModeAnd
 
 TEST_F(MainDialogPageMethodsTest, ApplicationSyncShortcutsReachItsViewModel)
 {
-    auto* appSync = new RecordingAppSync();
-    mainDialog().presenter()->registerViewModel(L"appsync", appSync);
+    auto* appSync = recordAppSync();
     js(L"jsSetAppTune", {number(2)});
     EXPECT_EQ(test::userDword(L"ApplicationSync"), 2u); // the page's value itself
     EXPECT_EQ(js(L"jsGetAppTuneConfig").asText(), L"{\"config\":1}");
@@ -168,8 +176,7 @@ TEST_F(MainDialogPageMethodsTest, ApplicationSyncShortcutsReachItsViewModel)
 
 TEST_F(MainDialogPageMethodsTest, TheActionArgumentIsCutToItsBuffer)
 {
-    auto* appSync = new RecordingAppSync();
-    mainDialog().presenter()->registerViewModel(L"appsync", appSync);
+    auto* appSync = recordAppSync();
     js(L"jsAppTuneTableChanged", {number(12), text(std::wstring(200, L'x'))});
     ASSERT_EQ(appSync->calls.size(), 1u);
     // "12," and 116 x: 119 characters and the terminator in 120.

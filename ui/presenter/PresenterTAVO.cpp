@@ -2,6 +2,7 @@
 
 #include "CurrentProduct.h"
 
+#include "viewmodels/AppSyncVM_TAVO.h"
 #include "viewmodels/DDC_VM_Tavo.h"
 #include "viewmodels/PREFERENCE_VM.h"
 #include "viewmodels/PivotVM_TAVO.h"
@@ -46,6 +47,9 @@ void PresenterTAVO::registerViewModels()
     auto* pivot = new PivotVM_TAVO(this);
     pivot->init(currentProduct());
     registerViewModel(L"pivot", pivot);
+    auto* appSync = new AppSyncVM_TAVO(this);
+    appSync->init(currentProduct(), currentStorage());
+    registerViewModel(L"appsync", appSync);
     auto* playtone = new PlaytoneVM(this);
     playtone->init(currentProduct());
     registerViewModel(L"playtone", playtone);
