@@ -50,14 +50,16 @@ protected:
     }
     static std::wstring gamerKey(const std::wstring& name) { return L"Profiles\\2\\" + name; }
 
-    // The notices the page received since the last call, once the presenter's jobs ran.
+    // The profile notices the page received since the last call, once the presenter's jobs ran
+    // (application sync announces itself whenever its plug-in gets running).
     std::vector<std::wstring> notices()
     {
         pumpMain();
         pumpMain();
         std::vector<std::wstring> texts;
         for (const std::vector<std::wstring>& arguments : mainPage().callsOf(L"update_Data"))
-            texts.push_back(arguments.empty() ? L"" : arguments.front());
+            if (arguments.empty() || arguments.front().find(L"\"evt.profile_") != std::wstring::npos)
+                texts.push_back(arguments.empty() ? L"" : arguments.front());
         mainPage().clearCalls();
         return texts;
     }
