@@ -2,6 +2,7 @@
 
 #include "ColourModeMenus.h"
 
+#include <DPMenu.h>
 #include <DebugPrint.h>
 #include <LanguageLibrary.h>
 #include <PartitionServices.h>
@@ -78,6 +79,8 @@ std::wstring TrayMenu::text(UINT id) const
 
 void TrayMenu::destroy()
 {
+    if (m_menu && currentPartitionMenu() == m_menu)
+        setCurrentPartitionMenu(nullptr);
     for (HMENU* menu : {&m_menu, &m_windowList}) {
         if (*menu && !DestroyMenu(*menu))
             DebugPrint(L"[TrayMenu] a menu could not be destroyed: %lu\n", GetLastError());
@@ -124,6 +127,8 @@ int TrayMenu::appendPartitionPart(const TrayMenuFacts& facts)
 {
     if (facts.brandMonitorCount <= 0 || facts.currentIsCommercial || !DPPluginWindow)
         return 0;
+    // The partition's window-list commands look for their items in the menu shown.
+    setCurrentPartitionMenu(m_menu);
     DPMenu partitionMenu;
     m_windowList = CreatePopupMenu();
     if (m_windowList)

@@ -1,6 +1,7 @@
 #pragma once
 // What the application core relies on of the desktop partition. The partition defines these;
-// the core's tray menu and hidden window call them.
+// the core's tray menu and hidden window call them. The tray builds the partition's menu part
+// with the partition's own menu builder (DPMenu.h).
 #include <windows.h>
 
 #include <string>
@@ -24,16 +25,5 @@ bool isPartitionEnabled();
 
 // The language resources' string `id` into `text` (empty when missing); returns text.c_str().
 const wchar_t* LoadResText(UINT id, std::wstring& text);
-
-// Builds the partition's menus into a menu the caller owns; made on the caller's stack.
-class DPMenu {
-public:
-    // One item per visible window, with its icon when `withIcons`; command ids count up from
-    // `firstCommandId`.
-    void appendWindowList(HMENU menu, UINT firstCommandId, bool withIcons);
-    // The partition's submenu (each monitor's layouts, identify, disable/enable). Its command
-    // ids lie from 0x3400 to 0x3720 and come back as system event 17.
-    void appendPartitionSubmenu(HMENU menu);
-};
 
 } // namespace VMK

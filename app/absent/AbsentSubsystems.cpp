@@ -1,9 +1,7 @@
-// The user interface and the partition's menus are not part of this program yet. What the
-// application core calls of them answers as their absence means: no dialog opens, no partition
-// entries are added. A subsystem that joins the program removes its part here.
+// The user interface is not part of this program yet. What the application core calls of it
+// answers as its absence means: no dialog opens. A part that joins the program goes from here.
 #include <DebugPrint.h>
 #include <DisplaySettingConfirmation.h>
-#include <PartitionServices.h>
 #include <UiServices.h>
 
 namespace VMK {
@@ -24,9 +22,5 @@ INT_PTR HtmlMessageBox::DoModal(IHtmlMsgBoxVM&, const wchar_t*, const Style&)
     DebugPrint(L"[HtmlMessageBox] this program has no user interface\n");
     return -1;
 }
-
-void DPMenu::appendWindowList(HMENU, UINT, bool) {}
-
-void DPMenu::appendPartitionSubmenu(HMENU) {}
 
 } // namespace VMK

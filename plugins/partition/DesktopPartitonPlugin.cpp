@@ -3,8 +3,10 @@
 #include "DPMsgDispatcher.h"
 #include "DPSync.h"
 #include "LayoutTables.h"
+#include "MenuPictures.h"
 #include "PartitionAccess.h"
 #include "PartitionChangedEventArgs.h"
+#include "PartitionJob.h"
 #include "PartitionMessageQueue.h"
 #include "PartitionPluginWindow.h"
 #include "WindowClassification.h"
@@ -38,20 +40,6 @@ constexpr DWORD kScreenChangedDelayMs = 200;
 constexpr DWORD kWindowThreadCleanUpMs = 3000;
 constexpr int kLastCustomLayout = 31;
 constexpr int kFirstExtraCustomLayout = 29;
-
-// A job that calls a function on the thread that runs it.
-class CallJob : public VMKJobBase {
-public:
-    explicit CallJob(std::function<void()> call) : VMKJobBase(0), m_call(std::move(call)) {}
-    WorkResult run(WorkOperation*) override
-    {
-        m_call();
-        return WorkResult::of<bool>(true);
-    }
-
-private:
-    std::function<void()> m_call;
-};
 
 // One zone over the whole work area.
 ZoneList wholeArea()
@@ -181,6 +169,7 @@ void DesktopPartitonPlugin::cleanUpWindowThread()
         DestroyWindow(m_window);
     m_window = nullptr;
     destroyWindowListBitmaps();
+    destroyMenuPictures();
 }
 
 int DesktopPartitonPlugin::resolveMonitor(int monitor)

@@ -11,9 +11,14 @@ namespace VMK {
 
 namespace {
 
-LockedList<Gdiplus::GpBitmap*>& windowListBitmaps()
+struct WindowListBitmap {
+    Gdiplus::GpBitmap* picture;
+    HBITMAP checkMark; // a menu never deletes its items' bitmaps
+};
+
+LockedList<WindowListBitmap>& windowListBitmaps()
 {
-    static LockedList<Gdiplus::GpBitmap*> bitmaps;
+    static LockedList<WindowListBitmap> bitmaps;
     return bitmaps;
 }
 
@@ -40,16 +45,20 @@ bool setPartitionLayout(int monitor, int layout)
     return true;
 }
 
-void addWindowListBitmap(Gdiplus::GpBitmap* bitmap)
+void addWindowListBitmap(Gdiplus::GpBitmap* bitmap, HBITMAP checkMark)
 {
-    if (bitmap != nullptr)
-        windowListBitmaps().append(bitmap);
+    if (bitmap != nullptr || checkMark != nullptr)
+        windowListBitmaps().append({bitmap, checkMark});
 }
 
 void destroyWindowListBitmaps()
 {
-    for (Gdiplus::GpBitmap* bitmap : windowListBitmaps().takeAll())
-        Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    for (const WindowListBitmap& bitmap : windowListBitmaps().takeAll()) {
+        if (bitmap.picture != nullptr)
+            Gdiplus::DllExports::GdipDisposeImage(bitmap.picture);
+        if (bitmap.checkMark != nullptr)
+            DeleteObject(bitmap.checkMark);
+    }
 }
 
 } // namespace VMK

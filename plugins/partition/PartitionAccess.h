@@ -17,9 +17,10 @@ unsigned getPartitionFlags(int monitor);
 // Plug-in 1's setLayout; true when there was a partition to take it.
 bool setPartitionLayout(int monitor, int layout);
 
-// The icon bitmaps of the partition menus' window list, kept until the list is built again or
-// the partition shuts down (any thread).
-void addWindowListBitmap(Gdiplus::GpBitmap* bitmap);
+// The icon bitmaps of the partition menus' window list (the GDI+ picture and the check-mark
+// bitmap made from it), kept until the list is built again or the partition shuts down (any
+// thread).
+void addWindowListBitmap(Gdiplus::GpBitmap* bitmap, HBITMAP checkMark);
 // Disposes of every one of them and empties the list.
 void destroyWindowListBitmaps();
 

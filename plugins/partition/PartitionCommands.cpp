@@ -1,5 +1,6 @@
 #include "PartitionCommands.h"
 
+#include "DPMenu.h"
 #include "DesktopPartitonPlugin.h"
 #include "LayoutTables.h"
 #include "PartitionMessage.h"
@@ -8,6 +9,7 @@
 #include <IApp.h>
 #include <IProduct.h>
 #include <IStorage.h>
+#include <PartitionServices.h>
 
 #include <atomic>
 #include <string>
@@ -32,6 +34,8 @@ constexpr int kEditCode = 13617;
 constexpr int kEnableCode = 13618;
 constexpr int kDisableCode = 13619;
 
+constexpr UINT kFindWindowsText = 129;
+
 // The hidden main window's Exit, as the tray menu gives it.
 constexpr WPARAM kAppExitCommand = 3247;
 
@@ -53,6 +57,36 @@ void exitProgram(IProduct* product)
     IApp* app = product->getApp();
     if (app != nullptr && app->getValue(IApp::kHiddenWindow, &hidden) && hidden != 0)
         PostMessageW(reinterpret_cast<HWND>(hidden), WM_COMMAND, kAppExitCommand, 0);
+}
+
+// The window a window-list item carries, from the "Find Windows" submenu of the partition's
+// current menu; null when the menu, the submenu or the item is gone.
+HWND listedWindow(UINT item)
+{
+    const HMENU menu = currentPartitionMenu();
+    std::wstring findWindows;
+    LoadResText(kFindWindowsText, findWindows);
+    const int count = menu != nullptr && !findWindows.empty() ? GetMenuItemCount(menu) : -1;
+    for (int position = 0; position < count; ++position) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+        if (findWindows != text)
+            continue;
+        const HMENU windows = GetSubMenu(menu, position);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_DATA;
+        if (windows == nullptr || !GetMenuItemInfoW(windows, item, FALSE, &info))
+            return nullptr;
+        return reinterpret_cast<HWND>(info.dwItemData);
+    }
+    return nullptr;
+}
+
+void bringListedWindowForward(UINT item)
+{
+    if (const HWND window = listedWindow(item))
+        queuePartitionMessage(kBringToFrontMessage, reinterpret_cast<INT_PTR>(window), 0, nullptr);
 }
 
 } // namespace
@@ -90,8 +124,7 @@ bool handlePartitionCommand(IProduct* product, UINT message, WPARAM wParam, LPAR
         return false;
     const UINT item = LOWORD(wParam);
     if (item >= kFirstWindowItem && item <= kLastWindowItem) {
-        // The window list's items come from the partition's popup menu, which the menus build;
-        // without it there is no window to bring forward, and the command is still taken.
+        bringListedWindowForward(item);
         return true;
     }
     const LayoutCommand command = decodeCommand(item);

@@ -1,5 +1,6 @@
 #include "PartitionPluginWindow.h"
 
+#include "DPMenu.h"
 #include "DPMsgDispatcher.h"
 #include "DesktopPartitonPlugin.h"
 #include "MenuIcons.h"
@@ -70,7 +71,8 @@ LRESULT CALLBACK PartitionPluginWindow::windowProc(HWND window, UINT message, WP
         PostQuitMessage(0);
         return 0;
     case kTrayNotifyMessage:
-        // The partition's popup menu comes with the partition's menus.
+        if (lParam == WM_RBUTTONDOWN)
+            showPartitionPopup(window, TPM_RIGHTALIGN);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);

@@ -132,6 +132,12 @@ bool isAutodeskWindow(HWND window)
     return titleContainsAny(window, {L"Autodesk", L"AUTODESK", L"AutoCAD"});
 }
 
+bool isPictureInPictureWindow(HWND window)
+{
+    wchar_t name[64] = {};
+    return GetClassNameW(window, name, 64) > 0 && lstrcmpiW(name, L"vmklm_pipWndClass") == 0;
+}
+
 bool processImagePath(DWORD processId, wchar_t* buffer, DWORD size)
 {
     if (!buffer || size == 0)

@@ -20,6 +20,9 @@ HWND topLevelWindowOf(HWND window);
 bool titleContainsAny(HWND window, std::initializer_list<const wchar_t*> texts);
 // Windows of the Autodesk programs, whose title-bar button must be topmost.
 bool isAutodeskWindow(HWND window);
+// The picture-in-picture windows of the maker's player, which the title-bar button and the
+// panel place differently.
+bool isPictureInPictureWindow(HWND window);
 // The image path of a process into `buffer` of `size` characters (cut to fit, always ended);
 // false when the process cannot be opened or the path read.
 bool processImagePath(DWORD processId, wchar_t* buffer, DWORD size);

@@ -4,6 +4,7 @@
 #include "IDesktopPartition.h"
 #include "PartitionMessage.h"
 #include "ServiceWindowOps.h"
+#include "WindowClassification.h"
 
 #include <IDisplay.h>
 #include <IPlugin.h>
@@ -27,12 +28,6 @@ constexpr unsigned kPanelOnMonitor = 0x80;
 constexpr UINT kTitleTimeoutMs = 50;
 constexpr int kTitleLength = 499;
 
-bool isPictureInPicture(HWND window)
-{
-    wchar_t name[64] = {};
-    return GetClassNameW(window, name, 64) > 0 && lstrcmpiW(name, L"vmklm_pipWndClass") == 0;
-}
-
 BOOL CALLBACK collectWindow(HWND window, LPARAM list)
 {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -53,7 +48,8 @@ bool windowsVistaOrLater()
 WindowsMgr::WindowsMgr(IProduct* product, IDisplay* displays, IDesktopPartition* partition, IVMKService* service,
                        std::unique_ptr<SendToPanel> panel)
     : m_product(product), m_displays(displays), m_partition(partition), m_service(service),
-      m_zones(displays, partition), m_placer(*partition, m_zones, service, m_state), m_panel(std::move(panel))
+      m_zones(displays, partition), m_placer(*partition, m_zones, service, m_state), m_panel(std::move(panel)),
+      m_menuBar(partition)
 {
     if (!m_panel)
         m_panel = makeSendToPanel();
@@ -72,6 +68,7 @@ WindowsMgr::~WindowsMgr() = default;
 
 void WindowsMgr::setUp()
 {
+    m_menuBar.create();
     computeEveryScreen();
     m_identities = readScreenIdentities();
     m_panel->refresh();
@@ -150,7 +147,7 @@ void WindowsMgr::titleBarRequest(HWND window, INT_PTR data)
             const SIZE size = m_panel->size();
             POINT at{cursor.x - size.cx - kLeftOfCursor, cursor.y + kBelowCursor};
             RECT rect{};
-            if (isPictureInPicture(window) && GetWindowRect(window, &rect))
+            if (isPictureInPictureWindow(window) && GetWindowRect(window, &rect))
                 at.y = rect.top < size.cy ? cursor.y - size.cy / 2 : cursor.y - size.cy - kBelowCursor;
             m_panel->placeAt(at);
         }

@@ -5,6 +5,7 @@
 // the title-bar button's request.
 //
 // Threads: the dispatcher's alone, except listWindows (any thread).
+#include "DPMenuBar.h"
 #include "PartitionMgr.h"
 #include "SendToPanel.h"
 #include "SnapRecords.h"
@@ -40,7 +41,8 @@ public:
     WindowsMgr(const WindowsMgr&) = delete;
     WindowsMgr& operator=(const WindowsMgr&) = delete;
 
-    // Builds the monitor map, every screen's zones and the screen identities; refreshes the panel.
+    // Makes the title-bar button's window; builds the monitor map, every screen's zones and the
+    // screen identities; refreshes the panel.
     void setUp();
 
     void applyLayout(int monitor, int layout);
@@ -68,6 +70,7 @@ public:
     bool snapping() const noexcept { return m_snapping; }
     void setSnapping(bool on) { m_snapping = on; }
     SendToPanel& panel() { return *m_panel; }
+    DPMenuBar& menuBar() { return m_menuBar; }
     SnapState& snapState() { return m_state; }
     PartitionMgr& zones() { return m_zones; }
     const ScreenIdentities& screenIdentities() const { return m_identities; }
@@ -90,6 +93,7 @@ private:
     SnapState m_state;
     WindowPlacer m_placer;
     std::unique_ptr<SendToPanel> m_panel;
+    DPMenuBar m_menuBar; // the title-bar button
     bool m_snapping = true;
     ScreenIdentities m_identities;
     std::optional<INT_PTR> m_draggedZone;

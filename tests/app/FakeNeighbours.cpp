@@ -1,5 +1,6 @@
 #include "FakeNeighbours.h"
 
+#include <DPMenu.h>
 #include <PartitionServices.h>
 #include <UiServices.h>
 
@@ -57,6 +58,34 @@ const wchar_t* LoadResText(UINT id, std::wstring& text)
     text = L"Text " + std::to_wstring(id);
     return text.c_str();
 }
+
+// The tray uses two of the builder's operations; the others add nothing here.
+DPMenu::~DPMenu() = default;
+
+HMENU DPMenu::createPopupMenu(HWND)
+{
+    return nullptr;
+}
+
+HMENU DPMenu::appendWindowsSubmenu(HMENU menu, UINT)
+{
+    return menu;
+}
+
+HMENU DPMenu::appendMenuItems(HMENU menu)
+{
+    return menu;
+}
+
+void DPMenu::appendMonitorLayouts(HMENU, UINT) {}
+
+const wchar_t* DPMenu::getMonitorName(std::wstring& name, int)
+{
+    name.clear();
+    return name.c_str();
+}
+
+void DPMenu::appendLayoutItem(HMENU, UINT, int, UINT, UINT) {}
 
 void DPMenu::appendWindowList(HMENU menu, UINT firstCommandId, bool)
 {

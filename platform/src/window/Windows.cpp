@@ -66,7 +66,10 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         return nullptr;
     }
     std::shared_ptr<LocalWindow> parentWindow;
-    if (parent && !messageOnly) {
+    // The owner of a top-level window may be another program's window, as on Windows; a
+    // parent is one of the program's own.
+    const bool foreignOwner = parent && !messageOnly && !child && !local(parent) && desktop().window(handleValue(parent));
+    if (parent && !messageOnly && !foreignOwner) {
         parentWindow = local(parent);
         if (!parentWindow) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -125,7 +128,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     description.topmost = exStyle & WS_EX_TOPMOST;
     description.rect = initialRect(style, child, parentWindow, x, y, width, height);
     description.parent = child ? handleValue(parent) : 0;
-    description.owner = !child && parentWindow ? rootOf(handleValue(parent)) : 0;
+    description.owner = !child && (parentWindow || foreignOwner) ? rootOf(handleValue(parent)) : 0;
     description.messageOnly = messageOnly;
     screen.addWindow(handle, description);
 
