@@ -18,9 +18,11 @@
 #include <Product.h>
 #include <SystemEventId.h>
 #include <WinEventsHookArgs.h>
+#include <WmNotificationArgs.h>
 #include <WindowsMgr.h>
 #include <WorkOperation.h>
 
+#include <sim/Displays.h>
 #include <sim/MousePointer.h>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,44 @@ TEST_F(SnappingOnDefaultMachineTest, AMoveWithoutAnyPressCountsAsADragWithTheBut
     EXPECT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kMoving; }));
     desktop().endMoveSize(handleOf(window));
     windowEvent(VMK::kMoveSizeEnded, window);
+}
+
+TEST_F(SnappingOnDefaultMachineTest, ABorderResizeNeverShowsThePanel)
+{
+    enableSnapping();
+    const HWND window = createWindow({}); // {100, 100, 500, 400}
+    mouse().press(sim::MouseButton::Left, 496, 250); // the right border
+    windowEvent(VMK::kMoveSizeStarted, window);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    for (int x : {600, 700}) {
+        mouse().moveTo(x, 250);
+        windowEvent(VMK::kWindowLocationChanged, window);
+    }
+    ASSERT_TRUE(waitUntil([&] { return windowRect(window).right > 600; }));
+    EXPECT_EQ(windowRect(window).left, 100); // sized, not moved
+    // Read behind the drag start and the moves: the drag start gave the drag up, so nothing
+    // follows it and the panel is never asked for.
+    EXPECT_EQ(onDispatcher([] { return dispatcher().tracker().state(); }), VMK::DragTracker::kIdle);
+    mouse().release(sim::MouseButton::Left, 700, 250);
+    windowEvent(VMK::kMoveSizeEnded, window);
+}
+
+TEST_F(SnappingOnDefaultMachineTest, UnpluggingTheAocForgetsTheWindowsSnappedOnItAndResnapsTheDells)
+{
+    const HWND onDell = snappedWindow();
+    partition_->setLayout(2, 1);
+    const HWND onAoc = createWindow({.rect = {3900, 100, 4300, 400}});
+    partition_->snapWindow(2, 1, 0, onAoc, 0);
+    ASSERT_TRUE(waitUntil([&] { return snappedZone(onAoc) == INT_PTR{0x201}; }));
+    // Windows shifts windows about at a display change; the re-snap puts the DELL's back.
+    desktop().moveWindow(handleOf(onDell), {1900, 10, 3800, 2000});
+
+    machine().component<sim::Displays>().unplug(L"aoc-2270w");
+    VMK::WmNotificationArgs change(WM_DISPLAYCHANGE, 32, MAKELPARAM(3840, 2160));
+    product_->fireSystemEvent(VMK::kDisplayChanged, &change);
+    EXPECT_TRUE(waitUntil([&] { return !snappedZone(onAoc).has_value(); }, 60000));
+    EXPECT_TRUE(at(onDell, {1914, 0, 3847, 2119}));
+    EXPECT_EQ(snappedZone(onDell), INT_PTR{0x102});
 }
 
 TEST_F(SnappingOnDefaultMachineTest, QuittingWhileADragStartWaitsEndsTheProgram)
