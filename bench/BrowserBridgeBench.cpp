@@ -1,6 +1,6 @@
 // Calls through the loopback bridge of the Linux build's pages, on the default machine with the
-// program's product, the monitor page's dialog run modally on a thread of its own as the
-// program runs it:
+// program's product, the main dialog over its page shell run modally on a thread of its own as
+// the program runs it:
 //
 // - BM_GetDataOldClient: one getData of the DELL's brightness per iteration through Debian's
 //   cpp-httplib as the client, which plays the page (its event stream holds the session). It
@@ -12,7 +12,8 @@
 //   setData until the program's update_Data with that value reaches the page
 //   (`setdata_to_update_median_ms`). Skipped without Chromium.
 #include <IPlugin.h>
-#include <MonitorPageDialog.h>
+#include <BrowserPage.h>
+#include <maindialog/CTintwellDlg.h>
 #include <maindialog/InstalledPages.h>
 #include <Product.h>
 #include <ProductBuilders.h>
@@ -37,7 +38,7 @@
 
 namespace {
 
-// The monitor page's dialog, run modally on a thread of its own as the program runs it.
+// The main dialog, run modally on a thread of its own as the program runs it.
 class DialogThread {
 public:
     DialogThread()
@@ -45,14 +46,16 @@ public:
         std::promise<std::string> address;
         std::future<std::string> ready = address.get_future();
         thread_ = std::thread([this, &address] {
-            browser::MonitorPageDialog dialog(nullptr, VMK::InstalledPageFolder());
+            const std::wstring folder = VMK::InstalledPageFolder();
+            VMK::CTintwellDlg dialog(std::make_unique<browser::BrowserPage>(folder), nullptr,
+                                     folder + L"\\html\\index.html");
             if (!dialog.create()) {
                 address.set_value({});
                 return;
             }
             window_ = dialog.hwnd();
-            page_ = &dialog.page();
-            address.set_value(dialog.page().entryAddress());
+            page_ = static_cast<browser::BrowserPage*>(dialog.view());
+            address.set_value(page_.load()->entryAddress());
             dialog.doModal();
         });
         address_ = ready.get();

@@ -104,7 +104,7 @@ private:
     std::unique_ptr<PageInbox> m_inbox;
     std::unique_ptr<PageServer> m_server;      // stopped before the inbox goes
     std::wstring m_url;                        // the page file navigated to
-    std::string m_pagePath;                    // its path below the page folder ("html/monitor.html")
+    std::string m_pagePath;                    // its path below the page folder ("html/index.html")
     bool m_loaded = false;                     // the browser's page connected for m_url
     int m_zoom = 100;                          // percent, as last set
     int m_answering = 0;                       // page script's calls being answered now (nested)

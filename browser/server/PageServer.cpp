@@ -63,7 +63,7 @@ HttpResponse refusal(int status)
     return response;
 }
 
-// An entry path: the key and the page file after it ("<key>/html/monitor.html").
+// An entry path: the key and the page file after it ("<key>/html/index.html").
 struct Entry {
     std::string key;
     std::string page;

@@ -43,7 +43,7 @@ public:
     PageServer& operator=(const PageServer&) = delete;
 
     // "http://127.0.0.1:<port>/.bridge/enter/<key>/" followed by `relativePath`
-    // ("html/monitor.html"), under a fresh single-use key.
+    // ("html/index.html"), under a fresh single-use key.
     std::string entryAddress(const std::string& relativePath);
     // The path of a page file within the session: "/" followed by `relativePath`.
     static std::string pagePath(const std::string& relativePath);

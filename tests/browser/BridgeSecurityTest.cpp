@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         openDialog();
-        address_ = dialog().page().entryAddress();
-        // "http://127.0.0.1:<port>/.bridge/enter/<key>/html/monitor.html"
+        address_ = page().entryAddress();
+        // "http://127.0.0.1:<port>/.bridge/enter/<key>/html/index.html"
         const size_t portStart = address_.find(':', 5) + 1;
         const size_t pathStart = address_.find('/', portStart);
         port_ = std::stoi(address_.substr(portStart, pathStart - portStart));
@@ -89,9 +89,9 @@ protected:
     // The page with the cookie, as the browser loads it: served, with its policy.
     void expectPageServed(const std::string& cookie, const std::string& after)
     {
-        const HttpAnswer page = exchange(httpRequest("GET", "/html/monitor.html", {{"Host", host_}, {"Cookie", cookie}}));
+        const HttpAnswer page = exchange(httpRequest("GET", "/html/index.html", {{"Host", host_}, {"Cookie", cookie}}));
         EXPECT_EQ(page.status, 200) << "after " << after;
-        EXPECT_NE(page.body.find("<title>Monovue</title>"), std::string::npos) << "after " << after;
+        EXPECT_NE(page.body.find("<title>TAVO Monovue</title>"), std::string::npos) << "after " << after;
         EXPECT_NE(page.header("content-security-policy").find("default-src 'self'"), std::string::npos)
             << "after " << after;
     }
@@ -142,9 +142,9 @@ TEST_F(BridgeSecurityTest, TheBrowserIsHandedAFileOnlyTheUserReadsAndItsKeyServe
     const std::string setCookie = first.header("set-cookie");
     EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos) << setCookie;
     EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos) << setCookie;
-    EXPECT_NE(first.body.find("url=/html/monitor.html"), std::string::npos) << first.body;
+    EXPECT_NE(first.body.find("url=/html/index.html"), std::string::npos) << first.body;
     EXPECT_EQ(status("GET", entryPath_, {{"Host", host_}}), 403) << "a used key";
-    EXPECT_EQ(status("GET", "/html/monitor.html", {{"Host", host_}}), 403) << "no cookie";
+    EXPECT_EQ(status("GET", "/html/index.html", {{"Host", host_}}), 403) << "no cookie";
     expectPageServed(setCookie.substr(0, setCookie.find(';')), "the first load");
 }
 
@@ -181,20 +181,20 @@ TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
         std::string request;
         int status;
     } kCases[] = {
-        {"no cookie", httpRequest("GET", "/html/monitor.html", {{"Host", host_}}), 403},
-        {"a wrong cookie", httpRequest("GET", "/html/monitor.html", {{"Host", host_}, {"Cookie", otherCookie}}), 403},
+        {"no cookie", httpRequest("GET", "/html/index.html", {{"Host", host_}}), 403},
+        {"a wrong cookie", httpRequest("GET", "/html/index.html", {{"Host", host_}, {"Cookie", otherCookie}}), 403},
         {"a used entry key", httpRequest("GET", entryPath_, {{"Host", host_}}), 403},
-        {"a made-up entry key", httpRequest("GET", "/.bridge/enter/" + std::string(64, 'a') + "/html/monitor.html", {{"Host", host_}}), 403},
-        {"another Host", httpRequest("GET", "/html/monitor.html", with("Host", "localhost:" + std::to_string(port_))), 403},
-        {"no Host", httpRequest("GET", "/html/monitor.html", without("Host")), 403},
+        {"a made-up entry key", httpRequest("GET", "/.bridge/enter/" + std::string(64, 'a') + "/html/index.html", {{"Host", host_}}), 403},
+        {"another Host", httpRequest("GET", "/html/index.html", with("Host", "localhost:" + std::to_string(port_))), 403},
+        {"no Host", httpRequest("GET", "/html/index.html", without("Host")), 403},
         {"a foreign Origin", httpRequest("POST", "/.bridge/call", with("Origin", "http://evil.example"), call), 403},
         {"a POST without Origin", httpRequest("POST", "/.bridge/call", without("Origin"), call), 403},
         {"a POST without the session", httpRequest("POST", "/.bridge/call", without("X-Monovue-Session"), call), 403},
         {"a guessed session", httpRequest("POST", "/.bridge/call", with("X-Monovue-Session", "guess"), call), 403},
-        {"another site's request", httpRequest("GET", "/html/monitor.html", with("Sec-Fetch-Site", "cross-site")), 403},
+        {"another site's request", httpRequest("GET", "/html/index.html", with("Sec-Fetch-Site", "cross-site")), 403},
         {"an acknowledgement outside the session", httpRequest("POST", "/.bridge/ack", without("X-Monovue-Session"), R"({"seq":1,"outcome":"invoked"})"), 403},
-        {"an unknown method", httpRequest("PUT", "/html/monitor.html", page, "x"), 405},
-        {"a malformed request line", "GET /html/monitor.html\r\nHost: " + host_ + "\r\n\r\n", 400},
+        {"an unknown method", httpRequest("PUT", "/html/index.html", page, "x"), 405},
+        {"a malformed request line", "GET /html/index.html\r\nHost: " + host_ + "\r\n\r\n", 400},
         {"a target that is no path", "GET http://evil.example/ HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n", 400},
         {"a header without a name", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n: x\r\n\r\n", 400},
         {"two lengths", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400},
@@ -235,7 +235,7 @@ TEST_F(BridgeSecurityTest, ConnectionsThatTrickleOrSayNothingDoNotKeepThePageFro
         strangers.push_back(std::make_unique<LoopbackClient>(port_));
         ASSERT_TRUE(strangers.back()->connected());
         if (i % 2 == 0)
-            strangers.back()->send("GET /html/monitor.html HTTP/1.1\r\nHo");
+            strangers.back()->send("GET /html/index.html HTTP/1.1\r\nHo");
     }
     LoopbackClient stream(port_);
     const std::string session = openSession(stream, cookie);
@@ -263,7 +263,7 @@ TEST_F(BridgeSecurityTest, NothingOutsideThePageFolderIsServed)
     // The program's own folder holds the executable and its language libraries.
     for (const std::string path : {"/../resource-en.dll", "/html/../../resource-en.dll", "/html/%2e%2e/%2e%2e/resource-en.dll",
                                    "/html/..%2f..%2fresource-en.dll", "/..%5cresource-en.dll", "/%2fetc%2fpasswd",
-                                   "/html/.bridge/../monitor.html", "/.bridge/enter/../../resource-en.dll"}) {
+                                   "/html/.bridge/../index.html", "/.bridge/enter/../../resource-en.dll"}) {
         const int answer = status("GET", path, headers);
         EXPECT_TRUE(answer == 403 || answer == 404 || answer == 400) << path << " answered " << answer;
     }

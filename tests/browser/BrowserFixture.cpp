@@ -1,7 +1,5 @@
 #include "BrowserFixture.h"
 
-#include <maindialog/InstalledPages.h>
-
 #include "support/WaitUntil.h"
 
 #include <IPlugin.h>
@@ -28,12 +26,11 @@ void BrowserTest::startProduct(VMK::ProductBuilders builders)
     ASSERT_TRUE(waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));
 }
 
-browser::MonitorPageDialog& BrowserTest::openDialog(std::unique_ptr<browser::MonitorPageDialog> dialog)
+VMK::CTintwellDlg& BrowserTest::openDialog(std::unique_ptr<VMK::CTintwellDlg> dialog)
 {
-    dialog_ = dialog ? std::move(dialog)
-                     : std::make_unique<browser::MonitorPageDialog>(nullptr, VMK::InstalledPageFolder());
+    dialog_ = dialog ? std::move(dialog) : mainDialog();
     EXPECT_TRUE(dialog_->create());
-    EXPECT_FALSE(dialog_->page().entryAddress().empty());
+    EXPECT_FALSE(page().entryAddress().empty());
     return *dialog_;
 }
 

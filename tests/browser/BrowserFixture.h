@@ -1,12 +1,14 @@
 #pragma once
 // What the browser tests share: the default machine (the DELL S2817Q with DDC/CI beside an AOC
-// without), the program's own product on it, and the monitor page's dialog over the loopback
-// bridge, run on the test's thread.
+// without), the program's own product on it, and the main dialog with its page shell over the
+// loopback bridge, run on the test's thread.
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
-#include <MonitorPageDialog.h>
+#include <BrowserPage.h>
 #include <Product.h>
+#include <maindialog/CTintwellDlg.h>
+#include <maindialog/InstalledPages.h>
 #include <ProductBuilders.h>
 
 #include <memory>
@@ -22,8 +24,18 @@ protected:
 
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
     void startProduct(VMK::ProductBuilders builders = VMK::productBuilders());
-    // The monitor page's dialog (or the one given), made; its page has an address.
-    browser::MonitorPageDialog& openDialog(std::unique_ptr<browser::MonitorPageDialog> dialog = nullptr);
+    // The main dialog over the installed page shell (or the dialog given), made; its page has
+    // an address.
+    VMK::CTintwellDlg& openDialog(std::unique_ptr<VMK::CTintwellDlg> dialog = nullptr);
+    // A main dialog (or one derived from it) over the bridge's view of the installed page
+    // shell, not yet made.
+    template <class Dialog = VMK::CTintwellDlg>
+    static std::unique_ptr<Dialog> mainDialog()
+    {
+        const std::wstring folder = VMK::InstalledPageFolder();
+        return std::make_unique<Dialog>(std::make_unique<browser::BrowserPage>(folder), nullptr,
+                                        folder + L"\\html\\index.html");
+    }
     // Handles what waits for the dialog's thread: page script's calls, page jobs.
     void pump();
     // A VCP value as the DELL itself holds it; -1 when it has no such code.
@@ -31,11 +43,12 @@ protected:
     // Where the build keeps what tests leave for people to look at.
     static std::string buildFolder();
 
-    browser::MonitorPageDialog& dialog() { return *dialog_; }
+    VMK::CTintwellDlg& dialog() { return *dialog_; }
+    browser::BrowserPage& page() { return static_cast<browser::BrowserPage&>(*dialog_->view()); }
 
 private:
     std::unique_ptr<VMK::Product> product_;
-    std::unique_ptr<browser::MonitorPageDialog> dialog_;
+    std::unique_ptr<VMK::CTintwellDlg> dialog_;
 };
 
 } // namespace test

@@ -35,7 +35,6 @@ protected:
     ~MainPageTest() override
     {
         chromium_.reset();
-        main_.reset();
         if (!profile_.empty())
             std::filesystem::remove_all(profile_);
     }
@@ -48,23 +47,14 @@ protected:
             return false;
         profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-main-" + std::to_string(getpid()));
         std::filesystem::create_directories(profile_);
-        chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [this] { pumpMain(); });
+        chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [this] { pump(); });
         startProduct();
-        const std::wstring folder = VMK::InstalledPageFolder();
-        main_ = std::make_unique<VMK::CTintwellDlg>(std::make_unique<browser::BrowserPage>(folder), nullptr,
-                                                    folder + L"\\html\\index.html");
-        EXPECT_TRUE(main_->create());
+        openDialog();
         page().setAckPatience(std::chrono::seconds(20));
         chromium_->open(page().entryAddress());
         return true;
     }
 
-    void pumpMain()
-    {
-        if (main_)
-            main_->pumpMessages();
-    }
-    browser::BrowserPage& page() { return static_cast<browser::BrowserPage&>(*main_->view()); }
     HeadlessChromium& chromium() { return *chromium_; }
 
     void savePicture(const std::string& name)
@@ -103,7 +93,6 @@ protected:
         return data;
     }
 
-    std::unique_ptr<VMK::CTintwellDlg> main_;
     std::unique_ptr<HeadlessChromium> chromium_;
     std::filesystem::path profile_;
 };
@@ -122,8 +111,8 @@ TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReach
                                    "document.getElementById('brightness-value').textContent === '75'"))
         << chromium().evaluate("document.body.innerText").dump();
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
-        return IsWindowVisible(main_->hwnd()) != FALSE;
+        pump();
+        return IsWindowVisible(dialog().hwnd()) != FALSE;
     }));
     EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#page-list button'), b => b.textContent)"),
               nlohmann::json({"Monitor", "Colour profiles", "About this PC", "Preferences", "Mouse and accessibility",
@@ -135,7 +124,7 @@ TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReach
     chromium().pressKey("ArrowRight", 0x27);
     chromium().pressKey("ArrowRight", 0x27);
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return dellVcp(0x10) == 77;
     })) << dellVcp(0x10);
 
@@ -156,7 +145,7 @@ TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReach
     EXPECT_EQ(chromium().evaluate("document.getElementById('radio_resize_ui_default').checked"), true);
     savePicture("main-page-about.png");
     // The page shown last is kept for the next start.
-    EXPECT_EQ(main_->presenter()->getCookie(L"shell.last_page"), L"about");
+    EXPECT_EQ(dialog().presenter()->getCookie(L"shell.last_page"), L"about");
 }
 
 TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
@@ -173,7 +162,7 @@ TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
     const int before = chromium().evaluate("Number(document.getElementById('profile-contrast').value)").get<int>();
     chromium().pressKey("ArrowRight", 0x27);
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return profileValue(mode, L"", L"Contrast") == static_cast<DWORD>(before + 1);
     }));
 
@@ -194,7 +183,7 @@ TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
     chromium().evaluate("document.querySelector('#profile-list input[value=Night]').checked = true; "
                         "document.getElementById('profile-export').click()");
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return test::fileText(file).find("<name>Night</name>") != std::string::npos;
     }));
     EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent.includes('exported')"));
@@ -231,7 +220,7 @@ TEST_F(MainPageTest, KeysAndClicksReachTheDialogWhichTakesTheBrowsersOwn)
     chromium().pressKey("KeyA", 65);
     EXPECT_EQ(chromium().evaluate("window.seen"), nlohmann::json({"116 prevented", "187 prevented",
                                                                   "65 done"}));
-    EXPECT_FALSE(main_->isEnded());
+    EXPECT_FALSE(dialog().isEnded());
 
     // A person's click on the "large" radio of About this PC stores GuiSize 2.
     chromium().evaluate("document.querySelector('#page-list button[data-page=about]').click()");
@@ -243,7 +232,7 @@ TEST_F(MainPageTest, KeysAndClicksReachTheDialogWhichTakesTheBrowsersOwn)
         chromium().command("Input.dispatchMouseEvent", {{"type", type}, {"x", box[0]}, {"y", box[1]},
                                                         {"button", "left"}, {"clickCount", 1}});
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         DWORD size = 0;
         DWORD value = 0;
         size = sizeof(value);
@@ -258,7 +247,7 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
 {
     OPEN_MAIN_PAGE();
     ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
-    const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(main_->hwnd()));
+    const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog().hwnd()));
 
     // Preferences: the transparency slider moved with the keyboard, the always-on-top switch clicked.
     ASSERT_TRUE(showPage("preferences"));
@@ -266,13 +255,13 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     chromium().evaluate("document.getElementById('pref-transparency').focus()");
     chromium().pressKey("ArrowLeft", 0x25);
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         const auto looks = machine().component<sim::LayeredWindows>().looksOf(window);
         return !looks.empty() && looks.back().constantAlpha == 254;
     }));
     chromium().evaluate("document.getElementById('pref-always_on_top').click()");
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return machine().component<sim::Desktop>().window(window)->topmost;
     }));
     savePicture("main-page-preferences.png");
@@ -292,7 +281,7 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     chromium().evaluate("document.getElementById('pivot-orient').value = '90'; "
                         "document.getElementById('pivot-rotate').click()");
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return test::sourceSettingsOf(machine(), "dell-s2817q").orientation == sim::Orientation::Portrait;
     }));
 
@@ -303,7 +292,7 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     machine().component<sim::FileDialogs>().answerNext(file);
     chromium().evaluate("document.getElementById('playtone-export').click()");
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return test::fileText(file).find("</") != std::string::npos;
     }));
     savePicture("main-page-colour-modes.png");
@@ -324,7 +313,7 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     // Four quarters chosen from the list with the mouse.
     chromium().evaluate("document.querySelector('#dp-layouts input[value=\"4\"]').click()");
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return partition->getLayout(1) == 4;
     }));
     EXPECT_EQ(partition->getLayout(2), 0);
@@ -343,7 +332,7 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     for (bool on : {true, false}) {
         chromium().evaluate("document.getElementById('dp-en_dp').click()");
         EXPECT_TRUE(waitUntil([&] {
-            pumpMain();
+            pump();
             return partition->isEnabled() == on;
         })) << on;
         EXPECT_TRUE(chromium().waitFor(std::string("document.getElementById('dp-en_dp').checked === ") +

@@ -1,5 +1,5 @@
-// The monitor page in headless Chromium, through the loopback bridge, against the program's
-// product on the default machine.
+// The page shell's Monitor page and the bridge under it in headless Chromium, against the
+// program's product on the default machine.
 #include "BrowserFixture.h"
 
 #include <maindialog/InstalledPages.h>
@@ -60,7 +60,7 @@ TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
     startProduct();
     openDialog();
     // As the program hands it over: a file of the user's that sends the browser on to the page.
-    const std::optional<std::string> opening = browser::writeOpeningFile(dialog().page().entryAddress());
+    const std::optional<std::string> opening = browser::writeOpeningFile(page().entryAddress());
     ASSERT_TRUE(opening);
     chromium->open("file://" + *opening);
 
@@ -68,7 +68,7 @@ TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
     ASSERT_TRUE(chromium->waitFor("!document.getElementById('brightness').disabled && "
                                   "document.getElementById('brightness-value').textContent === '75'"))
         << chromium->evaluate("document.body.innerText").dump();
-    EXPECT_TRUE(dialog().page().hasDocument());
+    EXPECT_TRUE(page().hasDocument());
     EXPECT_EQ(chromium->evaluate("document.getElementById('monitor-name').textContent"), "Dell DELL S2817Q");
     EXPECT_EQ(chromium->evaluate("document.getElementById('contrast-value').textContent"), "75");
     EXPECT_EQ(chromium->evaluate("document.getElementById('colour-mode').value"), "5");
@@ -97,7 +97,7 @@ TEST_F(MonitorPageTest, TheColourModeChoiceReachesTheMonitor)
     START_BROWSER(chromium);
     startProduct();
     openDialog();
-    chromium->open(dialog().page().entryAddress());
+    chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("document.getElementById('colour-mode').options.length === 4"));
     EXPECT_EQ(chromium->evaluate("Array.from(document.getElementById('colour-mode').options, o => o.textContent)"),
               nlohmann::json({"6500 K", "9300 K", "User 1", "User 2"}));
@@ -116,29 +116,29 @@ TEST_F(MonitorPageTest, PageCallsArriveInOrderAndMissingFunctionsAreReported)
     START_BROWSER(chromium);
     startProduct();
     openDialog();
-    chromium->open(dialog().page().entryAddress());
+    chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected() && "
                                   "document.getElementById('brightness-value').textContent === '75'"));
     // Pumped by the test, the dialog must see the connection.
     ASSERT_TRUE(waitUntil([&] {
         pump();
-        return dialog().page().hasDocument();
+        return page().hasDocument();
     }));
     chromium->evaluate("window.seen = []; window.note = (text) => window.seen.push(text);");
     // What each call found in the page is read back, however slowly a busy machine answers.
-    dialog().page().setAckPatience(std::chrono::seconds(20));
+    page().setAckPatience(std::chrono::seconds(20));
 
     EXPECT_TRUE(dialog().runJs(L"note", {L"a"}));
     EXPECT_TRUE(dialog().runJs(L"note", {L"b \"quoted\" <b>"}));
-    const VMK::PageCallResult missing = dialog().page().callFunction(L"no_such_function", {});
+    const VMK::PageCallResult missing = page().callFunction(L"no_such_function", {});
     EXPECT_EQ(missing.outcome, VMK::PageCallResult::Outcome::noFunction);
-    const VMK::PageCallResult third = dialog().page().callFunction(L"note", {L"c"});
+    const VMK::PageCallResult third = page().callFunction(L"note", {L"c"});
     EXPECT_EQ(third.outcome, VMK::PageCallResult::Outcome::invoked);
     EXPECT_EQ(chromium->evaluate("window.seen"), nlohmann::json({"a", "b \"quoted\" <b>", "c"}));
 
     // A page function that calls the program back while the program waits for it.
     chromium->evaluate("window.askBack = () => window.note(window.external.getData('ddc.vcp16'));");
-    EXPECT_EQ(dialog().page().callFunction(L"askBack", {}).outcome, VMK::PageCallResult::Outcome::invoked);
+    EXPECT_EQ(page().callFunction(L"askBack", {}).outcome, VMK::PageCallResult::Outcome::invoked);
     const nlohmann::json reply = nlohmann::json::parse(chromium->evaluate("window.seen[3]").get<std::string>());
     EXPECT_EQ(reply["name"], "ddc.vcp16");
     EXPECT_EQ(reply["value"], 75);
@@ -151,13 +151,13 @@ TEST_F(MonitorPageTest, TheDellsNewScalingZoomsThePageAndTellsIt)
     ASSERT_EQ(SetProcessDpiAwareness(PROCESS_PER_MONITOR_DPI_AWARE), S_OK);
     startProduct();
     openDialog();
-    chromium->open(dialog().page().entryAddress());
+    chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
     ASSERT_TRUE(waitUntil([&] {
         pump();
-        return dialog().page().hasDocument();
+        return page().hasDocument();
     }));
-    dialog().page().setAckPatience(std::chrono::seconds(20));
+    page().setAckPatience(std::chrono::seconds(20));
     chromium->evaluate("window.dpiSeen = []; window.dpi_changed = (percent) => window.dpiSeen.push(percent);");
 
     machine().component<sim::Desktop>().changeMonitorDpi(L"dell-s2817q", 144);
@@ -165,15 +165,15 @@ TEST_F(MonitorPageTest, TheDellsNewScalingZoomsThePageAndTellsIt)
     EXPECT_EQ(chromium->evaluate("window.dpiSeen"), nlohmann::json({"150"}));
 }
 
-// A dialog whose external object calls a page function back from inside page script's call.
-class CallingBackDialog : public browser::MonitorPageDialog {
+// A main dialog whose external object calls a page function back from inside page script's call.
+class CallingBackDialog : public VMK::CTintwellDlg {
 public:
-    using MonitorPageDialog::MonitorPageDialog;
+    using CTintwellDlg::CTintwellDlg;
 
 protected:
     BOOL onInitDialog() override
     {
-        MonitorPageDialog::onInitDialog();
+        CTintwellDlg::onInitDialog();
         externalMethods().add(L"callBack", {VMK::ExternalType::BSTR}, VMK::ExternalType::BSTR,
                               [this](const std::vector<VMK::ExternalValue>& arguments) {
                                   const bool sent = runJs(L"note", {arguments[0].asText()});
@@ -187,12 +187,12 @@ TEST_F(MonitorPageTest, APageCallFromInsidePageScriptsCallRunsAfterItAndKeepsThe
 {
     START_BROWSER(chromium);
     startProduct();
-    openDialog(std::make_unique<CallingBackDialog>(nullptr, VMK::InstalledPageFolder()));
-    chromium->open(dialog().page().entryAddress());
+    openDialog(mainDialog<CallingBackDialog>());
+    chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
     ASSERT_TRUE(waitUntil([&] {
         pump();
-        return dialog().page().hasDocument();
+        return page().hasDocument();
     }));
 
     // The page cannot run the inner call while it waits for the outer one: it comes after.
@@ -201,8 +201,8 @@ TEST_F(MonitorPageTest, APageCallFromInsidePageScriptsCallRunsAfterItAndKeepsThe
               "sent");
     EXPECT_TRUE(chromium->waitFor("window.seen.join() === 'after,inner'", 10))
         << chromium->evaluate("window.seen").dump();
-    EXPECT_TRUE(dialog().page().hasDocument());
-    EXPECT_EQ(dialog().page().callFunction(L"note", {L"next"}).outcome, VMK::PageCallResult::Outcome::invoked);
+    EXPECT_TRUE(page().hasDocument());
+    EXPECT_EQ(page().callFunction(L"note", {L"next"}).outcome, VMK::PageCallResult::Outcome::invoked);
     EXPECT_EQ(chromium->evaluate("window.seen.join()"), "after,inner,next");
 }
 
@@ -211,11 +211,11 @@ TEST_F(MonitorPageTest, ABusyPageKeepsItsSessionAndCatchesUpWithTheNewestValues)
     START_BROWSER(chromium);
     startProduct();
     openDialog();
-    chromium->open(dialog().page().entryAddress());
+    chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
     ASSERT_TRUE(waitUntil([&] {
         pump();
-        return dialog().page().hasDocument();
+        return page().hasDocument();
     }));
     // The page notes every notice and every reconnection, then is busy for ten seconds; the
     // program's calls begin well inside them.
@@ -232,7 +232,7 @@ TEST_F(MonitorPageTest, ABusyPageKeepsItsSessionAndCatchesUpWithTheNewestValues)
     }
     const auto callsDone = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::system_clock::now().time_since_epoch()).count();
-    EXPECT_TRUE(dialog().page().hasDocument());
+    EXPECT_TRUE(page().hasDocument());
 
     ASSERT_TRUE(chromium->waitFor("window.busyEnd !== undefined && "
                                   "window.got.some(n => n.name === 'test.a' && n.value === 30) && "
@@ -245,7 +245,7 @@ TEST_F(MonitorPageTest, ABusyPageKeepsItsSessionAndCatchesUpWithTheNewestValues)
     EXPECT_EQ(chromium->evaluate("window.got.filter(n => n.name === 'test.a').pop().value"), 30);
     EXPECT_EQ(chromium->evaluate("window.got.filter(n => n.name === 'test.b').pop().value"), 130);
     EXPECT_LE(chromium->evaluate("window.got.length").get<int>(), 12);
-    EXPECT_TRUE(dialog().page().hasDocument());
+    EXPECT_TRUE(page().hasDocument());
     EXPECT_TRUE(dialog().runJs(L"update_Data", {L"{\"name\":\"test.a\",\"value\":31}"}));
     EXPECT_TRUE(chromium->waitFor("window.got.some(n => n.name === 'test.a' && n.value === 31)"));
 }
@@ -255,18 +255,18 @@ TEST_F(MonitorPageTest, TheNewestTabKeepsTheSessionAndTheOlderOneStops)
     START_BROWSER(chromium);
     startProduct();
     openDialog();
-    const std::string first = chromium->open(dialog().page().entryAddress());
+    const std::string first = chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
     // The program asked to show itself again, as a second start asks it: a second tab.
-    const std::string second = chromium->open(dialog().page().entryAddress());
+    const std::string second = chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("window.monovue.connected()"));
     chromium->evaluate("window.connections = 0;"
                        "window.addEventListener('monovue-connected', () => ++window.connections);"
                        "window.note = (text) => { window.seen = text; };");
 
     chromium->useTab(first);
-    EXPECT_TRUE(chromium->waitFor("document.getElementById('connection').textContent.includes('another tab')", 20))
-        << chromium->evaluate("document.getElementById('connection').textContent").dump();
+    EXPECT_TRUE(chromium->waitFor("document.getElementById('status').textContent.includes('another tab')", 20))
+        << chromium->evaluate("document.getElementById('status').textContent").dump();
     EXPECT_EQ(chromium->evaluate("document.getElementById('brightness').disabled"), true);
     // Longer than the browser waits before it connects a broken stream again.
     EXPECT_FALSE(chromium->waitFor("window.monovue.connected()", 6));
@@ -276,10 +276,10 @@ TEST_F(MonitorPageTest, TheNewestTabKeepsTheSessionAndTheOlderOneStops)
     EXPECT_EQ(chromium->evaluate("window.monovue.connected()"), true);
     ASSERT_TRUE(waitUntil([&] {
         pump();
-        return dialog().page().hasDocument();
+        return page().hasDocument();
     }));
-    dialog().page().setAckPatience(std::chrono::seconds(20));
-    EXPECT_EQ(dialog().page().callFunction(L"note", {L"to the newest"}).outcome, VMK::PageCallResult::Outcome::invoked);
+    page().setAckPatience(std::chrono::seconds(20));
+    EXPECT_EQ(page().callFunction(L"note", {L"to the newest"}).outcome, VMK::PageCallResult::Outcome::invoked);
     EXPECT_EQ(chromium->evaluate("window.seen"), "to the newest");
 }
 
@@ -313,7 +313,7 @@ TEST_F(HostileDeviceTextTest, MarkupInTheMonitorsNameIsShownAsText)
     START_BROWSER(chromium);
     startProduct();
     openDialog();
-    chromium->open(dialog().page().entryAddress());
+    chromium->open(page().entryAddress());
     ASSERT_TRUE(chromium->waitFor("document.getElementById('monitor-name').textContent.includes('evil')"))
         << chromium->evaluate("document.body.innerText").dump();
     EXPECT_NE(chromium->evaluate("document.getElementById('monitor-name').textContent").get<std::string>().find(

@@ -22,7 +22,7 @@ protected:
 
 TEST_F(InstallationFilesTest, ALaterBootRestoresMissingAndChangedFilesAndKeepsTheUsersOwn)
 {
-    const std::wstring page = programFile(L"ui\\html\\monitor.html");
+    const std::wstring page = programFile(L"ui\\html\\index.html");
     const std::wstring picture = programFile(L"ui\\common\\img\\img_identify_1_100.png");
     const std::wstring usersOwn = programFile(L"ui\\html\\notes.txt");
     sim::Disk& disk = machine().component<sim::Disk>();

@@ -150,6 +150,10 @@
     if (domReady) start();
   });
   window.addEventListener("monovue-disconnected", () => setStatus("Not connected to Monovue"));
-  window.addEventListener("monovue-superseded", () =>
-    setStatus("Monovue's page was opened in another tab or window; this one no longer follows it."));
+  // A newer copy of the page (another tab, or the program asked to show itself again) took
+  // over: this one's controls would change nothing it shows.
+  window.addEventListener("monovue-superseded", () => {
+    setStatus("Monovue's page was opened in another tab or window; this one no longer follows it.");
+    for (const control of document.querySelectorAll("main input, main select, main button")) control.disabled = true;
+  });
 })();
