@@ -322,7 +322,7 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     chromium().evaluate("document.querySelector('#dp-layouts input[value=\"4\"]').focus()");
     chromium().pressKey("ArrowRight", 0x27);
     EXPECT_TRUE(waitUntil([&] {
-        pumpMain();
+        pump();
         return partition->getLayout(1) == 9;
     })) << partition->getLayout(1);
     EXPECT_TRUE(chromium().waitFor("document.getElementById('dp-layout-current').textContent === 'Custom'"));
