@@ -1,5 +1,6 @@
 // The program itself as a real process on the test's machine: it starts, shows its tray icon,
-// writes its log, lets a second start hand over and ends cleanly on SIGTERM.
+// writes its log, lets a second start hand over and ends cleanly on SIGTERM, on WM_CLOSE and on
+// the partition's exit command.
 #include "AppFixture.h"
 #include "support/BrandDesk.h"
 #include "support/MachineFiles.h"
@@ -203,6 +204,28 @@ TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
     std::string seenAgain;
     EXPECT_NE(startHidden(output, seenAgain), nullptr) << seenAgain;
     close(output);
+}
+
+TEST_F(ExecutableTest, ThePartitionsExitCommandEndsTheProgramAsExitDoes)
+{
+    int output = -1;
+    std::string seen;
+    ASSERT_NE(startHidden(output, seen), nullptr) << seen;
+    const pid_t program = children_.back();
+    // Any process can post the command to the partition's hidden window.
+    HWND partition = nullptr;
+    for (int waited = 0; waited < 400 && partition == nullptr; ++waited) {
+        partition = FindWindowW(L"vmk_DP_PLUGIN_WND_CLASS", L"vmk_DP_Plugin_Main_Window");
+        if (partition == nullptr)
+            usleep(50000);
+    }
+    ASSERT_NE(partition, nullptr);
+    ASSERT_TRUE(PostMessageW(partition, WM_COMMAND, 13614, 0));
+    EXPECT_EQ(exitCodeOf(program), 0);
+    readUntil(output, "[shell] tray icon 128 removed", seen);
+    close(output);
+    EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
+    EXPECT_EQ(storedWindow(), 0u);
 }
 
 TEST_F(ExecutableTest, TheSupportAddressNamesTheBrandMonitorAndCountsTheDisplays)
