@@ -124,6 +124,17 @@ protected:
         return -1;
     }
 
+    // The partition's hidden window once the running program made it; null after 20 s of wall time.
+    HWND partitionWindow()
+    {
+        for (int waited = 0; waited < 400; ++waited) {
+            if (HWND window = FindWindowW(L"vmk_DP_PLUGIN_WND_CLASS", L"vmk_DP_Plugin_Main_Window"))
+                return window;
+            usleep(50000);
+        }
+        return nullptr;
+    }
+
     std::wstring logText()
     {
         // The whole log: with every plug-in running it outgrows any fixed buffer.
@@ -213,12 +224,7 @@ TEST_F(ExecutableTest, ThePartitionsExitCommandEndsTheProgramAsExitDoes)
     ASSERT_NE(startHidden(output, seen), nullptr) << seen;
     const pid_t program = children_.back();
     // Any process can post the command to the partition's hidden window.
-    HWND partition = nullptr;
-    for (int waited = 0; waited < 400 && partition == nullptr; ++waited) {
-        partition = FindWindowW(L"vmk_DP_PLUGIN_WND_CLASS", L"vmk_DP_Plugin_Main_Window");
-        if (partition == nullptr)
-            usleep(50000);
-    }
+    const HWND partition = partitionWindow();
     ASSERT_NE(partition, nullptr);
     ASSERT_TRUE(PostMessageW(partition, WM_COMMAND, 13614, 0));
     EXPECT_EQ(exitCodeOf(program), 0);
@@ -226,6 +232,29 @@ TEST_F(ExecutableTest, ThePartitionsExitCommandEndsTheProgramAsExitDoes)
     close(output);
     EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
     EXPECT_EQ(storedWindow(), 0u);
+}
+
+TEST_F(ExecutableTest, ALayoutChosenThroughTheHiddenWindowIsTheDellsAndStored)
+{
+    int output = -1;
+    std::string seen;
+    HWND window = startHidden(output, seen);
+    ASSERT_NE(window, nullptr) << seen;
+    ASSERT_NE(partitionWindow(), nullptr);
+    // 13344: layout 1 on monitor 1, as the tray menu's partition part gives it.
+    ASSERT_TRUE(PostMessageW(window, WM_COMMAND, 13344, 0));
+    const std::wstring dell = std::wstring(VMK::kProductKey) + L"\\DEL40EE\\J42MC774133I";
+    std::wstring layout;
+    for (int waited = 0; waited < 400 && layout != L"1"; ++waited) {
+        wchar_t text[16] = {};
+        DWORD size = sizeof(text);
+        if (RegGetValueW(HKEY_CURRENT_USER, dell.c_str(), L"dp_partition", RRF_RT_REG_SZ, nullptr, text, &size) ==
+            ERROR_SUCCESS)
+            layout = text;
+        usleep(50000);
+    }
+    EXPECT_EQ(layout, L"1");
+    close(output);
 }
 
 TEST_F(ExecutableTest, TheSupportAddressNamesTheBrandMonitorAndCountsTheDisplays)
