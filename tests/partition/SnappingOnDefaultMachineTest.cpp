@@ -13,6 +13,7 @@
 #include <DPSync.h>
 #include <IVMKThread.h>
 #include <IDataEvent.h>
+#include <IPluginEvent.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
 #include <Product.h>
@@ -46,6 +47,21 @@ public:
     }
     void onDataEvent2(int, VMK::DataEventArgs*) override {}
     std::atomic<int> count{0};
+};
+
+// When the partition began and ended its stop, in machine time.
+class PartitionStates : public VMK::IPluginEvent {
+public:
+    void onPluginEvent(int, int state) override
+    {
+        const uint64_t now = sim::Machine::current().clock().nowMs();
+        if (state == VMK::kPluginStopping)
+            stoppingAtMs = now;
+        else if (state == VMK::kPluginStopped)
+            stoppedAtMs = now;
+    }
+    std::optional<uint64_t> stoppingAtMs;
+    std::optional<uint64_t> stoppedAtMs;
 };
 
 class SnappingOnDefaultMachineTest : public test::PlacementTest {
@@ -265,9 +281,15 @@ TEST_F(SnappingOnDefaultMachineTest, QuittingWhileADragStartWaitsEndsTheProgram)
     windowEvent(VMK::kMoveSizeStarted, window);
     mouse().release(sim::MouseButton::Left, 300, 110);
     ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    PartitionStates states;
+    product_->addListener(VMK::kPluginEventKind, VMK::kPartitionPluginId, static_cast<VMK::IPluginEvent*>(&states));
     stopProduct();
     EXPECT_FALSE(dispatcher().exists());
     EXPECT_EQ(VMK::DPPluginWindow, nullptr);
+    // The dispatcher's stop cut the wait off: the partition's shutdown did not need to wait for
+    // its window thread's clean-up (3000 ms) nor to terminate the thread.
+    ASSERT_TRUE(states.stoppingAtMs && states.stoppedAtMs);
+    EXPECT_LT(*states.stoppedAtMs - *states.stoppingAtMs, 2000u);
 }
 
 TEST_F(SnappingOnDefaultMachineTest, TheDispatcherEndsWithThePartitionEvenWhenItsWindowThreadHadToBeTerminated)
