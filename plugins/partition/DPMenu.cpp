@@ -142,6 +142,14 @@ void appendLayoutsOf(HMENU menu, int monitor, int current, const LayoutListKind&
                       kCustomiseCommand, MF_UNCHECKED);
 }
 
+// The DDC/CI plug-in knows displays by their ids; 0 would mean the current display.
+bool takesApplicationKey(int monitor)
+{
+    auto* displays = pluginOf<IDisplay>(kDisplaysPluginId);
+    const DWORD display = displays != nullptr ? displays->getScreenId(monitor) : 0;
+    return display != 0 && IsAppKeyMonitor(pluginOf<IDdc>(kDdcPluginId), static_cast<int>(display));
+}
+
 // A monitor's submenu among several: its full layouts when it takes the application key, else
 // the list of its model.
 void appendMonitorSubmenu(DPMenu& builder, HMENU partitionPopup, IDesktopPartition* partition, int monitor,
@@ -155,7 +163,7 @@ void appendMonitorSubmenu(DPMenu& builder, HMENU partitionPopup, IDesktopPartiti
         DebugPrint(L"[DPMenu] no popup for monitor %d: %lu\n", monitor, GetLastError());
         return;
     }
-    if (IsAppKeyMonitor(pluginOf<IDdc>(kDdcPluginId), monitor))
+    if (takesApplicationKey(monitor))
         appendLayoutsOf(popup, monitor, current, kind);
     else
         appendRows(popup, modelLayoutRows(name, kind.jytOnly), monitor, current, kind.checkMark);

@@ -21,7 +21,7 @@ namespace test {
 // Answers VCP 0xC6 for the displays a test names; any other query fails.
 class AppKeyDdc : public VMK::PlugInBase, public DdcDefaults {
 public:
-    static std::map<int, int>& appKeys(); // display -> VCP 0xC6 value
+    static std::map<int, int>& appKeys(); // display id -> VCP 0xC6 value
     explicit AppKeyDdc(VMK::IProduct* product) : PlugInBase(product, VMK::kDdcPluginId) {}
     void init() override { enterState(VMK::kPluginRunning); }
     bool queryVcp(int display, int code, int& type, int& maximum, int& current) override;

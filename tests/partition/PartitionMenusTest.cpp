@@ -162,7 +162,7 @@ protected:
     // Two screens, the first taking the application key, the second named as given.
     void startWithSecond(const std::wstring& name, const std::wstring& serial, const std::wstring& maker = L"")
     {
-        test::AppKeyDdc::appKeys()[1] = 131;
+        test::AppKeyDdc::appKeys()[0x10001] = 131;
         start({namedScreen(1, L"DELL U2723QE", L"J42"), namedScreen(2, name, serial, maker)});
     }
 };
@@ -191,9 +191,9 @@ TEST_F(TwoMonitorMenuTest, EachMonitorHasASubmenuWithItsModelsLayouts)
         SCOPED_TRACE(test.name + L" " + std::to_wstring(test.appKey));
         displays().setScreens({namedScreen(1, L"DELL U2723QE", L"J42"), namedScreen(2, test.name, test.serial)});
         if (test.appKey != 0)
-            test::AppKeyDdc::appKeys()[2] = test.appKey;
+            test::AppKeyDdc::appKeys()[0x20001] = test.appKey;
         else
-            test::AppKeyDdc::appKeys().erase(2);
+            test::AppKeyDdc::appKeys().erase(0x20001);
         const sim::ShownMenu shown = openPopup();
         ASSERT_FALSE(shown.entries.empty());
         const std::vector<MenuEntry>& monitors = shown.entries[0].entries;
