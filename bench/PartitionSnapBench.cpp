@@ -6,12 +6,11 @@
 // those that took longer than one frame of a 60 Hz screen (16.7 ms, 0 expected).
 #include <DPMsgDispatcher.h>
 #include <DPPlugin_TAVO.h>
-#include <DPSnapEventArgs.h>
-#include <IDataEvent.h>
 #include <Product.h>
 
 #include <sim/Desktop.h>
 #include <sim/Machine.h>
+#include <support/SnapNotices.h>
 #include <support/WaitUntil.h>
 
 #include <benchmark/benchmark.h>
@@ -19,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -32,18 +30,6 @@ constexpr uint64_t kFrameUs = 16667;
 constexpr uint64_t kPatienceUs = 5'000'000;
 constexpr int kDell = 1;
 constexpr int kHalves = 1; // the layout of two side-by-side zones
-
-// Counts the partition's "SnapToGrid" notices, each sent once a snap placed its window.
-class SnapNotices : public VMK::IDataEvent {
-public:
-    void onDataEvent(int, VMK::DataEventArgs* args) override
-    {
-        if (dynamic_cast<VMK::DPSnapEventArgs*>(args) != nullptr)
-            ++count;
-    }
-    void onDataEvent2(int, VMK::DataEventArgs*) override {}
-    std::atomic<int> count{0};
-};
 
 class SnapDesk {
 public:
@@ -121,7 +107,7 @@ private:
     }
 
     std::filesystem::path root_;
-    SnapNotices notices_;
+    test::SnapNotices notices_;
     std::unique_ptr<VMK::Product> product_;
     VMK::DPPlugin_TAVO* partition_ = nullptr;
     uint32_t window_ = 0;

@@ -124,6 +124,17 @@ protected:
         return -1;
     }
 
+    // The program ended as its Exit ends it: exit code 0, its tray icon removed and its stored
+    // "HWND" cleared. Its output is read to the end and closed.
+    void expectCleanEnd(pid_t program, int output, std::string& seen)
+    {
+        EXPECT_EQ(exitCodeOf(program), 0);
+        readUntil(output, "[shell] tray icon 128 removed", seen);
+        close(output);
+        EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
+        EXPECT_EQ(storedWindow(), 0u);
+    }
+
     // The partition's hidden window once the running program made it; null after 20 s of wall time.
     HWND partitionWindow()
     {
@@ -189,11 +200,7 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
     EXPECT_NE(logText().find(L"ShowTintwellGui\n"), std::wstring::npos);
 
     ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(exitCodeOf(first), 0);
-    readUntil(output, "[shell] tray icon 128 removed", seen);
-    close(output);
-    EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
-    EXPECT_EQ(storedWindow(), 0u);
+    expectCleanEnd(first, output, seen);
 }
 
 TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
@@ -206,11 +213,7 @@ TEST_F(ExecutableTest, CloseToItsWindowEndsTheProgramAsExitDoesAndANewStartRuns)
 
     // What taskkill without /f and the restart manager do: WM_CLOSE to the top-level window.
     ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
-    EXPECT_EQ(exitCodeOf(first), 0);
-    readUntil(output, "[shell] tray icon 128 removed", seen);
-    close(output);
-    EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
-    EXPECT_EQ(storedWindow(), 0u);
+    expectCleanEnd(first, output, seen);
 
     std::string seenAgain;
     EXPECT_NE(startHidden(output, seenAgain), nullptr) << seenAgain;
@@ -227,11 +230,7 @@ TEST_F(ExecutableTest, ThePartitionsExitCommandEndsTheProgramAsExitDoes)
     const HWND partition = partitionWindow();
     ASSERT_NE(partition, nullptr);
     ASSERT_TRUE(PostMessageW(partition, WM_COMMAND, 13614, 0));
-    EXPECT_EQ(exitCodeOf(program), 0);
-    readUntil(output, "[shell] tray icon 128 removed", seen);
-    close(output);
-    EXPECT_NE(seen.find("[shell] tray icon 128 removed"), std::string::npos) << seen;
-    EXPECT_EQ(storedWindow(), 0u);
+    expectCleanEnd(program, output, seen);
 }
 
 TEST_F(ExecutableTest, ALayoutChosenThroughTheHiddenWindowIsTheDellsAndStored)

@@ -4,15 +4,14 @@
 #include "PlacementFixture.h"
 
 #include "support/CallJob.h"
+#include "support/SnapNotices.h"
 #include "support/StandInApp.h"
 #include "support/WaitUntil.h"
 
 #include <DPMsgDispatcher.h>
 #include <DPPlugin_TAVO.h>
-#include <DPSnapEventArgs.h>
 #include <DPSync.h>
 #include <IVMKThread.h>
-#include <IDataEvent.h>
 #include <IPluginEvent.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
@@ -28,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -37,17 +35,6 @@ namespace {
 using test::edges;
 using test::Edges;
 using test::waitUntil;
-
-class SnapCount : public VMK::IDataEvent {
-public:
-    void onDataEvent(int, VMK::DataEventArgs* args) override
-    {
-        if (dynamic_cast<VMK::DPSnapEventArgs*>(args) != nullptr)
-            ++count;
-    }
-    void onDataEvent2(int, VMK::DataEventArgs*) override {}
-    std::atomic<int> count{0};
-};
 
 // When the partition began and ended its stop, in machine time.
 class PartitionStates : public VMK::IPluginEvent {
@@ -151,7 +138,7 @@ protected:
     }
 
     test::StandInApp app_;
-    SnapCount snaps_;
+    test::SnapNotices snaps_;
     std::unique_ptr<VMK::Product> product_;
     VMK::DPPlugin_TAVO* partition_ = nullptr;
 };

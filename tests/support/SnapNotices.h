@@ -1,0 +1,23 @@
+#pragma once
+// Counts the partition's "SnapToGrid" notices (data events of publisher 1), each sent once a
+// snap placed its window; for the tests and the benchmarks that wait for a snap to finish.
+#include <DPSnapEventArgs.h>
+#include <IDataEvent.h>
+
+#include <atomic>
+
+namespace test {
+
+class SnapNotices : public VMK::IDataEvent {
+public:
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        if (dynamic_cast<VMK::DPSnapEventArgs*>(args) != nullptr)
+            ++count;
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+
+    std::atomic<int> count{0};
+};
+
+} // namespace test
