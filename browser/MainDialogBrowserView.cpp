@@ -2,7 +2,7 @@
 // loopback bridge, and every request for the interface prints the page's address and opens it
 // in the browser MONOVUE_BROWSER names.
 #include "BrowserPage.h"
-#include "server/PageAnnouncement.h"
+#include "posix/PageAnnouncement.h"
 
 #include <maindialog/MainDialogView.h>
 

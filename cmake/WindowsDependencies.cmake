@@ -1,7 +1,7 @@
 # On Windows the Win32 API is the system's own; product code links its import libraries.
 add_library(monovue_win32 INTERFACE)
 target_compile_definitions(monovue_win32 INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-target_link_libraries(monovue_win32 INTERFACE user32 gdi32 advapi32 shell32 shlwapi ole32 oleaut32 comctl32 comdlg32 version)
+target_link_libraries(monovue_win32 INTERFACE user32 gdi32 advapi32 shell32 shlwapi ole32 oleaut32 comctl32 comdlg32 version ws2_32 bcrypt)
 add_library(monovue::win32 ALIAS monovue_win32)
 
 # The 32-bit build computes with SSE2 instead of the x87 unit's extended precision, so that float
@@ -19,6 +19,16 @@ endif()
 add_library(pugixml STATIC ${MONOVUE_PUGIXML_SOURCE_DIR}/src/pugixml.cpp)
 target_include_directories(pugixml PUBLIC ${MONOVUE_PUGIXML_SOURCE_DIR}/src)
 add_library(pugixml::pugixml ALIAS pugixml)
+
+# The JSON library is headers only, alike for every target: the host's copy serves the cross
+# build, seen through a folder that holds it alone (the host's include folder has its C library).
+find_path(MONOVUE_JSON_INCLUDE_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/_deps/json-include)
+file(CREATE_LINK ${MONOVUE_JSON_INCLUDE_DIR}/nlohmann ${CMAKE_BINARY_DIR}/_deps/json-include/nlohmann SYMBOLIC)
+add_library(nlohmann_json INTERFACE)
+target_include_directories(nlohmann_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/_deps/json-include)
+add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
+find_package(Threads REQUIRED)
 
 if(MINGW)
   add_link_options(-static -static-libgcc -static-libstdc++)

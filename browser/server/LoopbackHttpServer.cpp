@@ -1,14 +1,8 @@
 #include "LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <ws2tcpip.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <stdexcept>
 
 namespace browser {
@@ -16,12 +10,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool sendAll(int socket, std::string_view bytes)
+// The longest a thread waits on a socket before it looks whether to stop.
+constexpr int kWaitSliceMs = 100;
+
+// Whether the socket has something to read (or has ended) within `timeoutMs`.
+bool readable(SOCKET socket, int timeoutMs)
+{
+    WSAPOLLFD ready{socket, POLLRDNORM, 0};
+    return WSAPoll(&ready, 1, timeoutMs) > 0;
+}
+
+bool sendAll(SOCKET socket, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
+        const int piece = static_cast<int>(std::min<size_t>(bytes.size(), 1 << 20));
+        const int sent = ::send(socket, bytes.data(), piece, 0);
         if (sent <= 0)
             return false;
         bytes.remove_prefix(static_cast<size_t>(sent));
@@ -31,17 +34,16 @@ bool sendAll(int socket, std::string_view bytes)
 
 // A refusal is sent before the rest of the request is read; closing with unread bytes would
 // reset the connection and could lose the answer, so the rest is read and dropped first, briefly.
-void closeGently(int socket)
+void closeGently(SOCKET socket)
 {
-    ::shutdown(socket, SHUT_WR);
+    ::shutdown(socket, SD_SEND);
     const auto deadline = Clock::now() + std::chrono::milliseconds(200);
     char chunk[16384];
     size_t dropped = 0;
     while (dropped < (1u << 20) && Clock::now() < deadline) {
-        pollfd ready{socket, POLLIN, 0};
-        if (::poll(&ready, 1, 50) <= 0)
+        if (!readable(socket, 50))
             continue;
-        const ssize_t count = ::recv(socket, chunk, sizeof chunk, 0);
+        const int count = ::recv(socket, chunk, sizeof chunk, 0);
         if (count <= 0)
             return;
         dropped += static_cast<size_t>(count);
@@ -60,19 +62,29 @@ HttpResponse plainAnswer(int status)
 
 LoopbackHttpServer::LoopbackHttpServer(Limits limits) : m_limits(limits)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0)
+    WSADATA sockets{};
+    if (WSAStartup(MAKEWORD(2, 2), &sockets) != 0)
+        throw std::runtime_error("the page server has no sockets");
+    m_socketsStarted = true;
+    m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (m_listener == INVALID_SOCKET) {
+        WSACleanup();
         throw std::runtime_error("the page server has no socket");
+    }
+    // No other program may bind the same address to take the page's connections.
+    const BOOL exclusive = TRUE;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    // Port 0: the system picks a free one, so a port another program holds is never in the way.
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    socklen_t length = sizeof address;
+    int length = sizeof address;
     if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listener, 64) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(m_wakePipe, O_CLOEXEC) != 0) {
-        ::close(m_listener);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::closesocket(m_listener);
+        WSACleanup();
         throw std::runtime_error("the page server found no loopback port");
     }
     m_port = ntohs(address.sin_port);
@@ -91,11 +103,9 @@ LoopbackHttpServer::~LoopbackHttpServer()
         m_stopping = true;
         for (Connection& connection : m_connections) {
             connection.closing = true;
-            ::shutdown(connection.socket, SHUT_RDWR);
+            ::shutdown(connection.socket, SD_BOTH);
         }
     }
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_wakePipe[1], &wake, 1);
     if (m_acceptor.joinable())
         m_acceptor.join();
     std::unique_lock lock(m_mutex);
@@ -108,36 +118,35 @@ LoopbackHttpServer::~LoopbackHttpServer()
     });
     lock.unlock();
     reapFinished();
-    ::close(m_listener);
-    ::close(m_wakePipe[0]);
-    ::close(m_wakePipe[1]);
+    ::closesocket(m_listener);
+    WSACleanup();
 }
 
 void LoopbackHttpServer::acceptLoop()
 {
     for (;;) {
-        pollfd ready[2] = {{m_listener, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
-        if (::poll(ready, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (ready[1].revents)
-            return;
-        if (!(ready[0].revents & POLLIN))
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+        }
+        if (!readable(m_listener, kWaitSliceMs))
             continue;
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0)
+        const SOCKET socket = ::accept(m_listener, nullptr, nullptr);
+        if (socket == INVALID_SOCKET)
             continue;
         reapFinished();
         admit(socket);
     }
 }
 
-void LoopbackHttpServer::admit(int socket)
+void LoopbackHttpServer::admit(SOCKET socket)
 {
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const BOOL on = TRUE;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     std::lock_guard lock(m_mutex);
     if (m_stopping) {
-        ::close(socket);
+        ::closesocket(socket);
         return;
     }
     size_t untrusted = 0;
@@ -152,7 +161,7 @@ void LoopbackHttpServer::admit(int socket)
     if (untrusted >= m_limits.untrustedConnections && oldestUntrusted) {
         // Its thread sees the connection end and finishes.
         oldestUntrusted->closing = true;
-        ::shutdown(oldestUntrusted->socket, SHUT_RDWR);
+        ::shutdown(oldestUntrusted->socket, SD_BOTH);
     }
     Connection& connection = m_connections.emplace_back();
     connection.id = m_nextId++;
@@ -171,18 +180,12 @@ bool LoopbackHttpServer::receive(Connection& connection, std::string& buffer, si
                        : parseRequestHead(buffer, ignored).outcome != RequestHeadParse::Outcome::incomplete)
             return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || toClose(connection))
             return false;
-        pollfd ready{connection.socket, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(left));
-        if (polled < 0 && errno == EINTR)
+        if (!readable(connection.socket, static_cast<int>(std::min<long long>(left, kWaitSliceMs))))
             continue;
-        if (polled <= 0)
-            return false;
         char chunk[16384];
-        const ssize_t count = ::recv(connection.socket, chunk, sizeof chunk, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const int count = ::recv(connection.socket, chunk, sizeof chunk, 0);
         if (count <= 0)
             return false;
         buffer.append(chunk, static_cast<size_t>(count));
@@ -254,11 +257,17 @@ void LoopbackHttpServer::serve(Connection& connection)
     }
 }
 
+bool LoopbackHttpServer::toClose(const Connection& connection)
+{
+    std::lock_guard lock(m_mutex);
+    return connection.closing;
+}
+
 void LoopbackHttpServer::finish(Connection& connection)
 {
     std::lock_guard lock(m_mutex);
-    ::close(connection.socket);
-    connection.socket = -1;
+    ::closesocket(connection.socket);
+    connection.socket = INVALID_SOCKET;
     connection.closing = true;
     connection.finished = true;
     m_changed.notify_all();

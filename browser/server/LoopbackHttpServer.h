@@ -10,7 +10,12 @@
 // places with the other untrusted ones; when they are full, the oldest is closed for the new
 // one. A refused request closes its connection. So connections that never show the secret, or
 // trickle their headers, cannot keep the page's own requests from being served.
+//
+// Threads wait for their sockets in short slices and look between them whether their connection
+// is to close: Windows wakes no thread that waits on a socket another thread shuts down.
 #include "HttpMessage.h"
+
+#include <winsock2.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -53,7 +58,7 @@ public:
 private:
     struct Connection {
         uint64_t id = 0;
-        int socket = -1;
+        SOCKET socket = INVALID_SOCKET;
         bool trusted = false;
         bool closing = false; // evicted or the server stops: no longer counted
         bool finished = false;
@@ -61,7 +66,7 @@ private:
     };
 
     void acceptLoop();
-    void admit(int socket);
+    void admit(SOCKET socket);
     void serve(Connection& connection);
     // Reads into `buffer` until it holds `wanted` bytes (or, with wanted 0, until the head
     // parses); false when the peer went away, the time ran out or the server stops.
@@ -70,13 +75,15 @@ private:
     // Marks the connection trusted; false when every trusted place is taken.
     bool trust(Connection& connection);
     void finish(Connection& connection);
+    // Whether the connection is to close (evicted, or the server stops).
+    bool toClose(const Connection& connection);
     void reapFinished();
 
     Handler m_handler;
     Limits m_limits;
-    int m_listener = -1;
+    bool m_socketsStarted = false;
+    SOCKET m_listener = INVALID_SOCKET;
     int m_port = -1;
-    int m_wakePipe[2] = {-1, -1};
     std::thread m_acceptor;
 
     std::mutex m_mutex;

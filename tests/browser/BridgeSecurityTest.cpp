@@ -6,7 +6,7 @@
 #include "BrowserFixture.h"
 #include "LoopbackClient.h"
 
-#include <server/PageAnnouncement.h>
+#include <posix/PageAnnouncement.h>
 
 #include <sim/ShellLaunches.h>
 

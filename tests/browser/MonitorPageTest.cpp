@@ -6,7 +6,7 @@
 #include "HeadlessChromium.h"
 #include "support/RequiredTool.h"
 
-#include <server/PageAnnouncement.h>
+#include <posix/PageAnnouncement.h>
 
 #include <support/TestEdids.h>
 

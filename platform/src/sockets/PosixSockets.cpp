@@ -1,0 +1,166 @@
+#include "PosixSockets.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform::sockets {
+namespace {
+
+int winsockError(int posixError)
+{
+    switch (posixError) {
+    case EBADF: return 10038;        // WSAENOTSOCK
+    case EACCES: return 10013;       // WSAEACCES
+    case EFAULT: return 10014;       // WSAEFAULT
+    case EINVAL: return 10022;       // WSAEINVAL
+    case EMFILE: case ENFILE: return 10024; // WSAEMFILE
+    case EAGAIN: return 10035;       // WSAEWOULDBLOCK
+    case ENOTSOCK: return 10038;     // WSAENOTSOCK
+    case EAFNOSUPPORT: return 10047; // WSAEAFNOSUPPORT
+    case EADDRINUSE: return 10048;   // WSAEADDRINUSE
+    case EADDRNOTAVAIL: return 10049; // WSAEADDRNOTAVAIL
+    case ECONNABORTED: return 10053; // WSAECONNABORTED
+    case ECONNRESET: case EPIPE: return 10054; // WSAECONNRESET
+    case ENOBUFS: case ENOMEM: return 10055; // WSAENOBUFS
+    case ENOTCONN: return 10057;     // WSAENOTCONN
+    case ETIMEDOUT: return 10060;    // WSAETIMEDOUT
+    case ECONNREFUSED: return 10061; // WSAECONNREFUSED
+    default: return 10022;
+    }
+}
+
+// Repeats a call the kernel interrupted; otherwise notes its error.
+template <typename Call>
+auto retried(int& error, Call call)
+{
+    for (;;) {
+        const auto result = call();
+        if (result >= 0)
+            return result;
+        if (errno != EINTR) {
+            error = winsockError(errno);
+            return result;
+        }
+    }
+}
+
+sockaddr_in addressOf(uint32_t address, uint16_t port)
+{
+    sockaddr_in result{};
+    result.sin_family = AF_INET;
+    result.sin_addr.s_addr = address;
+    result.sin_port = port;
+    return result;
+}
+
+} // namespace
+
+int open(int& error)
+{
+    // Winsock's sockets are not inherited by the programs this one starts.
+    return retried(error, [] { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); });
+}
+
+int bindTo(int socket, uint32_t address, uint16_t port, int& error)
+{
+    const sockaddr_in name = addressOf(address, port);
+    return retried(error, [&] { return ::bind(socket, reinterpret_cast<const sockaddr*>(&name), sizeof name); });
+}
+
+int listenOn(int socket, int backlog, int& error)
+{
+    return retried(error, [&] { return ::listen(socket, backlog < 0 ? SOMAXCONN : backlog); });
+}
+
+int nameOf(int socket, uint32_t& address, uint16_t& port, int& error)
+{
+    sockaddr_in name{};
+    socklen_t length = sizeof name;
+    const int result =
+        retried(error, [&] { return ::getsockname(socket, reinterpret_cast<sockaddr*>(&name), &length); });
+    address = name.sin_addr.s_addr;
+    port = name.sin_port;
+    return result;
+}
+
+int acceptFrom(int socket, uint32_t& address, uint16_t& port, int& error)
+{
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int result = retried(
+        error, [&] { return ::accept4(socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC); });
+    address = peer.sin_addr.s_addr;
+    port = peer.sin_port;
+    return result;
+}
+
+int connectTo(int socket, uint32_t address, uint16_t port, int& error)
+{
+    const sockaddr_in name = addressOf(address, port);
+    return retried(error, [&] { return ::connect(socket, reinterpret_cast<const sockaddr*>(&name), sizeof name); });
+}
+
+long receive(int socket, char* buffer, unsigned long length, int& error)
+{
+    return retried(error, [&] { return ::recv(socket, buffer, length, 0); });
+}
+
+long transmit(int socket, const char* buffer, unsigned long length, int& error)
+{
+    // A peer gone away is an error of the call, as on Windows, not a signal that ends the program.
+    return retried(error, [&] { return ::send(socket, buffer, length, MSG_NOSIGNAL); });
+}
+
+int shutDown(int socket, int how, int& error)
+{
+    const int posixHow = how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR;
+    return retried(error, [&] { return ::shutdown(socket, posixHow); });
+}
+
+int closeSocket(int socket, int& error)
+{
+    if (::close(socket) == 0)
+        return 0;
+    error = winsockError(errno);
+    return -1;
+}
+
+int setNoDelay(int socket, bool on, int& error)
+{
+    const int value = on ? 1 : 0;
+    return retried(error, [&] { return ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value); });
+}
+
+int setExclusiveAddress(int, int&)
+{
+    // A Linux socket never shares its address with another bound without SO_REUSEADDR.
+    return 0;
+}
+
+int poll(PollEntry* entries, unsigned long count, int timeoutMs, int& error)
+{
+    std::vector<pollfd> polled(count);
+    for (unsigned long i = 0; i < count; ++i)
+        polled[i] = {entries[i].socket, static_cast<short>((entries[i].wantRead ? POLLIN : 0) |
+                                                           (entries[i].wantWrite ? POLLOUT : 0)),
+                     0};
+    const int result = retried(error, [&] { return ::poll(polled.data(), count, timeoutMs); });
+    for (unsigned long i = 0; i < count; ++i) {
+        const short got = result > 0 ? polled[i].revents : 0;
+        entries[i].readable = (got & POLLIN) != 0;
+        entries[i].writable = (got & POLLOUT) != 0;
+        entries[i].error = (got & POLLERR) != 0;
+        entries[i].hangUp = (got & POLLHUP) != 0;
+        entries[i].invalid = (got & POLLNVAL) != 0;
+    }
+    return result;
+}
+
+} // namespace platform::sockets
