@@ -1,6 +1,7 @@
 #include "DPMsgDispatcher.h"
 
 #include "DPDropRect.h"
+#include "DPEditSnapshot.h"
 #include "IDesktopPartition.h"
 #include "WindowClassification.h"
 #include "WindowsMgr.h"
@@ -145,10 +146,31 @@ void DPMsgDispatcher::handlePartitionMessage(const PartitionMessage& record)
     case kDragEndMessage:
         dragEnd(window);
         break;
+    case kGridOverlaysMessage:
+        windows.zones().hideGrids(static_cast<int>(record.value), static_cast<int>(record.data));
+        break;
+    case kPreviewZoneMessage:
+        windows.zones().previewZone(record.data, record.data != 0 ? 1 : 0, window);
+        break;
+    case kEditGridsMessage:
+        windows.zones().startEdit(static_cast<int>(record.value), static_cast<int>(record.data));
+        break;
+    case kPreviewDropMessage:
+        if (const DPDropRect* rect = data.as<DPDropRect>())
+            windows.zones().previewFractions(rect->left, rect->top, rect->monitor, rect->width, rect->height, window);
+        break;
     case kSnapToDropMessage:
-        // Carving the fraction rectangle out of the layout belongs to the grid overlays, which
-        // are not part of the program yet; the panel goes as after any drop.
-        windows.panel().hide();
+        if (const DPDropRect* rect = data.as<DPDropRect>())
+            windows.snapToDrop(window, *rect);
+        else
+            windows.panel().hide();
+        break;
+    case kSaveEditMessage:
+        if (const DPEditSnapshot* snapshot = data.as<DPEditSnapshot>())
+            windows.zones().saveCustomLayouts(*snapshot);
+        break;
+    case kCloseEditorMessage:
+        windows.zones().closeEditor();
         break;
     case kPlaceOnDropMessage:
         if (const DPDropRect* rect = data.as<DPDropRect>())
@@ -173,8 +195,7 @@ void DPMsgDispatcher::handlePartitionMessage(const PartitionMessage& record)
         windows.setSnapping(record.value != 0);
         break;
     default:
-        // The grid overlays' and the editor's messages (0x9003, 0x9006, 0x9009, 0x901C, 0x901F,
-        // 0x9027) wait for those parts; the rest are not the engine's.
+        // Not the engine's.
         break;
     }
 }

@@ -35,6 +35,7 @@ enum PartitionMessageId : int32_t {
     kMonitorsChangedMessage = 0x9024,
     kDisplaysChangedMessage = 0x9025,
     kSnappingFlagMessage = 0x9026,
+    kCloseEditorMessage = 0x9027,
 };
 
 // The fields in their order. `value` and `data` are pointer-sized because data carries heap

@@ -1,6 +1,7 @@
 #include "PartitionMgr.h"
 
 #include "DPEditModel.h"
+#include "GridOverlays.h"
 #include "IDesktopPartition.h"
 #include "MonitorGeometry.h"
 #include "PartitionMessage.h"
@@ -35,6 +36,8 @@ PartitionMgr::PartitionMgr(IDisplay* displays, IDesktopPartition* partition, boo
 
 PartitionMgr::~PartitionMgr()
 {
+    // The grid windows outlive the tables: their painting waits for this and then stops.
+    GridOverlays::process().forget(*this);
     MapLock::Guard guard(m_lock);
     m_monitors.clear();
     for (ZoneTable& table : m_tables)

@@ -1,10 +1,12 @@
 #pragma once
 // Each monitor's zones in virtual-screen pixels: the monitor map (monitor and work area by
 // monitor number) and a zone table per monitor 1 to 8, rebuilt for a layout id and read by the
-// snapping engine, the grid overlays, the editor and the send-to panel.
+// snapping engine, the grid overlays, the editor and the send-to panel. It also shows the zones
+// (the grid windows and the snap preview) and changes layouts for the engine and the editor.
 //
 // Threads: the tables are rebuilt on the dispatcher's thread and painted from the window thread;
-// the map and the tables are guarded by one lock, and every reader takes copies.
+// the map and the tables are guarded by one lock, and every reader takes copies. The overlay and
+// layout operations run on the dispatcher's thread.
 #include "ZoneGeometry.h"
 #include "ZoneList.h"
 
@@ -18,8 +20,10 @@
 
 namespace VMK {
 
+class DPEditSnapshot;
 class IDesktopPartition;
 class IDisplay;
+class IProduct;
 
 struct PartitionMonitor {
     int number;      // partition monitor number
@@ -74,6 +78,40 @@ public:
     // A copy of the monitor's table in zone-id order; empty for a monitor without one.
     std::vector<ZoneRecord> zones(int monitor);
 
+    // Receives "dp_custom_saved"; none, no event.
+    void setProduct(IProduct* product) { m_product = product; }
+
+    // The overlays (monitor 0: every monitor). The preview window, creating the overlays on the
+    // plug-in's window thread first; null when they cannot be had within a second.
+    HWND ensureOverlays();
+    void showGrids(int monitor, int show);
+    // Ends editing (its changes reverted), then shows or hides the grids.
+    void hideGrids(int monitor, int show);
+    void startEdit(int monitor, int show);
+    // While editing: asks the editor to close without saving.
+    void closeEditor();
+    // The snap preview over a zone, fitted to the dragged window's frame; show 0 hides it.
+    void previewZone(INT_PTR parameter, int show, HWND window);
+    // The snap preview over fractions of the monitor, just behind the dragged window.
+    void previewFractions(float fx, float fy, int monitor, float fw, float fh, HWND window);
+    // Hides the preview window if there is one, without creating it.
+    void hidePreview();
+
+    // A finer fixed layout holding the half or quarter `code` names of the zone, applied and
+    // stored; the zone parameter the window goes to, or -1 when no finer layout has it.
+    INT_PTR stepLayout(int monitor, int zone, int code);
+    // The half or quarter as a zone of a new custom layout, applied and stored; the parameter of
+    // the new zone holding it (flags byte 0), or -1, nothing changed, for a zone or code that
+    // names none.
+    INT_PTR splitZoneToCustom(int monitor, int zone, int code);
+    // The rectangle given in fractions of the work area carved out of the monitor's layout as a
+    // new custom layout; the parameter of the zone holding its centre, or -1 without a work area.
+    INT_PTR carveCustomZone(float fx, float fy, int monitor, float fw, float fh);
+    // Stores, commits and applies each edited monitor's cells as its custom layout.
+    void saveCustomLayouts(const DPEditSnapshot& snapshot);
+    // Edges within 5 pixels of the work area's taken onto it, then slivers merged.
+    void snapToWorkArea(int monitor, std::vector<RECT>& rects);
+
 protected:
     // The work area the system gives for the monitor now (fraction conversions ask the system,
     // not the map); false when it cannot be had.
@@ -89,9 +127,22 @@ private:
     // The monitors `monitor` stands for: itself, or 1 to the count for 0.
     std::vector<int> concerned(int monitor);
     bool fractionsToPixels(int monitor, const ZoneList& zones, std::vector<RECT>& rects);
+    bool pixelsToFractions(int monitor, const std::vector<RECT>& rects, ZoneList& zones);
+    // The zone (from 1) whose zone rectangle holds the point; its id, or 0.
+    int zoneHolding(int monitor, POINT point);
+    // The pieces as the monitor's first custom set (through a fraction round trip), in the
+    // editor's model, and applied as the custom layout.
+    void storeCustomLayout(int monitor, std::vector<RECT>& pieces);
+    // The brand's rule under feature bits 0x8000 and 0x10000: only its own monitors show grids.
+    bool showsGridsOn(int monitor);
+    // The target fitted to the window as snapping fits it, in screen coordinates.
+    void fitToWindow(HWND window, int monitor, RECT& rect);
+    // The rectangle the fractions name on the work area.
+    static RECT fractionRect(const RECT& workArea, float fx, float fy, float fw, float fh);
 
     IDisplay* m_displays;            // plug-in 3; not owned
     IDesktopPartition* m_partition;  // plug-in 1; not owned
+    IProduct* m_product = nullptr;   // not owned
     bool m_windows7OrLater;
     MapLock m_lock;                  // guards everything below
     int m_count = 0;                 // screens listed by the last rebuild

@@ -24,6 +24,8 @@ constexpr LONG kLeftOfCursor = 12;
 constexpr LONG kBelowCursor = 3;
 // With this feature bit the panel covers the monitor under the cursor.
 constexpr unsigned kPanelOnMonitor = 0x80;
+// With this one a snap into a half or a quarter of a zone makes it a zone of its own.
+constexpr unsigned kStepLayouts = 0x2;
 // How long a window may take to tell its title before it counts as hung.
 constexpr UINT kTitleTimeoutMs = 50;
 constexpr int kTitleLength = 499;
@@ -53,6 +55,7 @@ WindowsMgr::WindowsMgr(IProduct* product, IDisplay* displays, IDesktopPartition*
 {
     if (!m_panel)
         m_panel = makeSendToPanel();
+    m_zones.setProduct(product);
     if (windowsVistaOrLater()) {
         // The library stays loaded for the process: the pointers lead into it.
         if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
@@ -113,13 +116,43 @@ void WindowsMgr::bringToFront(HWND window)
 
 void WindowsMgr::snap(HWND window, INT_PTR zoneParameter, bool maximise)
 {
-    // The zone preview and a half or quarter becoming a zone of its own belong to the grid
-    // overlays, which are not part of the program yet.
-    RECT zone{};
-    if (m_zones.getZoneRect(zoneParameter, zone) != 0)
-        m_placer.placeWindow(window, zoneParameter, zone, maximise);
+    m_zones.hidePreview();
+    placeInZone(window, zoneParameter, maximise);
     m_panel->hide();
     fireSnapped(window);
+}
+
+bool WindowsMgr::placeInZone(HWND window, INT_PTR zoneParameter, bool maximise)
+{
+    RECT zone{};
+    if (m_zones.getZoneRect(zoneParameter, zone) == 0)
+        return false;
+    const int monitor = monitorOfZone(zoneParameter);
+    const int flags = static_cast<int>((zoneParameter >> 16) & 0xFF);
+    if (flags != 0 && (m_partition->getFeatureFlags(0) & kStepLayouts)) {
+        const int zoneNumber = static_cast<int>(zoneParameter & 0xFF);
+        INT_PTR ownZone = m_zones.stepLayout(monitor, zoneNumber, flags);
+        if (ownZone < 0)
+            ownZone = m_zones.splitZoneToCustom(monitor, zoneNumber, flags);
+        if (ownZone >= 0) {
+            zoneParameter = ownZone;
+            // The new zone's own rectangle, so that the window and its record agree; a pixel
+            // may have moved in the custom layout's fraction round trip.
+            m_zones.getZoneRect(zoneParameter, zone);
+        }
+        m_panel->updateMonitor(monitor);
+    }
+    m_placer.placeWindow(window, zoneParameter, zone, maximise);
+    return true;
+}
+
+void WindowsMgr::snapToDrop(HWND window, const DPDropRect& rect)
+{
+    const INT_PTR zoneParameter = m_zones.carveCustomZone(rect.left, rect.top, rect.monitor, rect.width, rect.height);
+    m_panel->updateMonitor(rect.monitor);
+    if (zoneParameter >= 0)
+        placeInZone(window, zoneParameter, false);
+    m_panel->hide();
 }
 
 void WindowsMgr::placeOnFractions(HWND window, const DPDropRect& rect)
@@ -156,8 +189,8 @@ void WindowsMgr::titleBarRequest(HWND window, INT_PTR data)
     if (data == 1) {
         m_panel->show();
     } else {
-        // The zone preview, hidden as well, belongs to the grid overlays.
         m_panel->hide();
+        m_zones.hidePreview();
     }
 }
 
@@ -235,8 +268,8 @@ void WindowsMgr::remapSnapped(const ScreenIdentities& now)
 void WindowsMgr::monitorsChanged()
 {
     Sleep(kMonitorsSettleMs);
-    // Closing the editor and hiding the grid windows belong to the grid overlays and the editor,
-    // which are not part of the program yet.
+    // The editor closes without saving and every grid window is hidden.
+    m_zones.hideGrids(0, 0);
     const ScreenIdentities now = readScreenIdentities();
     remapSnapped(now);
     computeEveryScreen();

@@ -54,6 +54,9 @@ public:
     void snap(HWND window, INT_PTR zoneParameter, bool maximise);
     // Places the window on fractions of a monitor without a zone.
     void placeOnFractions(HWND window, const DPDropRect& rect);
+    // Carves the fractions out of the monitor's layout as a zone of their own and snaps the
+    // window into it.
+    void snapToDrop(HWND window, const DPDropRect& rect);
     // The title-bar button's request: shows the panel beside the cursor, or hides it.
     void titleBarRequest(HWND window, INT_PTR data);
     void undo();
@@ -81,6 +84,8 @@ public:
 
 private:
     void fireSnapped(HWND window);
+    // Snaps into the zone of the parameter; false when it has none.
+    bool placeInZone(HWND window, INT_PTR zoneParameter, bool maximise);
     ScreenIdentities readScreenIdentities();
     void computeEveryScreen();
     void remapSnapped(const ScreenIdentities& now);

@@ -264,6 +264,21 @@ std::wstring PartitionTest::partitionFolder(PartitionKind kind)
     return std::wstring(path) + L"\\Vellmark\\Lumeric\\2.0\\DP" + (kind == PartitionKind::Brand ? L"\\Tavo" : L"");
 }
 
+VMK::PartitionMonitor monitorRecord(int number, RECT monitor, RECT workArea)
+{
+    return {number, monitor, workArea, static_cast<int>(workArea.left - monitor.left),
+            static_cast<int>(workArea.top - monitor.top)};
+}
+
+bool DataPartitionMgr::systemWorkArea(int monitor, RECT& workArea)
+{
+    const auto found = systemAreas.find(monitor);
+    if (found == systemAreas.end())
+        return false;
+    workArea = found->second;
+    return true;
+}
+
 std::vector<VMK::DisplayInfo> twoScreens()
 {
     return {PartitionDisplays::screen(0x10001, L"DEL40EE", L"J42MC774133I", L"DELL U2723QE"),

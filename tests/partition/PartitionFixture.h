@@ -10,11 +10,13 @@
 #include <DesktopPartitonPlugin.h>
 #include <IDataEvent.h>
 #include <PartitionMessageQueue.h>
+#include <PartitionMgr.h>
 #include <PlugInBase.h>
 #include <Product.h>
 #include <VMKThread.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -138,6 +140,20 @@ private:
     std::unique_ptr<VMK::Product> product_;
     VMK::DesktopPartitonPlugin* partition_ = nullptr;
     PartitionDisplays* displays_ = nullptr;
+};
+
+// A monitor record with its work offsets.
+VMK::PartitionMonitor monitorRecord(int number, RECT monitor, RECT workArea);
+
+// Zone tables whose system work areas are given as data, as on a machine whose taskbar does
+// not move.
+class DataPartitionMgr : public VMK::PartitionMgr {
+public:
+    using PartitionMgr::PartitionMgr;
+    std::map<int, RECT> systemAreas;
+
+protected:
+    bool systemWorkArea(int monitor, RECT& workArea) override;
 };
 
 // Two screens as the default machine shows them.

@@ -5,7 +5,6 @@
 
 #include <DPEditModel.h>
 #include <LayoutTables.h>
-#include <PartitionMgr.h>
 
 #include <gtest/gtest.h>
 
@@ -19,28 +18,8 @@ bool same(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-PartitionMonitor monitorRecord(int number, RECT monitor, RECT workArea)
-{
-    return {number, monitor, workArea, static_cast<int>(workArea.left - monitor.left),
-            static_cast<int>(workArea.top - monitor.top)};
-}
-
-// The system's work areas are the map's, as on a machine whose taskbar does not move.
-class DataPartitionMgr : public VMK::PartitionMgr {
-public:
-    using PartitionMgr::PartitionMgr;
-    std::map<int, RECT> systemAreas;
-
-protected:
-    bool systemWorkArea(int monitor, RECT& workArea) override
-    {
-        const auto found = systemAreas.find(monitor);
-        if (found == systemAreas.end())
-            return false;
-        workArea = found->second;
-        return true;
-    }
-};
+using test::DataPartitionMgr;
+using test::monitorRecord;
 
 class PartitionMgrTest : public test::PartitionTest {
 protected:

@@ -9,6 +9,7 @@
 #include <DPSnapEventArgs.h>
 #include <DragTracker.h>
 #include <EmptyJob.h>
+#include <GridOverlays.h>
 #include <Product.h>
 #include <SendToPanel.h>
 #include <WindowClassification.h>
@@ -397,6 +398,20 @@ TEST_F(SnapDispatcherTest, RecordsWhoseWindowOrZoneIsGoneOnlyHideAndAnnounce)
     run(VMK::kPreviewDropMessage, 0, reinterpret_cast<INT_PTR>(new VMK::DPDropRect{1, 0, 0, 1, 1}));
     run(VMK::kSaveEditMessage, 0, reinterpret_cast<INT_PTR>(new VMK::DPEditSnapshot()));
     run(VMK::kSnapToDropMessage, 0, reinterpret_cast<INT_PTR>(new VMK::DPDropRect{1, 0, 0, 1, 1}));
+}
+
+TEST_F(SnapDispatcherTest, WithoutTheWindowThreadTheOverlayMessagesDoNothingAndSnappingGoesOn)
+{
+    // The stand-in partition has no window thread to make the overlays on.
+    const HWND window = createWindow({});
+    run(VMK::kGridOverlaysMessage, 0, 1);
+    run(VMK::kEditGridsMessage, 1, 1);
+    run(VMK::kPreviewZoneMessage, reinterpret_cast<INT_PTR>(window), 0x101, window);
+    run(VMK::kCloseEditorMessage, 0, 0);
+    EXPECT_EQ(VMK::GridOverlays::process().preview(), nullptr);
+    EXPECT_EQ(VMK::GridOverlays::process().firstGridWindow(), nullptr);
+    snap(window, 0x102);
+    EXPECT_EQ(edges(windowRect(window)), (Edges{1914, 0, 3847, 2119}));
 }
 
 class ListingPartition : public QueueingPartition {

@@ -1,0 +1,222 @@
+// The partition's overlays as the dispatcher drives them: the grid windows shown, hidden and
+// handed to the editor, and the preview of where a dragged window will be snapped.
+#include "PartitionMgr.h"
+
+#include "DPEditModel.h"
+#include "GridOverlays.h"
+#include "IDesktopPartition.h"
+#include "MonitorGeometry.h"
+#include "PartitionMessage.h"
+#include "WindowFitting.h"
+
+#include <DebugPrint.h>
+#include <DisplayInfo.h>
+#include <IDisplay.h>
+#include <IVMKThread.h>
+#include <PartitionServices.h>
+#include <VMKJobBase.h>
+#include <WorkOperation.h>
+
+#include <functional>
+#include <memory>
+
+namespace VMK {
+namespace {
+
+// How long the dispatcher waits for the window thread to make the overlays.
+constexpr int kOverlaysWaitMs = 1000;
+constexpr unsigned kCurrentScreenGrids = 0x100;
+constexpr unsigned kCentredWindows = 0x800;
+constexpr unsigned kBrandMonitorsOnly = 0x8000 | 0x10000;
+constexpr UINT kPreviewFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_DEFERERASE;
+
+class OverlaysJob : public VMKJobBase {
+public:
+    explicit OverlaysJob(HWND parent) : VMKJobBase(0), m_parent(parent) {}
+    WorkResult run(WorkOperation*) override
+    {
+        GridOverlays::process().create(m_parent);
+        return WorkResult::of<bool>(true);
+    }
+
+private:
+    HWND m_parent;
+};
+
+void hide(HWND window)
+{
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER);
+}
+
+} // namespace
+
+HWND PartitionMgr::ensureOverlays()
+{
+    GridOverlays& overlays = GridOverlays::process();
+    if (const HWND preview = overlays.preview())
+        return preview;
+    if (m_partition == nullptr)
+        return nullptr;
+    overlays.adopt(*this, m_partition);
+    std::shared_ptr<IVMKJob> job = std::make_shared<OverlaysJob>(DPPluginWindow);
+    std::shared_ptr<WorkOperation> token;
+    if (!m_partition->postJob2(&job, &token, IVMKThread::kPostPriority) || !token) {
+        // Without the window thread there are no overlays; every handler then does nothing.
+        DebugPrint(L"PartitionMgr: the overlays cannot be made without the window thread\n");
+        return nullptr;
+    }
+    token->wait(kOverlaysWaitMs);
+    return overlays.preview();
+}
+
+bool PartitionMgr::showsGridsOn(int monitor)
+{
+    if ((m_partition->getFeatureFlags(0) & kBrandMonitorsOnly) != kBrandMonitorsOnly)
+        return true;
+    DisplayInfo record;
+    if (m_displays == nullptr || !m_displays->getDisplayInfo(m_displays->getScreenId(monitor), record))
+        return false;
+    return record.manufacturer.find(L"KWZ") != std::wstring::npos ||
+           record.manufacturer.find(L"TAVO") != std::wstring::npos;
+}
+
+void PartitionMgr::showGrids(int monitor, int show)
+{
+    GridOverlays& overlays = GridOverlays::process();
+    overlays.exchangeGridsShown(show != 0 ? 1 : 0);
+    if (ensureOverlays() == nullptr)
+        return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    for (int number : concerned(monitor)) {
+        if (!showsGridsOn(number))
+            continue;
+        const HWND grid = overlays.gridWindowOf(number);
+        RECT work{};
+        if (grid == nullptr || !getWorkArea(number, work))
+            continue;
+        if (show == 0) {
+            hide(grid);
+            continue;
+        }
+        SetWindowPos(grid, HWND_TOPMOST, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                     SWP_SHOWWINDOW);
+        UpdateWindow(grid);
+        if (pointInRect(work, cursor))
+            SetForegroundWindow(grid);
+    }
+    DPEditModel::process();
+}
+
+void PartitionMgr::hideGrids(int monitor, int show)
+{
+    GridOverlays& overlays = GridOverlays::process();
+    if (overlays.editing()) {
+        DPEditModel& model = DPEditModel::process();
+        if (model.editing()) {
+            model.revertAll();
+            model.endEdit();
+        }
+    }
+    overlays.exchangeEditing(0);
+    showGrids(monitor, show);
+}
+
+void PartitionMgr::startEdit(int monitor, int show)
+{
+    GridOverlays& overlays = GridOverlays::process();
+    if (m_partition == nullptr || overlays.exchangeEditing(1) == 1)
+        return;
+    if (monitor == 0 && (m_partition->getFeatureFlags(0) & kCurrentScreenGrids) && m_displays != nullptr)
+        monitor = m_displays->getScreenIndex(m_displays->getCurrentScreen());
+    DPEditModel& model = DPEditModel::process();
+    const int set = m_partition->customIndex(m_partition->customLayoutId());
+    for (int number : concerned(monitor)) {
+        PartitionMonitor record{};
+        if (!showsGridsOn(number) || !getMonitor(number, record))
+            continue;
+        ZoneList zones;
+        std::vector<RECT> cells;
+        m_partition->getCustomZonesAt(number, zones, set);
+        if (fractionsToPixels(number, zones, cells))
+            model.setCells(number, cells);
+    }
+    showGrids(monitor, show);
+    model.beginEdit();
+    if (const HWND first = overlays.firstGridWindow())
+        PostMessageW(first, WM_COMMAND, GridOverlays::kShowInstructionsCommand, static_cast<LPARAM>(monitor));
+}
+
+void PartitionMgr::closeEditor()
+{
+    GridOverlays& overlays = GridOverlays::process();
+    const HWND first = overlays.firstGridWindow();
+    if (overlays.editing() && first != nullptr)
+        PostMessageW(first, WM_COMMAND, GridOverlays::kExitEditorCommand, 0);
+}
+
+void PartitionMgr::hidePreview()
+{
+    if (const HWND preview = GridOverlays::process().preview())
+        hide(preview);
+}
+
+void PartitionMgr::fitToWindow(HWND window, int monitor, RECT& rect)
+{
+    RECT work{};
+    if (!getWorkArea(monitor, work))
+        return;
+    if (m_partition->getFeatureFlags(monitor) & kCentredWindows) {
+        CentreWindowIn(window, work, rect);
+        return;
+    }
+    // Screen coordinates throughout: the preview is placed with SetWindowPos, not as a placement.
+    fitToWindowLimits(*m_partition, window, rect, work);
+    addInvisibleBorders(window, rect, work);
+}
+
+void PartitionMgr::previewZone(INT_PTR parameter, int show, HWND window)
+{
+    GridOverlays& overlays = GridOverlays::process();
+    if (overlays.exchangeGridsShown(0) == 1)
+        hidePreview();
+    const HWND preview = ensureOverlays();
+    if (preview == nullptr)
+        return;
+    if (show == 0 || (window != nullptr && !IsWindow(window))) {
+        hide(preview);
+        return;
+    }
+    const int monitor = monitorOfZone(parameter);
+    if (m_partition->getLayout(monitor) == 0)
+        parameter &= ~static_cast<INT_PTR>(0xFF); // the whole work area, narrowed by the flags
+    RECT rect{};
+    if (getZoneRect(parameter, rect) == 0)
+        return;
+    if (window != nullptr)
+        fitToWindow(window, monitor, rect);
+    SetWindowPos(preview, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 kPreviewFlags);
+}
+
+void PartitionMgr::previewFractions(float fx, float fy, int monitor, float fw, float fh, HWND window)
+{
+    GridOverlays& overlays = GridOverlays::process();
+    if (overlays.exchangeGridsShown(0) == 1)
+        hidePreview();
+    const HWND preview = ensureOverlays();
+    if (preview == nullptr)
+        return;
+    RECT work{};
+    if (!IsWindow(window)) {
+        hide(preview);
+        return;
+    }
+    if (!getWorkArea(monitor, work))
+        return;
+    RECT rect = fractionRect(work, fx, fy, fw, fh);
+    fitToWindow(window, monitor, rect);
+    SetWindowPos(preview, window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, kPreviewFlags);
+}
+
+} // namespace VMK
