@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <vector>
@@ -133,6 +134,8 @@ private:
     // The pieces as the monitor's first custom set (through a fraction round trip), in the
     // editor's model, and applied as the custom layout.
     void storeCustomLayout(int monitor, std::vector<RECT>& pieces);
+    // Runs the call on the overlays' window thread, without waiting for it.
+    void onWindowThread(std::function<void()> call);
     // The brand's rule under feature bits 0x8000 and 0x10000: only its own monitors show grids.
     bool showsGridsOn(int monitor);
     // The target fitted to the window as snapping fits it, in screen coordinates.

@@ -1,11 +1,17 @@
 // The partition's overlays as the dispatcher drives them: the grid windows shown, hidden and
 // handed to the editor, and the preview of where a dragged window will be snapped.
+//
+// The windows belong to the plug-in's window thread, which also ends the dispatcher (waiting
+// for its thread). Calls that would make the dispatcher wait for the window thread (moving,
+// showing, painting its windows) therefore run there as jobs, in the order queued; the
+// dispatcher decides what they do and never waits for them.
 #include "PartitionMgr.h"
 
 #include "DPEditModel.h"
 #include "GridOverlays.h"
 #include "IDesktopPartition.h"
 #include "MonitorGeometry.h"
+#include "PartitionJob.h"
 #include "PartitionMessage.h"
 #include "WindowFitting.h"
 
@@ -14,7 +20,6 @@
 #include <IDisplay.h>
 #include <IVMKThread.h>
 #include <PartitionServices.h>
-#include <VMKJobBase.h>
 #include <WorkOperation.h>
 
 #include <functional>
@@ -30,22 +35,14 @@ constexpr unsigned kCentredWindows = 0x800;
 constexpr unsigned kBrandMonitorsOnly = 0x8000 | 0x10000;
 constexpr UINT kPreviewFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_DEFERERASE;
 
-class OverlaysJob : public VMKJobBase {
-public:
-    explicit OverlaysJob(HWND parent) : VMKJobBase(0), m_parent(parent) {}
-    WorkResult run(WorkOperation*) override
-    {
-        GridOverlays::process().create(m_parent);
-        return WorkResult::of<bool>(true);
-    }
-
-private:
-    HWND m_parent;
-};
-
 void hide(HWND window)
 {
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER);
+}
+
+void place(HWND window, HWND after, const RECT& rect, UINT flags)
+{
+    SetWindowPos(window, after, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags);
 }
 
 } // namespace
@@ -58,7 +55,8 @@ HWND PartitionMgr::ensureOverlays()
     if (m_partition == nullptr)
         return nullptr;
     overlays.adopt(*this, m_partition);
-    std::shared_ptr<IVMKJob> job = std::make_shared<OverlaysJob>(DPPluginWindow);
+    const HWND parent = DPPluginWindow;
+    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([parent] { GridOverlays::process().create(parent); });
     std::shared_ptr<WorkOperation> token;
     if (!m_partition->postJob2(&job, &token, IVMKThread::kPostPriority) || !token) {
         // Without the window thread there are no overlays; every handler then does nothing.
@@ -67,6 +65,13 @@ HWND PartitionMgr::ensureOverlays()
     }
     token->wait(kOverlaysWaitMs);
     return overlays.preview();
+}
+
+void PartitionMgr::onWindowThread(std::function<void()> call)
+{
+    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>(std::move(call));
+    if (m_partition == nullptr || !m_partition->postJob2(&job, nullptr, IVMKThread::kPostPriority))
+        DebugPrint(L"PartitionMgr: the overlays' window thread is gone\n");
 }
 
 bool PartitionMgr::showsGridsOn(int monitor)
@@ -96,14 +101,16 @@ void PartitionMgr::showGrids(int monitor, int show)
         if (grid == nullptr || !getWorkArea(number, work))
             continue;
         if (show == 0) {
-            hide(grid);
+            onWindowThread([grid] { hide(grid); });
             continue;
         }
-        SetWindowPos(grid, HWND_TOPMOST, work.left, work.top, work.right - work.left, work.bottom - work.top,
-                     SWP_SHOWWINDOW);
-        UpdateWindow(grid);
-        if (pointInRect(work, cursor))
-            SetForegroundWindow(grid);
+        const bool underCursor = pointInRect(work, cursor);
+        onWindowThread([grid, work, underCursor] {
+            place(grid, HWND_TOPMOST, work, SWP_SHOWWINDOW);
+            UpdateWindow(grid);
+            if (underCursor)
+                SetForegroundWindow(grid);
+        });
     }
     DPEditModel::process();
 }
@@ -158,7 +165,7 @@ void PartitionMgr::closeEditor()
 void PartitionMgr::hidePreview()
 {
     if (const HWND preview = GridOverlays::process().preview())
-        hide(preview);
+        onWindowThread([preview] { hide(preview); });
 }
 
 void PartitionMgr::fitToWindow(HWND window, int monitor, RECT& rect)
@@ -184,7 +191,7 @@ void PartitionMgr::previewZone(INT_PTR parameter, int show, HWND window)
     if (preview == nullptr)
         return;
     if (show == 0 || (window != nullptr && !IsWindow(window))) {
-        hide(preview);
+        onWindowThread([preview] { hide(preview); });
         return;
     }
     const int monitor = monitorOfZone(parameter);
@@ -195,8 +202,7 @@ void PartitionMgr::previewZone(INT_PTR parameter, int show, HWND window)
         return;
     if (window != nullptr)
         fitToWindow(window, monitor, rect);
-    SetWindowPos(preview, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 kPreviewFlags);
+    onWindowThread([preview, rect] { place(preview, HWND_TOPMOST, rect, kPreviewFlags); });
 }
 
 void PartitionMgr::previewFractions(float fx, float fy, int monitor, float fw, float fh, HWND window)
@@ -209,14 +215,14 @@ void PartitionMgr::previewFractions(float fx, float fy, int monitor, float fw, f
         return;
     RECT work{};
     if (!IsWindow(window)) {
-        hide(preview);
+        onWindowThread([preview] { hide(preview); });
         return;
     }
     if (!getWorkArea(monitor, work))
         return;
     RECT rect = fractionRect(work, fx, fy, fw, fh);
     fitToWindow(window, monitor, rect);
-    SetWindowPos(preview, window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, kPreviewFlags);
+    onWindowThread([preview, window, rect] { place(preview, window, rect, kPreviewFlags); });
 }
 
 } // namespace VMK

@@ -10,6 +10,7 @@
 #include <DPDropRect.h>
 #include <DPMsgDispatcher.h>
 #include <DesktopPartitonPlugin.h>
+#include <EmptyJob.h>
 #include <GridOverlays.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +92,14 @@ protected:
         VMK::queuePartitionMessage(VMK::kDispatcherReadyMessage, 0, 0, nullptr);
         return VMK::PartitionMessageQueue::process().pending() == 0;
     }
+    // What the dispatcher gave the window thread so far has been done.
+    void windowThreadDone()
+    {
+        std::shared_ptr<VMK::IVMKJob> job = std::make_shared<VMK::EmptyJob>(0);
+        std::shared_ptr<VMK::WorkOperation> token;
+        ASSERT_TRUE(partition_->postJob2(&job, &token, VMK::IVMKThread::kPostPriority));
+        token->wait(-1);
+    }
     void applyLayout(int monitor, int layout, size_t zones)
     {
         partition_->setLayout(monitor, layout);
@@ -119,7 +129,7 @@ TEST_F(GridOverlaysOnDefaultMachineTest, ShownGridsCoverEachWorkAreaWithTheZones
     ASSERT_TRUE(waitUntil([&] { return visible(dell) && visible(aoc) && idle(); }));
     EXPECT_EQ(edges(windowRect(dell)), (Edges{0, 0, 3840, 2112}));
     EXPECT_EQ(edges(windowRect(aoc)), (Edges{3840, 0, 5760, 1080}));
-    EXPECT_EQ(GetForegroundWindow(), aoc); // only the grid under the cursor
+    EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == aoc; })); // only the grid under the cursor
 
     auto& layered = machine().component<sim::LayeredWindows>();
     auto& surfaces = machine().component<sim::WindowSurfaces>();
@@ -131,29 +141,47 @@ TEST_F(GridOverlaysOnDefaultMachineTest, ShownGridsCoverEachWorkAreaWithTheZones
         EXPECT_EQ(looks.back().constantAlpha, 91);
         EXPECT_EQ(looks.back().flags, static_cast<uint32_t>(LWA_ALPHA));
 
-        ASSERT_TRUE(waitUntil([&] { return surfaces.surface(handleOf(grid)).has_value(); })) << monitor;
-        const sim::WindowSurface surface = *surfaces.surface(handleOf(grid));
-        RECT work{};
-        ASSERT_TRUE(windows().zones().getWorkArea(monitor, work));
-        for (const VMK::ZoneRecord& record : windows().zones().zones(monitor)) {
-            const RECT z{record.zone.left - work.left, record.zone.top - work.top, record.zone.right - work.left,
-                         record.zone.bottom - work.top};
-            const LONG midX = (z.left + z.right) / 2;
-            const LONG midY = (z.top + z.bottom) / 2;
-            EXPECT_EQ(surface.pixel(z.left, midY), kGrey) << std::hex << record.zoneId << " left";
-            EXPECT_EQ(surface.pixel(z.right - 1, midY), kGrey) << std::hex << record.zoneId << " right";
-            EXPECT_EQ(surface.pixel(midX, z.top), kGrey) << std::hex << record.zoneId << " top";
-            EXPECT_EQ(surface.pixel(midX, z.bottom - 1), kGrey) << std::hex << record.zoneId << " bottom";
-            if ((record.zoneId & 0xFF) != 0)
-                EXPECT_EQ(surface.pixel(z.left + (z.right - z.left) / 4, z.top + (z.bottom - z.top) / 4), kWhite)
-                    << std::hex << record.zoneId << " inside";
-        }
+        // The probes that do not hold: every zone's outline grey at the middle of each edge,
+        // white inside.
+        const auto misses = [&] {
+            std::vector<std::string> missed;
+            const auto surface = surfaces.surface(handleOf(grid));
+            RECT work{};
+            if (!surface || !windows().zones().getWorkArea(monitor, work))
+                return std::vector<std::string>{"no surface"};
+            for (const VMK::ZoneRecord& record : windows().zones().zones(monitor)) {
+                const RECT z{record.zone.left - work.left, record.zone.top - work.top, record.zone.right - work.left,
+                             record.zone.bottom - work.top};
+                const LONG midX = (z.left + z.right) / 2;
+                const LONG midY = (z.top + z.bottom) / 2;
+                const std::string zone = std::to_string(record.zoneId & 0xFF);
+                if (surface->pixel(z.left, midY) != kGrey)
+                    missed.push_back(zone + " left");
+                if (surface->pixel(z.right - 1, midY) != kGrey)
+                    missed.push_back(zone + " right");
+                if (surface->pixel(midX, z.top) != kGrey)
+                    missed.push_back(zone + " top");
+                if (surface->pixel(midX, z.bottom - 1) != kGrey)
+                    missed.push_back(zone + " bottom");
+                if ((record.zoneId & 0xFF) != 0 &&
+                    surface->pixel(z.left + (z.right - z.left) / 4, z.top + (z.bottom - z.top) / 4) != kWhite)
+                    missed.push_back(zone + " inside");
+            }
+            return missed;
+        };
+        EXPECT_TRUE(waitUntil([&] { return misses().empty(); })) << monitor << ": " << testing::PrintToString(misses());
     }
 
     // A click on one grid hides every grid.
     mouse().press(sim::MouseButton::Left, 1000, 1000);
     mouse().release(sim::MouseButton::Left, 1000, 1000);
     EXPECT_TRUE(waitUntil([&] { return !visible(dell) && !visible(aoc); }));
+
+    // Shown again with the cursor on the DELL, whose grid is shown first: it stays in front.
+    partition_->showGrids();
+    ASSERT_TRUE(waitUntil([&] { return visible(dell) && visible(aoc) && idle(); }));
+    windowThreadDone();
+    EXPECT_EQ(GetForegroundWindow(), dell);
 }
 
 TEST_F(GridOverlaysOnDefaultMachineTest, ThePreviewTakesTheDraggedWindowsFrame)
