@@ -7,6 +7,8 @@
 
 #include <sim/ddcci/DdcCiMonitors.h>
 
+#include <unistd.h>
+
 namespace test {
 
 BrowserTest::~BrowserTest()
@@ -15,6 +17,20 @@ BrowserTest::~BrowserTest()
     if (product_)
         product_->stop();
     product_.reset();
+    if (!browserProfile_.empty())
+        std::filesystem::remove_all(browserProfile_);
+}
+
+std::unique_ptr<HeadlessChromium> BrowserTest::startBrowser(std::function<void()> whileWaiting)
+{
+    const std::optional<std::string> binary = HeadlessChromium::find();
+    if (!binary)
+        return nullptr;
+    browserProfile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-" + std::to_string(getpid()));
+    std::filesystem::create_directories(browserProfile_);
+    if (!whileWaiting)
+        whileWaiting = [this] { pump(); };
+    return std::make_unique<HeadlessChromium>(*binary, browserProfile_, std::move(whileWaiting));
 }
 
 void BrowserTest::startProduct(VMK::ProductBuilders builders)

@@ -2,7 +2,9 @@
 // What the browser tests share: the default machine (the DELL S2817Q with DDC/CI beside an AOC
 // without), the program's own product on it, and the main dialog with its page shell over the
 // loopback bridge, run on the test's thread.
+#include "HeadlessChromium.h"
 #include "support/MachineTest.h"
+#include "support/RequiredTool.h"
 #include "support/WaitUntil.h"
 
 #include <BrowserPage.h>
@@ -11,6 +13,8 @@
 #include <maindialog/InstalledPages.h>
 #include <ProductBuilders.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +44,10 @@ protected:
     void pump();
     // A VCP value as the DELL itself holds it; -1 when it has no such code.
     int dellVcp(unsigned char code);
+    // Headless Chromium with a fresh profile folder (removed with the test), serving the dialog
+    // while it waits unless `whileWaiting` says otherwise; null when no Chromium is installed.
+    // The caller lets go of it before the test ends.
+    std::unique_ptr<HeadlessChromium> startBrowser(std::function<void()> whileWaiting = {});
     // Where the build keeps what tests leave for people to look at.
     static std::string buildFolder();
 
@@ -49,6 +57,11 @@ protected:
 private:
     std::unique_ptr<VMK::Product> product_;
     std::unique_ptr<VMK::CTintwellDlg> dialog_;
+    std::filesystem::path browserProfile_;
 };
+
+#define SKIP_WITHOUT_CHROMIUM(browser)                                                                          \
+    if (!(browser))                                                                                            \
+        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
 
 } // namespace test

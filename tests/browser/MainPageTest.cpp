@@ -32,22 +32,14 @@ namespace {
 
 class MainPageTest : public BrowserTest {
 protected:
-    ~MainPageTest() override
-    {
-        chromium_.reset();
-        if (!profile_.empty())
-            std::filesystem::remove_all(profile_);
-    }
+    ~MainPageTest() override { chromium_.reset(); }
 
     // The browser on the main dialog's page, or false: these tests need Chromium installed.
     bool openMainPage()
     {
-        const std::optional<std::string> binary = HeadlessChromium::find();
-        if (!binary)
+        chromium_ = startBrowser();
+        if (!chromium_)
             return false;
-        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-main-" + std::to_string(getpid()));
-        std::filesystem::create_directories(profile_);
-        chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [this] { pump(); });
         startProduct();
         openDialog();
         page().setAckPatience(std::chrono::seconds(20));
@@ -94,12 +86,9 @@ protected:
     }
 
     std::unique_ptr<HeadlessChromium> chromium_;
-    std::filesystem::path profile_;
 };
 
-#define OPEN_MAIN_PAGE()                                                                                        \
-    if (!openMainPage())                                                                                       \
-        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+#define OPEN_MAIN_PAGE() SKIP_WITHOUT_CHROMIUM(openMainPage())
 
 const char* const kShown = "(id) => !document.getElementById(id).hidden";
 

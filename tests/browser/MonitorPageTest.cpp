@@ -27,30 +27,11 @@ class MonitorPageTest : public BrowserTest {
 protected:
     explicit MonitorPageTest(std::string description = {}) : BrowserTest(std::move(description)) {}
 
-    // The browser, or a skip: these tests need Chromium installed.
-    std::unique_ptr<HeadlessChromium> startBrowser()
-    {
-        const std::optional<std::string> binary = HeadlessChromium::find();
-        if (!binary)
-            return nullptr;
-        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-" + std::to_string(getpid()));
-        std::filesystem::create_directories(profile_);
-        return std::make_unique<HeadlessChromium>(*binary, profile_, [this] { pump(); });
-    }
-
-    ~MonitorPageTest() override
-    {
-        if (!profile_.empty())
-            std::filesystem::remove_all(profile_);
-    }
-
-    std::filesystem::path profile_;
 };
 
 #define START_BROWSER(browser)                                                                                   \
     std::unique_ptr<HeadlessChromium> browser = startBrowser();                                                \
-    if (!browser)                                                                                              \
-        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+    SKIP_WITHOUT_CHROMIUM(browser)
 
 TEST_F(MonitorPageTest, TheBrightnessSliderSetsTheMonitorAndShowsItsAnswer)
 {

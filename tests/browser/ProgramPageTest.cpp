@@ -1,11 +1,9 @@
 // The program itself, a real process on the default machine, with its main dialog's page in
 // headless Chromium: the tray opens the dialog over the bridge, a further request brings the
 // same dialog forward, and a display change reaches the page.
-#include "HeadlessChromium.h"
+#include "BrowserFixture.h"
 #include "support/MachineFiles.h"
-#include "support/MachineTest.h"
 #include "support/ProgramProcess.h"
-#include "support/RequiredTool.h"
 
 #include <HiddenWindow.h>
 #include <TaskTray.h>
@@ -15,11 +13,8 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace test {
 namespace {
@@ -28,26 +23,20 @@ constexpr const char* kLogPath = "C:\\ProgramData\\monovue.log";
 constexpr const char* kAnnouncement = "Monovue's page: file://";
 constexpr UINT kTrayIcon = 128;
 
-class ProgramPageTest : public MachineTest {
+class ProgramPageTest : public BrowserTest {
 protected:
-    ProgramPageTest() : MachineTest(kFast) {}
     ~ProgramPageTest() override
     {
         chromium_.reset();
         program_.reset();
-        if (!profile_.empty())
-            std::filesystem::remove_all(profile_);
     }
 
     // The program started hidden, as at log-on, with its tray icon; false without Chromium.
     bool startProgram()
     {
-        const std::optional<std::string> binary = HeadlessChromium::find();
-        if (!binary)
+        chromium_ = startBrowser([] {});
+        if (!chromium_)
             return false;
-        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-program-" + std::to_string(getpid()));
-        std::filesystem::create_directories(profile_);
-        chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [] {});
         program_ = std::make_unique<ProgramProcess>(machine().root(), MONOVUE_EXECUTABLE,
                                                     std::vector<std::string>{"startup_folder"},
                                                     std::vector<std::string>{std::string("PRINTD=") + kLogPath,
@@ -98,13 +87,11 @@ protected:
 
     std::unique_ptr<HeadlessChromium> chromium_;
     std::unique_ptr<ProgramProcess> program_;
-    std::filesystem::path profile_;
 };
 
 TEST_F(ProgramPageTest, TheTrayOpensTheMainDialogAndAFurtherRequestBringsTheSameOneForward)
 {
-    if (!startProgram())
-        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+    SKIP_WITHOUT_CHROMIUM(startProgram())
     ASSERT_TRUE(program_->started());
     ASSERT_TRUE(program_->readUntil("[shell] tray icon 128 added")) << program_->output();
     const HWND hidden = FindWindowW(VMK::HiddenWindow::kClassName, nullptr);

@@ -1,7 +1,5 @@
 #include "support/HelperProgram.h"
 
-#include <spawn.h>
-
 extern char** environ;
 
 namespace test {
@@ -10,13 +8,21 @@ pid_t startHelperProgram(const std::filesystem::path& machineRoot, const std::st
                          const std::vector<std::string>& arguments)
 {
     // The helper boots this machine and no other, whatever machine the test's own environment names.
-    std::vector<std::string> environment{"MONOVUE_MACHINE_ROOT=" + machineRoot.string()};
+    return spawnOnMachine(machineRoot, program, arguments, {}, "MONOVUE_MACHINE", nullptr);
+}
+
+pid_t spawnOnMachine(const std::filesystem::path& machineRoot, const std::string& program,
+                     const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                     const std::string& leftOut, const posix_spawn_file_actions_t* actions)
+{
+    std::vector<std::string> variables{"MONOVUE_MACHINE_ROOT=" + machineRoot.string()};
+    variables.insert(variables.end(), environment.begin(), environment.end());
     for (char** variable = environ; *variable; ++variable) {
-        if (std::string(*variable).rfind("MONOVUE_MACHINE", 0) != 0)
-            environment.emplace_back(*variable);
+        if (std::string(*variable).rfind(leftOut, 0) != 0)
+            variables.emplace_back(*variable);
     }
     std::vector<char*> envp;
-    for (std::string& entry : environment)
+    for (std::string& entry : variables)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
@@ -28,7 +34,7 @@ pid_t startHelperProgram(const std::filesystem::path& machineRoot, const std::st
     argv.push_back(nullptr);
 
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&child, program.c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     return child;
 }

@@ -1,5 +1,7 @@
 #include "support/ProgramProcess.h"
 
+#include "support/HelperProgram.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,30 +11,11 @@
 
 #include <chrono>
 
-extern char** environ;
-
 namespace test {
 
 ProgramProcess::ProgramProcess(const std::filesystem::path& machineRoot, const std::string& program,
                                const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
-    std::vector<std::string> variables{"MONOVUE_MACHINE_ROOT=" + machineRoot.string()};
-    variables.insert(variables.end(), environment.begin(), environment.end());
-    for (char** variable = environ; *variable; ++variable) {
-        if (std::string(*variable).rfind("MONOVUE_", 0) != 0)
-            variables.emplace_back(*variable);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : variables)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return;
@@ -40,8 +23,9 @@ ProgramProcess::ProgramProcess(const std::filesystem::path& machineRoot, const s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    if (posix_spawn(&child_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        child_ = -1;
+    // Only the machine named here, and no browser the test's environment names.
+    child_ = spawnOnMachine(machineRoot, program, arguments, environment, "MONOVUE_", &actions);
+    started_ = child_ > 0;
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     pipe_ = ends[0];
@@ -55,6 +39,25 @@ ProgramProcess::~ProgramProcess()
     }
     if (pipe_ >= 0)
         close(pipe_);
+}
+
+int ProgramProcess::waitForExit(int wallSeconds)
+{
+    if (child_ <= 0)
+        return -1;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
+    do {
+        int status = 0;
+        const pid_t ended = waitpid(child_, &status, WNOHANG);
+        if (ended == child_) {
+            child_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (ended < 0)
+            return -1;
+        usleep(50000);
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return -1;
 }
 
 bool ProgramProcess::readUntil(const std::string& text, size_t from, int wallSeconds)

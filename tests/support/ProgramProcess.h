@@ -21,7 +21,11 @@ public:
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
-    bool started() const { return child_ > 0; }
+    bool started() const { return started_; }
+    pid_t pid() const { return child_; }
+    // The exit code once the process ended (128 and the signal when a signal ended it); -1 when
+    // it still runs after `wallSeconds` of the host's time.
+    int waitForExit(int wallSeconds = 20);
     // Reads the output until `text` appears at or after `from` (true), the output ends, or
     // `wallSeconds` of the host's time pass: a bound on a hang, never a measured time.
     bool readUntil(const std::string& text, size_t from = 0, int wallSeconds = 20);
@@ -29,7 +33,8 @@ public:
     const std::string& output() const { return output_; }
 
 private:
-    pid_t child_ = -1;
+    pid_t child_ = -1; // -1 once it was waited for
+    bool started_ = false;
     int pipe_ = -1;
     std::string output_;
 };

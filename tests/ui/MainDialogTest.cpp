@@ -167,7 +167,10 @@ TEST_F(MainDialogWindowTest, APageCallCommandFromAnotherProcessChangesNothing)
         pumpMain();
         return std::count(mainDialog().messages.begin(), mainDialog().messages.end(), done) > 0;
     }));
-    EXPECT_TRUE(mainPage().calls().empty());
+    // While it waited, the product's own notices (application sync ready, ...) reached the page;
+    // nothing else did.
+    for (const auto& call : mainPage().calls())
+        EXPECT_EQ(call.function, L"update_Data");
     EXPECT_FALSE(mainDialog().isEnded());
     PostMessageW(mainDialog().hwnd(), WM_COMMAND, 3252, 0);
     pumpMain();
