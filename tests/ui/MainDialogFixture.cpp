@@ -2,6 +2,7 @@
 
 #include <maindialog/MainDialogView.h>
 
+#include <IPlugin.h>
 #include <ProductKey.h>
 #include <RegistryKey.h>
 
@@ -43,6 +44,14 @@ LRESULT RecordingMainDialog::windowProc(UINT message, WPARAM wParam, LPARAM lPar
 MainDialogTest::~MainDialogTest()
 {
     main_.reset();
+}
+
+void MainDialogTest::startSettledProduct()
+{
+    startProduct();
+    VMK::IPlugin* appSync = product().getPlugin(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_TRUE(waitUntil([appSync] { return appSync->getState() == VMK::kPluginRunning; }));
 }
 
 void MainDialogTest::installPage()

@@ -39,6 +39,9 @@ protected:
     explicit MainDialogTest(std::string description = uiDeskDescription()) : UiTest(std::move(description)) {}
     ~MainDialogTest() override;
 
+    // The program's product, once application sync runs: a dialog opened after it hears of no
+    // plug-in coming up in the middle of a test (the page would get "evt.appsync_ready").
+    void startSettledProduct();
     // Writes the page file, or leaves it missing.
     static void installPage();
     // A main dialog over a new page holding the main page's elements, created and loaded.

@@ -32,7 +32,7 @@ class MainDialogProfileFilesTest : public test::MainDialogTest {
 protected:
     void SetUp() override
     {
-        startProduct();
+        startSettledProduct();
         installPage();
         openMainDialog();
         for (const wchar_t* function : {L"vmk_refresh", L"update_Data"})

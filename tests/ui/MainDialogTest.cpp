@@ -20,7 +20,7 @@ class MainDialogWindowTest : public test::MainDialogTest {
 protected:
     void SetUp() override
     {
-        startProduct();
+        startSettledProduct();
         installPage();
         openMainDialog();
         for (const wchar_t* function : {L"vmk_refresh", L"vmk_init", L"vmk_reload_data", L"update_Data"})
