@@ -194,6 +194,37 @@ TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
         "document.getElementById('profile-answer').textContent.includes('is not a profile file')"));
 }
 
+// The notices the program relays to the page, each told on the status line: the displays'
+// change as the hidden window relays it ("no value") and as the display view model sends it (1).
+TEST_F(MainPageTest, TheStatusLineTellsOfTheProgramsNotices)
+{
+    OPEN_MAIN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
+    struct Case {
+        std::function<void()> send;
+        const char* status;
+    };
+    auto relay = [this](WPARAM command) {
+        return [this, command] { PostMessageW(dialog().hwnd(), WM_COMMAND, command, 0); };
+    };
+    auto notice = [this](const wchar_t* text) {
+        return [this, text] { dialog().runJs(L"update_Data", {text}); };
+    };
+    const Case cases[] = {
+        {relay(3254), "The displays changed."},
+        {relay(3255), "A display was rotated."},
+        {notice(L"{\"name\":\"ddc.enumeration\",\"value\":1}"), "The monitors were looked for again."},
+        {notice(L"{\"name\":\"evt.disp_config_changed\",\"value\":1}"), "The displays changed."},
+    };
+    for (const Case& c : cases) {
+        chromium().evaluate("document.getElementById('status').textContent = ''");
+        c.send();
+        const std::string shown = std::string("document.getElementById('status').textContent === '") + c.status + "'";
+        EXPECT_TRUE(chromium().waitFor(shown, 10))
+            << c.status << ": " << chromium().evaluate("document.getElementById('status').textContent").dump();
+    }
+}
+
 TEST_F(MainPageTest, KeysAndClicksReachTheDialogWhichTakesTheBrowsersOwn)
 {
     OPEN_MAIN_PAGE();

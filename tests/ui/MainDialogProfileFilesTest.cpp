@@ -50,6 +50,12 @@ protected:
     }
     static std::wstring gamerKey(const std::wstring& name) { return L"Profiles\\2\\" + name; }
 
+    // The notice the page gets once a dialog closed with a file chosen.
+    static std::wstring fileNotice(const std::wstring& name, const std::wstring& result, const std::wstring& path)
+    {
+        return L"{\"name\":\"" + name + L"\",\"result\":\"" + result + L"\",\"file\":\"" + jsonPath(path) + L"\"}";
+    }
+
     // The profile notices the page received since the last call, once the presenter's jobs ran
     // (application sync announces itself whenever its plug-in gets running).
     std::vector<std::wstring> notices()
@@ -73,8 +79,7 @@ TEST_F(MainDialogProfileFilesTest, AProfileGoesOutToAFileAndComesBackFromIt)
     dialogs().answerNext(kDocuments + L"\\warm");
     js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
     const std::wstring exported = kDocuments + L"\\warm.profile";
-    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_export\",\"result\":\"done\",\"file\":\"" +
-                                                jsonPath(exported) + L"\"}"));
+    EXPECT_THAT(notices(), testing::ElementsAre(fileNotice(L"evt.profile_export", L"done", exported)));
     EXPECT_THAT(test::fileText(exported),
                 testing::HasSubstr("<tintwell><profile><name>Warm</name><mode>2</mode><colorspace>4</colorspace>"
                                    "<contrast>7</contrast>"));
@@ -83,8 +88,7 @@ TEST_F(MainDialogProfileFilesTest, AProfileGoesOutToAFileAndComesBackFromIt)
     ASSERT_FALSE(test::userKeyExists(gamerKey(L"Warm")));
     dialogs().answerNext(exported);
     js(L"jsImportProfiles", {number(0)}); // the file's own mode decides, not the page's
-    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_import\",\"result\":\"done\",\"file\":\"" +
-                                                jsonPath(exported) + L"\"}"));
+    EXPECT_THAT(notices(), testing::ElementsAre(fileNotice(L"evt.profile_import", L"done", exported)));
     EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Warm")), 7u);
     EXPECT_EQ(test::userDword(L"ColorSpace", gamerKey(L"Warm")), 4u);
 
@@ -126,8 +130,7 @@ TEST_F(MainDialogProfileFilesTest, AFileThatIsNoProfileFileFailsAndChangesNoProf
         mainPage().clearCalls();
         dialogs().answerNext(path);
         js(L"jsImportProfiles", {number(kGamerMode)});
-        EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_import\",\"result\":\"failed\",\"file\":\"" +
-                                                    jsonPath(path) + L"\"}"))
+        EXPECT_THAT(notices(), testing::ElementsAre(fileNotice(L"evt.profile_import", L"failed", path)))
             << c.what;
         EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Kept")), 3u) << c.what;
     }
@@ -143,8 +146,7 @@ TEST_F(MainDialogProfileFilesTest, AnExportThatCannotReplaceTheFileFailsAndKeeps
 
     dialogs().answerNext(path);
     js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
-    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_export\",\"result\":\"failed\",\"file\":\"" +
-                                                jsonPath(path) + L"\"}"));
+    EXPECT_THAT(notices(), testing::ElementsAre(fileNotice(L"evt.profile_export", L"failed", path)));
     EXPECT_EQ(test::fileText(path), "earlier");
 }
 
