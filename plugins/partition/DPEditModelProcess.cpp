@@ -4,6 +4,7 @@
 #include "DPEditModel.h"
 
 #include "IDesktopPartition.h"
+#include "PartitionAccess.h"
 
 #include <IDisplay.h>
 #include <IExecute.h>
@@ -15,27 +16,11 @@
 
 namespace VMK {
 
-namespace {
-
-IProduct* processProduct()
-{
-    return dynamic_cast<IProduct*>(g_dispatcher);
-}
-
-template <class Interface>
-Interface* processPlugin(int id)
-{
-    IProduct* product = processProduct();
-    return product != nullptr ? dynamic_cast<Interface*>(product->getPlugin(id)) : nullptr;
-}
-
-} // namespace
-
 DPEditModel& DPEditModel::process()
 {
     static DPEditModel model(processPlugin<IDisplay>(kDisplaysPluginId),
                              processPlugin<IDesktopPartition>(kPartitionPluginId),
-                             dynamic_cast<IStorage*>(processProduct()));
+                             dynamic_cast<IStorage*>(g_dispatcher));
     static std::once_flag loaded;
     std::call_once(loaded, [] { model.load(); });
     return model;

@@ -46,18 +46,6 @@ constexpr int kFactoryLayout = 10;
 // The marked items of the partition's own layout lists may show this picture as their mark.
 constexpr const wchar_t* kCheckPicture = L"check_mark.png";
 
-IProduct* product()
-{
-    return dynamic_cast<IProduct*>(g_dispatcher);
-}
-
-template <typename Interface>
-Interface* pluginOf(int id)
-{
-    IProduct* owner = product();
-    return owner != nullptr ? dynamic_cast<Interface*>(owner->getPlugin(id)) : nullptr;
-}
-
 std::wstring text(UINT id)
 {
     std::wstring loaded;
@@ -145,9 +133,9 @@ void appendLayoutsOf(HMENU menu, int monitor, int current, const LayoutListKind&
 // The DDC/CI plug-in knows displays by their ids; 0 would mean the current display.
 bool takesApplicationKey(int monitor)
 {
-    auto* displays = pluginOf<IDisplay>(kDisplaysPluginId);
+    auto* displays = processPlugin<IDisplay>(kDisplaysPluginId);
     const DWORD display = displays != nullptr ? displays->getScreenId(monitor) : 0;
-    return display != 0 && IsAppKeyMonitor(pluginOf<IDdc>(kDdcPluginId), static_cast<int>(display));
+    return display != 0 && IsAppKeyMonitor(processPlugin<IDdc>(kDdcPluginId), static_cast<int>(display));
 }
 
 // A monitor's submenu among several: its full layouts when it takes the application key, else
@@ -307,7 +295,7 @@ void DPMenu::appendWindowList(HMENU menu, UINT firstCommand, bool withIcons)
 const wchar_t* DPMenu::getMonitorName(std::wstring& name, int monitor)
 {
     name.clear();
-    if (auto* displays = pluginOf<IDisplay>(kDisplaysPluginId))
+    if (auto* displays = processPlugin<IDisplay>(kDisplaysPluginId))
         ScreenUtil(displays).displayName(displays->getScreenId(monitor), name);
     return name.c_str();
 }

@@ -26,8 +26,7 @@ LockedList<WindowListBitmap>& windowListBitmaps()
 
 IDesktopPartition* partitionInterface()
 {
-    auto* product = dynamic_cast<IProduct*>(g_dispatcher);
-    return product != nullptr ? dynamic_cast<IDesktopPartition*>(product->getPlugin(kPartitionPluginId)) : nullptr;
+    return processPlugin<IDesktopPartition>(kPartitionPluginId);
 }
 
 unsigned getPartitionFlags(int monitor)

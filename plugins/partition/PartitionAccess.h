@@ -6,9 +6,20 @@
 #include <objbase.h>
 #include <gdiplus.h>
 
+#include <IExecute.h>
+#include <IProduct.h>
+
 namespace VMK {
 
 class IDesktopPartition;
+
+// The process's product's plug-in `id` as `Interface`, or null.
+template <class Interface>
+Interface* processPlugin(int id)
+{
+    auto* product = dynamic_cast<IProduct*>(g_dispatcher);
+    return product != nullptr ? dynamic_cast<Interface*>(product->getPlugin(id)) : nullptr;
+}
 
 // Plug-in 1's interface, or null.
 IDesktopPartition* partitionInterface();

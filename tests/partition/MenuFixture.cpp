@@ -2,7 +2,7 @@
 
 #include "support/WaitUntil.h"
 
-#include <DPMsgDispatcher.h>
+#include <DPMenuBar.h>
 #include <PartitionServices.h>
 #include <ProductBuilders.h>
 
@@ -40,6 +40,12 @@ std::string menuMachine(int monitors)
 }
 
 } // namespace
+
+bool engineIsBuilt()
+{
+    // The title-bar button's window is made as the snapping engine's window manager is built.
+    return FindWindowExW(HWND_MESSAGE, nullptr, VMK::DPMenuBar::kClassName, nullptr) != nullptr;
+}
 
 std::map<int, int>& AppKeyDdc::appKeys()
 {
@@ -87,8 +93,7 @@ void MenuTest::start(const std::vector<VMK::DisplayInfo>& screens)
     ASSERT_NE(partition_, nullptr);
     ASSERT_NE(displays_, nullptr);
     ASSERT_TRUE(waitUntil([this] {
-        return partition_->getState() == VMK::kPluginRunning && VMK::DPPluginWindow != nullptr &&
-               VMK::DPMsgDispatcher::process().exists();
+        return partition_->getState() == VMK::kPluginRunning && VMK::DPPluginWindow != nullptr && engineIsBuilt();
     }));
     partition_->setEnabled(true);
 }

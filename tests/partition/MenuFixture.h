@@ -50,6 +50,9 @@ private:
     PartitionDisplays* displays_ = nullptr;
 };
 
+// True once the snapping engine has built its window manager, which the menus ask.
+bool engineIsBuilt();
+
 // A screen of the stand-in displays plug-in with this EDID name and serial.
 VMK::DisplayInfo namedScreen(int number, const std::wstring& name, const std::wstring& serial,
                              const std::wstring& manufacturer = L"");

@@ -1,6 +1,7 @@
 // The partition's menus through the program itself, started hidden on a desk with two of the
 // brand's monitors (one taking the application key) and no commercial display: the tray icon's
 // menu and the plug-in window's popup, with the user's choices scripted.
+#include "MenuFixture.h"
 #include "support/BrandDesk.h"
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
@@ -72,7 +73,7 @@ protected:
         });
         ASSERT_TRUE(waitUntil([] { return VMK::partitionInterface() != nullptr && VMK::DPPluginWindow != nullptr; },
                               30000));
-        ASSERT_TRUE(waitUntil([] { return VMK::DPMsgDispatcher::process().exists(); }));
+        ASSERT_TRUE(waitUntil([] { return test::engineIsBuilt(); }));
     }
     sim::PopupMenus& menus() { return machine().component<sim::PopupMenus>(); }
     // Right-clicks the tray icon and answers the tray menu with `command` (0: dismissed).
