@@ -1,5 +1,7 @@
 #include "PageAnnouncement.h"
 
+#include <server/RequestCheck.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -58,20 +60,6 @@ private:
 
 OpeningFolder g_openingFolder;
 
-// The address is ours: "http://127.0.0.1:<port>/..." of letters, digits and . / : - _ only.
-bool plainAddress(const std::string& address)
-{
-    if (address.rfind("http://127.0.0.1:", 0) != 0)
-        return false;
-    for (char c : address) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             std::strchr("./:-_", c) != nullptr;
-        if (!allowed)
-            return false;
-    }
-    return true;
-}
-
 std::vector<std::string> browserCommand()
 {
     const char* named = std::getenv("MONOVUE_BROWSER");
@@ -111,7 +99,7 @@ void openInBrowser(std::vector<std::string> command, const std::string& target)
 
 std::optional<std::string> writeOpeningFile(const std::string& address)
 {
-    if (!plainAddress(address))
+    if (!isPlainPageAddress(address))
         return std::nullopt;
     const std::optional<std::string> path = g_openingFolder.nextFile();
     if (!path)

@@ -2,6 +2,8 @@
 
 #include "RandomToken.h"
 
+#include <cstring>
+
 namespace browser {
 namespace {
 
@@ -116,6 +118,19 @@ bool sameSecret(std::string_view left, std::string_view right)
     for (size_t i = 0; i < left.size(); ++i)
         difference |= static_cast<unsigned char>(left[i] ^ right[i]);
     return difference == 0;
+}
+
+bool isPlainPageAddress(std::string_view address)
+{
+    if (address.substr(0, 17) != "http://127.0.0.1:")
+        return false;
+    for (char c : address) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             std::strchr("./:-_", c) != nullptr;
+        if (!allowed)
+            return false;
+    }
+    return true;
 }
 
 } // namespace browser

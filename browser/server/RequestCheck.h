@@ -54,6 +54,10 @@ private:
     std::deque<std::string> m_entryKeys; // unused, oldest first
 };
 
+// Whether `address` is one of a page server's own: "http://127.0.0.1:<port>/..." of letters,
+// digits and . / : - _ only, so that handed to a browser's command line it is no more than that.
+bool isPlainPageAddress(std::string_view address);
+
 // Compares without leaking through timing where the two differ.
 bool sameSecret(std::string_view left, std::string_view right);
 
