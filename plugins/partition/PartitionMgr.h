@@ -138,6 +138,8 @@ private:
     void onWindowThread(std::function<void()> call);
     // The brand's rule under feature bits 0x8000 and 0x10000: only its own monitors show grids.
     bool showsGridsOn(int monitor);
+    // The preview window for a preview, the grids-shown flag cleared first; null without one.
+    HWND previewWindow();
     // The target fitted to the window as snapping fits it, in screen coordinates.
     void fitToWindow(HWND window, int monitor, RECT& rect);
     // The rectangle the fractions name on the work area.

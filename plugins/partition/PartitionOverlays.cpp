@@ -182,12 +182,17 @@ void PartitionMgr::fitToWindow(HWND window, int monitor, RECT& rect)
     addInvisibleBorders(window, rect, work);
 }
 
+HWND PartitionMgr::previewWindow()
+{
+    // The first preview after the grids were shown hides what the preview showed before.
+    if (GridOverlays::process().exchangeGridsShown(0) == 1)
+        hidePreview();
+    return ensureOverlays();
+}
+
 void PartitionMgr::previewZone(INT_PTR parameter, int show, HWND window)
 {
-    GridOverlays& overlays = GridOverlays::process();
-    if (overlays.exchangeGridsShown(0) == 1)
-        hidePreview();
-    const HWND preview = ensureOverlays();
+    const HWND preview = previewWindow();
     if (preview == nullptr)
         return;
     if (show == 0 || (window != nullptr && !IsWindow(window))) {
@@ -207,10 +212,7 @@ void PartitionMgr::previewZone(INT_PTR parameter, int show, HWND window)
 
 void PartitionMgr::previewFractions(float fx, float fy, int monitor, float fw, float fh, HWND window)
 {
-    GridOverlays& overlays = GridOverlays::process();
-    if (overlays.exchangeGridsShown(0) == 1)
-        hidePreview();
-    const HWND preview = ensureOverlays();
+    const HWND preview = previewWindow();
     if (preview == nullptr)
         return;
     RECT work{};
