@@ -19,6 +19,7 @@
 #include <commctrl.h>
 #include <dbt.h>
 #include <objbase.h>
+#include <ole2.h>
 #include <shellscalingapi.h>
 #include <urlmon.h>
 
@@ -74,7 +75,8 @@ BOOL CTintwellApp::InitInstance()
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     if (!InitCommonControlsEx(&controls))
         DebugPrint(L"[InitInstance] common controls not initialised\n");
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // OLE, not only COM: the main dialog's page takes dropped programs (RegisterDragDrop).
+    const HRESULT com = OleInitialize(nullptr);
     m_comInitialized = SUCCEEDED(com);
     WinApplication::InitInstance();
     if (FAILED(RegisterApplicationRestart(kRestartCommandLine, kRestartFlags)))
@@ -82,7 +84,7 @@ BOOL CTintwellApp::InitInstance()
 
     if (!handleCommandLine() || !becomeSingleInstance()) {
         if (m_comInitialized)
-            CoUninitialize();
+            OleUninitialize();
         m_comInitialized = false;
         return FALSE;
     }
@@ -202,7 +204,7 @@ void CTintwellApp::shutDown()
             DebugPrint(L"[ExitInstance] hidden window not destroyed: %lu\n", GetLastError());
     }
     if (m_comInitialized)
-        CoUninitialize();
+        OleUninitialize();
     m_comInitialized = false;
 }
 

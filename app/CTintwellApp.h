@@ -47,7 +47,7 @@ private:
     App& m_app;
     SingleInstance m_instance;
     bool m_startedHidden = false;          // "startup_folder": no main dialog at start
-    bool m_comInitialized = false;         // CoUninitialize is owed
+    bool m_comInitialized = false;         // OleUninitialize is owed
     HICON m_icon = nullptr;                // the application icon
     ULONG_PTR m_gdiplusToken = 0;          // non-zero while GDI+ runs
     ULONG_PTR m_gdiplusHookToken = 0;      // the token of GDI+'s notification hook

@@ -133,7 +133,9 @@ BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* info);
 // ---- File information ----
 #define SHGFI_LARGEICON 0x000000000
 #define SHGFI_SMALLICON 0x000000001
+#define SHGFI_PIDL 0x000000008
 #define SHGFI_ICON 0x000000100
+#define SHGFI_SYSICONINDEX 0x000004000
 
 struct SHFILEINFOW {
     HICON hIcon;
@@ -144,7 +146,10 @@ struct SHFILEINFOW {
 };
 
 // With SHGFI_ICON: the file's first icon resource (16 pixels with SHGFI_SMALLICON, else 32),
-// else the system's application icon; the caller destroys it. Nonzero on success.
+// else the system's application icon; the caller destroys it. With SHGFI_PIDL the first
+// argument is an item id list: a Start-menu tile's own icon, or the file's. With
+// SHGFI_SYSICONINDEX the answer is the system image list and iIcon the icon's place in it.
+// Nonzero on success.
 DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, UINT infoSize, UINT flags);
 #define SHFILEINFO SHFILEINFOW
 #define SHGetFileInfo SHGetFileInfoW

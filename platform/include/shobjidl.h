@@ -72,3 +72,68 @@ using IShellLink = IShellLinkW;
 
 HRESULT WINAPI SHGetDesktopFolder(IShellFolder** ppshf);
 void WINAPI ILFree(PIDLIST_RELATIVE pidl);
+
+// ---- Shell items ----
+enum SIGDN : int {
+    SIGDN_NORMALDISPLAY = 0,
+    SIGDN_PARENTRELATIVEPARSING = static_cast<int>(0x80018001),
+    SIGDN_DESKTOPABSOLUTEPARSING = static_cast<int>(0x80028000),
+    SIGDN_FILESYSPATH = static_cast<int>(0x80058000),
+};
+using SICHINTF = DWORD;
+struct IEnumShellItems;
+struct IPropertyStore;
+struct IPropertyDescriptionList;
+struct IDataObject;
+enum GETPROPERTYSTOREFLAGS : int { GPS_DEFAULT = 0 };
+enum SIATTRIBFLAGS : int { SIATTRIBFLAGS_AND = 1, SIATTRIBFLAGS_OR = 2 };
+using REFPROPERTYKEY = const GUID&;
+
+// {43826D1E-E718-42EE-BC55-A1E261C37BFE}
+inline constexpr IID IID_IShellItem = {0x43826D1E, 0xE718, 0x42EE, {0xBC, 0x55, 0xA1, 0xE2, 0x61, 0xC3, 0x7B, 0xFE}};
+// {B63EA76D-1F85-456F-A19C-48159EFA858B}
+inline constexpr IID IID_IShellItemArray = {0xB63EA76D, 0x1F85, 0x456F, {0xA1, 0x9C, 0x48, 0x15, 0x9E, 0xFA, 0x85, 0x8B}};
+// {1079ACFC-29BD-11D3-8E0D-00C04F6837D5}
+inline constexpr IID IID_IPersistIDList = {0x1079ACFC, 0x29BD, 0x11D3, {0x8E, 0x0D, 0x00, 0xC0, 0x4F, 0x68, 0x37, 0xD5}};
+
+struct IShellItem : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE BindToHandler(IBindCtx* pbc, REFGUID bhid, REFIID riid, void** ppv) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetParent(IShellItem** ppsi) = 0;
+    // The text is the caller's: CoTaskMemFree.
+    virtual HRESULT STDMETHODCALLTYPE GetDisplayName(SIGDN sigdnName, LPWSTR* ppszName) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAttributes(SFGAOF sfgaoMask, SFGAOF* psfgaoAttribs) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Compare(IShellItem* psi, SICHINTF hint, int* piOrder) = 0;
+};
+
+struct IShellItemArray : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE BindToHandler(IBindCtx* pbc, REFGUID bhid, REFIID riid, void** ppvOut) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPropertyStore(GETPROPERTYSTOREFLAGS flags, REFIID riid, void** ppv) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPropertyDescriptionList(REFPROPERTYKEY keyType, REFIID riid, void** ppv) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetAttributes(SIATTRIBFLAGS AttribFlags, SFGAOF sfgaoMask, SFGAOF* psfgaoAttribs) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCount(DWORD* pdwNumItems) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetItemAt(DWORD dwIndex, IShellItem** ppsi) = 0;
+    virtual HRESULT STDMETHODCALLTYPE EnumItems(IEnumShellItems** ppenumShellItems) = 0;
+};
+
+// The item's id list (the caller's: ILFree); fails for an item that has none.
+struct IPersistIDList : public IPersist {
+    virtual HRESULT STDMETHODCALLTYPE SetIDList(PCIDLIST_ABSOLUTE pidl) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetIDList(PIDLIST_ABSOLUTE* ppidl) = 0;
+};
+
+// Exported by shell32.dll.
+HRESULT WINAPI SHCreateShellItemArrayFromDataObject(IDataObject* pdo, REFIID riid, void** ppv);
+
+// ---- The shell's drag images ----
+// {4657278A-411B-11D2-839A-00C04FD918D0}
+inline constexpr CLSID CLSID_DragDropHelper = {0x4657278A, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+// {4657278B-411B-11D2-839A-00C04FD918D0}
+inline constexpr IID IID_IDropTargetHelper = {0x4657278B, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
+
+struct IDropTargetHelper : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE DragEnter(HWND hwndTarget, IDataObject* pDataObject, POINT* ppt, DWORD dwEffect) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DragLeave() = 0;
+    virtual HRESULT STDMETHODCALLTYPE DragOver(POINT* ppt, DWORD dwEffect) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Drop(IDataObject* pDataObject, POINT* ppt, DWORD dwEffect) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Show(BOOL fShow) = 0;
+};

@@ -519,8 +519,14 @@ void AppSyncPlugin::onFilesDropped(const std::list<std::wstring>& paths, const s
     // store's product.
     AppSyncStore* store = AppSyncStore::existing();
     IAppSync* appSync = store != nullptr ? store->appSync() : nullptr;
-    if (appSync == nullptr)
+    if (appSync == nullptr) {
+        // The icons were handed over to be written and destroyed; nobody writes them now.
+        for (const auto& [name, icon] : icons) {
+            if (icon != nullptr)
+                DestroyIcon(icon);
+        }
         return;
+    }
     appSync->saveIcons(icons);
     appSync->addAppsByPath(paths);
     appSync->notifySettingChanged();

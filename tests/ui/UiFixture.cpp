@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include <IAppSync.h>
+
 #include "support/CallJob.h"
 #include "support/TestEdids.h"
 
@@ -177,6 +179,11 @@ void UiTest::startProduct(DdcKind kind, PreferencesKind preferences,
     channel->post(0, std::make_shared<test::CallJob>([] {}), &token, VMK::IVMKThread::kPostNormal);
     ASSERT_TRUE(token);
     token->wait(-1);
+    // Application sync follows the DDC/CI plug-in; once it runs, a dialog opened next hears
+    // nothing of its readiness. (A stand-in without application sync's face may never run.)
+    VMK::IPlugin* appSync = product_->getPlugin(VMK::kAppSyncPluginId);
+    if (dynamic_cast<VMK::IAppSync*>(appSync))
+        ASSERT_TRUE(waitUntil([appSync] { return appSync->getState() == VMK::kPluginRunning; }));
 }
 
 void UiTest::stopProduct()

@@ -55,6 +55,16 @@ HtmlPresenter::~HtmlPresenter()
     delete m_zoom;
 }
 
+void HtmlPresenter::setDropArea(int left, int top, int right, int bottom)
+{
+    double x = 1.0;
+    double y = 1.0;
+    if (m_zoom)
+        m_zoom->getScale(x, y);
+    Presenter::setDropArea(static_cast<int>(left * x), static_cast<int>(top * y), static_cast<int>(right * x),
+                           static_cast<int>(bottom * y));
+}
+
 bool HtmlPresenter::getData(std::wstring member, std::wstring& out)
 {
     if (isMember(member, L"dpi")) {

@@ -29,6 +29,11 @@ public:
     using IPresenter::call;
     using IPresenter::setData;
 
+protected:
+    // The page's rectangle scaled as the window is: left and right by the horizontal scale,
+    // top and bottom by the vertical one (truncated).
+    void setDropArea(int left, int top, int right, int bottom) override;
+
 private:
     void moveToTaskTrayCorner();
     void rezoom();

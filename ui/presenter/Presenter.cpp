@@ -6,6 +6,7 @@
 #include "JS_VcpUpdateJob.h"
 
 #include "dialog/IGui.h"
+#include "dragdrop/DragDropHelper.h"
 #include "viewmodels/IDdcClient.h"
 
 #include <ActionJob_T.h>
@@ -68,13 +69,29 @@ Placement placement(HWND window)
 
 } // namespace
 
-Presenter::Presenter() = default;
+// The process has one drop target for dropped programs; each presenter makes it anew.
+Presenter::Presenter()
+{
+    CreateAppDropTarget();
+}
 
 // The members go in reverse order: the subscriptions first, then the cookies, the names and
 // the window thread.
 Presenter::~Presenter()
 {
     deleteViewModels();
+    DeleteAppDropTarget();
+}
+
+void Presenter::setAsDropTarget()
+{
+    if (DragDropHelper* target = AppDropTarget())
+        target->setOwner(this);
+}
+
+void Presenter::setDropArea(int left, int top, int right, int bottom)
+{
+    SetAppDropArea(left, top, right, bottom);
 }
 
 bool Presenter::getData(std::wstring, std::wstring&)
@@ -300,9 +317,23 @@ void Presenter::applyTransparency()
 bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring& arguments, std::wstring& out)
 {
     const wchar_t* args = arguments.c_str();
-    // No drag-and-drop helper exists yet to take the drop area or the window.
-    if (isMember(member, L"set_dragdrop_area") || isMember(member, L"hook_dragdrop_handler") ||
-        isMember(member, L"show_help"))
+    if (isMember(member, L"set_dragdrop_area")) {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        std::swscanf(args, L"%d,%d,%d,%d", &left, &top, &right, &bottom);
+        setDropArea(left, top, right, bottom);
+        return true;
+    }
+    if (isMember(member, L"hook_dragdrop_handler")) {
+        const HWND given = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoul(args, nullptr, 10)));
+        const HWND window = GetInnermostChild(given ? given : m_window);
+        if (AppDropTarget() && window)
+            RegisterAppDropTarget(window);
+        return true;
+    }
+    if (isMember(member, L"show_help"))
         return true;
     for (const SystemCommand& command : kSystemCommands) {
         if (isMember(member, command.member)) {

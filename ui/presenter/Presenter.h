@@ -92,6 +92,15 @@ public:
     void saveCookies();
     bool isRestricted() const noexcept { return m_restricted.load(); }
 
+    // The drop target of dropped programs reports to this presenter (nothing calls this today).
+    void setAsDropTarget();
+    // Whether an owned drop target may take a drop now.
+    virtual bool isDropAllowed() { return true; }
+    // First refusal of dropped files and their icons (which become the presenter's when taken).
+    virtual bool onFilesDropped(const std::list<std::wstring>&, const std::map<std::wstring, HICON>&) { return false; }
+    // Whether a dropped file that is neither a program nor a packaged application is taken.
+    virtual bool acceptDroppedFile(const std::wstring&) { return false; }
+
     // IDataEvent: preferences (4) and page broadcasts (-2).
     void onDataEvent(int id, DataEventArgs* args) override;
     void onDataEvent2(int, DataEventArgs*) override {}
@@ -99,6 +108,8 @@ public:
 
 protected:
     HWND window() const noexcept { return m_window; }
+    // The drop area of "set_dragdrop_area", in the window's pixels.
+    virtual void setDropArea(int left, int top, int right, int bottom);
     EventListener& listener() noexcept { return m_listener; }
     Cookies& cookies() noexcept { return m_cookies; }
 

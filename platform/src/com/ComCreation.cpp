@@ -93,6 +93,11 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
         link->Release();
         return result;
     }
+    if (rclsid == CLSID_DragDropHelper) {
+        if (!(dwClsContext & CLSCTX_INPROC_SERVER))
+            return REGDB_E_CLASSNOTREG;
+        return win32::shell::createDragImages(riid, ppv);
+    }
     if (rclsid != CLSID_WbemLocator || !(dwClsContext & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
     if (const auto failure = wmiFailure(sim::WmiFaults::Step::CreateLocator))

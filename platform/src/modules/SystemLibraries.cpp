@@ -71,7 +71,9 @@ void provideSystemLibraries()
                                  {"NetApiBufferFree", entryPoint(&NetApiBufferFree)}});
         always(L"shell32.dll", {{"SHGetFolderPathW", entryPoint(&SHGetFolderPathW)},
                                 {"SHGetSpecialFolderPathW", entryPoint(&SHGetSpecialFolderPathW)},
-                                {"SHGetKnownFolderPath", entryPoint(&SHGetKnownFolderPath)}});
+                                {"SHGetKnownFolderPath", entryPoint(&SHGetKnownFolderPath)},
+                                {"SHCreateShellItemArrayFromDataObject",
+                                 entryPoint(&SHCreateShellItemArrayFromDataObject)}});
         always(L"advapi32.dll", {{"RegOpenKeyExW", entryPoint(&RegOpenKeyExW)},
                                  {"RegQueryValueExW", entryPoint(&RegQueryValueExW)},
                                  {"RegCloseKey", entryPoint(&RegCloseKey)},

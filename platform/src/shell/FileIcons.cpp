@@ -1,9 +1,11 @@
 // SHGetFileInfoW: the icon the shell shows for a file.
 #include "modules/Icon.h"
+#include "shell/ShellItems.h"
 
 #include <shellapi.h>
 
 #include <sim/Disk.h>
+#include <sim/DragAndDrop.h>
 #include <sim/Machine.h>
 #include <sim/ResourceFile.h>
 
@@ -11,23 +13,53 @@ namespace {
 
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
+// The system image list, as a handle value: the machine keeps no such list.
+constexpr DWORD_PTR kSystemImageList = 0x5150;
+
+// A tile's icon: its colour, square.
+HICON tileIcon(const sim::AppTile& tile, int size)
+{
+    win32::modules::IconImage image;
+    image.width = size;
+    image.height = size;
+    image.pixels.assign(static_cast<size_t>(size) * size, tile.colour);
+    image.source = L"tile#" + tile.modelId;
+    return win32::modules::addIcon(std::move(image));
+}
 
 } // namespace
 
-DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT infoSize, UINT flags)
+DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR pathOrList, DWORD, SHFILEINFOW* info, UINT infoSize, UINT flags)
 {
-    if (!path || (info && infoSize < sizeof(SHFILEINFOW))) {
+    if (!pathOrList || (info && infoSize < sizeof(SHFILEINFOW))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    const DWORD_PTR success = (flags & SHGFI_SYSICONINDEX) ? kSystemImageList : 1;
     if (!(flags & SHGFI_ICON))
-        return 1; // only icons are asked for on this machine; nothing else is filled
+        return success; // only icons are asked for on this machine; nothing else is filled
     if (!info) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     *info = SHFILEINFOW{};
     const int size = (flags & SHGFI_SMALLICON) ? kSmallIconSize : kLargeIconSize;
+    std::wstring named;
+    if (!(flags & SHGFI_PIDL)) {
+        named = pathOrList;
+    } else {
+        const auto name = win32::shell::parsingNameOf(reinterpret_cast<PCUIDLIST_RELATIVE>(pathOrList));
+        if (!name) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (const auto tile = sim::Machine::current().component<sim::DragAndDrop>().tile(*name)) {
+            info->hIcon = tileIcon(*tile, size);
+            return info->hIcon ? success : 0;
+        }
+        named = *name;
+    }
+    const wchar_t* path = named.c_str();
     const auto bytes = sim::Machine::current().component<sim::Disk>().readFile(path);
     if (!bytes) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -39,5 +71,5 @@ DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR path, DWORD, SHFILEINFOW* info, UINT inf
         info->hIcon = win32::modules::ownedIcon(*first, std::wstring(path) + L"#first", size);
     else
         info->hIcon = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, size, size, LR_SHARED));
-    return info->hIcon ? 1 : 0;
+    return info->hIcon ? success : 0;
 }

@@ -21,4 +21,7 @@ LPWSTR taskMemoryText(const std::wstring& text);
 IShellLinkW* createShellLink();
 HRESULT loadShellLink(IShellLinkW* link, const std::wstring& path);
 
+// The shell's drag-image service, where the machine has it (REGDB_E_CLASSNOTREG otherwise).
+HRESULT createDragImages(REFIID riid, void** object);
+
 } // namespace win32::shell
