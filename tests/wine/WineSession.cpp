@@ -203,7 +203,35 @@ bool WineSession::preparePrefix()
     }
     // What a previous test left of the program's settings.
     run("reg", {"delete", "HKCU\\Software\\Vellmark", "/f"}, 60);
+    return installBrowserRecorder();
+}
+
+// The program opens its page in the Chromium-family browser that App Paths names: here a
+// recorder that writes the switches it was given, so that nothing opens on the host and the
+// test learns the page's address.
+bool WineSession::installBrowserRecorder()
+{
+    const std::string recorder = folder_ + "/browser-recorder.bat";
+    std::ofstream(recorder) << "@echo %* > \"" << windowsPath(folder_ + "/browser-arguments.part")
+                            << "\"\r\n@move /y \"" << windowsPath(folder_ + "/browser-arguments.part") << "\" \""
+                            << windowsPath(folder_ + "/browser-arguments.txt") << "\" > nul\r\n";
+    if (run("reg", {"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\chrome.exe", "/ve", "/d",
+                    windowsPath(recorder), "/f"},
+            60) != 0) {
+        error_ = "the browser recorder could not be registered";
+        return false;
+    }
     return true;
+}
+
+std::string WineSession::browserArguments() const
+{
+    std::ifstream in(folder_ + "/browser-arguments.txt");
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
 }
 
 std::vector<std::string> WineSession::environment() const

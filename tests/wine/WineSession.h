@@ -35,6 +35,8 @@ public:
 
     // A DWORD value of the user hive (through Wine's own reg.exe); nullopt when absent.
     std::optional<unsigned long> userDword(const std::string& key, const std::string& value);
+    // What the program gave the browser it opened last ("--app=<address>"); empty before.
+    std::string browserArguments() const;
     // The Windows path (Z:\...) of a host path.
     static std::string windowsPath(const std::string& hostPath);
     // The session's own folder on the host, removed when it ends.
@@ -43,6 +45,7 @@ public:
 private:
     bool startDisplay();
     bool preparePrefix();
+    bool installBrowserRecorder();
     std::vector<std::string> environment() const;
     // Runs Wine's server with `option` ("-k" ends every process of the prefix, "-w" waits
     // until the server has ended).

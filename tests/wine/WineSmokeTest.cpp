@@ -1,7 +1,10 @@
 // The Windows build on a real Win32 (Wine): the program starts, shows its tray icon, writes its
 // log, hands a second start over to the first, and ends on its Exit command (or WM_CLOSE) with
-// exit code 0, its icon gone and its stored window handle cleared; the probe lists Wine's display.
+// exit code 0, its icon gone and its stored window handle cleared; a second start opens the
+// main dialog's page, which answers page script only with the key it handed the browser; the
+// probe lists Wine's display.
 #include "WineSession.h"
+#include "browser/LoopbackClient.h"
 #include "support/RequiredTool.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,77 @@ TEST_F(WineSmokeTest, ClosingTheHiddenWindowLeavesNoProcessBehind)
     ASSERT_TRUE(exitCode.has_value()) << "the program still runs without its window";
     EXPECT_EQ(*exitCode, 0) << "a normal end";
     EXPECT_FALSE(iconExists(window));
+}
+
+// The second start opens the main dialog's page in the browser App Paths names (the session's
+// recorder), as an application window; the page server answers nothing without the address's
+// key, and with it a page's call of the DDC view model reaches the program: Wine's display has
+// no DDC/CI.
+TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
+{
+    unsigned long window = 0;
+    const pid_t first = startProgram(window);
+    ASSERT_GT(first, 0);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(session().run(kProgram, {}, kSeconds), 0);
+    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
+    const std::string arguments = session().browserArguments();
+    const std::string app = "--app=http://127.0.0.1:";
+    ASSERT_EQ(arguments.rfind(app, 0), 0u) << arguments;
+    const size_t pathStart = arguments.find('/', app.size());
+    ASSERT_NE(pathStart, std::string::npos) << arguments;
+    const int port = std::stoi(arguments.substr(app.size(), pathStart - app.size()));
+    const std::string entry = arguments.substr(pathStart);
+    ASSERT_EQ(entry.rfind("/.bridge/enter/", 0), 0u) << entry;
+    EXPECT_EQ(log().find(entry), std::string::npos) << "the key is in the log";
+
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const auto exchange = [port](const std::string& request) {
+        test::LoopbackClient client(port);
+        client.send(request);
+        return client.read(kSeconds).value_or(test::HttpAnswer{});
+    };
+    const std::string call = R"({"method":"getData","arguments":["ddc.vcp16"]})";
+    EXPECT_EQ(exchange(test::httpRequest("GET", "/html/index.html", {{"Host", host}})).status, 403) << "no key";
+    EXPECT_EQ(exchange(test::httpRequest("POST", "/.bridge/call", {{"Host", host}, {"Origin", "http://" + host}}, call)).status,
+              403)
+        << "a call without the key";
+
+    const test::HttpAnswer entered = exchange(test::httpRequest("GET", entry, {{"Host", host}}));
+    ASSERT_EQ(entered.status, 200);
+    const std::string cookie = entered.header("set-cookie").substr(0, entered.header("set-cookie").find(';'));
+    EXPECT_EQ(exchange(test::httpRequest("GET", entry, {{"Host", host}})).status, 403) << "the key serves once";
+    const test::HttpAnswer page = exchange(test::httpRequest("GET", "/html/index.html", {{"Host", host}, {"Cookie", cookie}}));
+    EXPECT_EQ(page.status, 200) << "the page installed beside the program";
+
+    // The page's event stream hands out the session page script calls in.
+    const std::string script =
+        exchange(test::httpRequest("GET", "/.bridge/external.js", {{"Host", host}, {"Cookie", cookie}})).body;
+    const size_t number = script.find("const page = ");
+    ASSERT_NE(number, std::string::npos);
+    const std::string pageNumber = script.substr(number + 13, script.find(';', number) - number - 13);
+    test::LoopbackClient stream(port);
+    stream.send(test::httpRequest("GET", "/.bridge/events?page=" + pageNumber, {{"Host", host}, {"Cookie", cookie}}));
+    const std::optional<test::HttpAnswer> events = stream.read(kSeconds);
+    ASSERT_TRUE(events && events->status == 200);
+    std::string hello = events->body;
+    if (hello.find("\n\n") == std::string::npos)
+        hello += stream.readUntil("\n\n", kSeconds);
+    const size_t sessionStart = hello.find("\"session\":\"");
+    ASSERT_NE(sessionStart, std::string::npos) << hello;
+    const std::string sessionId = hello.substr(sessionStart + 11, hello.find('"', sessionStart + 11) - sessionStart - 11);
+
+    const test::HttpAnswer answer = exchange(test::httpRequest(
+        "POST", "/.bridge/call", {{"Host", host}, {"Cookie", cookie}, {"Origin", "http://" + host}, {"X-Monovue-Session", sessionId}},
+        call));
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    std::string unescaped;
+    for (char c : answer.body) {
+        if (c != '\\')
+            unescaped += c;
+    }
+    EXPECT_NE(unescaped.find("\"name\":\"ddc.vcp16\""), std::string::npos) << answer.body;
+    EXPECT_NE(unescaped.find("\"supported\":0"), std::string::npos) << answer.body;
 }
 
 TEST_F(WineSmokeTest, ProbeListsWinesDisplay)
