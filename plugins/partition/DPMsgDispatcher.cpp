@@ -10,6 +10,8 @@
 #include <VMKThread.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace VMK {
 namespace {
@@ -91,22 +93,33 @@ bool DPMsgDispatcher::create(Parts parts)
         destroy();
         return false;
     }
+    m_serving = true;
     queuePartitionMessage(kDispatcherReadyMessage, 0, 0, nullptr);
     return true;
 }
 
 void DPMsgDispatcher::destroy()
 {
+    m_serving = false;
     if (!m_thread)
         return;
     m_stopping = true;
     if (m_attached)
         PartitionMessageQueue::process().detachDispatcher();
     m_attached = false;
-    m_thread->stop(kStopMs);
-    m_thread.reset();
-    m_windows.reset();
+    if (m_stopBegun.exchange(true)) {
+        // An earlier destruction was cut off by its own thread's termination while it stopped
+        // the dispatcher's thread, which may still run: what that thread uses stays allocated,
+        // and reachable, for the rest of the process.
+        static auto* abandoned = new std::vector<std::pair<std::unique_ptr<VMKThread>, std::unique_ptr<WindowsMgr>>>;
+        abandoned->emplace_back(std::move(m_thread), std::move(m_windows));
+    } else {
+        m_thread->stop(kStopMs);
+        m_thread.reset();
+        m_windows.reset();
+    }
     m_tracker.reset();
+    m_stopBegun = false;
 }
 
 void DPMsgDispatcher::handlePartitionMessage(const PartitionMessage& record)

@@ -59,7 +59,8 @@ public:
     // Cuts off a drag start's wait, lets the thread end (kStopMs), and deletes the tracker;
     // records left wait in the queue.
     void destroy();
-    bool exists() const { return m_thread != nullptr; }
+    // Whether the dispatcher runs and takes the queue's records (any thread).
+    bool exists() const noexcept { return m_serving; }
 
     void handlePartitionMessage(const PartitionMessage& record) override;
 
@@ -84,6 +85,8 @@ private:
     DragTracker m_tracker;
     bool m_attached = false;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_serving{false}; // from a successful creation to the destruction
+    std::atomic<bool> m_stopBegun{false}; // while a destruction stops the thread
 };
 
 } // namespace VMK

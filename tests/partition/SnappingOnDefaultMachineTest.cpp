@@ -293,6 +293,22 @@ TEST_F(SnappingOnDefaultMachineTest, TheDispatcherEndsWithThePartitionEvenWhenIt
     CloseHandle(never);
 }
 
+TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherLeavesItsThreadWhatItUses)
+{
+    // The dispatcher's thread is held in a job: the window's destruction waits for it to stop,
+    // and the window thread is terminated in that wait; the shutdown ends the dispatcher then.
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> hold = std::make_shared<test::CallJob>([release] { WaitForSingleObject(release, INFINITE); });
+    ASSERT_TRUE(product_->runOnThread(dispatcher().thread(), &hold, nullptr, VMK::IVMKThread::kPostNormal));
+    stopProduct();
+    EXPECT_FALSE(dispatcher().exists());
+    // The dispatcher's thread runs on, through its job's end and its stop request, on a thread
+    // object that must still exist (a freed one shows under AddressSanitizer).
+    SetEvent(release);
+    Sleep(1000);
+    CloseHandle(release);
+}
+
 TEST_F(SnappingOnDefaultMachineTest, TheExitCommandEndsTheProgramThroughTheHiddenWindow)
 {
     WNDCLASSW windowClass{};
