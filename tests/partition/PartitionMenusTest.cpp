@@ -241,13 +241,14 @@ uint32_t centreOf(HBITMAP bitmap)
 class WindowListTest : public TwoMonitorMenuTest {
 protected:
     // A visible window of a program of its own.
-    HWND addWindow(const std::wstring& image, const std::wstring& title, bool ownIcon = false, bool hung = false)
+    HWND addWindow(const std::wstring& image, const std::wstring& title, bool ownIcon = false, bool hung = false,
+                   const std::wstring& className = L"EditorFrame")
     {
         sim::Desktop& desktop = machine().component<sim::Desktop>();
         const uint32_t process = desktop.startProcess(image);
         sim::WindowDescription window;
         window.processId = process;
-        window.className = L"EditorFrame";
+        window.className = className;
         window.title = title;
         window.style = WS_OVERLAPPEDWINDOW;
         window.rect = {100, 100, 600, 500};
@@ -403,6 +404,15 @@ TEST_F(WindowListTest, TheTitleBarButtonIsMadeOncePerTargetAndOpensThePopup)
     EXPECT_EQ(shown[0].flags, static_cast<uint32_t>(TPM_RIGHTALIGN));
     EXPECT_EQ(lines(shown[0].entries).front(), L"Desktop Partition >");
     EXPECT_TRUE(waitUntil([this] { return partition().getLayout(1) == 0; }));
+
+    // Over the maker's picture-in-picture player the popup opens upwards.
+    const HWND player = addWindow(L"C:\\Apps\\player.exe", L"Player", false, false, L"vmklm_pipWndClass");
+    EXPECT_EQ(SendMessageW(messages, VMK::DPMenuBar::kTargetMessage, reinterpret_cast<WPARAM>(player), 0), 1);
+    made = buttons();
+    ASSERT_EQ(made.size(), 1u);
+    menus().dismissNext();
+    SendMessageW(made[0], WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(menus().shown().back().flags, static_cast<uint32_t>(TPM_BOTTOMALIGN));
 }
 
 // The partition's job threads stand in for a window thread that has stopped.
