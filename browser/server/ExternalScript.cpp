@@ -204,29 +204,35 @@ const char* const kExternalScript = R"JS("use strict";
   window.addEventListener("wheel", function (event) { if (event.ctrlKey) event.preventDefault(); }, { passive: false });
   document.addEventListener("contextmenu", function (event) { event.preventDefault(); });
 
-  const events = new EventSource(new URL("events?page=" + page, base));
-  events.addEventListener("session", function (event) {
-    session = JSON.parse(event.data).session;
-    window.dispatchEvent(new Event("monovue-connected"));
-  });
-  events.addEventListener("call", function (event) {
-    const call = JSON.parse(event.data);
-    const answer = run(call);
-    answer.seq = call.seq;
-    post("ack", answer);
-  });
-  let superseded = false;
-  events.addEventListener("superseded", function () {
-    superseded = true;
-    events.close();
-    session = "";
-    window.dispatchEvent(new Event("monovue-superseded"));
-  });
-  events.addEventListener("error", function () {
-    if (superseded) return;
-    session = "";
-    window.dispatchEvent(new Event("monovue-disconnected"));
-  });
+  // The program takes the connection for the document being complete and fills its bound
+  // elements at once: it must not come before the document's elements exist.
+  function connect() {
+    const events = new EventSource(new URL("events?page=" + page, base));
+    events.addEventListener("session", function (event) {
+      session = JSON.parse(event.data).session;
+      window.dispatchEvent(new Event("monovue-connected"));
+    });
+    events.addEventListener("call", function (event) {
+      const call = JSON.parse(event.data);
+      const answer = run(call);
+      answer.seq = call.seq;
+      post("ack", answer);
+    });
+    let superseded = false;
+    events.addEventListener("superseded", function () {
+      superseded = true;
+      events.close();
+      session = "";
+      window.dispatchEvent(new Event("monovue-superseded"));
+    });
+    events.addEventListener("error", function () {
+      if (superseded) return;
+      session = "";
+      window.dispatchEvent(new Event("monovue-disconnected"));
+    });
+  }
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", connect);
+  else connect();
 })();
 )JS";
 
