@@ -1,6 +1,7 @@
 // The partition's menus through the program itself, started hidden on a desk with two of the
 // brand's monitors (one taking the application key) and no commercial display: the tray icon's
-// menu and the plug-in window's popup, with the user's choices scripted.
+// menu and the plug-in window's popup, with the user's choices scripted, set layouts and show
+// the grids.
 #include "MenuFixture.h"
 #include "support/BrandDesk.h"
 #include "support/MachineTest.h"
@@ -9,6 +10,7 @@
 #include <App.h>
 #include <CTintwellApp.h>
 #include <DPMsgDispatcher.h>
+#include <GridOverlays.h>
 #include <IDdc.h>
 #include <IDesktopPartition.h>
 #include <IExecute.h>
@@ -172,6 +174,15 @@ TEST_F(PartitionMenusThroughProgramTest, TheTrayMenuAndThePopupSetLayouts)
     EXPECT_NE(itemWithCommand(popup.entries, 13612), nullptr);
     EXPECT_NE(itemWithCommand(popup.entries, 13614), nullptr);
     EXPECT_TRUE(waitUntil([partition] { return partition->getLayout(1) == 0; }));
+
+    // "Identify Partition" shows the grid windows.
+    menus().chooseCommand(13612);
+    PostMessageW(VMK::DPPluginWindow, 0x9005, 0, WM_RBUTTONDOWN);
+    EXPECT_TRUE(waitUntil([] {
+        const HWND first = VMK::GridOverlays::process().gridWindowOf(1);
+        const HWND second = VMK::GridOverlays::process().gridWindowOf(2);
+        return first != nullptr && second != nullptr && IsWindowVisible(first) && IsWindowVisible(second);
+    }));
 }
 
 } // namespace
