@@ -455,6 +455,21 @@ TEST_F(MenuWithoutProductTest, WithoutAProductThereIsNoSwitchAndNoCrash)
     EXPECT_EQ(GetMenuItemCount(menu), 0);
     builder.appendWindowList(menu, kFirstWindow, true);
     EXPECT_EQ(GetMenuItemCount(menu), 0);
+    // A single layout's item: the row's command after the base, no check marks at the position given.
+    ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 1, L"first"));
+    ASSERT_TRUE(SetMenuItemBitmaps(menu, 0, MF_BYPOSITION, reinterpret_cast<HBITMAP>(uintptr_t{8}), nullptr));
+    builder.appendLayoutItem(menu, 60, 1, 0, MF_CHECKED);
+    builder.appendLayoutItem(menu, 60, 11, 0, 0); // no row: nothing
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(GetMenuItemID(menu, 1), 13374u);
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION) & (MF_CHECKED | MF_BITMAP), static_cast<UINT>(MF_CHECKED | MF_BITMAP));
+    MENUITEMINFOW marks{};
+    marks.cbSize = sizeof(marks);
+    marks.fMask = MIIM_CHECKMARKS;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &marks));
+    EXPECT_EQ(marks.hbmpUnchecked, nullptr);
+    DeleteMenu(menu, 1, MF_BYPOSITION);
+    DeleteMenu(menu, 0, MF_BYPOSITION);
     const HMENU popup = builder.createPopupMenu(window);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(GetMenuItemCount(popup), 2); // a separator and "Exit"
