@@ -1,8 +1,8 @@
-// The Linux build shows the main dialog's page in a real browser: the dialog's view is the
-// loopback bridge, and every request for the interface prints the page's address and opens it
-// in the browser MONOVUE_BROWSER names.
+// The program shows the main dialog's page in the system's browser: the dialog's view is the
+// loopback bridge, and every request for the interface opens the page's address anew (under a
+// fresh key), which brings the dialog forward.
 #include "BrowserPage.h"
-#include "posix/PageAnnouncement.h"
+#include "DialogPageOpening.h"
 
 #include <maindialog/MainDialogView.h>
 
@@ -22,7 +22,7 @@ void AnnounceMainDialogView(IHtmlView& view)
         DebugPrint(L"[ShowTintwellGui] the page has no address\n");
         return;
     }
-    browser::announcePage(address);
+    browser::OpenDialogPage(address);
 }
 
 } // namespace VMK

@@ -1,5 +1,7 @@
 #include "PageAnnouncement.h"
 
+#include <DialogPageOpening.h>
+
 #include <server/RequestCheck.h>
 
 #include <fcntl.h>
@@ -131,6 +133,11 @@ void announcePage(const std::string& address)
     std::vector<std::string> command = browserCommand();
     if (!command.empty())
         openInBrowser(std::move(command), target);
+}
+
+void OpenDialogPage(const std::string& address)
+{
+    announcePage(address);
 }
 
 } // namespace browser

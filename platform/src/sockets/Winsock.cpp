@@ -70,6 +70,17 @@ bool writeAddress(sockaddr* name, int* length, uint32_t address, uint16_t port)
     return true;
 }
 
+// A call that takes an IPv4 address (bind, connect).
+int withAddress(SOCKET socket, const sockaddr* name, int length, int (*call)(int, uint32_t, uint16_t, int&))
+{
+    uint32_t address = 0;
+    uint16_t port = 0;
+    if (!started() || !readAddress(name, length, address, port))
+        return SOCKET_ERROR;
+    int error = 0;
+    return finished(call(descriptorOf(socket), address, port, error), error);
+}
+
 } // namespace
 
 int WSAStartup(WORD versionRequested, LPWSADATA data)
@@ -123,12 +134,7 @@ SOCKET socket(int family, int type, int protocol)
 
 int bind(SOCKET socket, const sockaddr* name, int length)
 {
-    uint32_t address = 0;
-    uint16_t port = 0;
-    if (!started() || !readAddress(name, length, address, port))
-        return SOCKET_ERROR;
-    int error = 0;
-    return finished(sockets::bindTo(descriptorOf(socket), address, port, error), error);
+    return withAddress(socket, name, length, sockets::bindTo);
 }
 
 int listen(SOCKET socket, int backlog)
@@ -176,12 +182,7 @@ SOCKET accept(SOCKET socket, sockaddr* name, int* length)
 
 int connect(SOCKET socket, const sockaddr* name, int length)
 {
-    uint32_t address = 0;
-    uint16_t port = 0;
-    if (!started() || !readAddress(name, length, address, port))
-        return SOCKET_ERROR;
-    int error = 0;
-    return finished(sockets::connectTo(descriptorOf(socket), address, port, error), error);
+    return withAddress(socket, name, length, sockets::connectTo);
 }
 
 int recv(SOCKET socket, char* buffer, int length, int flags)
