@@ -1,5 +1,6 @@
 #include "DPPlugin_TAVO.h"
 
+#include "DPEditToolbar.h"
 #include "LayoutTables.h"
 
 #include <DisplayInfo.h>
@@ -77,6 +78,21 @@ void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
 unsigned DPPlugin_TAVO::getFeatureFlags(int)
 {
     return kBrandFeatureFlags;
+}
+
+void DPPlugin_TAVO::setupToolbar(int, DPEditToolbar* toolbar)
+{
+    if (!toolbar)
+        return;
+    DPToolbarMetrics& sizes = DPEditToolbar::metrics();
+    sizes.buttonSize = 64;
+    sizes.height = 96;
+    sizes.buttonTop = 10;
+    sizes.width = 220;
+    toolbar->setButton(2, RECT{80, 32, 140, 96});
+    toolbar->setButton(3, RECT{10, 32, 70, 96});
+    toolbar->setButton(4, RECT{150, 32, 210, 96});
+    toolbar->relayout();
 }
 
 bool DPPlugin_TAVO::getPanelSize(int& width, int& height)

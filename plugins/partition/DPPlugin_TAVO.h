@@ -37,6 +37,8 @@ public:
     int getPanelAlpha() override { return 192; }
     bool isToolbarButtonShown(int button) override { return button >= 2 && button <= 4; }
     bool getPanelSize(int& width, int& height) override;
+    // 220 x 96 with 64-pixel buttons: undo, save and exit only.
+    void setupToolbar(int screen, DPEditToolbar* toolbar) override;
 };
 
 } // namespace VMK

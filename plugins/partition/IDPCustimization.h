@@ -3,6 +3,8 @@
 // cast of plug-in 1).
 namespace VMK {
 
+class DPEditToolbar;
+
 class IDPCustimization {
 public:
     virtual ~IDPCustimization() = default;
@@ -15,6 +17,8 @@ public:
     virtual bool isToolbarButtonShown(int button) = 0;
     // The panel's size in pixels; false keeps the panel's own.
     virtual bool getPanelSize(int& width, int& height) = 0;
+    // Lays out the editor toolbar (sizes and button rectangles); nothing without a toolbar.
+    virtual void setupToolbar(int screen, DPEditToolbar* toolbar) = 0;
 };
 
 } // namespace VMK

@@ -2,6 +2,7 @@
 // subfolder, its factory zones and its flags.
 #include "PartitionFixture.h"
 
+#include <DPEditToolbar.h>
 #include <DPPlugin_TAVO.h>
 #include <IStorage.h>
 #include <LayoutTables.h>
@@ -173,6 +174,36 @@ TEST_F(PartitionBrandTest, TheBrandsPanelAndToolbarMeasures)
     const bool shown[] = {false, true, true, true, false};
     for (int button = 1; button <= 5; ++button)
         EXPECT_EQ(custom.isToolbarButtonShown(button), shown[button - 1]) << button;
+}
+
+TEST_F(PartitionBrandTest, TheBrandsToolbarIsLargeWithOnlyUndoSaveAndExit)
+{
+    start(test::twoScreens(), test::PartitionKind::Brand);
+    const VMK::DPToolbarMetrics defaults = VMK::DPEditToolbar::metrics();
+    VMK::DPEditToolbar toolbar;
+    toolbar.setup(&brand());
+    EXPECT_EQ(toolbar.width(), 220);
+    EXPECT_EQ(toolbar.height(), 96);
+    EXPECT_EQ(VMK::DPEditToolbar::metrics().buttonSize, 64);
+    EXPECT_EQ(VMK::DPEditToolbar::metrics().buttonTop, 10);
+    struct Case {
+        POINT point;
+        int button;
+    };
+    const Case cases[] = {
+        {{80, 32}, 2}, {{140, 96}, 2}, {{10, 32}, 3}, {{70, 96}, 3}, {{150, 32}, 4}, {{210, 96}, 4},
+        // Where the default toolbar has remove and erase all, and the row above the buttons.
+        {{120, 20}, 0}, {{160, 31}, 0}, {{75, 60}, 0}, {{145, 60}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toolbar.hitButton(c.point), c.button) << c.point.x << "," << c.point.y;
+    RECT rect{};
+    EXPECT_FALSE(toolbar.button(1, rect));
+    EXPECT_FALSE(toolbar.button(5, rect));
+    // Without a toolbar nothing changes.
+    VMK::DPEditToolbar::metrics() = defaults;
+    brand().setupToolbar(1, nullptr);
+    EXPECT_EQ(VMK::DPEditToolbar::metrics().width, 214);
 }
 
 } // namespace
