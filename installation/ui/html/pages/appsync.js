@@ -1,0 +1,152 @@
+"use strict";
+// The Application sync page: the sync switch, the restore-on-desktop switch and its colour mode,
+// the list of synchronised applications (icon, name, colour mode, Delete), Refresh, Add program…,
+// the count of applications the user removed with Clear, and a drop area for programs dragged
+// from the Explorer, whose rectangle the page tells the program, all through the "appsync" view
+// model. "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls.
+(function () {
+  const parse = window.monovueShell.parse;
+  const section = document.getElementById("page-appsync");
+  const enabled = document.getElementById("appsync-enabled");
+  const restore = document.getElementById("appsync-restore");
+  const restoreAction = document.getElementById("appsync-restore-action");
+  const list = document.getElementById("appsync-list");
+  const filter = document.getElementById("appsync-filter");
+  const dropArea = document.getElementById("appsync-drop");
+  const controls = ["appsync-enabled", "appsync-restore", "appsync-restore-action", "appsync-refresh",
+                    "appsync-browse", "appsync-clear-filter"].map((id) => document.getElementById(id));
+  let ready = false;
+  let sentArea = "";
+
+  function read(member) {
+    return parse(window.external.getData("appsync." + member));
+  }
+
+  function setReady(on) {
+    ready = on;
+    for (const control of controls) control.disabled = !on;
+    document.getElementById("appsync-waiting").hidden = on;
+  }
+
+  function fillSelect(select, values, chosen) {
+    select.replaceChildren();
+    for (const value of values) {
+      const option = document.createElement("option");
+      option.value = value;
+      option.textContent = value;
+      select.appendChild(option);
+    }
+    // An application without a colour mode shows the list's first entry ("No change").
+    select.value = values.includes(chosen) ? chosen : values[0] || "";
+  }
+
+  function row(config) {
+    const item = document.createElement("li");
+    item.dataset.id = String(config.id);
+    const icon = document.createElement("img");
+    icon.alt = "";
+    icon.className = "appsync-icon";
+    if (config.icon_filename) {
+      // The program's icon folder, served by plain file name.
+      const file = String(config.icon_filename).split("\\").pop();
+      icon.src = "../.appsync_icons/" + encodeURIComponent(file);
+    }
+    icon.addEventListener("error", () => { icon.style.visibility = "hidden"; });
+    const name = document.createElement("span");
+    name.className = "appsync-name";
+    name.textContent = config.appname;
+    const action = document.createElement("select");
+    action.setAttribute("aria-label", "Colour mode of " + config.appname);
+    fillSelect(action, Array.isArray(config.presets) ? config.presets : [], config.preset);
+    action.addEventListener("change", () => {
+      window.external.call("appsync.set_action", config.id + "," + action.value);
+    });
+    const remove = document.createElement("button");
+    remove.type = "button";
+    remove.textContent = "Delete";
+    remove.setAttribute("aria-label", "Delete " + config.appname);
+    remove.addEventListener("click", () => {
+      if (window.external.call("appsync.delete", String(config.id)) !== false) item.remove();
+      pullFilter();
+    });
+    item.append(icon, name, action, remove);
+    return item;
+  }
+
+  function showConfig(config) {
+    const configs = config && Array.isArray(config.configs) ? config.configs : [];
+    list.replaceChildren(...configs.map(row));
+    document.getElementById("appsync-empty").hidden = configs.length > 0;
+  }
+
+  function pullFilter() {
+    const count = read("filter");
+    filter.textContent = count ? String(count.value) : "0";
+  }
+
+  function pull() {
+    const onOff = read("enabled");
+    if (onOff) enabled.checked = Number(onOff.value) === 1;
+    const restoreOn = read("enable_restore");
+    if (restoreOn) restore.checked = Number(restoreOn.value) === 1;
+    const action = read("restore_action");
+    if (action) fillSelect(restoreAction, action.values || [], action.value);
+    pullFilter();
+    showConfig(parse(window.external.call("appsync.get_config", "")));
+  }
+
+  // The drop area in the page's pixels, all zeros while the page is hidden.
+  function sendArea() {
+    let area = "0,0,0,0";
+    if (!section.hidden) {
+      const box = dropArea.getBoundingClientRect();
+      if (box.width > 0 && box.height > 0)
+        area = [box.left, box.top, box.right, box.bottom].map((value) => Math.round(value)).join(",");
+    }
+    if (area === sentArea) return;
+    sentArea = area;
+    window.external.call("this.set_dragdrop_area", area);
+  }
+
+  enabled.addEventListener("change", () => window.external.setData("appsync.enabled", enabled.checked ? "1" : "0"));
+  restore.addEventListener("change", () =>
+    window.external.setData("appsync.enable_restore", restore.checked ? "1" : "0"));
+  restoreAction.addEventListener("change", () => window.external.setData("appsync.restore_action", restoreAction.value));
+  document.getElementById("appsync-refresh").addEventListener("click", () => window.external.call("appsync.refresh", ""));
+  document.getElementById("appsync-browse").addEventListener("click", () => window.external.call("appsync.browse", ""));
+  document.getElementById("appsync-clear-filter").addEventListener("click", () => {
+    window.external.call("appsync.clear_filter", "");
+    pullFilter();
+  });
+  // The area follows the page's layout, the window's size and the zoom.
+  new ResizeObserver(sendArea).observe(dropArea);
+  new MutationObserver(sendArea).observe(section, { attributes: true, attributeFilter: ["hidden"] });
+  window.addEventListener("resize", sendArea);
+  // A new zoom scales the same rectangle differently in the program: it is sent again.
+  for (const id of ["zoom-in", "zoom-out"])
+    document.getElementById(id).addEventListener("click", () => setTimeout(() => { sentArea = ""; sendArea(); }, 0));
+  window.addEventListener("scroll", sendArea, true);
+
+  window.monovueShell.register("appsync", {
+    owns: (name) => name === "appsync.config" || name === "evt.appsync_ready",
+    notice(notice) {
+      if (notice.name === "evt.appsync_ready") {
+        setReady(true);
+        pull();
+      } else {
+        showConfig(notice);
+        pullFilter();
+      }
+    },
+    connected() {
+      // The plug-in may have been running before this page was opened.
+      const supported = window.external.call("appsync.getinfo", "supported");
+      if (supported === "1" || ready) setReady(true);
+      pull();
+      sentArea = "";
+      sendArea();
+    },
+    shown: () => { pull(); sendArea(); },
+    refresh: pull
+  });
+})();
