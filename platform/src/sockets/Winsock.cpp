@@ -81,6 +81,20 @@ int withAddress(SOCKET socket, const sockaddr* name, int length, int (*call)(int
     return finished(call(descriptorOf(socket), address, port, error), error);
 }
 
+// recv and send: no flags are supported (the product sends none).
+template <typename Buffer>
+int transfer(SOCKET socket, Buffer buffer, int length, int flags, long (*call)(int, Buffer, unsigned long, int&))
+{
+    if (!started())
+        return SOCKET_ERROR;
+    if (flags != 0 || length < 0) {
+        SetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    int error = 0;
+    return static_cast<int>(finished(call(descriptorOf(socket), buffer, static_cast<unsigned long>(length), error), error));
+}
+
 } // namespace
 
 int WSAStartup(WORD versionRequested, LPWSADATA data)
@@ -187,26 +201,12 @@ int connect(SOCKET socket, const sockaddr* name, int length)
 
 int recv(SOCKET socket, char* buffer, int length, int flags)
 {
-    if (!started())
-        return SOCKET_ERROR;
-    if (flags != 0 || length < 0) {
-        SetLastError(WSAEINVAL);
-        return SOCKET_ERROR;
-    }
-    int error = 0;
-    return static_cast<int>(finished(sockets::receive(descriptorOf(socket), buffer, static_cast<unsigned long>(length), error), error));
+    return transfer(socket, buffer, length, flags, sockets::receive);
 }
 
 int send(SOCKET socket, const char* buffer, int length, int flags)
 {
-    if (!started())
-        return SOCKET_ERROR;
-    if (flags != 0 || length < 0) {
-        SetLastError(WSAEINVAL);
-        return SOCKET_ERROR;
-    }
-    int error = 0;
-    return static_cast<int>(finished(sockets::transmit(descriptorOf(socket), buffer, static_cast<unsigned long>(length), error), error));
+    return transfer(socket, buffer, length, flags, sockets::transmit);
 }
 
 int shutdown(SOCKET socket, int how)
