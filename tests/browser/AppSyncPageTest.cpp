@@ -27,14 +27,8 @@ protected:
 
     bool openMainPage()
     {
-        chromium_ = startBrowser();
-        if (!chromium_)
-            return false;
-        startProduct();
-        openDialog();
-        page().setAckPatience(std::chrono::seconds(20));
-        chromium_->open(page().entryAddress());
-        return true;
+        chromium_ = openMainPageInBrowser();
+        return chromium_ != nullptr;
     }
 
     HeadlessChromium& chromium() { return *chromium_; }

@@ -42,6 +42,18 @@ void BrowserTest::startProduct(VMK::ProductBuilders builders)
     ASSERT_TRUE(waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));
 }
 
+std::unique_ptr<HeadlessChromium> BrowserTest::openMainPageInBrowser()
+{
+    std::unique_ptr<HeadlessChromium> chromium = startBrowser();
+    if (!chromium)
+        return nullptr;
+    startProduct();
+    openDialog();
+    page().setAckPatience(std::chrono::seconds(20));
+    chromium->open(page().entryAddress());
+    return chromium;
+}
+
 VMK::CTintwellDlg& BrowserTest::openDialog(std::unique_ptr<VMK::CTintwellDlg> dialog)
 {
     dialog_ = dialog ? std::move(dialog) : mainDialog();

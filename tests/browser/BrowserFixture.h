@@ -48,6 +48,9 @@ protected:
     // while it waits unless `whileWaiting` says otherwise; null when no Chromium is installed.
     // The caller lets go of it before the test ends.
     std::unique_ptr<HeadlessChromium> startBrowser(std::function<void()> whileWaiting = {});
+    // Headless Chromium on the main dialog's page shell, with the product started and the
+    // dialog made; null when no Chromium is installed.
+    std::unique_ptr<HeadlessChromium> openMainPageInBrowser();
     // Where the build keeps what tests leave for people to look at.
     static std::string buildFolder();
 

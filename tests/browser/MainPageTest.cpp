@@ -37,14 +37,8 @@ protected:
     // The browser on the main dialog's page, or false: these tests need Chromium installed.
     bool openMainPage()
     {
-        chromium_ = startBrowser();
-        if (!chromium_)
-            return false;
-        startProduct();
-        openDialog();
-        page().setAckPatience(std::chrono::seconds(20));
-        chromium_->open(page().entryAddress());
-        return true;
+        chromium_ = openMainPageInBrowser();
+        return chromium_ != nullptr;
     }
 
     HeadlessChromium& chromium() { return *chromium_; }
