@@ -5,7 +5,8 @@ namespace browser {
 // The page's window.external: every method name becomes a synchronous request to the program,
 // answered on the dialog's thread, as the hosted browser's external object was. The program's
 // calls of page functions arrive on the event stream; each is acknowledged before the next is
-// handled, with whether the page had the function. Calls the program makes of "monovue.*"
+// handled, with whether the page had the function (a call that comes again after a reconnection
+// is answered again, not run again). Calls the program makes of "monovue.*"
 // reach the page's elements for the dialog's bindings, its zoom and its address. Page script waits for the event
 // "monovue-connected" (sent again after a reconnection), or finds monovue.connected() true,
 // before it asks the program anything. Each copy of the page gets its number from the server
@@ -204,6 +205,10 @@ const char* const kExternalScript = R"JS("use strict";
   window.addEventListener("wheel", function (event) { if (event.ctrlKey) event.preventDefault(); }, { passive: false });
   document.addEventListener("contextmenu", function (event) { event.preventDefault(); });
 
+  // Answers the program has not taken: when the stream breaks, the calls not acknowledged come
+  // again after the reconnection, and one that already ran is answered without running twice.
+  // The program takes answers in order, so one taken settles every earlier one.
+  const unacknowledged = new Map();
   // The program takes the connection for the document being complete and fills its bound
   // elements at once: it must not come before the document's elements exist.
   function connect() {
@@ -214,9 +219,11 @@ const char* const kExternalScript = R"JS("use strict";
     });
     events.addEventListener("call", function (event) {
       const call = JSON.parse(event.data);
-      const answer = run(call);
+      const answer = unacknowledged.get(call.seq) || run(call);
       answer.seq = call.seq;
-      post("ack", answer);
+      unacknowledged.set(call.seq, answer);
+      if (post("ack", answer).status !== 204) return;
+      unacknowledged.forEach(function (value, seq) { if (seq <= call.seq) unacknowledged.delete(seq); });
     });
     let superseded = false;
     events.addEventListener("superseded", function () {

@@ -22,15 +22,27 @@ std::optional<PageInbox::Session> PageInbox::openSession(uint64_t page)
         // Only copies the server numbered may connect, and an older one never takes over again.
         if (m_closed || page == 0 || page > m_pages || page < m_newestPage)
             return std::nullopt;
+        if (page == m_newestPage) {
+            // The same copy reconnects after its stream broke: the calls it has not acknowledged
+            // come again, in their order and under their numbers (the page answers one it ran
+            // before the break without running it twice). Whoever waited for their answers
+            // learned that the earlier session ended, so those answers go nowhere.
+            m_queued.insert(m_queued.begin(), m_inFlight.begin(), m_inFlight.end());
+            m_inFlight.clear();
+            for (const Queued& call : m_queued)
+                m_released.insert(call.sequence);
+        } else {
+            // A newer copy is a new document: the older copy's calls are not its own.
+            m_queued.clear();
+            m_inFlight.clear();
+            m_released.clear();
+        }
+        m_acks.clear();
+        m_replaced.clear();
         m_newestPage = page;
         session.generation = ++m_generation;
         m_sessionId = session.id;
         m_connected = true;
-        m_queued.clear();
-        m_inFlight.clear();
-        m_acks.clear();
-        m_released.clear();
-        m_replaced.clear();
     }
     m_changed.notify_all();
     if (m_wake)
@@ -54,10 +66,9 @@ PageInbox::StreamEvent PageInbox::nextEvent(const Session& session, std::chrono:
     }
     if (!ready())
         return StreamEvent{StreamEvent::Kind::keepAlive, {}};
-    Queued next = std::move(m_queued.front());
+    m_inFlight.push_back(std::move(m_queued.front()));
     m_queued.pop_front();
-    m_inFlight.push_back(next.sequence);
-    return StreamEvent{StreamEvent::Kind::call, std::move(next.text)};
+    return StreamEvent{StreamEvent::Kind::call, m_inFlight.back().text};
 }
 
 void PageInbox::endSession(uint64_t generation)
@@ -66,9 +77,8 @@ void PageInbox::endSession(uint64_t generation)
         std::lock_guard lock(m_mutex);
         if (generation != m_generation)
             return;
+        // The calls stay for the same copy of the page, should it reconnect.
         m_sessionId.clear();
-        m_queued.clear();
-        m_inFlight.clear();
     }
     m_changed.notify_all();
 }
@@ -103,7 +113,7 @@ bool PageInbox::acknowledge(uint64_t sequence, PageAck ack)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_sessionId.empty() || m_inFlight.empty() || m_inFlight.front() != sequence)
+        if (m_sessionId.empty() || m_inFlight.empty() || m_inFlight.front().sequence != sequence)
             return false;
         m_inFlight.pop_front();
         if (!m_released.erase(sequence))

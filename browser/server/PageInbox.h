@@ -6,7 +6,8 @@
 // order, and the page acknowledges each, in the same order. A page that is busy does not lose
 // its session: at most `kInFlight` calls wait for it on the stream, the rest wait here, where a
 // later notice of the same name replaces an earlier one (the page needs only the newest value),
-// and the page catches up when it reads on. Page script's calls of the external object wait
+// and the page catches up when it reads on. A copy of the page whose stream broke and that
+// reconnects gets again what it had not acknowledged. Page script's calls of the external object wait
 // here until the dialog's thread has answered them; the dialog's thread hears of them through
 // `wake` and takes them from whatever message loop runs.
 //
@@ -129,7 +130,7 @@ private:
     uint64_t m_generation = 0;       // of the live (or last) session
     bool m_connected = false;        // a session opened that the dialog has not heard of
     std::deque<Queued> m_queued;     // the live stream's calls not yet sent
-    std::deque<uint64_t> m_inFlight; // sent, awaiting their acknowledgement, in order
+    std::deque<Queued> m_inFlight;   // sent, awaiting their acknowledgement, in order
     uint64_t m_nextSequence = 1;     // of the next call queued
     std::map<uint64_t, PageAck> m_acks; // arrived, not yet taken
     std::set<uint64_t> m_released;      // calls whose acknowledgement nobody takes

@@ -130,6 +130,65 @@ TEST(PageInboxTest, TheNewestCopyOfThePageKeepsTheSession)
     EXPECT_TRUE(inbox.isLiveSession(again->id));
 }
 
+TEST(PageInboxTest, ACopyOfThePageThatReconnectsGetsWhatItHadNotAcknowledged)
+{
+    PageInbox inbox(nullptr);
+    const uint64_t page = inbox.newPage();
+    const std::optional<PageInbox::Session> first = inbox.openSession(page);
+    ASSERT_TRUE(first);
+    const auto send = [&](const std::string& text, const std::string& key) {
+        return *inbox.send([text](uint64_t sequence) { return text + " " + std::to_string(sequence); }, key);
+    };
+    for (int i = 1; i <= 8; ++i)
+        send("plain " + std::to_string(i), "");
+    send("brightness 9", "vcp16");
+    const browser::CallTicket refresh = send("refresh", "");
+    send("brightness 10", "vcp16");
+    send("contrast 1", "vcp18");
+    // The first eight are on the stream; the page acknowledges two, then its stream breaks.
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(next(inbox, *first), "plain " + std::to_string(i) + " " + std::to_string(i));
+    EXPECT_TRUE(inbox.acknowledge(1, invoked()));
+    EXPECT_TRUE(inbox.acknowledge(2, invoked()));
+    inbox.endSession(first->generation);
+    EXPECT_EQ(inbox.waitAck(refresh, soon())->outcome, PageAck::Outcome::disconnected);
+    EXPECT_FALSE(inbox.send([](uint64_t) { return std::string("while away"); })) << "no page, no call";
+
+    // The same copy reconnects: the calls it had not acknowledged come again, under their own
+    // numbers and in their order, then the waiting ones, the newest value of each name.
+    const std::optional<PageInbox::Session> again = inbox.openSession(page);
+    ASSERT_TRUE(again);
+    for (int i = 3; i <= 8; ++i)
+        EXPECT_EQ(next(inbox, *again), "plain " + std::to_string(i) + " " + std::to_string(i));
+    EXPECT_EQ(next(inbox, *again), "refresh 10");
+    EXPECT_EQ(next(inbox, *again), "brightness 10 11");
+    EXPECT_EQ(next(inbox, *again), "(none)") << "eight unacknowledged";
+    EXPECT_FALSE(inbox.acknowledge(4, invoked())) << "out of order";
+    EXPECT_TRUE(inbox.acknowledge(3, invoked()));
+    EXPECT_EQ(next(inbox, *again), "contrast 1 12");
+    for (const uint64_t sequence : {4, 5, 6, 7, 8, 10, 11, 12})
+        EXPECT_TRUE(inbox.acknowledge(sequence, invoked()));
+    EXPECT_TRUE(inbox.caughtUp());
+
+    // It reconnects before its broken stream was noticed: the same.
+    send("late", "");
+    EXPECT_EQ(next(inbox, *again), "late 13");
+    const std::optional<PageInbox::Session> third = inbox.openSession(page);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(inbox.nextEvent(*again, std::chrono::milliseconds(0)).kind, Kind::end);
+    EXPECT_EQ(next(inbox, *third), "late 13");
+    EXPECT_TRUE(inbox.acknowledge(13, invoked()));
+
+    // A newer copy of the page starts afresh: the older copy's calls are not its own.
+    const auto waiting = send("for the older copy", "");
+    inbox.endSession(third->generation);
+    const std::optional<PageInbox::Session> newer = inbox.openSession(inbox.newPage());
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(inbox.waitAck(waiting, soon())->outcome, PageAck::Outcome::disconnected);
+    EXPECT_EQ(next(inbox, *newer), "(none)");
+    EXPECT_TRUE(inbox.caughtUp());
+}
+
 TEST(PageInboxTest, AWaitingCallerServesPageCallsAndLearnsOfTheEndOfTheSession)
 {
     std::atomic<int> wakes{0};
