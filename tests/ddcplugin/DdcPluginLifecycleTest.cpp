@@ -15,8 +15,7 @@ using test::kRight;
 
 class LifecycleTest : public test::DdcPluginTest {
 protected:
-    explicit LifecycleTest(double speed = kFast)
-        : DdcPluginTest(test::ddcPluginDeskDescription(), speed, test::baseDdcBuilders())
+    LifecycleTest() : DdcPluginTest(test::ddcPluginDeskDescription(), kFast, test::baseDdcBuilders())
     {
         startProduct();
     }
@@ -73,11 +72,11 @@ TEST_F(LifecycleTest, RunningIsAnnouncedTwiceWhenTheEnumerationStartedItAndOnceW
     EXPECT_EQ(pluginStates.states(), (std::vector<int>{0, 1, 1}));
 }
 
-// Seconds of settling measured against each other: slow enough that a loaded host cannot
-// stretch the second change past the first one's delay.
+// Seconds of settling measured against each other, on stepped machine time: a loaded host
+// cannot stretch the second change past the first one's delay, nor the delay past its bound.
 class ConfigChangedTest : public LifecycleTest {
 protected:
-    ConfigChangedTest() : LifecycleTest(10.0) {}
+    ConfigChangedTest() { clock().setStepped(true); }
 };
 
 TEST_F(ConfigChangedTest, DropsTheValuesAndRefusesEverythingUntilOneEnumerationFiveSecondsLater)
@@ -134,13 +133,7 @@ TEST_F(ConfigChangedTest, DropsTheValuesAndRefusesEverythingUntilOneEnumerationF
     EXPECT_TRUE(ddc().getVcpSync(kLeft, 0x10, type, maximum, current));
 }
 
-// Slow enough that a loaded host cannot stretch the delay by much: it is pinned from both sides.
-class ConfigChangedDelayTest : public LifecycleTest {
-protected:
-    ConfigChangedDelayTest() : LifecycleTest(2.0) {}
-};
-
-TEST_F(ConfigChangedDelayTest, TheMonitorsAreAskedAgainFiveSecondsAfterAConfigurationChange)
+TEST_F(ConfigChangedTest, TheMonitorsAreAskedAgainFiveSecondsAfterAConfigurationChange)
 {
     clearBusLog("left");
     VMK::DispConfigChangedEventArgs change({{kLeft, kLeft}, {kRight, kRight}, {kMute, kMute}});

@@ -70,6 +70,13 @@ public:
         std::lock_guard lock(mutex_);
         return destroyed_;
     }
+    // A new machine hands out the same window handles again.
+    void forget()
+    {
+        std::lock_guard lock(mutex_);
+        created_.clear();
+        destroyed_.clear();
+    }
 
 private:
     std::mutex mutex_;
@@ -79,11 +86,13 @@ private:
 
 class IdentifyOverlaysTest : public test::DeskMachineTest {
 protected:
-    // Sped up, yet slow enough that a loaded host keeps the five seconds recognisable.
-    // With `ownPictures`, picture n is one colour of its own in a size of its own.
-    explicit IdentifyOverlaysTest(bool ownPictures = true)
-        : DeskMachineTest(2.0), app(hidden.window()), product(&app)
+    // On stepped machine time: a loaded host, slow to draw or to hand over a request, cannot
+    // stretch the five seconds. With `ownPictures`, picture n is one colour of its own in a
+    // size of its own.
+    explicit IdentifyOverlaysTest(bool ownPictures = true) : app(hidden.window()), product(&app)
     {
+        clock().setStepped(true);
+        WindowEvents::instance().forget();
         for (int number = 1; ownPictures && number <= 8; ++number)
             writePicture(number, test::solidPng(widthOf(number), heightOf(number), colourOf(number)));
         hidden.run([] {

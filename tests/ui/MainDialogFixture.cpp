@@ -41,6 +41,13 @@ LRESULT RecordingMainDialog::windowProc(UINT message, WPARAM wParam, LPARAM lPar
     return CTintwellDlg::windowProc(message, wParam, lParam);
 }
 
+MainDialogTest::MainDialogTest(std::string description) : UiTest(std::move(description))
+{
+    // An earlier test of the same process counted its own dialogs.
+    g_mainDialogAnnouncements = 0;
+    g_mainDialogPage = nullptr;
+}
+
 MainDialogTest::~MainDialogTest()
 {
     main_.reset();

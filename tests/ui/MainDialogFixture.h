@@ -36,7 +36,7 @@ protected:
 
 class MainDialogTest : public UiTest {
 protected:
-    explicit MainDialogTest(std::string description = uiDeskDescription()) : UiTest(std::move(description)) {}
+    explicit MainDialogTest(std::string description = uiDeskDescription());
     ~MainDialogTest() override;
 
     // The program's product, once application sync runs: a dialog opened after it hears of no

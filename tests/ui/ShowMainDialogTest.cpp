@@ -66,7 +66,7 @@ std::string deskWithInstallation()
 
 class ShowMainDialogTest : public test::MainDialogTest {
 protected:
-    ShowMainDialogTest() : MainDialogTest(deskWithInstallation()) {}
+    ShowMainDialogTest() : MainDialogTest(deskWithInstallation()) { TrayStandIn::s_answeredAt = 0; }
     ~ShowMainDialogTest() override
     {
         if (closer_.joinable())

@@ -11,7 +11,19 @@ namespace win32::window {
 namespace {
 
 std::mutex focusLock;
-std::map<DWORD, HWND> focusByThread; // guarded by focusLock
+
+// With focusLock held: each thread's focus window on the current machine; a new machine (a
+// test's) starts with none, however its window handles repeat the last one's.
+std::map<DWORD, HWND>& focusByThread()
+{
+    static std::map<DWORD, HWND> focus;
+    static const sim::Machine* machine = nullptr;
+    if (machine != &sim::Machine::current()) {
+        machine = &sim::Machine::current();
+        focus.clear();
+    }
+    return focus;
+}
 
 HWND topLevelOf(HWND window)
 {
@@ -41,9 +53,9 @@ HWND replaceFocus(DWORD threadId, HWND window)
     {
         std::lock_guard guard(focusLock);
         if (window)
-            focusByThread[threadId] = window;
+            focusByThread()[threadId] = window;
         else
-            focusByThread.erase(threadId);
+            focusByThread().erase(threadId);
     }
     if (previous)
         SendNotifyMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
@@ -57,11 +69,12 @@ HWND replaceFocus(DWORD threadId, HWND window)
 HWND focusOf(DWORD threadId)
 {
     std::lock_guard guard(focusLock);
-    const auto found = focusByThread.find(threadId);
-    if (found == focusByThread.end())
+    auto& focus = focusByThread();
+    const auto found = focus.find(threadId);
+    if (found == focus.end())
         return nullptr;
     if (!local(found->second)) {
-        focusByThread.erase(found);
+        focus.erase(found);
         return nullptr;
     }
     return found->second;
@@ -73,7 +86,7 @@ void focusFollowsActivation(HWND foreground)
     std::vector<DWORD> threads;
     {
         std::lock_guard guard(focusLock);
-        for (const auto& [threadId, window] : focusByThread)
+        for (const auto& [threadId, window] : focusByThread())
             threads.push_back(threadId);
     }
     for (DWORD threadId : threads) {

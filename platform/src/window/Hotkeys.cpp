@@ -30,8 +30,9 @@ bool ownedByCaller(HWND window)
 void deliverHotkey(uint64_t token)
 {
     std::lock_guard guard(kernel::lock());
-    const auto found = state().hotkeys.find(token);
-    if (found == state().hotkeys.end())
+    const auto& hotkeys = state().hotkeys;
+    const auto found = hotkeys.find(token);
+    if (found == hotkeys.end())
         return;
     const HotkeyRegistration& hotkey = found->second;
     auto queue = queueLocked(hotkey.threadId, false);

@@ -100,13 +100,29 @@ void threadExited(DWORD threadId)
 
 State& state()
 {
-    // Never destroyed: threads may still use the window manager while the process exits.
-    static State* instance = [] {
-        auto* created = new State;
+    // One record per machine: a process that starts on a new machine (a test's) finds no
+    // windows, queues, hooks or registrations of the last one, and keeps only its window
+    // classes, which are its own. Records are never destroyed: threads of a replaced machine,
+    // or of a process that exits, may still use theirs.
+    static auto* records = [] {
         kernel::onThreadExit(threadExited);
-        return created;
+        return new std::vector<std::unique_ptr<State>>;
     }();
-    return *instance;
+    static const sim::Machine* served = nullptr;
+    const sim::Machine& machine = sim::Machine::current();
+    if (served != &machine) {
+        auto fresh = std::make_unique<State>();
+        if (!records->empty()) {
+            for (const auto& registered : records->back()->classes) {
+                auto kept = std::make_shared<WindowClass>(*registered);
+                kept->windows = 0;
+                fresh->classes.push_back(std::move(kept));
+            }
+        }
+        records->push_back(std::move(fresh));
+        served = &machine;
+    }
+    return *records->back();
 }
 
 sim::Desktop& desktop()

@@ -148,6 +148,7 @@ struct State {
     UINT_PTR nextThreadTimer = 1;
 };
 
+// The current machine's record (see WindowManager.cpp); called with kernel::lock() held.
 State& state();
 
 // The desktop of the current machine, with this area listening to it.
