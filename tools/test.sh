@@ -23,9 +23,9 @@ case "${MONOVUE_TEST_BUILD:-plain}" in
 esac
 cmake --build "$build"
 # In CI a failing test runs once more before it fails the run: a few tests still fail now and
-# then on a loaded host for faults that are known and open (the bridge losing a page's queued
-# calls when its event stream reconnects among them). Every test must still pass; the output
-# keeps each failure that a retry passed. A person's run gets no retry.
+# then on a loaded host for faults that are known and open (tests that wait on host time for a
+# real browser or a second process, and a few timed on a running machine clock). Every test must
+# still pass; the output keeps each failure that a retry passed. A person's run gets no retry.
 retry=()
 [ "${CI:-}" = true ] && retry=(--repeat until-pass:2)
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${retry[@]}"
