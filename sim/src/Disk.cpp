@@ -140,10 +140,16 @@ void Disk::updateInstalledFiles(Machine& machine) const
     const SystemProfile& profile = machine.component<SystemProfile>();
     const std::wstring programFolder = profile.programPath().substr(0, profile.programPath().find_last_of(L'\\'));
     for (const InstalledFile& file : installationFiles()) {
-        const std::wstring path = programFolder + L'\\' + file.path;
-        if (readFile(path) != file.bytes && !writeFile(path, file.bytes))
-            throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
+        if (readFile(programFolder + L'\\' + file.path) != file.bytes)
+            installFile(programFolder, file);
     }
+}
+
+void Disk::installFile(const std::wstring& programFolder, const InstalledFile& file) const
+{
+    const auto host = hostPathForWriting(programFolder + L'\\' + file.path);
+    if (!host || !writeFileAtomically(*host, file.bytes, Durability::Rewritable))
+        throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
 }
 
 std::optional<std::filesystem::path> Disk::hostPath(std::wstring_view windowsPath) const
@@ -174,12 +180,17 @@ std::optional<std::filesystem::path> Disk::hostPath(std::wstring_view windowsPat
     return host;
 }
 
-bool Disk::writeFile(std::wstring_view windowsPath, const std::vector<uint8_t>& bytes) const
+std::optional<std::filesystem::path> Disk::hostPathForWriting(std::wstring_view windowsPath) const
 {
     const auto slash = windowsPath.rfind(L'\\');
     if (slash == std::wstring_view::npos || !createFolders(windowsPath.substr(0, slash)))
-        return false;
-    const auto host = hostPath(windowsPath);
+        return std::nullopt;
+    return hostPath(windowsPath);
+}
+
+bool Disk::writeFile(std::wstring_view windowsPath, const std::vector<uint8_t>& bytes) const
+{
+    const auto host = hostPathForWriting(windowsPath);
     return host && writeFileAtomically(*host, bytes);
 }
 
@@ -251,10 +262,8 @@ void Disk::seed(Machine& machine) const
 
     // The installation, before the description's files, which may replace any of them.
     const std::wstring programFolder = profile.programPath().substr(0, profile.programPath().find_last_of(L'\\'));
-    for (const InstalledFile& file : installationFiles()) {
-        if (!writeFile(programFolder + L'\\' + file.path, file.bytes))
-            throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
-    }
+    for (const InstalledFile& file : installationFiles())
+        installFile(programFolder, file);
 
     // Descriptions built from another one may add a section of their own: every one counts.
     bool programDescribed = false;

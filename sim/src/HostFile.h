@@ -7,10 +7,16 @@
 
 namespace sim {
 
-// Replaces a file's content as a whole: the bytes go to a temporary file beside it, are flushed
-// to the disk and renamed over it, so that a reader, another process or a crash sees either the
-// old content or the new one, never a part. False when any step fails (the old file stays).
-bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// How a replaced file reaches the disk. Flushed: before the rename, so that a crash too leaves
+// the old content or the new one. Rewritable: left to the host's write-back, for content that is
+// written again whenever it is found to differ (each flush can take a busy disk a long time).
+enum class Durability { Flushed, Rewritable };
+
+// Replaces a file's content as a whole: the bytes go to a temporary file beside it and are
+// renamed over it, so that a reader or another process sees either the old content or the new
+// one, never a part. False when any step fails (the old file stays).
+bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                         Durability durability = Durability::Flushed);
 
 // The whole content of a file; nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path);
