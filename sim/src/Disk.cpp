@@ -148,7 +148,7 @@ void Disk::updateInstalledFiles(Machine& machine) const
 void Disk::installFile(const std::wstring& programFolder, const InstalledFile& file) const
 {
     const auto host = hostPathForWriting(programFolder + L'\\' + file.path);
-    if (!host || !writeFileAtomically(*host, file.bytes, Durability::Rewritable))
+    if (!host || !writeFileAtomically(*host, file.bytes, Durability::WrittenBack))
         throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
 }
 

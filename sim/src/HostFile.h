@@ -8,9 +8,10 @@
 namespace sim {
 
 // How a replaced file reaches the disk. Flushed: before the rename, so that a crash too leaves
-// the old content or the new one. Rewritable: left to the host's write-back, for content that is
-// written again whenever it is found to differ (each flush can take a busy disk a long time).
-enum class Durability { Flushed, Rewritable };
+// the old content or the new one. WrittenBack: left to the host's write-back, as Windows itself
+// writes registry changes lazily; for content a crash may lose a moment of, or that is written
+// again whenever it is found to differ (each flush can hold a busy disk for a long time).
+enum class Durability { Flushed, WrittenBack };
 
 // Replaces a file's content as a whole: the bytes go to a temporary file beside it and are
 // renamed over it, so that a reader or another process sees either the old content or the new

@@ -246,7 +246,9 @@ void Registry::loadIfChanged()
 
 bool Registry::save()
 {
-    if (!writeFileAtomically(file_, encodeRegistry(root_))) {
+    // Every change saves the whole hive: flushing each one made a program's start on a busy disk
+    // take tens of seconds, while Windows too writes registry changes back lazily.
+    if (!writeFileAtomically(file_, encodeRegistry(root_), Durability::WrittenBack)) {
         loaded_.reset();
         return false;
     }
