@@ -46,6 +46,14 @@ std::string SourceDataFile::panelId() const
     return std::string(record_.begin(), end);
 }
 
+std::string SourceDataFile::loadedPanelId()
+{
+    SourceDataFile& data = instance();
+    if (!data.isLoaded())
+        data.load();
+    return data.panelId();
+}
+
 bool SourceDataFile::load()
 {
     SettingsBuffer* settings = GetSettingsBuffer();

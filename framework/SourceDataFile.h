@@ -24,6 +24,9 @@ public:
     bool isLoaded() const noexcept { return loaded_; }
     // The panel id (8-bit text); empty before a load.
     std::string panelId() const;
+    // The panel id of the process's record, loaded on first use (main thread); empty when the
+    // file cannot be read.
+    static std::string loadedPanelId();
     // The record's bytes, kRecordSize of them.
     const std::vector<BYTE>& record() const noexcept { return record_; }
 

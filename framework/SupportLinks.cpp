@@ -46,14 +46,6 @@ void addInstallation(UrlQuery& query, SettingsBuffer& settings)
     query.add(L"&ILANG=", GetInstallLanguageCode());
 }
 
-std::string panelId()
-{
-    SourceDataFile& data = SourceDataFile::instance();
-    if (!data.isLoaded())
-        data.load();
-    return data.panelId();
-}
-
 } // namespace
 
 std::wstring BuildSupportUrl(const std::list<DisplayInfo>& activeDisplays)
@@ -67,7 +59,7 @@ std::wstring BuildSupportUrl(const std::list<DisplayInfo>& activeDisplays)
     query.add(L"&VER=", settings.version);
     query.add(L"&OS=", GetOsName());
     query.add(L"&REGPNP=", machineText(std::wstring(kProductKey) + L"\\GammaSpline", L"PNPID", kPnpIdLength));
-    query.addBytes(L"&DATPNP=", panelId());
+    query.addBytes(L"&DATPNP=", SourceDataFile::loadedPanelId());
     query.addVerbatim(BuildAdapterDriverQuery());
     query.addVerbatim(BuildDisplayQuery(activeDisplays));
     const wchar_t* const browserKey = L"SOFTWARE\\Microsoft\\Internet Explorer";

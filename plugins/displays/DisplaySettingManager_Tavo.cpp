@@ -41,6 +41,9 @@ constexpr DWORD kModeCheckPauseMs = 1000;
 // The confirmation opens this long after the change took effect.
 constexpr DWORD kConfirmationDelayMs = 1000;
 constexpr const wchar_t* kConfirmationPage = L"dialog_confirm_change.html";
+// A mode the monitor cannot show leaves the person nothing to click: unanswered this long, the
+// confirmation ends as a refusal and the previous mode comes back.
+constexpr DWORD kConfirmationTimeLimitMs = 15000;
 
 using Cycle = void (DisplaySettingManager_Tavo::*)();
 
@@ -343,15 +346,15 @@ void DisplaySettingManager_Tavo::onModeChanged(DWORD display, const DEVMODEW* pr
 
 void DisplaySettingManager_Tavo::confirmModeChange(DWORD display, DEVMODEW previous)
 {
-    std::unique_ptr<SelectDispSetting_Tavo> viewModel = SelectDispSetting_Tavo::create(displays(), settings());
+    std::unique_ptr<IHtmlMsgBoxVM> viewModel = CreateDisplaySettingConfirmationVM(displays(), settings());
     Sleep(kConfirmationDelayMs);
     INT_PTR result = 0;
     if (viewModel) {
         HtmlMessageBox::Style style;
         style.caption = false;
-        style.systemMenu = false;
         style.topmost = true;
         style.centred = true;
+        style.timeLimitMs = kConfirmationTimeLimitMs;
         result = HtmlMessageBox::DoModal(*viewModel, kConfirmationPage, style);
     }
     // Only a confirmation keeps the new mode: a page that closes itself or cannot be shown

@@ -8,6 +8,10 @@ constexpr uint32_t kThickFrame = 0x00040000;
 constexpr uint32_t kDialogFrame = 0x00400000;
 constexpr uint32_t kBorder = 0x00800000;
 constexpr uint32_t kCaption = kBorder | kDialogFrame;
+// Extended styles.
+constexpr uint32_t kModalFrame = 0x00000001;
+constexpr uint32_t kClientEdge = 0x00000200;
+constexpr uint32_t kStaticEdge = 0x00020000;
 
 using namespace framePart;
 
@@ -15,21 +19,31 @@ using namespace framePart;
 constexpr int32_t kFixedBorder = 3;
 constexpr int32_t kThinBorder = 1;
 constexpr int32_t kCaptionHeight = 23;
+// The menu bar (SM_CYMENU), the sunken client edge (SM_CXEDGE) and the static edge.
+constexpr int32_t kMenuHeight = 20;
+constexpr int32_t kClientEdgeWidth = 2;
+constexpr int32_t kStaticEdgeWidth = 1;
 // How far along an edge the sizing corner reaches from the corner itself.
 constexpr int32_t kCornerReach = kSizingBorder + 16;
+
+// The border of the frame the styles choose: sizing, fixed (a dialog's) or thin.
+int32_t frameBorder(uint32_t style, uint32_t exStyle)
+{
+    if (style & kThickFrame)
+        return kSizingBorder;
+    if ((style & kDialogFrame) || (exStyle & kModalFrame))
+        return kFixedBorder;
+    if (style & kBorder)
+        return kThinBorder;
+    return 0;
+}
 
 int32_t borderOf(const DesktopWindow& window)
 {
     // A maximised window's frame lies beyond the screen: nothing of it can be hit.
     if (window.showState == ShowState::Maximized)
         return 0;
-    if (window.style & kThickFrame)
-        return kSizingBorder;
-    if (window.style & kDialogFrame)
-        return kFixedBorder;
-    if (window.style & kBorder)
-        return kThinBorder;
-    return 0;
+    return frameBorder(window.style, 0);
 }
 
 int32_t sizingEdge(const Rect& rect, int32_t x, int32_t y, int32_t border)
@@ -58,6 +72,21 @@ int32_t sizingEdge(const Rect& rect, int32_t x, int32_t y, int32_t border)
 }
 
 } // namespace
+
+FrameInsets frameInsets(uint32_t style, uint32_t exStyle, bool menu)
+{
+    int32_t side = frameBorder(style, exStyle);
+    if (exStyle & kClientEdge)
+        side += kClientEdgeWidth;
+    if (exStyle & kStaticEdge)
+        side += kStaticEdgeWidth;
+    int32_t top = side;
+    if ((style & kCaption) == kCaption)
+        top += kCaptionHeight;
+    if (menu)
+        top += kMenuHeight;
+    return FrameInsets{side, top, side, side};
+}
 
 int32_t hitTest(const DesktopWindow& window, int32_t x, int32_t y)
 {

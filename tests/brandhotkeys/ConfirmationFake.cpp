@@ -1,5 +1,7 @@
 #include "ConfirmationFake.h"
 
+#include "support/ConfirmationStandIn.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -10,8 +12,6 @@ namespace {
 std::atomic<INT_PTR> g_answer{1};
 std::mutex g_mutex;
 std::vector<ShownConfirmation> g_shown;
-
-class ConfirmationViewModel : public VMK::SelectDispSetting_Tavo {};
 
 } // namespace
 
@@ -28,9 +28,9 @@ std::vector<ShownConfirmation> ConfirmationFake::shown()
 
 } // namespace test
 
-std::unique_ptr<VMK::SelectDispSetting_Tavo> VMK::SelectDispSetting_Tavo::create(IDisplay&, IDisplaySettings&)
+std::unique_ptr<VMK::IHtmlMsgBoxVM> VMK::CreateDisplaySettingConfirmationVM(IDisplay&, IDisplaySettings&)
 {
-    return std::make_unique<test::ConfirmationViewModel>();
+    return std::make_unique<test::SilentConfirmationModel>();
 }
 
 INT_PTR VMK::HtmlMessageBox::DoModal(IHtmlMsgBoxVM&, const wchar_t* page, const Style& style)

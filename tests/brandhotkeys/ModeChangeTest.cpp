@@ -83,9 +83,10 @@ TEST_F(ModeChangeTest, ScalingGoesToTheChangedDisplayAndAConfirmedModeStays)
     const test::ShownConfirmation shown = ConfirmationFake::shown().back();
     EXPECT_EQ(shown.page, L"dialog_confirm_change.html");
     EXPECT_FALSE(shown.style.caption);
-    EXPECT_FALSE(shown.style.systemMenu);
     EXPECT_TRUE(shown.style.topmost);
     EXPECT_TRUE(shown.style.centred);
+    // Unanswered, the confirmation gives up after 15 s of machine time.
+    EXPECT_EQ(shown.style.timeLimitMs, 15000u);
     EXPECT_EQ(shown.threadId, GetWindowThreadProcessId(hidden.window(), nullptr));
     // The dialog opens a second after the new mode took effect.
     EXPECT_GE(shown.atMs - askedAt, 1000u);

@@ -151,3 +151,35 @@ TEST(RectanglesTest, APlainWin32ProgramWithTheStandardLibraryBuildsAndRuns)
 }
 
 } // namespace
+
+TEST(RectanglesTest, AWindowRectangleGrowsByTheFrameItsStylesDraw)
+{
+    // Windows 10 at 96 DPI: a fixed dialog frame of 3, a sizing frame of 8, a thin border of 1,
+    // the caption 23 high, the menu bar 20, the sunken client edge 2 and the static edge 1.
+    struct Case {
+        const char* what;
+        DWORD style;
+        DWORD exStyle;
+        BOOL menu;
+        RECT window;
+    };
+    const Case cases[] = {
+        {"popup", WS_POPUP, 0, FALSE, {0, 0, 635, 106}},
+        {"caption and system menu", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, FALSE, {-3, -26, 638, 109}},
+        {"dialog box edges", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE,
+         FALSE, {-5, -28, 640, 111}},
+        {"modal frame alone", WS_POPUP, WS_EX_DLGMODALFRAME, FALSE, {-3, -3, 638, 109}},
+        {"client edge alone", WS_POPUP, WS_EX_CLIENTEDGE, FALSE, {-2, -2, 637, 108}},
+        {"overlapped window with a menu", WS_OVERLAPPEDWINDOW, 0, TRUE, {-8, -51, 643, 114}},
+        {"thin border", WS_POPUP | WS_BORDER, WS_EX_STATICEDGE, FALSE, {-2, -2, 637, 108}},
+    };
+    for (const Case& c : cases) {
+        RECT rect{0, 0, 635, 106};
+        EXPECT_TRUE(AdjustWindowRectEx(&rect, c.style, c.menu, c.exStyle)) << c.what;
+        EXPECT_EQ(text(rect), text(c.window)) << c.what;
+    }
+    RECT moved{100, 50, 200, 80};
+    EXPECT_TRUE(AdjustWindowRect(&moved, WS_CAPTION, FALSE));
+    EXPECT_EQ(text(moved), "97,24,203,83");
+    EXPECT_FALSE(AdjustWindowRectEx(nullptr, WS_CAPTION, FALSE, 0));
+}

@@ -1,6 +1,6 @@
 #include "MainDialogFixture.h"
 
-#include <maindialog/MainDialogView.h>
+#include <dialog/PageView.h>
 
 #include <IPlugin.h>
 #include <ProductKey.h>
@@ -127,17 +127,17 @@ bool userKeyExists(const std::wstring& subKey)
 
 } // namespace test
 
-// The build's page view for the main dialog, in these tests: an in-process page.
+// The build's page view for the dialogs, in these tests: an in-process page.
 namespace VMK {
 
-std::unique_ptr<IHtmlView> CreateMainDialogView(const std::wstring&)
+std::unique_ptr<IHtmlView> CreatePageView(const std::wstring&)
 {
     auto page = std::make_unique<InProcessPage>();
     test::g_mainDialogPage = page.get();
     return page;
 }
 
-void AnnounceMainDialogView(IHtmlView&)
+void AnnouncePageView(IHtmlView&)
 {
     ++test::g_mainDialogAnnouncements;
 }

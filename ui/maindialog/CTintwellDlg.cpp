@@ -2,7 +2,9 @@
 
 #include "ProfileFiles.h"
 
+#include "dialog/BrowserKeys.h"
 #include "dialog/BrowserWindowFilter.h"
+#include "dialog/WindowCentring.h"
 #include "presenter/CurrentProduct.h"
 #include "presenter/IZoomHelper.h"
 #include "presenter/PresenterTAVO.h"
@@ -218,29 +220,9 @@ void CTintwellDlg::showUi()
     m_visible = true;
     if (m_centreOnFirstShow) {
         m_centreOnFirstShow = false;
-        centreOnOwnerOrScreen();
+        CentreOnOwnerOrScreen(hwnd());
     }
     ShowWindow(hwnd(), SW_SHOW);
-}
-
-void CTintwellDlg::centreOnOwnerOrScreen()
-{
-    RECT window{};
-    GetWindowRect(hwnd(), &window);
-    RECT area{};
-    HWND owner = GetWindow(hwnd(), GW_OWNER);
-    if (owner && IsWindowVisible(owner) && !IsIconic(owner)) {
-        GetWindowRect(owner, &area);
-    } else {
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof(monitor);
-        GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-        area = monitor.rcWork;
-    }
-    const LONG width = window.right - window.left;
-    const LONG height = window.bottom - window.top;
-    SetWindowPos(hwnd(), nullptr, (area.left + area.right - width) / 2, (area.top + area.bottom - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CTintwellDlg::onGuiSizeClick(const std::wstring& elementId)
@@ -302,17 +284,9 @@ BOOL CTintwellDlg::preTranslateMessage(MSG* message)
             // Enter never ends the dialog; it stays the page's (a focused button's activation).
             return FALSE;
         case VK_BACK:
-        case VK_ESCAPE:
-        case VK_F5:
-        case VK_SCROLL:
-        case VK_ADD:
-        case VK_SUBTRACT:
-        case VK_OEM_PLUS:
-        case VK_OEM_MINUS:
             return TRUE;
         default:
-            // The browser keys: back, forward, refresh, stop, search, favourites, home.
-            if (message->wParam >= VK_BROWSER_BACK && message->wParam <= VK_BROWSER_HOME)
+            if (IsBrowserOrZoomKey(message->wParam))
                 return TRUE;
             break;
         }

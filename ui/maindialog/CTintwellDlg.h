@@ -73,7 +73,6 @@ private:
     // "result":"done" or "failed","file":<the chosen path>}. A cancelled dialog tells nothing.
     void sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome);
     void showUi();
-    void centreOnOwnerOrScreen();
     void resizeUi(int width, int height);
     void onGuiSizeClick(const std::wstring& elementId);
     void eraseBackground(HDC dc);

@@ -3,7 +3,8 @@
 #include "ApplicationSyncWait.h"
 #include "CTintwellDlg.h"
 #include "InstalledPages.h"
-#include "MainDialogView.h"
+
+#include "dialog/PageView.h"
 
 #include <DebugPrint.h>
 #include <UiServices.h>
@@ -30,7 +31,7 @@ void ShowTintwellGui(HWND parent)
     try {
         if (g_openDialog && IsWindow(g_openDialog->hwnd())) {
             g_openDialog->bringForward();
-            AnnounceMainDialogView(*g_openDialog->view());
+            AnnouncePageView(*g_openDialog->view());
             return;
         }
         // The wait handles messages, among them a further request: that one waits for nothing.
@@ -42,13 +43,13 @@ void ShowTintwellGui(HWND parent)
         if (!open)
             return;
         const std::wstring folder = InstalledPageFolder();
-        CTintwellDlg dialog(CreateMainDialogView(folder), parent, folder + L"\\html\\index.html");
+        CTintwellDlg dialog(CreatePageView(folder), parent, folder + L"\\html\\index.html");
         if (!dialog.create()) {
             DebugPrint(L"[ShowTintwellGui] the main dialog could not be made\n");
             return;
         }
         OpenDialogScope scope(dialog);
-        AnnounceMainDialogView(*dialog.view());
+        AnnouncePageView(*dialog.view());
         dialog.doModal();
     } catch (const std::exception& error) {
         g_waiting = false;

@@ -569,6 +569,9 @@ BOOL WINAPI IntersectRect(LPRECT destination, const RECT* first, const RECT* sec
 BOOL WINAPI UnionRect(LPRECT destination, const RECT* first, const RECT* second);
 BOOL WINAPI PtInRect(const RECT* rect, POINT point);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+// Grows a client rectangle to the window rectangle a window of these styles needs at 96 DPI.
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 HWND WINAPI GetParent(HWND window);

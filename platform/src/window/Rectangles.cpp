@@ -1,6 +1,8 @@
 // The rectangle helpers of the window manager's API: plain arithmetic on RECT, no window involved.
 #include <windows.h>
 
+#include <sim/WindowFrame.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -112,4 +114,23 @@ BOOL WINAPI PtInRect(const RECT* rect, POINT point)
     if (!rect)
         return FALSE;
     return point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle)
+{
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const sim::FrameInsets frame = sim::frameInsets(style, exStyle, menu != FALSE);
+    rect->left = shifted(rect->left, -frame.left);
+    rect->top = shifted(rect->top, -frame.top);
+    rect->right = shifted(rect->right, frame.right);
+    rect->bottom = shifted(rect->bottom, frame.bottom);
+    return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
+{
+    return AdjustWindowRectEx(rect, style, menu, 0);
 }

@@ -29,6 +29,17 @@ enum : int32_t {
 
 int32_t hitTest(const DesktopWindow& window, int32_t x, int32_t y);
 
+// How far the frame of a window with these styles reaches beyond its client area on each side
+// (what AdjustWindowRectEx adds): the border of the frame kind, the caption above, a menu bar
+// below the caption when the window has one, and the sunken and static edges around the client.
+struct FrameInsets {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+FrameInsets frameInsets(uint32_t style, uint32_t exStyle, bool menu);
+
 // The sizing border (the size frame with its padding) on each side of a sizable window.
 constexpr int32_t kSizingBorder = 8;
 // The sizes a user's drag keeps a window between when the window says nothing of its own

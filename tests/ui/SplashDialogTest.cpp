@@ -1,0 +1,129 @@
+// The splash dialog over an in-process page: the product's texts it fills in, that it shows
+// only when its page asks, and that it ends by itself 4.5 s of machine time after it opened.
+#include "UiFixture.h"
+
+#include "support/MachineFiles.h"
+#include "support/RegistryWriter.h"
+
+#include <ProductKey.h>
+#include <splash/About.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using VMK::ExternalCallStatus;
+using VMK::ExternalValue;
+
+constexpr const wchar_t* kSplashPage = L"C:\\Program Files\\TAVO Monovue\\ui\\html\\index_splash.html";
+
+class SplashDialogTest : public test::UiTest {
+protected:
+    SplashDialogTest()
+    {
+        // The end is told by machine time, which a loaded host would blur.
+        clock().setStepped(true);
+    }
+    void installProductFacts()
+    {
+        test::writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"Version", L"2.3.4.5");
+        test::writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"BUILD_INFO", L"B20261213");
+        test::writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"SourceDataFolder", L"C:\\ProgramData\\Vellmark");
+        CreateDirectoryW(L"C:\\ProgramData\\Vellmark", nullptr);
+        // The data file starts with the panel id and its terminating zero.
+        ASSERT_TRUE(test::writeFileBytes(L"C:\\ProgramData\\Vellmark\\tw.dat", {'Q', 'X', 'M', '2', '7', 0, 7, 7}));
+    }
+    VMK::About& openSplash()
+    {
+        auto page = std::make_unique<VMK::InProcessPage>();
+        page_ = page.get();
+        for (const wchar_t* id : {L"prod_name", L"prod_version", L"prod_build", L"prod_type"})
+            page_->addElement(id);
+        splash_ = std::make_unique<VMK::About>(std::move(page), nullptr, kSplashPage);
+        openedAt_ = GetTickCount64();
+        EXPECT_TRUE(splash_->create());
+        splash_->pumpMessages(); // the page loads and gets the bound texts
+        return *splash_;
+    }
+    ExternalCallStatus js(const std::wstring& method, const std::vector<ExternalValue>& arguments)
+    {
+        ExternalValue result;
+        const ExternalCallStatus status = page_->callExternal(method, arguments, result);
+        splash_->pumpMessages();
+        return status;
+    }
+    // Runs the splash's loop until it ends; its result and the machine time it took.
+    std::pair<INT_PTR, ULONGLONG> runToEnd()
+    {
+        const INT_PTR result = splash_->doModal();
+        return {result, GetTickCount64() - openedAt_};
+    }
+
+    VMK::InProcessPage* page_ = nullptr; // owned by the splash
+    std::unique_ptr<VMK::About> splash_;
+    ULONGLONG openedAt_ = 0;
+};
+
+TEST_F(SplashDialogTest, TheProductsTextsAreShownAndTheSplashEndsByItselfUnshown)
+{
+    installProductFacts();
+    startProduct();
+    openSplash();
+    EXPECT_EQ(page_->elementText(L"prod_name"), L"TAVO Monovue");
+    EXPECT_EQ(page_->elementText(L"prod_version"), L"2.3.4.5");
+    EXPECT_EQ(page_->elementText(L"prod_build"), L"B20261213");
+    EXPECT_EQ(page_->elementText(L"prod_type"), L" (Panel ID: QXM27)");
+    EXPECT_EQ(page_->url(), kSplashPage);
+    EXPECT_FALSE(page_->registersAsDropTarget());
+    // Its page never shows it: it still ends, with 1, 4.5 s after it opened, never seen.
+    SetWindowPos(splash_->hwnd(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    EXPECT_FALSE(IsWindowVisible(splash_->hwnd()));
+    const auto [result, tookMs] = runToEnd();
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(tookMs, 4500u);
+    EXPECT_LT(tookMs, 5000u);
+}
+
+TEST_F(SplashDialogTest, WithoutTheProductsFactsTheTextsAreEmptyAndItStillEnds)
+{
+    startProduct();
+    openSplash();
+    EXPECT_EQ(page_->elementText(L"prod_name"), L"TAVO Monovue");
+    EXPECT_EQ(page_->elementText(L"prod_version"), L"");
+    EXPECT_EQ(page_->elementText(L"prod_build"), L"");
+    EXPECT_EQ(page_->elementText(L"prod_type"), L" (Panel ID: )");
+    const auto [result, tookMs] = runToEnd();
+    EXPECT_EQ(result, 1);
+    EXPECT_GE(tookMs, 4500u);
+    EXPECT_LT(tookMs, 5000u);
+}
+
+TEST_F(SplashDialogTest, ThePageSizesAndShowsItAndEscEndsNothing)
+{
+    startProduct();
+    openSplash();
+    RECT rect{};
+    GetWindowRect(splash_->hwnd(), &rect);
+    EXPECT_EQ(rect.right - rect.left, 500);
+    EXPECT_EQ(rect.bottom - rect.top, 350);
+    ASSERT_EQ(js(L"jsResizeUI", {ExternalValue::number(600), ExternalValue::number(400)}), ExternalCallStatus::ok);
+    ASSERT_EQ(js(L"jsShowUI", {}), ExternalCallStatus::ok);
+    EXPECT_TRUE(splash_->isShown());
+    EXPECT_TRUE(IsWindowVisible(splash_->hwnd()));
+    // 600 x 400, centred on the desk's work area of 1920 x 1032.
+    GetWindowRect(splash_->hwnd(), &rect);
+    EXPECT_EQ(rect.left, 660);
+    EXPECT_EQ(rect.top, 316);
+    EXPECT_EQ(rect.right - rect.left, 600);
+    EXPECT_EQ(rect.bottom - rect.top, 400);
+
+    PostMessageW(page_->innermostWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+    splash_->pumpMessages();
+    EXPECT_FALSE(splash_->isEnded());
+    ExternalValue count;
+    ASSERT_EQ(page_->callExternal(L"jsSupportedDisplay", {}, count), ExternalCallStatus::ok);
+    EXPECT_EQ(count.asNumber(), 0); // the desk's AOC is no brand monitor
+    EXPECT_EQ(runToEnd().first, 1);
+}
+
+} // namespace
