@@ -50,7 +50,9 @@ bool DisplaySettings::applyMode(const std::wstring& adapterName, DEVMODEW& mode)
 {
     const bool retryWithSize = (mode.dmFields & ~(DM_PELSWIDTH | DM_PELSHEIGHT)) != 0 && changesSize(adapterName, mode);
     LONG answer = ChangeDisplaySettingsExW(adapterName.c_str(), &mode, nullptr, CDS_UPDATEREGISTRY, nullptr);
-    if (answer == DISP_CHANGE_BADMODE && retryWithSize) {
+    // A mode read back whole also names the display's place, which neighbours moved since may
+    // now overlap (a bad parameter): the size alone lets the desktop arrange them again.
+    if ((answer == DISP_CHANGE_BADMODE || answer == DISP_CHANGE_BADPARAM) && retryWithSize) {
         mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
         answer = ChangeDisplaySettingsExW(adapterName.c_str(), &mode, nullptr, CDS_UPDATEREGISTRY, nullptr);
     }

@@ -98,6 +98,10 @@ void HtmlDialog::endDialog(INT_PTR result)
 {
     m_result = result;
     m_ended = true;
+    // The modal loop looks at the end after each message it retrieves; an end from inside a sent
+    // message (one that GetMessage handles without returning) must not wait for the next one.
+    if (m_window)
+        PostMessageW(m_window, WM_NULL, 0, 0);
 }
 
 void HtmlDialog::destroy()

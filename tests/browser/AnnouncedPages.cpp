@@ -1,0 +1,47 @@
+#include "AnnouncedPages.h"
+
+#include <BrowserPage.h>
+#include <dialog/PageView.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace test {
+namespace {
+
+std::mutex g_mutex;
+std::string g_address;
+
+} // namespace
+
+std::string lastAnnouncedPage()
+{
+    std::lock_guard lock(g_mutex);
+    return g_address;
+}
+
+void clearAnnouncedPages()
+{
+    std::lock_guard lock(g_mutex);
+    g_address.clear();
+}
+
+} // namespace test
+
+namespace VMK {
+
+std::unique_ptr<IHtmlView> CreatePageView(const std::wstring& pageFolder)
+{
+    auto page = std::make_unique<browser::BrowserPage>(pageFolder);
+    // A loaded host is slow to acknowledge the dialog's calls.
+    page->setAckPatience(std::chrono::seconds(20));
+    return page;
+}
+
+void AnnouncePageView(IHtmlView& view)
+{
+    std::lock_guard lock(test::g_mutex);
+    test::g_address = static_cast<browser::BrowserPage&>(view).entryAddress();
+}
+
+} // namespace VMK

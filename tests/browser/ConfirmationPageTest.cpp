@@ -1,0 +1,196 @@
+// The small dialogs' pages in headless Chromium, through the loopback bridge, as a person meets
+// them: the confirmation of a display-mode change that the program's product asks on its main
+// thread (the stand-in hidden window's), answered by a click, by Tab and Enter, or not at all;
+// and the splash with the product's texts. A picture of each page.
+#include "AnnouncedPages.h"
+#include "HeadlessChromium.h"
+
+#include "displays/StandInHiddenWindow.h"
+#include "support/MachineFiles.h"
+#include "support/MachineTest.h"
+#include "support/RegistryWriter.h"
+#include "support/RequiredTool.h"
+#include "support/WaitUntil.h"
+
+#include <IDisplay.h>
+#include <IDisplaySettings.h>
+#include <Product.h>
+#include <ProductBuilders.h>
+#include <ProductKey.h>
+#include <UiServices.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <tuple>
+
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+using Mode = std::tuple<DWORD, DWORD, DWORD>;
+
+// The person needs real seconds to read and answer, so the machine runs slower than real time
+// while a question waits for them: 15 s of machine time is a minute of the host's.
+constexpr double kPersonSpeed = 0.25;
+
+class ConfirmationPageTest : public MachineTest {
+protected:
+    ConfirmationPageTest() : MachineTest(1.0)
+    {
+        clearAnnouncedPages();
+        product_ = std::make_unique<VMK::Product>(&app_, nullptr, VMK::productBuilders());
+        hidden_.run([this] { product_->start(); });
+        hidden_.setProduct(product_.get());
+        auto* plugin = product_->getPlugin(VMK::kDisplaysPluginId);
+        settings_ = dynamic_cast<VMK::IDisplaySettings*>(plugin);
+        auto* displays = dynamic_cast<VMK::IDisplay*>(plugin);
+        VMK::DisplayInfo dell;
+        if (displays && displays->getDisplayInfo(0, dell))
+            adapter_ = dell.adapterName;
+    }
+    ~ConfirmationPageTest() override
+    {
+        chromium_.reset();
+        hidden_.setProduct(nullptr);
+        hidden_.run([this] { product_->stop(); });
+        if (!profile_.empty())
+            std::filesystem::remove_all(profile_);
+    }
+
+    bool startBrowser()
+    {
+        const std::optional<std::string> binary = HeadlessChromium::find();
+        if (!binary)
+            return false;
+        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-confirm-" + std::to_string(getpid()));
+        std::filesystem::create_directories(profile_);
+        chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [] {});
+        return true;
+    }
+    HeadlessChromium& chromium() { return *chromium_; }
+
+    Mode dellMode()
+    {
+        DEVMODEW mode{};
+        mode.dmSize = sizeof(mode);
+        EnumDisplaySettingsW(adapter_.c_str(), ENUM_CURRENT_SETTINGS, &mode);
+        return {mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency};
+    }
+    // Asks for the mode as the display page does and opens the question that follows.
+    void askFor(int width, int height)
+    {
+        clearAnnouncedPages();
+        clock().setSpeed(kPersonSpeed);
+        hidden_.run([&] { settings_->changeMode(0, width, height, 0); });
+        ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
+        chromium().open(lastAnnouncedPage());
+        ASSERT_TRUE(chromium().waitFor("window.monovue && window.monovue.connected() && "
+                                       "document.getElementById('countdown').textContent.includes('second')"))
+            << chromium().evaluate("document.body.innerText").dump();
+    }
+    // The page tells the person the dialog is gone, and the confirmation's job has returned.
+    void expectEnded()
+    {
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'This dialog has closed.'"))
+            << chromium().evaluate("document.body.innerText").dump();
+        hidden_.run([] {});
+    }
+    void savePicture(const std::string& name)
+    {
+        const std::string png = chromium().screenshot();
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        std::ofstream(std::string(MONOVUE_BUILD_DIR) + "/" + name, std::ios::binary) << png;
+    }
+    // A person's click in the middle of the element.
+    void clickElement(const std::string& id)
+    {
+        const nlohmann::json box = chromium().evaluate(
+            "(() => { const r = document.getElementById('" + id + "').getBoundingClientRect(); "
+            "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+        for (const char* type : {"mousePressed", "mouseReleased"})
+            chromium().command("Input.dispatchMouseEvent", {{"type", type}, {"x", box[0]}, {"y", box[1]},
+                                                            {"button", "left"}, {"clickCount", 1}});
+    }
+    void pressEnter()
+    {
+        chromium().command("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"},
+                                                      {"windowsVirtualKeyCode", 13}, {"text", "\r"}});
+        chromium().command("Input.dispatchKeyEvent",
+                           {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
+    }
+
+    StandInHiddenWindow hidden_;
+    StandInApp app_{hidden_.window()};
+    std::unique_ptr<VMK::Product> product_;
+    VMK::IDisplaySettings* settings_ = nullptr;
+    std::wstring adapter_;
+    std::unique_ptr<HeadlessChromium> chromium_;
+    std::filesystem::path profile_;
+};
+
+#define START_BROWSER()                                                                                         \
+    if (!startBrowser())                                                                                       \
+        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+
+const Mode kDellMode{3840, 2160, 60};
+
+TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
+{
+    START_BROWSER();
+    ASSERT_NE(settings_, nullptr);
+    ASSERT_EQ(dellMode(), kDellMode);
+
+    // Keep, clicked: the new mode stays.
+    askFor(1920, 1080);
+    EXPECT_EQ(chromium().evaluate("document.getElementById('mode').textContent"), "1920 × 1080 at 60 Hz");
+    savePicture("confirm-change-page.png");
+    clickElement("ButtonOK");
+    expectEnded();
+    EXPECT_EQ(dellMode(), Mode(1920, 1080, 60));
+
+    // Revert, chosen with Tab and Enter: the mode before comes back.
+    askFor(2560, 1440);
+    EXPECT_EQ(dellMode(), Mode(2560, 1440, 60));
+    EXPECT_EQ(chromium().evaluate("document.activeElement.id"), "ButtonOK");
+    chromium().pressKey("Tab", 9);
+    EXPECT_EQ(chromium().evaluate("document.activeElement.id"), "ButtonCancel");
+    pressEnter();
+    expectEnded();
+    EXPECT_TRUE(waitUntil([this] { return dellMode() == Mode(1920, 1080, 60); }));
+
+    // Nothing pressed: when the countdown ends, the mode before comes back.
+    askFor(1280, 1024);
+    const ULONGLONG asked = GetTickCount64();
+    clock().setSpeed(5.0); // the person's part is over
+    expectEnded();
+    EXPECT_GE(GetTickCount64() - asked, 14000u);
+    EXPECT_TRUE(waitUntil([this] { return dellMode() == Mode(1920, 1080, 60); }));
+}
+
+TEST_F(ConfirmationPageTest, TheSplashShowsTheProductsTexts)
+{
+    START_BROWSER();
+    writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"BUILD_INFO", L"B20261213");
+    writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"SourceDataFolder", L"C:\\ProgramData\\Vellmark");
+    CreateDirectoryW(L"C:\\ProgramData\\Vellmark", nullptr);
+    ASSERT_TRUE(writeFileBytes(L"C:\\ProgramData\\Vellmark\\tw.dat", {'Q', 'X', 'M', '2', '7', 0}));
+    clock().setSpeed(kPersonSpeed);
+    std::thread about([this] { hidden_.run([] { VMK::ShowAboutDialog(nullptr); }); });
+    ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
+    chromium().open(lastAnnouncedPage());
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('prod_name').textContent === 'TAVO Monovue' && "
+                                   "document.getElementById('prod_version').textContent === '1.0.0.1' && "
+                                   "document.getElementById('prod_build').textContent === 'B20261213' && "
+                                   "document.getElementById('prod_type').textContent === ' (Panel ID: QXM27)'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    savePicture("splash-page.png");
+    clock().setSpeed(5.0);
+    about.join();
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'This dialog has closed.'"));
+}
+
+} // namespace
+} // namespace test
