@@ -3,6 +3,7 @@
 #include <combaseapi.h>
 #include <wbemidl.h>
 
+#include "com/ComObject.h"
 #include "com/GlobalInterfaceTable.h"
 #include "cui/CuiExternal.h"
 #include "wmi/WmiLocator.h"
@@ -39,15 +40,6 @@ CLSID intelCuiClassId()
     return id;
 }
 
-// Hands out the new object's `riid`, dropping the creator's own reference.
-template <class Object>
-HRESULT handOut(Object* object, REFIID riid, LPVOID* ppv)
-{
-    const HRESULT result = object->QueryInterface(riid, ppv);
-    object->Release();
-    return result;
-}
-
 } // namespace
 
 HRESULT WINAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
@@ -77,21 +69,18 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
     if (rclsid == CLSID_StdGlobalInterfaceTable) {
         if (!(dwClsContext & CLSCTX_INPROC_SERVER))
             return REGDB_E_CLASSNOTREG;
-        return handOut(new win32::com::GlobalInterfaceTable(), riid, ppv);
+        return win32::com::handOut(new win32::com::GlobalInterfaceTable(), riid, ppv);
     }
     if (rclsid == intelCuiClassId()) {
         // The server runs out of process on Windows; here it serves every context.
         if (!intelCui().installed() || !(dwClsContext & CLSCTX_SERVER))
             return REGDB_E_CLASSNOTREG;
-        return handOut(new win32::cui::CuiExternal(), riid, ppv);
+        return win32::com::handOut(new win32::cui::CuiExternal(), riid, ppv);
     }
     if (rclsid == CLSID_ShellLink) {
         if (!(dwClsContext & CLSCTX_INPROC_SERVER))
             return REGDB_E_CLASSNOTREG;
-        IShellLinkW* link = win32::shell::createShellLink();
-        const HRESULT result = link->QueryInterface(riid, ppv);
-        link->Release();
-        return result;
+        return win32::com::handOut(win32::shell::createShellLink(), riid, ppv);
     }
     if (rclsid == CLSID_DragDropHelper) {
         if (!(dwClsContext & CLSCTX_INPROC_SERVER))
@@ -102,10 +91,7 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
         return REGDB_E_CLASSNOTREG;
     if (const auto failure = wmiFailure(sim::WmiFaults::Step::CreateLocator))
         return *failure;
-    auto* locator = new win32::wmi::WmiLocator();
-    const HRESULT result = locator->QueryInterface(riid, ppv);
-    locator->Release();
-    return result;
+    return win32::com::handOut(new win32::wmi::WmiLocator(), riid, ppv);
 }
 
 HRESULT WINAPI CoSetProxyBlanket(IUnknown* pProxy, DWORD, DWORD, OLECHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE, DWORD)

@@ -51,4 +51,14 @@ private:
     const IID interfaceId_;
 };
 
+// Hands out the new object's `riid`, dropping the creator's own reference: the object lives on
+// only when the interface was given out.
+template <class Object>
+HRESULT handOut(Object* object, REFIID riid, void** ppv)
+{
+    const HRESULT result = object->QueryInterface(riid, ppv);
+    object->Release();
+    return result;
+}
+
 } // namespace win32::com

@@ -199,8 +199,5 @@ HRESULT WINAPI CreateDXGIFactory2(UINT flags, REFIID riid, void** factory)
     *factory = nullptr;
     if ((flags & ~static_cast<UINT>(DXGI_CREATE_FACTORY_DEBUG)) != 0)
         return DXGI_ERROR_INVALID_CALL;
-    auto* made = new Factory();
-    const HRESULT result = made->QueryInterface(riid, factory);
-    made->Release();
-    return result;
+    return win32::com::handOut(new Factory(), riid, factory);
 }

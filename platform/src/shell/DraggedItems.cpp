@@ -133,10 +133,7 @@ HRESULT createDragImages(REFIID riid, void** object)
 {
     if (!sim::Machine::current().component<sim::DragAndDrop>().dragImagesAvailable())
         return REGDB_E_CLASSNOTREG;
-    IDropTargetHelper* images = new DragImages();
-    const HRESULT result = images->QueryInterface(riid, object);
-    images->Release();
-    return result;
+    return com::handOut(new DragImages(), riid, object);
 }
 
 } // namespace win32::shell
@@ -150,8 +147,5 @@ HRESULT WINAPI SHCreateShellItemArrayFromDataObject(IDataObject* data, REFIID ri
     auto* dragged = dynamic_cast<win32::shell::DraggedData*>(data);
     if (!dragged)
         return E_INVALIDARG;
-    IShellItemArray* items = new win32::shell::ShellItemArray(dragged->items());
-    const HRESULT result = items->QueryInterface(riid, object);
-    items->Release();
-    return result;
+    return win32::com::handOut(new win32::shell::ShellItemArray(dragged->items()), riid, object);
 }
