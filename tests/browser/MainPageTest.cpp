@@ -214,7 +214,7 @@ TEST_F(MainPageTest, TheStatusLineTellsOfTheProgramsNotices)
         chromium().evaluate("document.getElementById('status').textContent = ''");
         c.send();
         const std::string shown = std::string("document.getElementById('status').textContent === '") + c.status + "'";
-        EXPECT_TRUE(chromium().waitFor(shown, 10))
+        EXPECT_TRUE(chromium().waitFor(shown))
             << c.status << ": " << chromium().evaluate("document.getElementById('status').textContent").dump();
     }
 }
