@@ -65,7 +65,6 @@ LoopbackHttpServer::LoopbackHttpServer(Limits limits) : m_limits(limits)
     WSADATA sockets{};
     if (WSAStartup(MAKEWORD(2, 2), &sockets) != 0)
         throw std::runtime_error("the page server has no sockets");
-    m_socketsStarted = true;
     m_listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (m_listener == INVALID_SOCKET) {
         WSACleanup();

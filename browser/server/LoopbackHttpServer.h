@@ -81,7 +81,6 @@ private:
 
     Handler m_handler;
     Limits m_limits;
-    bool m_socketsStarted = false;
     SOCKET m_listener = INVALID_SOCKET;
     int m_port = -1;
     std::thread m_acceptor;
