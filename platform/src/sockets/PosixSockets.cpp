@@ -146,13 +146,22 @@ int setExclusiveAddress(int, int&)
 
 int poll(PollEntry* entries, unsigned long count, int timeoutMs, int& error)
 {
+    // Linux skips a negative descriptor where Windows answers POLLNVAL for a bad socket: such an
+    // entry counts as ready at once, so that a poll of bad sockets alone never waits forever.
     std::vector<pollfd> polled(count);
-    for (unsigned long i = 0; i < count; ++i)
+    int bad = 0;
+    for (unsigned long i = 0; i < count; ++i) {
+        bad += entries[i].socket < 0 ? 1 : 0;
         polled[i] = {entries[i].socket, static_cast<short>((entries[i].wantRead ? POLLIN : 0) |
                                                            (entries[i].wantWrite ? POLLOUT : 0)),
                      0};
-    const int result = retried(error, [&] { return ::poll(polled.data(), count, timeoutMs); });
+    }
+    int result = retried(error, [&] { return ::poll(polled.data(), count, bad > 0 ? 0 : timeoutMs); });
+    if (result >= 0)
+        result += bad;
     for (unsigned long i = 0; i < count; ++i) {
+        if (entries[i].socket < 0)
+            polled[i].revents = POLLNVAL;
         const short got = result > 0 ? polled[i].revents : 0;
         entries[i].readable = (got & POLLIN) != 0;
         entries[i].writable = (got & POLLOUT) != 0;
