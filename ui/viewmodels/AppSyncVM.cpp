@@ -256,9 +256,7 @@ void AppSyncVM::onPluginEvent(int pluginId, int state)
         return;
     JsonHelper json(L"evt.appsync_ready");
     json.addInt(L"value", 1);
-    std::wstring text;
-    if (presenter() && json.toString(text))
-        presenter()->update(text);
+    sendToPage(json);
     sendConfig();
 }
 

@@ -2,8 +2,6 @@
 
 #include "JsonHelper.h"
 
-#include "presenter/IBasicPresenter.h"
-
 #include <DataEventArgs.h>
 #include <IDesktopPartition.h>
 #include <IDisplay.h>
@@ -95,13 +93,13 @@ void DesktopPartition_VM::onDataEvent(int publisher, DataEventArgs* args)
         JsonHelper json(L"dp.partition");
         json.addInt(L"value", changed->layout);
         json.addInt(L"disp", changed->monitor);
-        push(json);
+        sendToPage(json);
     } else if (args->key == L"dp_on_off") {
         if (!m_partition)
             return;
         JsonHelper json(L"dp.en_dp");
         json.addInt(L"value", m_partition->isEnabled() ? 1 : 0);
-        push(json);
+        sendToPage(json);
     } else if (args->key == L"dp_changed") {
         pushFlag(L"dp.evt_refresh");
     } else if (args->key == L"dp_custom_saved") {
@@ -109,19 +107,12 @@ void DesktopPartition_VM::onDataEvent(int publisher, DataEventArgs* args)
     }
 }
 
-void DesktopPartition_VM::push(const JsonHelper& json)
-{
-    std::wstring text;
-    if (presenter() && json.toString(text))
-        presenter()->update(text);
-}
-
 void DesktopPartition_VM::pushFlag(const wchar_t* name)
 {
     JsonHelper json(name);
     json.addInt(L"value", 1);
     json.addInt(L"supported", 1);
-    push(json);
+    sendToPage(json);
 }
 
 } // namespace VMK

@@ -9,7 +9,6 @@ namespace VMK {
 class IDesktopPartition;
 class IDisplay;
 class IProduct;
-class JsonHelper;
 
 class DesktopPartition_VM : public ViewModelBase {
 public:
@@ -39,7 +38,6 @@ protected:
     static int pageNumber(const std::wstring& text);
 
 private:
-    void push(const JsonHelper& json);
     // {"name":name,"value":1,"supported":1}
     void pushFlag(const wchar_t* name);
 

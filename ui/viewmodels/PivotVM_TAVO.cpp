@@ -41,9 +41,7 @@ void PivotVM_TAVO::onDataEvent(int publisher, DataEventArgs* args)
         return;
     JsonHelper json = listedJson(L"pivot.osd_en_auto");
     json.addInt(L"value", brand->isAutoPivotSupported(kCurrentDisplay) ? 1 : kNotAvailableInEvent);
-    std::wstring text;
-    if (json.toString(text))
-        presenter()->update(text);
+    sendToPage(json);
 }
 
 } // namespace VMK

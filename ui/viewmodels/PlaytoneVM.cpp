@@ -97,9 +97,7 @@ void PlaytoneVM::onDataEvent(int publisher, DataEventArgs* args)
         return;
     JsonHelper json(kSettingsReadKey);
     json.addInt(L"value", kReadComplete);
-    std::wstring text;
-    if (json.toString(text))
-        presenter()->update(text);
+    sendToPage(json);
 }
 
 } // namespace VMK

@@ -1,5 +1,9 @@
 #include "ViewModelBase.h"
 
+#include "JsonHelper.h"
+
+#include "presenter/IBasicPresenter.h"
+
 namespace VMK {
 
 ViewModelBase::ViewModelBase(IBasicPresenter* presenter) : m_presenter(presenter) {}
@@ -26,6 +30,13 @@ bool ViewModelBase::setData(std::wstring, const std::wstring&)
 bool ViewModelBase::call(std::wstring, const std::wstring&, std::wstring&)
 {
     return false;
+}
+
+void ViewModelBase::sendToPage(const JsonHelper& notice)
+{
+    std::wstring text;
+    if (m_presenter && notice.toString(text))
+        m_presenter->update(text);
 }
 
 } // namespace VMK

@@ -10,6 +10,8 @@
 
 namespace VMK {
 
+class JsonHelper;
+
 class ViewModelBase : public IViewModel2, public IDataEvent, public IPluginEvent, public ISystemEvent {
 public:
     explicit ViewModelBase(IBasicPresenter* presenter);
@@ -34,6 +36,8 @@ public:
 protected:
     IBasicPresenter* presenter() const noexcept { return m_presenter; }
     EventListener& listener() noexcept { return m_listener; }
+    // The notice to the page function "update_Data"; nothing without a presenter.
+    void sendToPage(const JsonHelper& notice);
 
 private:
     IBasicPresenter* m_presenter = nullptr; // the way back to the page, not owned; may be null
