@@ -13,8 +13,8 @@
 #include <IProduct.h>
 #include <PartitionServices.h>
 
-#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace VMK {
 namespace {
@@ -47,11 +47,6 @@ struct SplitStep {
     int fromOther;
 };
 constexpr SplitStep kSplitSteps[] = {{1, 1, 6, 5}, {2, 3, 8, 7}};
-
-bool sameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // The halves or quarters of a zone, sharing their middle row or column.
 std::vector<RECT> splitPieces(const RECT& r, int code)
@@ -118,18 +113,8 @@ INT_PTR PartitionMgr::splitZoneToCustom(int monitor, int zone, int code)
     if (m_partition == nullptr || getZoneRect(zoneParameter(monitor, zone, 0), whole) == 0 ||
         (pieces = splitPieces(whole, code)).empty())
         return -1;
-    std::vector<RECT> others;
-    if (m_partition->isCustomLayout(m_partition->getLayout(monitor))) {
-        DPEditModel::process().getCells(monitor, others);
-    } else {
-        RECT workArea{};
-        getWorkArea(monitor, workArea);
-        for (const ZoneRecord& record : zones(monitor))
-            if (!sameRect(record.zone, workArea))
-                others.push_back(record.zone);
-    }
-    for (const RECT& other : others)
-        if (!sameRect(other, whole))
+    for (const RECT& other : currentZoneRects(monitor))
+        if (!EqualRect(&other, &whole))
             pieces.push_back(other);
     storeCustomLayout(monitor, pieces);
     // The new layout numbers the pieces first, so the old zone number names another zone: the
@@ -145,18 +130,9 @@ INT_PTR PartitionMgr::carveCustomZone(float fx, float fy, int monitor, float fw,
     if (m_partition == nullptr || !getWorkArea(monitor, workArea))
         return -1;
     const RECT carved = fractionRect(workArea, fx, fy, fw, fh);
-    DPEditModel& model = DPEditModel::process();
     std::vector<RECT> pieces{carved};
-    if (m_partition->isCustomLayout(m_partition->getLayout(monitor))) {
-        std::vector<RECT> cells;
-        model.getCells(monitor, cells);
-        for (const RECT& cell : cells)
-            SubtractRect(carved, cell, pieces);
-    } else {
-        for (const ZoneRecord& record : zones(monitor))
-            if (!sameRect(record.zone, workArea))
-                SubtractRect(carved, record.zone, pieces);
-    }
+    for (const RECT& zone : currentZoneRects(monitor))
+        SubtractRect(carved, zone, pieces);
     storeCustomLayout(monitor, pieces);
     // A custom zone is hit only on its top-left quarter, whose corner the carved centre touches;
     // a pixel lost in the fraction round trip misses it, so the zone rectangles count too.
@@ -168,39 +144,49 @@ INT_PTR PartitionMgr::carveCustomZone(float fx, float fy, int monitor, float fw,
     return zoneParameter(monitor, found & 0xFF, 0);
 }
 
-void PartitionMgr::storeCustomLayout(int monitor, std::vector<RECT>& pieces)
+std::vector<RECT> PartitionMgr::currentZoneRects(int monitor)
 {
-    snapToWorkArea(monitor, pieces);
-    const int layout = m_partition->customLayoutId();
+    std::vector<RECT> rects;
+    if (m_partition->isCustomLayout(m_partition->getLayout(monitor))) {
+        DPEditModel::process().getCells(monitor, rects);
+        return rects;
+    }
+    RECT workArea{};
+    getWorkArea(monitor, workArea);
+    for (const ZoneRecord& record : zones(monitor))
+        if (!EqualRect(&record.zone, &workArea))
+            rects.push_back(record.zone);
+    return rects;
+}
+
+void PartitionMgr::storeCustomCells(int monitor, std::vector<RECT>& cells)
+{
+    snapToWorkArea(monitor, cells);
     ZoneList fractions;
-    if (pixelsToFractions(monitor, pieces, fractions)) {
-        m_partition->setCustomZonesAt(monitor, fractions, m_partition->customIndex(layout));
-        // The stored fractions are what the layout is rebuilt from: the pieces follow them.
-        fractionsToPixels(monitor, fractions, pieces);
+    if (m_partition != nullptr && pixelsToFractions(monitor, cells, fractions)) {
+        m_partition->setCustomZonesAt(monitor, fractions, m_partition->customIndex(m_partition->customLayoutId()));
+        // The stored fractions are what the layout is rebuilt from: the cells follow them.
+        fractionsToPixels(monitor, fractions, cells);
     }
     DPEditModel& model = DPEditModel::process();
-    model.setCells(monitor, pieces);
+    model.setCells(monitor, cells);
     model.commit(monitor);
-    computeZones(monitor, layout, true);
+}
+
+void PartitionMgr::storeCustomLayout(int monitor, std::vector<RECT>& pieces)
+{
+    storeCustomCells(monitor, pieces);
+    computeZones(monitor, m_partition->customLayoutId(), true);
 }
 
 void PartitionMgr::saveCustomLayouts(const DPEditSnapshot& snapshot)
 {
-    DPEditModel& model = DPEditModel::process();
     bool saved = false;
     for (int monitor : snapshot.screens()) {
         std::vector<RECT> cells = snapshot.cells(monitor);
-        snapToWorkArea(monitor, cells);
-        const int layout = m_partition != nullptr ? m_partition->customLayoutId() : IDesktopPartition::kCustomLayout;
-        ZoneList fractions;
-        if (m_partition != nullptr && pixelsToFractions(monitor, cells, fractions)) {
-            m_partition->setCustomZonesAt(monitor, fractions, m_partition->customIndex(layout));
-            fractionsToPixels(monitor, fractions, cells);
-        }
-        model.setCells(monitor, cells);
-        model.commit(monitor);
+        storeCustomCells(monitor, cells);
         if (m_partition != nullptr)
-            m_partition->setLayout(monitor, layout);
+            m_partition->setLayout(monitor, m_partition->customLayoutId());
         saved = true;
     }
     if (saved && m_product != nullptr) {

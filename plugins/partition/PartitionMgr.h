@@ -131,8 +131,13 @@ private:
     bool pixelsToFractions(int monitor, const std::vector<RECT>& rects, ZoneList& zones);
     // The zone (from 1) whose zone rectangle holds the point; its id, or 0.
     int zoneHolding(int monitor, POINT point);
-    // The pieces as the monitor's first custom set (through a fraction round trip), in the
-    // editor's model, and applied as the custom layout.
+    // The monitor's zones as they stand: the custom cells under a custom layout, else the
+    // layout's zones but the whole work area.
+    std::vector<RECT> currentZoneRects(int monitor);
+    // The cells, taken onto the work area's edges, stored as the monitor's first custom set
+    // (through a fraction round trip) and committed to the editor's model.
+    void storeCustomCells(int monitor, std::vector<RECT>& cells);
+    // The pieces stored as the custom cells and applied as the custom layout.
     void storeCustomLayout(int monitor, std::vector<RECT>& pieces);
     // Runs the call on the overlays' window thread, without waiting for it.
     void onWindowThread(std::function<void()> call);
