@@ -39,10 +39,6 @@ constexpr UINT kIdentifyText = 128;
 constexpr UINT kFindWindowsText = 129;
 constexpr UINT kPartitionText = 134;
 
-// Layouts the full list leaves out: the custom set has the customise item, the factory
-// layout none.
-constexpr int kCustomLayout = 9;
-constexpr int kFactoryLayout = 10;
 // The marked items of the partition's own layout lists may show this picture as their mark.
 constexpr const wchar_t* kCheckPicture = L"check_mark.png";
 
@@ -114,7 +110,8 @@ std::vector<LayoutMenuRow> fullRows()
 {
     std::vector<LayoutMenuRow> rows;
     for (const LayoutMenuRow* row = kLayoutMenuRows; row->layout != -1; ++row) {
-        if (row->layout != kCustomLayout && row->layout != kFactoryLayout)
+        // The custom set has the customise item, the factory layout none.
+        if (row->layout != IDesktopPartition::kCustomLayout && row->layout != IDesktopPartition::kFactoryLayout)
             rows.push_back(*row);
     }
     return rows;
@@ -126,8 +123,9 @@ void appendLayoutsOf(HMENU menu, int monitor, int current, const LayoutListKind&
     if (!kind.fullList)
         return; // the partition lists no layouts of its own for a monitor
     appendRows(menu, fullRows(), monitor, current, kind.checkMark);
-    appendPictureItem(menu, current == kCustomLayout ? L"deskpart_custom_on.ico" : L"deskpart_custom_off.ico",
-                      kCustomiseCommand, MF_UNCHECKED);
+    const bool custom = current == IDesktopPartition::kCustomLayout;
+    appendPictureItem(menu, custom ? L"deskpart_custom_on.ico" : L"deskpart_custom_off.ico", kCustomiseCommand,
+                      MF_UNCHECKED);
 }
 
 // The DDC/CI plug-in knows displays by their ids; 0 would mean the current display.

@@ -1,5 +1,7 @@
 #include "MenuLayouts.h"
 
+#include "IDesktopPartition.h"
+
 #include <array>
 #include <vector>
 
@@ -10,7 +12,6 @@ namespace {
 constexpr std::array<int, 19> kWideModelRows{1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
 constexpr std::array<int, 13> kOtherModelRows{1, 2, 5, 6, 9, 13, 14, 15, 16, 17, 18, 19, 21};
 
-constexpr int kFactoryLayout = 10;
 constexpr LayoutMenuRow kFurtherCustomRows[] = {
     {29, L"deskpart_custom_one_off.ico", L"deskpart_custom_one_off.ico", 13335},
     {30, L"deskpart_custom_two_off.ico", L"deskpart_custom_two_off.ico", 13336},
@@ -22,7 +23,7 @@ const std::vector<LayoutMenuRow>& extendedRows()
     static const std::vector<LayoutMenuRow> rows = [] {
         std::vector<LayoutMenuRow> table;
         for (const LayoutMenuRow* row = kLayoutMenuRows; row->command != 0; ++row) {
-            if (row->layout == kFactoryLayout)
+            if (row->layout == IDesktopPartition::kFactoryLayout)
                 table.insert(table.end(), std::begin(kFurtherCustomRows), std::end(kFurtherCustomRows));
             table.push_back(*row);
         }
