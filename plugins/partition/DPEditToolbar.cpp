@@ -1,6 +1,7 @@
 #include "DPEditToolbar.h"
 
 #include "IDPCustimization.h"
+#include "ZoneGeometry.h"
 
 #include <ResourceString.h>
 
@@ -80,7 +81,7 @@ bool DPEditToolbar::button(int number, RECT& rect) const
 int DPEditToolbar::hitButton(POINT point) const
 {
     for (const auto& [number, rect] : m_buttons) {
-        if (point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom)
+        if (pointInRect(rect, point))
             return number;
     }
     return 0;
