@@ -9,7 +9,6 @@
 #include "WindowClassification.h"
 
 #include <DebugPrint.h>
-#include <IVMKThread.h>
 #include <PartitionServices.h>
 
 #include <objbase.h>
@@ -70,13 +69,10 @@ HWND DPMenuBar::create()
     if (const HWND button = m_button)
         return button;
     g_menuBar = this;
-    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] { makeMessageWindow(); });
-    std::shared_ptr<WorkOperation> token;
-    if (m_partition == nullptr || !m_partition->postJob2(&job, &token, IVMKThread::kPostPriority) || !token) {
+    if (!callOnWindowThread(m_partition, [this] { makeMessageWindow(); }, kCreateWaitMs)) {
         DebugPrint(L"[DPMenuBar::create] the partition's window thread did not take the job\n");
         return nullptr;
     }
-    token->wait(kCreateWaitMs);
     return m_button;
 }
 

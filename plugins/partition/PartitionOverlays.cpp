@@ -18,12 +18,9 @@
 #include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IDisplay.h>
-#include <IVMKThread.h>
 #include <PartitionServices.h>
-#include <WorkOperation.h>
 
 #include <functional>
-#include <memory>
 
 namespace VMK {
 namespace {
@@ -56,21 +53,17 @@ HWND PartitionMgr::ensureOverlays()
         return nullptr;
     overlays.adopt(*this, m_partition);
     const HWND parent = DPPluginWindow;
-    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([parent] { GridOverlays::process().create(parent); });
-    std::shared_ptr<WorkOperation> token;
-    if (!m_partition->postJob2(&job, &token, IVMKThread::kPostPriority) || !token) {
+    if (!callOnWindowThread(m_partition, [parent] { GridOverlays::process().create(parent); }, kOverlaysWaitMs)) {
         // Without the window thread there are no overlays; every handler then does nothing.
         DebugPrint(L"PartitionMgr: the overlays cannot be made without the window thread\n");
         return nullptr;
     }
-    token->wait(kOverlaysWaitMs);
     return overlays.preview();
 }
 
 void PartitionMgr::onWindowThread(std::function<void()> call)
 {
-    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>(std::move(call));
-    if (m_partition == nullptr || !m_partition->postJob2(&job, nullptr, IVMKThread::kPostPriority))
+    if (!callOnWindowThread(m_partition, std::move(call)))
         DebugPrint(L"PartitionMgr: the overlays' window thread is gone\n");
 }
 
