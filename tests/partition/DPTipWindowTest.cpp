@@ -104,13 +104,13 @@ protected:
     uint64_t runUntilHidden(HWND tip, uint64_t limitMs)
     {
         const uint64_t end = clock().nowMs() + limitMs;
-        while (clock().nowMs() < end) {
+        for (uint64_t now = clock().nowMs(); now < end; now = clock().nowMs()) {
             MSG message{};
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
                 DispatchMessageW(&message);
             if (!IsWindowVisible(tip))
                 return clock().nowMs();
-            Sleep(1);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
         }
         return 0;
     }
@@ -129,6 +129,9 @@ TEST_F(DPTipWindowTest, TheInstructionsOpenNearTheCursorSizedByTheirLinesAndHide
     ASSERT_NE(owner, nullptr);
     VMK::DPTipWindow& tip = VMK::DPTipWindow::process();
     SetCursorPos(100, 100);
+    // Stepped, so that a busy host's pause before this thread runs the timer's message does not
+    // pass for machine time.
+    clock().setStepped(true);
     const uint64_t shownAt = clock().nowMs();
     tip.showTip(owner, L"DP_tooltip_title_leftclick", kInstructions);
     ASSERT_NE(tip.window(), nullptr);
@@ -144,6 +147,7 @@ TEST_F(DPTipWindowTest, TheInstructionsOpenNearTheCursorSizedByTheirLinesAndHide
     const uint64_t hiddenAt = runUntilHidden(tip.window(), 60000);
     ASSERT_NE(hiddenAt, 0u) << "the tip never hid";
     EXPECT_GE(hiddenAt - shownAt, 10000u);
+    EXPECT_LT(hiddenAt - shownAt, 10500u);
 }
 
 TEST_F(DPTipWindowTest, NearTheOwnersCornerItOpensAboveAndLeftAndAClickOrItsOwnTimerHidesIt)
