@@ -5,6 +5,7 @@
 #include "MenuLayouts.h"
 #include "MenuPictures.h"
 #include "PartitionAccess.h"
+#include "PartitionMenuIds.h"
 #include "ScreenUtil.h"
 #include "WindowsMgr.h"
 
@@ -24,19 +25,10 @@
 namespace VMK {
 namespace {
 
-constexpr UINT kCommandsPerMonitor = 30;
-constexpr UINT kIdentifyCommand = 13612;
-constexpr UINT kExitCommand = 13614;
-constexpr UINT kCustomiseCommand = 13617;
-constexpr UINT kEnableCommand = 13618;
-constexpr UINT kDisableCommand = 13619;
-constexpr UINT kFirstWindowCommand = 13712;
-
 constexpr UINT kExitText = 103;
 constexpr UINT kDisableText = 126;
 constexpr UINT kEnableText = 127;
 constexpr UINT kIdentifyText = 128;
-constexpr UINT kFindWindowsText = 129;
 constexpr UINT kPartitionText = 134;
 
 // The marked items of the partition's own layout lists may show this picture as their mark.

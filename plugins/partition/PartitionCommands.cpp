@@ -3,6 +3,7 @@
 #include "DPMenu.h"
 #include "DesktopPartitonPlugin.h"
 #include "LayoutTables.h"
+#include "PartitionMenuIds.h"
 #include "PartitionMessage.h"
 #include "PartitionMessageQueue.h"
 
@@ -19,22 +20,12 @@ namespace {
 
 constexpr UINT kFirstLayoutItem = 13313;
 constexpr UINT kLastLayoutItem = 13513;
-constexpr UINT kCommandsPerMonitor = 30;
 constexpr int kFirstExtraCustomCode = 13335;
 constexpr int kLastExtraCustomCode = 13337;
 constexpr int kFirstExtraCustomLayout = 29;
-constexpr UINT kFirstWindowItem = 13712;
-constexpr UINT kLastWindowItem = 13912;
 
-constexpr int kIdentifyCode = 13612;
 constexpr int kSnappingSwitchCode = 13613;
-constexpr int kExitCode = 13614;
 constexpr int kTitleBarMenuSwitchCode = 13615;
-constexpr int kEditCode = 13617;
-constexpr int kEnableCode = 13618;
-constexpr int kDisableCode = 13619;
-
-constexpr UINT kFindWindowsText = 129;
 
 // The hidden main window's Exit, as the tray menu gives it.
 constexpr WPARAM kAppExitCommand = 3247;
@@ -123,7 +114,7 @@ bool handlePartitionCommand(IProduct* product, UINT message, WPARAM wParam, LPAR
     if (message != WM_COMMAND)
         return false;
     const UINT item = LOWORD(wParam);
-    if (item >= kFirstWindowItem && item <= kLastWindowItem) {
+    if (item >= kFirstWindowCommand && item <= kLastWindowCommand) {
         bringListedWindowForward(item);
         return true;
     }
@@ -134,13 +125,13 @@ bool handlePartitionCommand(IProduct* product, UINT message, WPARAM wParam, LPAR
         return true;
     }
     switch (command.code) {
-    case kIdentifyCode:
+    case kIdentifyCommand:
         partition->showGrids();
         return true;
     case kSnappingSwitchCode:
         storeSwitch(product, L"en_snap", g_snappingSwitch ^= 1);
         return true;
-    case kExitCode:
+    case kExitCommand:
         exitProgram(product);
         return true;
     case kTitleBarMenuSwitchCode: {
@@ -153,13 +144,13 @@ bool handlePartitionCommand(IProduct* product, UINT message, WPARAM wParam, LPAR
         }
         return false;
     }
-    case kEditCode:
+    case kCustomiseCommand:
         partition->editGrids(0);
         return true;
-    case kEnableCode:
+    case kEnableCommand:
         partition->setEnabled(true);
         return false;
-    case kDisableCode:
+    case kDisableCommand:
         partition->setEnabled(false);
         return false;
     default:
