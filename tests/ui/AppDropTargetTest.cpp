@@ -53,11 +53,16 @@ void recordDrop(const std::list<std::wstring>& files, const std::map<std::wstrin
 int g_dragOvers = 0;
 std::vector<std::wstring> g_targets;
 
+// The numbers the page's window has always been sent: 6025 at each drag-over, 6024 for each
+// target collected.
+constexpr UINT kDragOverMessage = 6025;
+constexpr UINT kDroppedTargetMessage = 6024;
+
 LRESULT CALLBACK pageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == VMK::kDragOverMessage)
+    if (message == kDragOverMessage)
         ++g_dragOvers;
-    if (message == VMK::kDroppedTargetMessage && lParam)
+    if (message == kDroppedTargetMessage && lParam)
         g_targets.push_back(reinterpret_cast<const wchar_t*>(lParam));
     return DefWindowProcW(window, message, wParam, lParam);
 }
