@@ -200,6 +200,15 @@ bool AppSyncVM::removeApp(const std::wstring& argument)
     return false;
 }
 
+std::wstring AppSyncVM::presetLines(const std::list<std::wstring>& names)
+{
+    std::wstring lines;
+    size_t left = names.size();
+    for (const std::wstring& name : names)
+        lines += L"\t\t" + JsonHelper::quote(name) + (--left > 0 ? L",\n" : L"\n");
+    return lines;
+}
+
 std::vector<AppTuningRecord> AppSyncVM::displayRecords()
 {
     std::vector<AppTuningRecord> records;
@@ -228,9 +237,7 @@ bool AppSyncVM::buildConfigJson(int display, std::wstring& out)
     configs.AppendAppSyncConfigs(records.data(), static_cast<int>(records.size()));
 
     out = L"{\n\"name\":\"appsync.config\",\n\t\"presets\": [\n";
-    size_t left = names.size();
-    for (const std::wstring& name : names)
-        out += L"\t\t" + JsonHelper::quote(name) + (--left > 0 ? L",\n" : L"\n");
+    out += presetLines(names);
     out += L"\t],\n\n";
     out += configs.text();
     out += L"}\n";

@@ -11,6 +11,7 @@
 #include <AppTuningRecord.h>
 
 #include <atomic>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ protected:
     IStorage* storage() const noexcept { return m_storage; }
     // The stored applications as the user reads them.
     std::vector<AppTuningRecord> displayRecords();
+    // The entries of a "presets" array: each quoted on its own line after two tabs, a comma
+    // after all but the last.
+    static std::wstring presetLines(const std::list<std::wstring>& names);
     // Sends the configuration text of the current display to the page.
     void sendConfig();
     // Marks the ready notice as sent (or not to be sent); true when it was not yet.

@@ -83,10 +83,7 @@ bool AppSyncVM_TAVO::buildConfigJson(int display, std::wstring& out)
     std::list<std::wstring> values;
     appSync()->getActionValues(display, values);
     values.push_front(kNoChange);
-    std::wstring presets;
-    size_t left = values.size();
-    for (const std::wstring& value : values)
-        presets += L"\t\t" + JsonHelper::quote(value) + (--left > 0 ? L",\n" : L"\n");
+    const std::wstring presets = presetLines(values);
 
     const std::vector<AppTuningRecord> records = displayRecords();
     const std::wstring folder = iconFolder();
