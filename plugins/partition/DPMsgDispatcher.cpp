@@ -70,7 +70,31 @@ DPMsgDispatcher& DPMsgDispatcher::process()
     return dispatcher;
 }
 
+void DPMsgDispatcher::refuseCreation()
+{
+    m_creationRefused = true;
+    while (m_creating)
+        Sleep(kCreationPollMs);
+}
+
+void DPMsgDispatcher::allowCreation()
+{
+    // The window thread is gone: a creation it was terminated in will never end by itself.
+    m_creating = false;
+    m_creationRefused = false;
+}
+
 bool DPMsgDispatcher::create(Parts parts)
+{
+    // Announced before the refusal is read, and the refusal made before the announcement is
+    // read, so that either this creation or the shutdown's wait sees the other.
+    m_creating = true;
+    const bool created = !m_creationRefused && createParts(std::move(parts));
+    m_creating = false;
+    return created;
+}
+
+bool DPMsgDispatcher::createParts(Parts parts)
 {
     if (m_thread || parts.execute == nullptr || parts.partition == nullptr)
         return false;

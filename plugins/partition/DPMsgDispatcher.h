@@ -54,11 +54,18 @@ public:
     static DPMsgDispatcher& process();
 
     // Starts the thread, sets up the window tracker on it, takes the queue's records from then on
-    // and queues 0x9012; false, nothing made, when the thread cannot start or one runs already.
+    // and queues 0x9012; false, nothing made, when the thread cannot start, one runs already or
+    // creations are refused.
     bool create(Parts parts);
     // Cuts off a drag start's wait, lets the thread end (kStopMs), and deletes the tracker;
     // records left wait in the queue.
     void destroy();
+    // For the plug-in's shutdown (any thread), before its window thread may be terminated:
+    // creations are refused from now on, and one in progress is waited for, so that no
+    // termination stops the window thread half-way through one. Creations are allowed again
+    // once the window thread is gone.
+    void refuseCreation();
+    void allowCreation();
     // Whether the dispatcher runs and takes the queue's records (any thread).
     bool exists() const noexcept { return m_serving; }
 
@@ -70,6 +77,9 @@ public:
     VMKThread* thread() const { return m_thread.get(); }
 
 private:
+    static constexpr DWORD kCreationPollMs = 1;
+
+    bool createParts(Parts parts);
     void dragStart(HWND window, INT_PTR data);
     void dragMove(HWND window);
     void dragEnd(HWND window);
@@ -87,6 +97,8 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_serving{false}; // from a successful creation to the destruction
     std::atomic<bool> m_stopBegun{false}; // while a destruction stops the thread
+    std::atomic<bool> m_creating{false};  // while create() runs
+    std::atomic<bool> m_creationRefused{false};
 };
 
 } // namespace VMK

@@ -144,6 +144,8 @@ void DesktopPartitonPlugin::shutdown()
         delete jobThread;
     }
     if (VmkUiThread* windowThread = m_windowThread.exchange(nullptr)) {
+        // A termination of the window thread below must not cut a dispatcher's creation in two.
+        DPMsgDispatcher::process().refuseCreation();
         // The thread cannot stop itself: its clean-up runs there, and this thread then stops it.
         std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] { cleanUpWindowThread(); });
         std::shared_ptr<WorkOperation> token;
@@ -155,6 +157,7 @@ void DesktopPartitonPlugin::shutdown()
         // A window thread that had to be terminated never destroyed its window: neither the
         // dispatcher nor the window's handle may outlive the plug-in they serve.
         DPMsgDispatcher::process().destroy();
+        DPMsgDispatcher::process().allowCreation();
         m_window = nullptr;
         DPPluginWindow = nullptr;
     }

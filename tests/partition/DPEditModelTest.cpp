@@ -397,6 +397,28 @@ TEST_F(DPEditModelTest, ZoomMovesEveryEdgeOffTheBorderButKeepsTwoHundredPixels)
     }
 }
 
+TEST_F(DPEditModelTest, TheProcessesModelServesTheProductNowRunning)
+{
+    start(test::twoScreens());
+    VMK::DPEditModel::process();
+    stop();
+
+    // A second product in the same process: its partition's custom set, and a commit through it.
+    start(test::twoScreens());
+    ASSERT_TRUE(partition().setCustomZonesAt(kAoc, {{0.0f, 0.0f, 0.5f, 1.0f}, {0.5f, 0.0f, 1.0f, 1.0f}}, 0));
+    VMK::DPEditModel& model = VMK::DPEditModel::process();
+    std::vector<RECT> loaded;
+    ASSERT_TRUE(model.getCells(kAoc, loaded));
+    ASSERT_EQ(loaded.size(), 2u);
+    // The two halves made one again.
+    ASSERT_TRUE(model.setCells(kAoc, {RECT{loaded[0].left, loaded[0].top, loaded[1].right, loaded[1].bottom}}));
+    ASSERT_TRUE(model.commit(kAoc));
+    VMK::DPSettings settings(dynamic_cast<VMK::IStorage*>(&product()), &displays());
+    VMK::ZoneList zones;
+    ASSERT_TRUE(settings.loadCustomGrids(kAoc, zones));
+    EXPECT_EQ(zones, (VMK::ZoneList{{0.0f, 0.0f, 1.0f, 1.0f}}));
+}
+
 TEST_F(DPEditModelTest, CommitWritesTheCustomGridsValueThatTheSettingsRead)
 {
     auto& model = make();

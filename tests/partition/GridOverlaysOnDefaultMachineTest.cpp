@@ -192,8 +192,9 @@ TEST_F(GridOverlaysOnDefaultMachineTest, ThePreviewTakesTheDraggedWindowsFrame)
     // window's invisible borders at 96 DPI.
     VMK::queuePartitionMessage(VMK::kPreviewZoneMessage, reinterpret_cast<INT_PTR>(window),
                                VMK::zoneParameter(1, 1, 3), window);
-    ASSERT_TRUE(waitUntil([&] { return previewEdges() == Edges{-7, 0, 1928, 2119}; })) << previewEdges()[0];
-    EXPECT_TRUE(visible(overlays().preview()));
+    // Another thread may see the preview moved before it is shown: both are awaited together.
+    ASSERT_TRUE(waitUntil([&] { return previewEdges() == Edges{-7, 0, 1928, 2119} && visible(overlays().preview()); }))
+        << previewEdges()[0] << " visible " << (overlays().preview() != nullptr && visible(overlays().preview()));
 
     // Fractions: the preview lies directly behind the dragged window.
     const HWND dragged = createWindow({});
@@ -204,7 +205,9 @@ TEST_F(GridOverlaysOnDefaultMachineTest, ThePreviewTakesTheDraggedWindowsFrame)
         const auto dragging = std::find(order.begin(), order.end(), handleOf(dragged));
         return dragging != order.end() && dragging + 1 != order.end() && *(dragging + 1) == handleOf(overlays().preview());
     };
-    EXPECT_TRUE(waitUntil([&] { return previewEdges() == Edges{4793, 0, 5767, 1087} && previewBehindDragged(); }))
+    EXPECT_TRUE(waitUntil([&] {
+        return previewEdges() == Edges{4793, 0, 5767, 1087} && visible(overlays().preview()) && previewBehindDragged();
+    }))
         << previewEdges()[0];
 
     // Gone: the preview hides.

@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <future>
 #include <mutex>
 
 namespace {
@@ -412,6 +415,61 @@ TEST_F(SnapDispatcherTest, WithoutTheWindowThreadTheOverlayMessagesDoNothingAndS
     EXPECT_EQ(VMK::GridOverlays::process().firstGridWindow(), nullptr);
     snap(window, 0x102);
     EXPECT_EQ(edges(windowRect(window)), (Edges{1914, 0, 3847, 2119}));
+}
+
+// A panel whose refresh, the last step of the dispatcher's set-up, waits to be let go.
+class HeldPanel : public VMK::SendToPanel {
+public:
+    void refresh() override
+    {
+        entered.set_value();
+        release.get_future().wait();
+    }
+    std::promise<void> entered;
+    std::promise<void> release;
+};
+
+TEST_F(SnapDispatcherTest, TheShutdownsRefusalWaitsForACreationInProgressAndRefusesLaterOnes)
+{
+    dispatcher.destroy();
+    auto held = std::make_unique<HeldPanel>();
+    std::future<void> entered = held->entered.get_future();
+    std::promise<void>& release = held->release;
+    const auto partsWith = [&](std::unique_ptr<VMK::SendToPanel> panel) {
+        VMK::DPMsgDispatcher::Parts parts;
+        parts.product = &product;
+        parts.execute = &product;
+        parts.displays = &displays;
+        parts.partition = &partition;
+        parts.service = &service;
+        parts.panel = std::move(panel);
+        return parts;
+    };
+    std::future<bool> created =
+        std::async(std::launch::async, [&] { return dispatcher.create(partsWith(std::move(held))); });
+    entered.wait();
+    // The refusal comes while the creation is held inside: it returns only after the release.
+    std::atomic<bool> released{false};
+    std::future<bool> refusedAfterRelease = std::async(std::launch::async, [&] {
+        dispatcher.refuseCreation();
+        return released.load();
+    });
+    // A refusal that did not wait would have returned by now (this wait only gives it the chance).
+    refusedAfterRelease.wait_for(std::chrono::milliseconds(100));
+    released = true;
+    release.set_value();
+    EXPECT_TRUE(created.get());
+    EXPECT_TRUE(refusedAfterRelease.get());
+    EXPECT_TRUE(dispatcher.exists());
+
+    // Refused from then on: nothing is made, until creations are allowed again.
+    dispatcher.destroy();
+    EXPECT_FALSE(dispatcher.create(partsWith(nullptr)));
+    EXPECT_EQ(dispatcher.thread(), nullptr);
+    EXPECT_FALSE(dispatcher.exists());
+    dispatcher.allowCreation();
+    EXPECT_TRUE(dispatcher.create(partsWith(nullptr)));
+    EXPECT_TRUE(dispatcher.exists());
 }
 
 class ListingPartition : public QueueingPartition {
