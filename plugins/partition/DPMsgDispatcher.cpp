@@ -98,6 +98,10 @@ bool DPMsgDispatcher::createParts(Parts parts)
 {
     if (m_thread || parts.execute == nullptr || parts.partition == nullptr)
         return false;
+    // The set-up below already changes the process's zone tables and editor model: a dispatcher
+    // that would be refused makes nothing at all (the attachment below still decides).
+    if (PartitionMessageQueue::process().servedByOther(this))
+        return false;
     // Each part is the dispatcher's as soon as it exists, so that a destruction from another
     // thread, after this one was terminated half-way, still ends what was made.
     m_thread = std::make_unique<VMKThread>();

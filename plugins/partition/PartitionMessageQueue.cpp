@@ -127,6 +127,12 @@ bool PartitionMessageQueue::attachDispatcher(IExecute* execute, IVMKThread* thre
     return true;
 }
 
+bool PartitionMessageQueue::servedByOther(const IPartitionMessageHandler* handler) const
+{
+    MapLock::Guard guard(m_lock);
+    return m_handler != nullptr && m_handler != handler;
+}
+
 void PartitionMessageQueue::detachDispatcher()
 {
     MapLock::Guard guard(m_lock);

@@ -43,6 +43,8 @@ public:
     // `execute` from now on, and one job is posted for every record that waits. False, nothing
     // changed, while another dispatcher is attached: the process has one.
     bool attachDispatcher(IExecute* execute, IVMKThread* thread, IPartitionMessageHandler* handler);
+    // Whether a dispatcher other than `handler` is attached.
+    bool servedByOther(const IPartitionMessageHandler* handler) const;
     // Called by the dispatcher's destruction before its thread stops: records wait again.
     void detachDispatcher();
     // On the dispatcher's thread: takes the oldest record and hands it to the handler; nothing

@@ -128,16 +128,9 @@ protected:
         product.start();
         product.addListener(VMK::kDataEventKind, VMK::kPartitionPluginId, static_cast<VMK::IDataEvent*>(&events));
         displays.setScreens({kDell, kAoc});
-        VMK::DPMsgDispatcher::Parts parts;
-        parts.product = &product;
-        parts.execute = &product;
-        parts.displays = &displays;
-        parts.partition = &partition;
-        parts.service = &service;
         auto recording = std::make_unique<RecordingPanel>();
         panel = recording.get();
-        parts.panel = std::move(recording);
-        EXPECT_TRUE(dispatcher.create(std::move(parts)));
+        EXPECT_TRUE(dispatcher.create(partsWith(std::move(recording))));
     }
     ~SnapDispatcherTest() override
     {
@@ -146,6 +139,17 @@ protected:
         product.stop();
     }
 
+    VMK::DPMsgDispatcher::Parts partsWith(std::unique_ptr<VMK::SendToPanel> sendToPanel)
+    {
+        VMK::DPMsgDispatcher::Parts parts;
+        parts.product = &product;
+        parts.execute = &product;
+        parts.displays = &displays;
+        parts.partition = &partition;
+        parts.service = &service;
+        parts.panel = std::move(sendToPanel);
+        return parts;
+    }
     // Everything queued so far has been handled.
     void drain()
     {
@@ -435,16 +439,6 @@ TEST_F(SnapDispatcherTest, TheShutdownsRefusalWaitsForACreationInProgressAndRefu
     auto held = std::make_unique<HeldPanel>();
     std::future<void> entered = held->entered.get_future();
     std::promise<void>& release = held->release;
-    const auto partsWith = [&](std::unique_ptr<VMK::SendToPanel> panel) {
-        VMK::DPMsgDispatcher::Parts parts;
-        parts.product = &product;
-        parts.execute = &product;
-        parts.displays = &displays;
-        parts.partition = &partition;
-        parts.service = &service;
-        parts.panel = std::move(panel);
-        return parts;
-    };
     std::future<bool> created =
         std::async(std::launch::async, [&] { return dispatcher.create(partsWith(std::move(held))); });
     entered.wait();
