@@ -1,12 +1,18 @@
 // The "dp" view model through the program's own product and its real partition plug-in on the
 // default machine (the DELL S2817Q beside an AOC), reached as page script reaches it: a layout
-// set from the page becomes the current monitor's and is stored, and the switch goes off and on.
+// set from the page becomes the current monitor's and is stored, the switch goes off and on, and
+// identify shows the grids over the desktop.
 #include "UiFixture.h"
 
+#include <DPMsgDispatcher.h>
 #include <DPPlugin_TAVO.h>
 #include <IStorage.h>
+#include <PartitionServices.h>
 
 #include <sim/Machine.h>
+#include <sim/WindowSurfaces.h>
+
+#include <map>
 
 namespace {
 
@@ -46,6 +52,35 @@ protected:
 
     VMK::DPPlugin_TAVO* partition = nullptr;
 };
+
+// The windows of the grid overlays' class on the desktop.
+std::vector<HWND> gridWindows()
+{
+    std::vector<HWND> grids;
+    EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+            wchar_t name[64] = {};
+            if (GetClassNameW(window, name, 64) > 0 && std::wstring(name) == L"VMK_GridWndClass")
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&grids));
+    return grids;
+}
+
+// The visible ones, by the left edge of the screen rectangle they cover.
+std::map<LONG, std::pair<HWND, RECT>> visibleGrids()
+{
+    std::map<LONG, std::pair<HWND, RECT>> grids;
+    for (const HWND window : gridWindows()) {
+        RECT rect{};
+        if (IsWindowVisible(window) && GetWindowRect(window, &rect))
+            grids[rect.left] = {window, rect};
+    }
+    return grids;
+}
+
+std::vector<LONG> edges(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 TEST_F(PartitionThroughProductTest, ALayoutFromThePageBecomesTheDellsAndThePageHearsOfIt)
 {
@@ -101,6 +136,44 @@ TEST_F(PartitionThroughProductTest, TheBrandsTemplateAndTheCustomLayoutsPicture)
     const std::wstring svg = external(L"call", {L"dp.get_custom_svg", L""});
     EXPECT_NE(svg.find(LR"(x1="290.0" y1="0.0" x2="290.0" y2="312.0"/>)"), std::wstring::npos);
     EXPECT_EQ(svg.find(L"16.7059"), std::wstring::npos); // no horizontal line
+}
+
+TEST_F(PartitionThroughProductTest, IdentifyFromThePageShowsTheGridsOverEachMonitor)
+{
+    EXPECT_EQ(external(L"setData", {L"dp.partition", L"4"}), L"false"); // quarters on the DELL
+    ASSERT_TRUE(visibleGrids().empty());
+    // The grids are made on the plug-in window's thread: identify once it serves.
+    ASSERT_TRUE(test::waitUntil(
+        [] { return VMK::DPPluginWindow != nullptr && VMK::DPMsgDispatcher::process().exists(); }));
+
+    // On a loaded host one identify may not leave the grids up (the first one makes the grid
+    // windows and waits for them only a second; the grids hide on a click, a key or a change of
+    // the monitors). So identify until they show, as a user would; without identify they never do.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        EXPECT_EQ(external(L"call", {L"dp.identify", L""}), L"");
+        shown = test::waitUntil([] { return visibleGrids().size() == 2; }, 5000);
+    }
+    ASSERT_TRUE(shown) << visibleGrids().size();
+    // Each grid covers its monitor's work area: the DELL's 3840 x 2160 above its 48-pixel
+    // taskbar, the AOC's 1920 x 1080 to its right.
+    const auto grids = visibleGrids();
+    ASSERT_EQ(grids.count(0), 1u);
+    ASSERT_EQ(grids.count(3840), 1u);
+    EXPECT_EQ(edges(grids.at(0).second), (std::vector<LONG>{0, 0, 3840, 2112}));
+    EXPECT_EQ(edges(grids.at(3840).second), (std::vector<LONG>{3840, 0, 5760, 1080}));
+
+    // The DELL's grid outlines its quarters: grey where the quarters meet (x 1920, y 1056),
+    // white inside a quarter.
+    const HWND dell = grids.at(0).first;
+    const auto pixel = [&](int x, int y) {
+        const auto surface = machine().component<sim::WindowSurfaces>().surface(
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dell)));
+        return surface ? surface->pixel(x, y) : 0u;
+    };
+    EXPECT_TRUE(test::waitUntil([&] {
+        return pixel(1920, 528) == 0xFF808080 && pixel(960, 1056) == 0xFF808080 && pixel(480, 264) == 0xFFFFFFFF;
+    })) << std::hex << pixel(1920, 528) << " " << pixel(960, 1056) << " " << pixel(480, 264);
 }
 
 } // namespace
