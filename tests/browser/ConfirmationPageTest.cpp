@@ -5,31 +5,26 @@
 #include "AnnouncedPages.h"
 #include "HeadlessChromium.h"
 
-#include "displays/StandInHiddenWindow.h"
+#include "displays/ProductOnStandInMainThread.h"
 #include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 #include "support/RegistryWriter.h"
 #include "support/RequiredTool.h"
 #include "support/WaitUntil.h"
 
-#include <IDisplay.h>
-#include <IDisplaySettings.h>
-#include <Product.h>
-#include <ProductBuilders.h>
 #include <ProductKey.h>
 #include <UiServices.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <tuple>
 
 #include <unistd.h>
 
 namespace test {
 namespace {
 
-using Mode = std::tuple<DWORD, DWORD, DWORD>;
+using Mode = ProductOnStandInMainThread::Mode;
 
 // The person needs real seconds to read and answer, so the machine runs slower than real time
 // while a question waits for them: 15 s of machine time is a minute of the host's.
@@ -37,24 +32,10 @@ constexpr double kPersonSpeed = 0.25;
 
 class ConfirmationPageTest : public MachineTest {
 protected:
-    ConfirmationPageTest() : MachineTest(1.0)
-    {
-        clearAnnouncedPages();
-        product_ = std::make_unique<VMK::Product>(&app_, nullptr, VMK::productBuilders());
-        hidden_.run([this] { product_->start(); });
-        hidden_.setProduct(product_.get());
-        auto* plugin = product_->getPlugin(VMK::kDisplaysPluginId);
-        settings_ = dynamic_cast<VMK::IDisplaySettings*>(plugin);
-        auto* displays = dynamic_cast<VMK::IDisplay*>(plugin);
-        VMK::DisplayInfo dell;
-        if (displays && displays->getDisplayInfo(0, dell))
-            adapter_ = dell.adapterName;
-    }
+    ConfirmationPageTest() : MachineTest(1.0) { clearAnnouncedPages(); }
     ~ConfirmationPageTest() override
     {
         chromium_.reset();
-        hidden_.setProduct(nullptr);
-        hidden_.run([this] { product_->stop(); });
         if (!profile_.empty())
             std::filesystem::remove_all(profile_);
     }
@@ -71,19 +52,12 @@ protected:
     }
     HeadlessChromium& chromium() { return *chromium_; }
 
-    Mode dellMode()
-    {
-        DEVMODEW mode{};
-        mode.dmSize = sizeof(mode);
-        EnumDisplaySettingsW(adapter_.c_str(), ENUM_CURRENT_SETTINGS, &mode);
-        return {mode.dmPelsWidth, mode.dmPelsHeight, mode.dmDisplayFrequency};
-    }
     // Asks for the mode as the display page does and opens the question that follows.
     void askFor(int width, int height)
     {
         clearAnnouncedPages();
         clock().setSpeed(kPersonSpeed);
-        hidden_.run([&] { settings_->changeMode(0, width, height, 0); });
+        desk_.hidden.run([&] { desk_.settings->changeMode(0, width, height, 0); });
         ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
         chromium().open(lastAnnouncedPage());
         ASSERT_TRUE(chromium().waitFor("window.monovue && window.monovue.connected() && "
@@ -95,7 +69,7 @@ protected:
     {
         EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'This dialog has closed.'"))
             << chromium().evaluate("document.body.innerText").dump();
-        hidden_.run([] {});
+        desk_.hidden.run([] {});
     }
     void savePicture(const std::string& name)
     {
@@ -122,11 +96,7 @@ protected:
                            {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
     }
 
-    StandInHiddenWindow hidden_;
-    StandInApp app_{hidden_.window()};
-    std::unique_ptr<VMK::Product> product_;
-    VMK::IDisplaySettings* settings_ = nullptr;
-    std::wstring adapter_;
+    ProductOnStandInMainThread desk_;
     std::unique_ptr<HeadlessChromium> chromium_;
     std::filesystem::path profile_;
 };
@@ -140,8 +110,8 @@ const Mode kDellMode{3840, 2160, 60};
 TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
 {
     START_BROWSER();
-    ASSERT_NE(settings_, nullptr);
-    ASSERT_EQ(dellMode(), kDellMode);
+    ASSERT_NE(desk_.settings, nullptr);
+    ASSERT_EQ(desk_.dellMode(), kDellMode);
 
     // Keep, clicked: the new mode stays.
     askFor(1920, 1080);
@@ -149,17 +119,17 @@ TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
     savePicture("confirm-change-page.png");
     clickElement("ButtonOK");
     expectEnded();
-    EXPECT_EQ(dellMode(), Mode(1920, 1080, 60));
+    EXPECT_EQ(desk_.dellMode(), Mode(1920, 1080, 60));
 
     // Revert, chosen with Tab and Enter: the mode before comes back.
     askFor(2560, 1440);
-    EXPECT_EQ(dellMode(), Mode(2560, 1440, 60));
+    EXPECT_EQ(desk_.dellMode(), Mode(2560, 1440, 60));
     EXPECT_EQ(chromium().evaluate("document.activeElement.id"), "ButtonOK");
     chromium().pressKey("Tab", 9);
     EXPECT_EQ(chromium().evaluate("document.activeElement.id"), "ButtonCancel");
     pressEnter();
     expectEnded();
-    EXPECT_TRUE(waitUntil([this] { return dellMode() == Mode(1920, 1080, 60); }));
+    EXPECT_TRUE(waitUntil([this] { return desk_.dellMode() == Mode(1920, 1080, 60); }));
 
     // Nothing pressed: when the countdown ends, the mode before comes back.
     askFor(1280, 1024);
@@ -167,7 +137,7 @@ TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
     clock().setSpeed(5.0); // the person's part is over
     expectEnded();
     EXPECT_GE(GetTickCount64() - asked, 14000u);
-    EXPECT_TRUE(waitUntil([this] { return dellMode() == Mode(1920, 1080, 60); }));
+    EXPECT_TRUE(waitUntil([this] { return desk_.dellMode() == Mode(1920, 1080, 60); }));
 }
 
 TEST_F(ConfirmationPageTest, TheSplashShowsTheProductsTexts)
@@ -178,7 +148,7 @@ TEST_F(ConfirmationPageTest, TheSplashShowsTheProductsTexts)
     CreateDirectoryW(L"C:\\ProgramData\\Vellmark", nullptr);
     ASSERT_TRUE(writeFileBytes(L"C:\\ProgramData\\Vellmark\\tw.dat", {'Q', 'X', 'M', '2', '7', 0}));
     clock().setSpeed(kPersonSpeed);
-    std::thread about([this] { hidden_.run([] { VMK::ShowAboutDialog(nullptr); }); });
+    std::thread about([this] { desk_.hidden.run([] { VMK::ShowAboutDialog(nullptr); }); });
     ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
     chromium().open(lastAnnouncedPage());
     EXPECT_TRUE(chromium().waitFor("document.getElementById('prod_name').textContent === 'TAVO Monovue' && "
