@@ -143,7 +143,7 @@ TEST_F(GridOverlaysOnDefaultMachineTest, ShownGridsCoverEachWorkAreaWithTheZones
 
         // The probes that do not hold: every zone's outline grey at the middle of each edge,
         // white inside.
-        const auto misses = [&] {
+        const auto misses = [&, monitor = monitor, grid = grid] {
             std::vector<std::string> missed;
             const auto surface = surfaces.surface(handleOf(grid));
             RECT work{};
