@@ -16,10 +16,11 @@ protected:
     {
         startProduct();
         openDialog();
+        // The product registers the real "display" and "ddc"; these record what reaches a view
+        // model that needs no DDC/CI and a DDC/CI client.
         display = new RecordingViewModel(L"{display}");
-        // The product registers the real "ddc"; this one records what reaches a DDC/CI client.
         ddc = new RecordingDdcViewModel(L"{ddc}");
-        presenter().registerViewModel(L"display", display, {L"adjust"});
+        presenter().registerViewModel(L"recorded_display", display, {L"recorded_adjust"});
         presenter().registerViewModel(L"recorded_ddc", ddc);
     }
 
@@ -64,8 +65,8 @@ TEST_F(RoutingTest, WhileRestrictedOnlyWhatNeedsNoDdcAnswers)
     EXPECT_EQ(getData(L"recorded_ddc.vcp16"), L"");
     EXPECT_TRUE(ddc->members.empty());
     EXPECT_EQ(getData(L"this.zoom"), kZoomAnswer);
-    EXPECT_EQ(getData(L"display.brightness"), L"{display}");
-    EXPECT_EQ(external(L"setData", {L"display.brightness", L"1"}), L"true");
+    EXPECT_EQ(getData(L"recorded_display.brightness"), L"{display}");
+    EXPECT_EQ(external(L"setData", {L"recorded_display.brightness", L"1"}), L"true");
     // The default view model answers what it knows without the DDC/CI plug-in, and holds back
     // the display details, which read VCP values.
     EXPECT_EQ(getData(L"info.display"), L"");
@@ -80,10 +81,10 @@ TEST_F(RoutingTest, WhileRestrictedOnlyWhatNeedsNoDdcAnswers)
 TEST_F(RoutingTest, ANameTheAllowSetDropsWaitsWhileRestricted)
 {
     presenter().setRestricted(true);
-    presenter().allowName(false, L"display");
-    EXPECT_EQ(getData(L"display.brightness"), L"");
-    presenter().allowName(true, L"display");
-    EXPECT_EQ(getData(L"display.brightness"), L"{display}");
+    presenter().allowName(false, L"recorded_display");
+    EXPECT_EQ(getData(L"recorded_display.brightness"), L"");
+    presenter().allowName(true, L"recorded_display");
+    EXPECT_EQ(getData(L"recorded_display.brightness"), L"{display}");
 }
 
 TEST_F(RoutingTest, DeletedViewModelsLeaveNoAliasOrAllowedNameBehind)

@@ -4,6 +4,7 @@
 
 #include "viewmodels/AppSyncVM_TAVO.h"
 #include "viewmodels/DDC_VM_Tavo.h"
+#include "viewmodels/DisplayVM_Tavo.h"
 #include "viewmodels/PREFERENCE_VM.h"
 #include "viewmodels/PivotVM_TAVO.h"
 #include "viewmodels/PlaytoneVM.h"
@@ -34,6 +35,9 @@ void PresenterTAVO::callJs(const std::wstring& function, const std::wstring& arg
 void PresenterTAVO::registerViewModels()
 {
     deleteViewModels();
+    auto* display = new DisplayVM_Tavo(this);
+    display->init(currentProduct());
+    registerViewModel(L"display", display, {L"hotkey", L"hotkeys", L"colormode", L"adjust"});
     registerViewModel(L"default", new VM_Tavo(this));
     auto* partition = new vmDP_TAVO(this);
     partition->init(currentProduct());

@@ -1,6 +1,6 @@
 #include "SelectDispSetting_Tavo.h"
 
-#include "JsonArrayMember.h"
+#include "DisplaySettingReply.h"
 #include "JsonHelper.h"
 
 #include <cwchar>
@@ -11,28 +11,6 @@ namespace {
 
 // The current display, as every display argument of 0 means.
 constexpr DWORD kCurrentDisplay = 0;
-
-// A finished object text with one more member before its closing brace.
-std::wstring withMember(const std::wstring& object, const std::list<std::wstring>& members)
-{
-    std::wstring text = object.substr(0, object.size() - 1);
-    for (const std::wstring& member : members)
-        text += L"," + member;
-    return text + L"}";
-}
-
-std::wstring modeObject(const DisplaySetting& mode)
-{
-    std::list<int> rates;
-    mode.getRefreshRates(rates);
-    JsonHelper json;
-    json.addInt(L"width", static_cast<int>(mode.width));
-    json.addInt(L"height", static_cast<int>(mode.height));
-    json.addIntList(L"freqs", rates);
-    std::wstring text;
-    json.toString(text);
-    return text;
-}
 
 } // namespace
 
@@ -58,32 +36,10 @@ bool SelectDispSetting_Tavo::getData(std::wstring member, std::wstring& out)
         return json.toString(out);
     }
     if (member == L"display.setting") {
-        out = displaySetting();
+        out = DisplaySettingReply(*m_settings, kCurrentDisplay);
         return true;
     }
     return false;
-}
-
-std::wstring SelectDispSetting_Tavo::displaySetting() const
-{
-    DEVMODEW current{};
-    current.dmSize = sizeof(current);
-    m_settings->getMode(kCurrentDisplay, current);
-    JsonHelper json(L"display.setting");
-    json.addInt(L"width", static_cast<int>(current.dmPelsWidth));
-    json.addInt(L"height", static_cast<int>(current.dmPelsHeight));
-    json.addInt(L"freq", static_cast<int>(current.dmDisplayFrequency));
-    std::wstring object;
-    json.toString(object);
-
-    std::list<DisplaySetting> modes;
-    m_settings->getModes(kCurrentDisplay, modes);
-    std::list<std::wstring> modeObjects;
-    for (const DisplaySetting& mode : modes)
-        modeObjects.push_back(modeObject(mode));
-    std::list<std::wstring> members;
-    AppendJsonArrayMember(members, L"values", modeObjects);
-    return withMember(object, members);
 }
 
 bool SelectDispSetting_Tavo::setData(std::wstring member, const std::wstring& value)

@@ -22,8 +22,6 @@ public:
     bool call(std::wstring member, const std::wstring& arguments, std::wstring& out) override;
 
 private:
-    std::wstring displaySetting() const;
-
     IDisplay* m_displays;          // not owned
     IDisplaySettings* m_settings;  // not owned
     unsigned m_width = 0;          // the page's choice
