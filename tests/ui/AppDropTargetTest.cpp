@@ -9,6 +9,7 @@
 #include <Utf8Text.h>
 
 #include <dragdrop/DragDropHelper.h>
+#include <presenter/Presenter.h>
 
 #include <sim/DragAndDrop.h>
 #include <sim/ShellLinkFile.h>
@@ -20,6 +21,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,7 +87,7 @@ protected:
                                  nullptr, nullptr, nullptr, nullptr);
         page = CreateWindowExW(0, L"AppDropTargetTest", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, dialog, nullptr,
                                nullptr, nullptr);
-        VMK::CreateAppDropTarget();
+        target = VMK::CreateAppDropTarget();
         machine().component<sim::DragAndDrop>().addTile({kCalculator, L"Contoso Calculator", kCalculatorColour});
         sim::ShellLinkFile link;
         link.localPath = L"C:\\Tools\\App.exe";
@@ -93,7 +95,7 @@ protected:
     }
     ~AppDropTargetTest() override
     {
-        VMK::DeleteAppDropTarget();
+        VMK::DeleteAppDropTarget(target);
         VMK::g_filesDropped = nullptr;
         DestroyWindow(dialog);
         OleUninitialize();
@@ -117,8 +119,18 @@ protected:
     static constexpr wchar_t kShortcut[] = L"C:\\Users\\User\\Desktop\\App.lnk";
     const sim::DraggedItem shortcut{kShortcut, L"App"};
     const sim::DraggedItem tile{kCalculator, L"Contoso Calculator"};
+    VMK::DragDropHelper* target = nullptr; // the test's, as a presenter's
     HWND dialog = nullptr;
     HWND page = nullptr;
+};
+
+// A presenter that is only made and ended, as the splash's is while the main dialog is open.
+class BarePresenter : public VMK::Presenter {
+public:
+    int handleWindowMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    void setZoomHelper(VMK::IZoomHelper*) override {}
+    VMK::IZoomHelper* getZoomHelper() override { return nullptr; }
+    void registerViewModels() override {}
 };
 
 TEST_F(AppDropTargetTest, OnlyAPointInsideTheAnnouncedAreaTakesADrop)
@@ -193,9 +205,23 @@ TEST_F(AppDropTargetTest, RegisteringTheSameWindowAgainChangesNothing)
     VMK::RegisterAppDropTarget(dialog);
     EXPECT_FALSE(drags.isRegistered(reinterpret_cast<uintptr_t>(page)));
     EXPECT_TRUE(drags.isRegistered(reinterpret_cast<uintptr_t>(dialog)));
-    VMK::DeleteAppDropTarget();
+    VMK::DeleteAppDropTarget(std::exchange(target, nullptr));
     EXPECT_FALSE(drags.isRegistered(reinterpret_cast<uintptr_t>(dialog)));
     EXPECT_EQ(VMK::GetInnermostChild(page), page) << "a window without children is its own innermost";
+}
+
+TEST_F(AppDropTargetTest, ALaterPresenterEndingLeavesTheEarlierPageTakingDrops)
+{
+    armed();
+    {
+        BarePresenter later;
+        EXPECT_NE(VMK::AppDropTarget(), target) << "the newest presenter's target is the process's";
+        EXPECT_TRUE(dragTo({shortcut}, 60, 70).dropped) << "the earlier page keeps its target meanwhile";
+    }
+    EXPECT_EQ(VMK::AppDropTarget(), target);
+    g_dropped.clear();
+    EXPECT_TRUE(dragTo({shortcut}, 60, 70).dropped);
+    EXPECT_EQ(g_dropped.size(), 1u);
 }
 
 TEST_F(AppDropTargetTest, TilesDraggedOverThePageAndOutAgainLeaveNoIcons)
@@ -216,9 +242,9 @@ TEST_F(AppDropTargetTest, TilesDraggedOverThePageAndOutAgainLeaveNoIcons)
 
 TEST_F(AppDropTargetTest, WithoutTheDragImageServiceDropsStillWork)
 {
-    VMK::DeleteAppDropTarget();
+    VMK::DeleteAppDropTarget(target);
     machine().component<sim::DragAndDrop>().setDragImagesAvailable(false);
-    VMK::CreateAppDropTarget();
+    target = VMK::CreateAppDropTarget();
     armed();
     EXPECT_TRUE(dragTo({tile}, 60, 70).dropped);
     ASSERT_EQ(g_dropped.size(), 1u);

@@ -10,6 +10,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace VMK {
 namespace {
 
@@ -40,7 +43,10 @@ void destroyIcons(const std::map<std::wstring, HICON>& icons)
     }
 }
 
-DragDropHelper* g_appDropTarget = nullptr;
+// Every presenter's target, the newest last. The newest is the process's drop target; an earlier
+// one (the main dialog's, under the splash's) keeps its registration and takes over again when
+// the newer is deleted.
+std::vector<DragDropHelper*> g_appDropTargets;
 
 } // namespace
 
@@ -253,33 +259,36 @@ void AppSyncDragDropHelper::onFiles(const std::list<std::wstring>& files, const 
     destroyIcons(icons);
 }
 
-void CreateAppDropTarget()
+DragDropHelper* CreateAppDropTarget()
 {
-    DeleteAppDropTarget();
-    g_appDropTarget = new AppSyncDragDropHelper();
+    g_appDropTargets.push_back(new AppSyncDragDropHelper());
+    return g_appDropTargets.back();
 }
 
-void DeleteAppDropTarget()
+void DeleteAppDropTarget(DragDropHelper* target)
 {
-    delete g_appDropTarget;
-    g_appDropTarget = nullptr;
+    const auto found = std::find(g_appDropTargets.begin(), g_appDropTargets.end(), target);
+    if (found == g_appDropTargets.end())
+        return;
+    g_appDropTargets.erase(found);
+    delete target;
 }
 
 DragDropHelper* AppDropTarget()
 {
-    return g_appDropTarget;
+    return g_appDropTargets.empty() ? nullptr : g_appDropTargets.back();
 }
 
 void RegisterAppDropTarget(HWND window)
 {
-    if (g_appDropTarget)
-        g_appDropTarget->registerOn(window);
+    if (DragDropHelper* target = AppDropTarget())
+        target->registerOn(window);
 }
 
 void SetAppDropArea(int left, int top, int right, int bottom)
 {
-    if (g_appDropTarget)
-        g_appDropTarget->setArea(left, top, right, bottom);
+    if (DragDropHelper* target = AppDropTarget())
+        target->setArea(left, top, right, bottom);
 }
 
 HWND GetInnermostChild(HWND window)

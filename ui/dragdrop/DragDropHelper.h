@@ -79,11 +79,13 @@ protected:
     void onFiles(const std::list<std::wstring>& files, const std::map<std::wstring, HICON>& icons) override;
 };
 
-// The process's one drop target, made anew by each presenter (deleting the previous one).
-void CreateAppDropTarget();
-// Deletes the process's drop target (which revokes its registration).
-void DeleteAppDropTarget();
-// Null when none exists.
+// A new drop target for a presenter, which becomes the process's drop target; an earlier one is
+// kept, with its registration, for the presenter that made it.
+DragDropHelper* CreateAppDropTarget();
+// Deletes `target` (which revokes its registration); the newest one left becomes the process's
+// drop target again. Only its creator deletes a target.
+void DeleteAppDropTarget(DragDropHelper* target);
+// The newest drop target; null when none exists.
 DragDropHelper* AppDropTarget();
 void RegisterAppDropTarget(HWND window);
 void SetAppDropArea(int left, int top, int right, int bottom);

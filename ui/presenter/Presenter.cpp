@@ -69,10 +69,9 @@ Placement placement(HWND window)
 
 } // namespace
 
-// The process has one drop target for dropped programs; each presenter makes it anew.
-Presenter::Presenter()
+// Each presenter makes its own drop target for dropped programs, the newest being the process's.
+Presenter::Presenter() : m_dropTarget(CreateAppDropTarget())
 {
-    CreateAppDropTarget();
 }
 
 // The members go in reverse order: the subscriptions first, then the cookies, the names and
@@ -80,18 +79,18 @@ Presenter::Presenter()
 Presenter::~Presenter()
 {
     deleteViewModels();
-    DeleteAppDropTarget();
+    // Only this presenter's own target: an earlier presenter's page keeps taking drops.
+    DeleteAppDropTarget(m_dropTarget);
 }
 
 void Presenter::setAsDropTarget()
 {
-    if (DragDropHelper* target = AppDropTarget())
-        target->setOwner(this);
+    m_dropTarget->setOwner(this);
 }
 
 void Presenter::setDropArea(int left, int top, int right, int bottom)
 {
-    SetAppDropArea(left, top, right, bottom);
+    m_dropTarget->setArea(left, top, right, bottom);
 }
 
 bool Presenter::getData(std::wstring, std::wstring&)
@@ -329,8 +328,8 @@ bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring&
     if (isMember(member, L"hook_dragdrop_handler")) {
         const HWND given = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoul(args, nullptr, 10)));
         const HWND window = GetInnermostChild(given ? given : m_window);
-        if (AppDropTarget() && window)
-            RegisterAppDropTarget(window);
+        if (window)
+            m_dropTarget->registerOn(window);
         return true;
     }
     if (isMember(member, L"show_help"))

@@ -30,6 +30,7 @@
 
 namespace VMK {
 
+class DragDropHelper;
 class IZoomHelper;
 
 class Presenter : public IPresenter,
@@ -123,6 +124,7 @@ private:
     void centerOnWorkArea();
     void keepInWorkArea();
 
+    DragDropHelper* const m_dropTarget;                   // this presenter's drop target, owned
     IGui* m_gui = nullptr;                                // the dialog, not owned
     HWND m_window = nullptr;                              // the dialog's window
     std::unique_ptr<WindowThread> m_thread;               // runs every page job on the dialog's thread
