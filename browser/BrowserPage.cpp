@@ -6,7 +6,10 @@
 #include "server/RequestCheck.h"
 
 #include <DebugPrint.h>
+#include <IconFiles.h>
+#include <PathComponent.h>
 #include <dialog/WindowClass.h>
+#include <presenter/CurrentProduct.h>
 
 #include <cwctype>
 #include <utility>
@@ -33,6 +36,29 @@ bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix)
             return false;
     }
     return true;
+}
+
+// The file at `path` read whole; nothing for a folder, a missing file or one too large to be ours.
+std::optional<std::string> readWholeFile(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<std::string> content;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart <= kLargestFile) {
+        std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+        DWORD read = 0;
+        if (bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                              read == bytes.size()))
+            content = std::move(bytes);
+    }
+    CloseHandle(file);
+    return content;
 }
 
 } // namespace
@@ -70,9 +96,11 @@ bool BrowserPage::attach(HWND dialog, VMK::IHtmlViewHost* host)
         if (HWND target = m_window.load())
             PostMessageW(target, kPageWork, 0, 0);
     });
+    m_iconFolder = VMK::ApplicationIconFolder(VMK::currentStorage());
     try {
         m_server = std::make_unique<PageServer>(
-            *m_inbox, [this](const std::vector<std::string>& names) { return readPageFile(names); });
+            *m_inbox, [this](const std::vector<std::string>& names) { return readPageFile(names); },
+            [this](const std::string& name) { return readIconPicture(name); });
     } catch (const std::exception& error) {
         DebugPrint(L"[BrowserPage] no page server: %hs\n", error.what());
         return false;
@@ -340,24 +368,16 @@ std::optional<std::string> BrowserPage::readPageFile(const std::vector<std::stri
     std::wstring path = m_folder;
     for (const std::string& name : names)
         path += L"\\" + fromUtf8(name);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return readWholeFile(path);
+}
+
+std::optional<std::string> BrowserPage::readIconPicture(const std::string& name) const
+{
+    const std::wstring file = fromUtf8(name);
+    // The icon writer's own rule for one component: a name it changes could leave the folder.
+    if (m_iconFolder.empty() || file.empty() || VMK::safePathComponent(file) != file)
         return std::nullopt;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::optional<std::string> content;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart <= kLargestFile) {
-        std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-        DWORD read = 0;
-        if (bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                              read == bytes.size()))
-            content = std::move(bytes);
-    }
-    CloseHandle(file);
-    return content;
+    return readWholeFile(m_iconFolder + L"\\" + file);
 }
 
 } // namespace browser

@@ -97,8 +97,12 @@ private:
     std::string answerFileDialog(const std::vector<VMK::ExternalValue>& arguments);
     // Server threads: the file below the page folder, read whole.
     std::optional<std::string> readPageFile(const std::vector<std::string>& names) const;
+    // Server threads: a picture of the application icons' folder, read whole; nothing for a
+    // name that is not one plain component of that folder.
+    std::optional<std::string> readIconPicture(const std::string& name) const;
 
     const std::wstring m_folder;               // the page folder, without a final backslash
+    std::wstring m_iconFolder;                 // the application icons' folder; empty for none
     std::atomic<HWND> m_window{nullptr};       // posted to by server threads
     VMK::IHtmlViewHost* m_host = nullptr;      // the dialog, not owned
     std::unique_ptr<PageInbox> m_inbox;

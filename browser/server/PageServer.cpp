@@ -21,7 +21,7 @@ std::string contentTypeOf(const std::string& name)
 {
     static const std::pair<const char*, const char*> kTypes[] = {
         {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},   {".png", "image/png"},
+        {".css", "text/css; charset=utf-8"},   {".png", "image/png"}, {".jpg", "image/jpeg"},
         {".svg", "image/svg+xml"},             {".json", "application/json"},
         {".ico", "image/x-icon"},
     };
@@ -87,10 +87,14 @@ std::optional<Entry> entryOf(const std::string& path)
 struct PageServer::Impl {
     PageInbox& inbox;
     FileReader readFile;
+    PictureReader readPicture;
     std::unique_ptr<LoopbackHttpServer> server = std::make_unique<LoopbackHttpServer>(LoopbackHttpServer::Limits{});
     RequestCheck check{server->port()};
 
-    Impl(PageInbox& pageInbox, FileReader reader) : inbox(pageInbox), readFile(std::move(reader)) {}
+    Impl(PageInbox& pageInbox, FileReader reader, PictureReader pictureReader)
+        : inbox(pageInbox), readFile(std::move(reader)), readPicture(std::move(pictureReader))
+    {
+    }
     // The server's threads use everything else here: they end first.
     ~Impl() { server.reset(); }
 
@@ -150,6 +154,8 @@ struct PageServer::Impl {
             return serveCall(request);
         if (request.method == "POST" && relative == ".bridge/ack")
             return serveAck(request);
+        if (request.method == "GET" && relative.rfind(std::string(kIconRoute) + "/", 0) == 0)
+            return servePicture(relative);
         if (request.method == "GET")
             return serveFile(relative);
         return refusal(405);
@@ -181,6 +187,19 @@ struct PageServer::Impl {
             return refusal(404);
         HttpResponse response;
         response.setContent(std::move(*content), contentTypeOf(names->back()));
+        return response;
+    }
+
+    HttpResponse servePicture(const std::string& relative)
+    {
+        const std::optional<std::string> name = RequestCheck::pictureFile(relative, kIconRoute);
+        if (!name)
+            return refusal(403);
+        std::optional<std::string> content = readPicture ? readPicture(*name) : std::nullopt;
+        if (!content)
+            return refusal(404);
+        HttpResponse response;
+        response.setContent(std::move(*content), contentTypeOf(*name));
         return response;
     }
 
@@ -270,8 +289,8 @@ struct PageServer::Impl {
     }
 };
 
-PageServer::PageServer(PageInbox& inbox, FileReader readFile)
-    : m_impl(std::make_unique<Impl>(inbox, std::move(readFile)))
+PageServer::PageServer(PageInbox& inbox, FileReader readFile, PictureReader readPicture)
+    : m_impl(std::make_unique<Impl>(inbox, std::move(readFile), std::move(readPicture)))
 {
     Impl& impl = *m_impl;
     impl.server->start(LoopbackHttpServer::Handler{

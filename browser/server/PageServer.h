@@ -5,6 +5,8 @@
 //   /.bridge/enter/<key>/<folder>/<file>   the address handed to the browser: a single-use key
 //                                          exchanged for the page's cookie, then the page
 //   /<folder>/<file>                       a file of the page folder, read through `readFile`
+//   /.appsync_icons/<file>                 a picture of the application icons' folder (".png",
+//                                          ".jpg"), read through `readPicture`
 //   /.bridge/external.js                   the page's external object (our script)
 //   /.bridge/events                        the event stream that carries the program's page calls
 //   /.bridge/call                          page script calls the external object (POST, JSON)
@@ -29,6 +31,12 @@ public:
     // A file of the page folder by the names of its folders and file (already checked: plain
     // names only); nullopt when there is no such file. Called on server threads.
     using FileReader = std::function<std::optional<std::string>(const std::vector<std::string>& names)>;
+    // A picture of the application icons' folder by its decoded file name (checked by
+    // RequestCheck::pictureFile); nullopt when there is none. Called on server threads.
+    using PictureReader = std::function<std::optional<std::string>(const std::string& name)>;
+    // Where the pages find the application icons: "../.appsync_icons/<file>" from a page of
+    // the "html" folder.
+    static constexpr const char* kIconRoute = ".appsync_icons";
 
     // How long page script waits for the dialog thread to answer one call of the external object.
     static constexpr std::chrono::milliseconds kCallPatience{30000};
@@ -36,7 +44,7 @@ public:
     static constexpr std::chrono::milliseconds kKeepAlive{2000};
 
     // Starts listening; throws std::runtime_error when no loopback port can be had.
-    PageServer(PageInbox& inbox, FileReader readFile);
+    PageServer(PageInbox& inbox, FileReader readFile, PictureReader readPicture = {});
     // Closes the inbox and stops serving; returns once no server thread runs any more.
     ~PageServer();
     PageServer(const PageServer&) = delete;

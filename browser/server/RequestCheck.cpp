@@ -2,6 +2,8 @@
 
 #include "RandomToken.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace browser {
@@ -10,6 +12,56 @@ namespace {
 // Entry keys handed out and not yet used: one per request to show the page, which the browser
 // uses at once.
 constexpr size_t kMostEntryKeys = 8;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%41" -> "A"; nullopt for a "%" not followed by two hexadecimal digits.
+std::optional<std::string> percentDecoded(std::string_view text)
+{
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexDigit(text[i + 1]);
+        const int low = hexDigit(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name devices whatever extension follows them.
+bool isDeviceName(std::string_view name)
+{
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
+}
 
 } // namespace
 
@@ -108,6 +160,22 @@ std::optional<std::vector<std::string>> RequestCheck::pageFile(std::string_view 
         start = slash + 1;
     }
     return names;
+}
+
+std::optional<std::string> RequestCheck::pictureFile(std::string_view relativePath, std::string_view folder)
+{
+    if (relativePath.size() <= folder.size() + 1 || relativePath.substr(0, folder.size()) != folder ||
+        relativePath[folder.size()] != '/')
+        return std::nullopt;
+    const std::optional<std::string> name = percentDecoded(relativePath.substr(folder.size() + 1));
+    if (!name || !(endsWith(*name, ".png") || endsWith(*name, ".jpg")) || isDeviceName(*name))
+        return std::nullopt;
+    for (const char c : *name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || std::strchr("/\\:*?\"<>|", c))
+            return std::nullopt;
+    }
+    return name;
 }
 
 bool sameSecret(std::string_view left, std::string_view right)

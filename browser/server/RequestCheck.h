@@ -42,6 +42,13 @@ public:
     // letters, digits, '-', '_' and '.', not starting with a dot; nullopt for anything else
     // ("..", empty names, backslashes, encoded separators...).
     static std::optional<std::vector<std::string>> pageFile(std::string_view relativePath);
+    // A picture of the application icons' folder: "<folder>/<file>" with `folder` as given, the
+    // file name percent-decoded (names come from programs' own names: blanks, accents and dots
+    // at the start are allowed) and ending in ".png" or ".jpg". nullopt for a second folder
+    // level, an encoded or plain separator, a control character, a malformed escape, another
+    // kind of file or a name Windows keeps for a device ("CON.png"). The caller still checks
+    // that the name is one path component of its own rule.
+    static std::optional<std::string> pictureFile(std::string_view relativePath, std::string_view folder);
 
     const std::string& origin() const noexcept { return m_origin; }
 

@@ -5,6 +5,7 @@
 #include "AppSyncStore.h"
 #include "AppText.h"
 #include "FileDescription.h"
+#include "IconFiles.h"
 #include "IAppSyncAction_TAVO.h"
 #include "RecordText.h"
 #include "WindowDisplays.h"
@@ -74,12 +75,7 @@ void AppSyncPlugin::init()
 {
     enterState(kPluginStarting);
     m_storage = dynamic_cast<IStorage*>(product());
-    if (m_storage != nullptr) {
-        std::wstring common;
-        m_storage->getFolder(IStorage::kCommonDataFolder, common);
-        if (!common.empty())
-            m_iconFolder = common + L"\\appsync_icons";
-    }
+    m_iconFolder = ApplicationIconFolder(m_storage);
     if (product() != nullptr)
         m_display = dynamic_cast<IDisplay*>(product()->getPlugin(kDisplaysPluginId));
     AppSyncStore::instance()->attach(product());

@@ -42,6 +42,14 @@ bool saveAsPng(GpBitmap* bitmap, const std::wstring& path)
 
 } // namespace
 
+std::wstring ApplicationIconFolder(IStorage* storage)
+{
+    std::wstring common;
+    if (storage != nullptr)
+        storage->getFolder(IStorage::kCommonDataFolder, common);
+    return common.empty() ? std::wstring() : common + L"\\appsync_icons";
+}
+
 bool CreateIconFolder(const std::wstring& folder)
 {
     return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;

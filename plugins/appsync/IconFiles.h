@@ -2,12 +2,17 @@
 // Icon files for the pages: pictures written as PNG through GDI+ (started by the application
 // core). Every failure (no picture, no PNG encoder, a file that cannot be written) answers false
 // and writes nothing else.
+#include <IStorage.h>
+
 #include <windows.h>
 
 #include <string>
 
 namespace VMK {
 
+// "<common data folder>\appsync_icons", where the icons of the applications are kept and the
+// pages find them; empty without storage or without that folder.
+std::wstring ApplicationIconFolder(IStorage* storage);
 // The folder exists: created when missing (the user may have removed it since the last export).
 bool CreateIconFolder(const std::wstring& folder);
 // The icon's picture as a PNG file; false for a null icon.

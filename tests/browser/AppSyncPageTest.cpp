@@ -13,6 +13,8 @@
 
 #include <sim/DragAndDrop.h>
 
+#include <objbase.h>
+#include <gdiplus.h>
 #include <shlobj.h>
 
 #include <fstream>
@@ -20,7 +22,22 @@
 namespace test {
 namespace {
 
-class AppSyncPageTest : public BrowserTest {
+// The application core starts GDI+, with which the product writes the icons, before the
+// product and ends it after.
+class GdiplusSession {
+protected:
+    GdiplusSession()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+    }
+    ~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
+
+private:
+    ULONG_PTR token_ = 0;
+};
+
+class AppSyncPageTest : private GdiplusSession, public BrowserTest {
 protected:
     AppSyncPageTest() : BrowserTest(appSyncBrandMachineDescription()) {}
     ~AppSyncPageTest() override { chromium_.reset(); }
@@ -70,6 +87,10 @@ TEST_F(AppSyncPageTest, ApplicationsAreListedGivenAModeRemovedAndDroppedOnThePag
         << chromium().evaluate("document.getElementById('appsync-list').innerText").dump();
     const std::string painterRow = "Array.from(document.querySelectorAll('#appsync-list li'))"
                                    ".find(li => li.querySelector('.appsync-name').textContent === 'Maler')";
+    // Its icon comes from the product's icon folder through the bridge.
+    EXPECT_TRUE(chromium().waitFor("(() => { const i = " + painterRow +
+                                   ".querySelector('img'); return i.complete && i.naturalWidth > 0; })()"))
+        << chromium().evaluate(painterRow + ".querySelector('img').src").dump();
     // Each row offers "No change" first; the third entry chosen for Painter reaches the store.
     EXPECT_EQ(chromium().evaluate(painterRow + ".querySelector('select').options[0].value"), "No change");
     const std::string mode =

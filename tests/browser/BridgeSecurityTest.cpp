@@ -6,6 +6,11 @@
 #include "BrowserFixture.h"
 #include "LoopbackClient.h"
 
+#include "support/MachineFiles.h"
+
+#include <IconFiles.h>
+#include <presenter/CurrentProduct.h>
+
 #include <posix/PageAnnouncement.h>
 
 #include <sim/ShellLaunches.h>
@@ -268,6 +273,73 @@ TEST_F(BridgeSecurityTest, NothingOutsideThePageFolderIsServed)
         EXPECT_TRUE(answer == 403 || answer == 404 || answer == 400) << path << " answered " << answer;
     }
     EXPECT_EQ(status("GET", "/html/no-such-page.html", headers), 404);
+}
+
+// The page shows each application's icon from the product's icon folder, which the bridge
+// serves by plain file name beside the page, under the page's own checks.
+class BridgeIconTest : public BridgeSecurityTest {
+protected:
+    void SetUp() override
+    {
+        startProduct();
+        BridgeSecurityTest::SetUp();
+        folder_ = VMK::ApplicationIconFolder(VMK::currentStorage());
+        ASSERT_FALSE(folder_.empty());
+        ASSERT_TRUE(VMK::CreateIconFolder(folder_));
+    }
+
+    std::wstring folder_;
+};
+
+TEST_F(BridgeIconTest, TheIconFolderIsServedToThePageAndNothingBesideIt)
+{
+    // The files the icon writer makes, one picture the user put there, and a secret next to the folder.
+    const struct {
+        std::wstring name;
+        std::string url;
+        std::string type;
+    } kServed[] = {
+        {L"Maler.png", "Maler.png", "image/png"},
+        {L"Micro Paint \u00e9.png", "Micro%20Paint%20%C3%A9.png", "image/png"},
+        {VMK::IconFilePath(L"", L"..\\x").substr(1), "..%5Fx.png", "image/png"},
+        {L"photo.jpg", "photo.jpg", "image/jpeg"},
+    };
+    for (const auto& served : kServed)
+        ASSERT_TRUE(test::writeFileText(folder_ + L"\\" + served.name, "picture of " + served.url));
+    const std::wstring parent = folder_.substr(0, folder_.rfind(L'\\'));
+    ASSERT_TRUE(test::writeFileText(parent + L"\\secret.png", "secret"));
+    ASSERT_TRUE(test::writeFileText(folder_ + L"\\notes.txt", "secret"));
+
+    const std::string cookie = enter();
+    const Headers page{{"Host", host_}, {"Cookie", cookie}};
+    for (const auto& served : kServed) {
+        const HttpAnswer answer = exchange(httpRequest("GET", "/.appsync_icons/" + served.url, page));
+        EXPECT_EQ(answer.status, 200) << served.url;
+        EXPECT_EQ(answer.body, "picture of " + served.url);
+        EXPECT_EQ(answer.header("content-type"), served.type) << served.url;
+    }
+
+    // The page's checks hold for the pictures as for the page.
+    const std::string maler = "/.appsync_icons/Maler.png";
+    EXPECT_EQ(status("GET", maler, {{"Host", host_}}), 403) << "no cookie";
+    EXPECT_EQ(status("GET", maler, {{"Host", "localhost:" + std::to_string(port_)}, {"Cookie", cookie}}), 403);
+    EXPECT_EQ(status("GET", maler, {{"Host", host_}, {"Cookie", cookie}, {"Origin", "http://evil.example"}}), 403);
+    EXPECT_EQ(status("GET", maler, {{"Host", host_}, {"Cookie", cookie}, {"Sec-Fetch-Site", "cross-site"}}), 403);
+    EXPECT_EQ(status("GET", "/.appsync_icons/Gone.png", page), 404);
+
+    for (const std::string path :
+         {"/.appsync_icons/../secret.png", "/.appsync_icons/..%2fsecret.png", "/.appsync_icons/..%5csecret.png",
+          "/.appsync_icons/%2e%2e%5Csecret.png", "/.appsync_icons/%2E%2E%2Fsecret.png", "/.appsync_icons/sub/x.png",
+          "/.appsync_icons/C%3a%5cProgramData%5csecret.png", "/.appsync_icons/notes.txt",
+          "/.appsync_icons/notes.txt%00.png", "/.appsync_icons/%zz.png", "/.appsync_icons/Maler.png%", "/.appsync_icons/",
+          "/.appsync_icons/CON.png", "/.appsync_icons/lpt1.jpg", "/.appsync_icons/Maler.png:stream.png",
+          "/.appsync_icons%2fMaler.png", "/html/../.appsync_icons/Maler.png"}) {
+        const HttpAnswer answer = exchange(httpRequest("GET", path, page));
+        EXPECT_TRUE(answer.status == 403 || answer.status == 404 || answer.status == 400)
+            << path << " answered " << answer.status;
+        EXPECT_EQ(answer.body.find("secret"), std::string::npos) << path;
+    }
+    expectPageServed(cookie, "the icon requests");
 }
 
 } // namespace

@@ -66,12 +66,9 @@ bool AppSyncVM_TAVO::call(std::wstring member, const std::wstring& arguments, st
 
 std::wstring AppSyncVM_TAVO::iconFolder()
 {
-    if (!storage())
-        return {};
-    std::wstring folder;
-    storage()->getFolder(IStorage::kCommonDataFolder, folder);
-    folder += L"\\appsync_icons";
-    CreateIconFolder(folder);
+    const std::wstring folder = ApplicationIconFolder(storage());
+    if (!folder.empty())
+        CreateIconFolder(folder);
     return folder;
 }
 
