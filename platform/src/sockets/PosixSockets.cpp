@@ -1,5 +1,8 @@
 #include "PosixSockets.h"
 
+// Only the error numbers: Winsock's own declarations would clash with the POSIX ones below.
+#include "win32/errors.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -16,23 +19,23 @@ namespace {
 int winsockError(int posixError)
 {
     switch (posixError) {
-    case EBADF: return 10038;        // WSAENOTSOCK
-    case EACCES: return 10013;       // WSAEACCES
-    case EFAULT: return 10014;       // WSAEFAULT
-    case EINVAL: return 10022;       // WSAEINVAL
-    case EMFILE: case ENFILE: return 10024; // WSAEMFILE
-    case EAGAIN: return 10035;       // WSAEWOULDBLOCK
-    case ENOTSOCK: return 10038;     // WSAENOTSOCK
-    case EAFNOSUPPORT: return 10047; // WSAEAFNOSUPPORT
-    case EADDRINUSE: return 10048;   // WSAEADDRINUSE
-    case EADDRNOTAVAIL: return 10049; // WSAEADDRNOTAVAIL
-    case ECONNABORTED: return 10053; // WSAECONNABORTED
-    case ECONNRESET: case EPIPE: return 10054; // WSAECONNRESET
-    case ENOBUFS: case ENOMEM: return 10055; // WSAENOBUFS
-    case ENOTCONN: return 10057;     // WSAENOTCONN
-    case ETIMEDOUT: return 10060;    // WSAETIMEDOUT
-    case ECONNREFUSED: return 10061; // WSAECONNREFUSED
-    default: return 10022;
+    case EBADF: return WSAENOTSOCK;
+    case EACCES: return WSAEACCES;
+    case EFAULT: return WSAEFAULT;
+    case EINVAL: return WSAEINVAL;
+    case EMFILE: case ENFILE: return WSAEMFILE;
+    case EAGAIN: return WSAEWOULDBLOCK;
+    case ENOTSOCK: return WSAENOTSOCK;
+    case EAFNOSUPPORT: return WSAEAFNOSUPPORT;
+    case EADDRINUSE: return WSAEADDRINUSE;
+    case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL;
+    case ECONNABORTED: return WSAECONNABORTED;
+    case ECONNRESET: case EPIPE: return WSAECONNRESET;
+    case ENOBUFS: case ENOMEM: return WSAENOBUFS;
+    case ENOTCONN: return WSAENOTCONN;
+    case ETIMEDOUT: return WSAETIMEDOUT;
+    case ECONNREFUSED: return WSAECONNREFUSED;
+    default: return WSAEINVAL;
     }
 }
 
