@@ -259,6 +259,7 @@ void DPMsgDispatcher::dragStart(HWND window, INT_PTR data)
     WindowsMgr& windows = *m_windows;
     if (!windows.snapping() || !isSnappableWindow(window))
         return;
+    m_panelShown = false;
     SendToPanel& panel = windows.panel();
     const HWND named = windowOf(data);
     if (named != nullptr && named != panel.currentWindow())
@@ -313,6 +314,7 @@ void DPMsgDispatcher::showPanel(HWND window, POINT point, int direction)
     SendToPanel& panel = m_windows->panel();
     panel.ensureWindows();
     panel.showForDrag(window, point, direction);
+    m_panelShown = true;
 }
 
 void DPMsgDispatcher::dragEnd(HWND window)
@@ -320,9 +322,19 @@ void DPMsgDispatcher::dragEnd(HWND window)
     WindowsMgr& windows = *m_windows;
     m_tracker.reset();
     windows.panel().hide();
-    if (!windows.snapping() || !isSnappableWindow(window))
+    const bool panelShown = std::exchange(m_panelShown, false);
+    if (!windows.snapping() || !isSnappableWindow(window)) {
+        // A window gone during the drag is dropped nowhere.
+        windows.panel().resetTargets();
+        windows.panel().setCurrentWindow(nullptr);
         return;
-    drop(window);
+    }
+    // A title-bar click, a border resize or a move that never showed the panel: its last place
+    // and hovered zone are not where the user aimed.
+    if (panelShown)
+        drop(window);
+    else
+        clearPanelTargets();
     windows.forgetIfMovedAway(window);
     windows.panel().setCurrentWindow(nullptr);
     windows.panel().refresh();
@@ -345,11 +357,17 @@ void DPMsgDispatcher::drop(HWND window)
                               window);
         break;
     case SendToPanel::DropKind::Zone:
-        m_partition->snapWindow(target.monitor, target.zone, 0, window, 0);
+        m_partition->snapWindow(target.monitor, target.zone, target.region, window, 0);
         break;
     case SendToPanel::DropKind::None:
         break;
     }
+    clearPanelTargets();
+}
+
+void DPMsgDispatcher::clearPanelTargets()
+{
+    SendToPanel& panel = m_windows->panel();
     panel.resetTargets();
     panel.setCurrentWindow(nullptr);
     queuePartitionMessage(kPreviewZoneMessage, 0, 0, nullptr);

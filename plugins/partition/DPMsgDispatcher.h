@@ -84,6 +84,8 @@ private:
     void dragMove(HWND window);
     void dragEnd(HWND window);
     void drop(HWND window);
+    // The panel forgets its targets and window; the zone preview and the panel hide.
+    void clearPanelTargets();
     // Waits until the cursor leaves `start`; false when the destruction cut the wait off.
     bool waitForCursorToLeave(POINT start, POINT& cursor);
     void showPanel(HWND window, POINT point, int direction);
@@ -93,6 +95,9 @@ private:
     IDesktopPartition* m_partition = nullptr;
     IVMKService* m_service = nullptr;
     DragTracker m_tracker;
+    // Whether the panel was shown since the dragged window's move/size start: only then does
+    // the drag end drop the window on what the panel shows.
+    bool m_panelShown = false;
     bool m_attached = false;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_serving{false}; // from a successful creation to the destruction

@@ -14,6 +14,21 @@ namespace {
 
 constexpr int kPanelCellsWidth = 268;
 constexpr int kPanelCellsHeight = 156;
+constexpr Gdiplus::ARGB kCellColour = 0xFF461414;
+constexpr Gdiplus::ARGB kThreeZonesColour = 0xFF005177;
+constexpr Gdiplus::ARGB kOutlineColour = 0xFFBC212C;
+// Monitors showing three zones in their own colour.
+constexpr unsigned kThreeZoneCells = 0x40;
+
+void fill(Gdiplus::GpGraphics* graphics, Gdiplus::ARGB colour, Gdiplus::REAL x, Gdiplus::REAL y, Gdiplus::REAL width,
+          Gdiplus::REAL height)
+{
+    Gdiplus::GpSolidFill* brush = nullptr;
+    if (Gdiplus::DllExports::GdipCreateSolidFill(colour, &brush) != Gdiplus::Ok)
+        return;
+    Gdiplus::DllExports::GdipFillRectangle(graphics, brush, x, y, width, height);
+    Gdiplus::DllExports::GdipDeleteBrush(brush);
+}
 
 } // namespace
 
@@ -93,6 +108,40 @@ void DPPlugin_TAVO::setupToolbar(int, DPEditToolbar* toolbar)
     toolbar->setButton(3, RECT{10, 32, 70, 96});
     toolbar->setButton(4, RECT{150, 32, 210, 96});
     toolbar->relayout();
+}
+
+void DPPlugin_TAVO::drawCell(DPCell& cell)
+{
+    using namespace Gdiplus::DllExports;
+    if (cell.image == nullptr)
+        return;
+    UINT width = 0;
+    UINT height = 0;
+    cell.status = GdipGetImageWidth(cell.image, &width);
+    if (cell.status == Gdiplus::Ok)
+        cell.status = GdipGetImageHeight(cell.image, &height);
+    if (cell.status != Gdiplus::Ok)
+        width = height = 0;
+    Gdiplus::GpGraphics* graphics = nullptr;
+    if (GdipGetImageGraphicsContext(cell.image, &graphics) != Gdiplus::Ok)
+        return;
+    const auto w = static_cast<Gdiplus::REAL>(width);
+    const auto h = static_cast<Gdiplus::REAL>(height);
+    const auto m = static_cast<Gdiplus::REAL>(getCellMargin());
+    const auto b = static_cast<Gdiplus::REAL>(getCellBorder());
+    fill(graphics, kCellColour, b, b, w - 2 * b, h - 2 * b);
+    if ((getFeatureFlags(cell.monitor) & kThreeZoneCells) && cell.zones.size() == 3)
+        for (const RECT& zone : cell.zones)
+            fill(graphics, kThreeZonesColour, static_cast<Gdiplus::REAL>(zone.left), static_cast<Gdiplus::REAL>(zone.top),
+                 static_cast<Gdiplus::REAL>(zone.right - zone.left), static_cast<Gdiplus::REAL>(zone.bottom - zone.top));
+    Gdiplus::GpPen* pen = nullptr;
+    if (GdipCreatePen1(kOutlineColour, m / 2, Gdiplus::UnitPixel, &pen) == Gdiplus::Ok) {
+        const Gdiplus::REAL at = b + m / 2 + m / 4;
+        const Gdiplus::REAL less = 2 * b + m / 2 + m;
+        GdipDrawRectangle(graphics, pen, at, at, w - less, h - less);
+        GdipDeletePen(pen);
+    }
+    GdipDeleteGraphics(graphics);
 }
 
 bool DPPlugin_TAVO::getPanelSize(int& width, int& height)

@@ -34,6 +34,7 @@ public:
     int getCellMargin() override { return 8; }
     int getCellBorder() override { return 2; }
     int getCellGap() override { return 6; }
+    void drawCell(DPCell& cell) override;
     int getPanelAlpha() override { return 192; }
     bool isToolbarButtonShown(int button) override { return button >= 2 && button <= 4; }
     bool getPanelSize(int& width, int& height) override;

@@ -1,9 +1,25 @@
 #pragma once
 // The brand's sizes and colours of the send-to panel cells and the editor toolbar (a run-time
 // cast of plug-in 1).
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include <vector>
+
 namespace VMK {
 
 class DPEditToolbar;
+
+// A send-to panel cell to paint: the monitor, its picture (a GDI+ bitmap of the cell's size)
+// and the monitor's zones in the picture's pixels.
+struct DPCell {
+    int monitor = 0;
+    Gdiplus::GpBitmap* image = nullptr;
+    std::vector<RECT> zones;
+    // Why the picture's size could not be read (Ok when it could).
+    Gdiplus::Status status = Gdiplus::Ok;
+};
 
 class IDPCustimization {
 public:
@@ -11,6 +27,8 @@ public:
     virtual int getCellMargin() = 0;
     virtual int getCellBorder() = 0;
     virtual int getCellGap() = 0;
+    // Paints the cell's picture under its zone lines; nothing without a picture.
+    virtual void drawCell(DPCell& cell) = 0;
     // The constant alpha of the layered panel window.
     virtual int getPanelAlpha() = 0;
     // Toolbar buttons 1 to 5.

@@ -54,7 +54,7 @@ WindowsMgr::WindowsMgr(IProduct* product, IDisplay* displays, IDesktopPartition*
       m_menuBar(partition)
 {
     if (!m_panel)
-        m_panel = makeSendToPanel();
+        m_panel = makeSendToPanel(displays, partition);
     m_zones.setProduct(product);
     if (windowsVistaOrLater()) {
         // The library stays loaded for the process: the pointers lead into it.
@@ -275,6 +275,7 @@ void WindowsMgr::monitorsChanged()
     computeEveryScreen();
     resnap(0);
     m_identities = now;
+    m_panel->relayout();
     m_panel->refresh();
 }
 

@@ -3,6 +3,7 @@
 // data (the DELL and the AOC of the default machine).
 #include "PartitionFixture.h"
 #include "PlacementFixture.h"
+#include "support/WaitUntil.h"
 
 #include <DPEditSnapshot.h>
 #include <DPMsgDispatcher.h>
@@ -167,6 +168,18 @@ protected:
     VMK::WindowsMgr& windows() { return *dispatcher.windows(); }
     const VMK::SnappedWindowMap& snapped() { return windows().snapState().snapped; }
     sim::MousePointer& mouse() { return machine().component<sim::MousePointer>(); }
+    // A drag that shows the panel: started, the window moved, then the cursor after it.
+    void dragShowingThePanel(HWND window)
+    {
+        mouse().moveTo(300, 300);
+        VMK::queuePartitionMessage(VMK::kDragStartMessage, reinterpret_cast<INT_PTR>(window), 0, window);
+        ASSERT_TRUE(test::waitUntil([this] { return dispatcher.tracker().state() == VMK::DragTracker::kStarted; }));
+        RECT rect = windowRect(window);
+        SetWindowPos(window, nullptr, rect.left + 50, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        mouse().moveTo(350, 300);
+        drain();
+        ASSERT_EQ(panel->shownForDrag.size(), 1u);
+    }
 
     VMK::Product product;
     test::PartitionDisplays displays;
@@ -201,13 +214,21 @@ TEST_F(SnapDispatcherTest, ADropOnAZoneSnapsNestedBeforeTheDragEndAndTheWindowKe
     panel->target.kind = VMK::SendToPanel::DropKind::Zone;
     panel->target.monitor = 1;
     panel->target.zone = 2;
+    // A move/size that never showed the panel (a click on the title bar) drops nowhere.
+    const Edges before = edges(windowRect(window));
+    run(VMK::kDragEndMessage, reinterpret_cast<INT_PTR>(window), 0, window);
+    EXPECT_EQ(edges(windowRect(window)), before);
+    EXPECT_TRUE(events.snapped().empty());
+
+    dragShowingThePanel(window);
     run(VMK::kDragEndMessage, reinterpret_cast<INT_PTR>(window), 0, window);
     EXPECT_EQ(edges(windowRect(window)), (Edges{1914, 0, 3847, 2119}));
     ASSERT_EQ(snapped().count(window), 1u);
     EXPECT_EQ(snapped().at(window).zoneParameter, 0x102);
     EXPECT_EQ(events.snapped(), std::vector<HWND>{window});
 
-    // Dropped again where it is: still in its zone, so still snapped. Moved away: forgotten.
+    // Ended again where it is (the panel not shown): still in its zone, so still snapped. Moved
+    // away: forgotten.
     run(VMK::kDragEndMessage, reinterpret_cast<INT_PTR>(window), 0, window);
     EXPECT_EQ(snapped().count(window), 1u);
     panel->target.kind = VMK::SendToPanel::DropKind::None;
