@@ -1,6 +1,6 @@
-// The splash dialog and the HTML message box are not part of this program yet: the about
-// command opens nothing, and without a page to confirm a display-mode change, the mode that
-// worked before comes back.
+// The tools that run the product without pages have no splash dialog and no HTML message box:
+// the about command opens nothing, and without a page to confirm a display-mode change, the
+// mode that worked before comes back.
 #include <DebugPrint.h>
 #include <DisplaySettingConfirmation.h>
 #include <UiServices.h>

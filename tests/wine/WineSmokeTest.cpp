@@ -25,6 +25,7 @@ constexpr const char* kTip = "TAVO Monovue";
 constexpr int kWmClose = 0x0010;
 constexpr int kWmCommand = 0x0111;
 constexpr int kExitCommand = 3247;
+constexpr int kAboutCommand = 3250;
 constexpr int kSeconds = 60; // for anything Wine does; generous, for a loaded machine
 
 class WineSmokeTest : public testing::Test {
@@ -197,6 +198,22 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     }
     EXPECT_NE(unescaped.find("\"name\":\"ddc.vcp16\""), std::string::npos) << answer.body;
     EXPECT_NE(unescaped.find("\"supported\":0"), std::string::npos) << answer.body;
+}
+
+// The tray's About shows the splash: its own page, opened as an application window.
+TEST_F(WineSmokeTest, TheTraysAboutOpensTheSplashPage)
+{
+    unsigned long window = 0;
+    const pid_t program = startProgram(window);
+    ASSERT_GT(program, 0);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kAboutCommand)}, kSeconds), 0);
+    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
+    const std::string arguments = session().browserArguments();
+    EXPECT_EQ(arguments.rfind("--app=http://127.0.0.1:", 0), 0u) << arguments;
+    const std::string page = "/html/index_splash.html";
+    ASSERT_GE(arguments.size(), page.size());
+    EXPECT_EQ(arguments.substr(arguments.size() - page.size()), page) << arguments;
 }
 
 TEST_F(WineSmokeTest, ProbeListsWinesDisplay)
