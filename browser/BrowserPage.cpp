@@ -22,6 +22,8 @@ const wchar_t* const kWindowClass = L"MonovueBrowserPage";
 constexpr UINT kPageWork = WM_APP + 0x7A1;
 // Posted after an answer was entered into a file dialog: still open, the dialog refused it.
 constexpr UINT kFileDialogCheck = WM_APP + 0x7A2;
+// The page went away: the dialog closes when this timer fires first.
+constexpr UINT_PTR kPageGoneTimer = 0x7A3;
 // What our script calls with the person's answer to a file dialog.
 const wchar_t* const kAnswerFileDialog = L"monovue.answerFileDialog";
 // The program's pages are small; anything larger is not one of them.
@@ -89,6 +91,7 @@ bool BrowserPage::attach(HWND dialog, VMK::IHtmlViewHost* host)
         return false;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_window = window;
+    m_dialog = dialog;
     m_host = host;
     m_fileDialogs = std::make_unique<FileDialogRelay>([this](HWND shown) { fileDialogShown(shown); },
                                                       [this](HWND gone) { fileDialogClosed(gone); });
@@ -301,13 +304,33 @@ VMK::ExternalCallStatus BrowserPage::answerPageCall(const ExternalCall& call, VM
     return m_host->onExternalCall(call.method, arguments, result);
 }
 
-void BrowserPage::noticeConnection()
+void BrowserPage::noticeSession()
 {
-    if (!m_inbox || !m_inbox->takeConnected() || m_pagePath.empty())
+    if (!m_inbox)
         return;
-    m_loaded = true;
-    if (m_host)
-        m_host->onDocumentComplete(m_url);
+    if (m_inbox->takeConnected() && !m_pagePath.empty()) {
+        m_loaded = true;
+        if (m_host)
+            m_host->onDocumentComplete(m_url);
+    }
+    const bool live = m_inbox->live();
+    if (live && m_pageGone) {
+        KillTimer(m_window, kPageGoneTimer);
+        m_pageGone = false;
+    } else if (!live && !m_pageGone && m_inbox->hadSession()) {
+        // A reload or a navigation reconnects within the grace; a closed window never does (the
+        // page may have come and gone before this thread looked).
+        m_pageGone = SetTimer(m_window, kPageGoneTimer, m_pageGoneGraceMs, nullptr) != 0;
+    }
+}
+
+void BrowserPage::pageGraceEnded()
+{
+    KillTimer(m_window, kPageGoneTimer);
+    if (!m_pageGone || !m_inbox || m_inbox->live())
+        return;
+    DebugPrint(L"[BrowserPage] the page went away and did not come back: the dialog closes\n");
+    PostMessageW(m_dialog, WM_CLOSE, 0, 0);
 }
 
 void BrowserPage::fileDialogShown(HWND dialog)
@@ -355,9 +378,14 @@ LRESULT CALLBACK BrowserPage::windowProc(HWND window, UINT message, WPARAM wPara
     }
     if (message == kPageWork) {
         if (auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-            page->noticeConnection();
+            page->noticeSession();
             page->answerPageCalls();
         }
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kPageGoneTimer) {
+        if (auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+            page->pageGraceEnded();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

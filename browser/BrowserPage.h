@@ -41,6 +41,8 @@ public:
     // How long a call of a page function waits for the page's acknowledgement when the page
     // has acknowledged every earlier call.
     static constexpr std::chrono::milliseconds kAckPatience{250};
+    // How long the dialog outlives its page, in machine time.
+    static constexpr UINT kPageGoneGraceMs = 3000;
 
     // `pageFolder`: the Windows folder whose files the browser may load; nothing outside it is served.
     explicit BrowserPage(std::wstring pageFolder);
@@ -66,6 +68,11 @@ public:
 
     // Tests that read what each call found in the page wait longer on a busy machine.
     void setAckPatience(std::chrono::milliseconds patience) { m_ackPatience = patience; }
+    // Tests whose machine clock runs far ahead of the browser's reloads, or whose sessions end
+    // on purpose, give the page longer to come back.
+    void setPageGoneGrace(UINT milliseconds) { m_pageGoneGraceMs = milliseconds; }
+    // The page the person had open went away and the dialog closes unless it comes back.
+    bool pageGone() const noexcept { return m_pageGone; }
 
     // An address of the page navigated to, to open in a browser: each holds a fresh single-use
     // key; empty before the first navigation.
@@ -78,8 +85,11 @@ private:
     // One call: the person's clicks and keys that our script reports, or a method of the
     // dialog's external object.
     VMK::ExternalCallStatus answerPageCall(const ExternalCall& call, VMK::ExternalValue& result);
-    // A page that connected since the last look completes the document.
-    void noticeConnection();
+    // A page that connected since the last look completes the document; a page that went away
+    // starts the grace after which the dialog closes, and one that came back ends it.
+    void noticeSession();
+    // The grace ran out: the dialog closes unless the page came back meanwhile.
+    void pageGraceEnded();
     // Sends one call of a page function and waits for its acknowledgement (see above for a call
     // made while page script waits for the program).
     PageAck callPage(const std::wstring& name, const std::vector<std::wstring>& arguments);
@@ -110,6 +120,9 @@ private:
     std::wstring m_url;                        // the page file navigated to
     std::string m_pagePath;                    // its path below the page folder ("html/index.html")
     bool m_loaded = false;                     // the browser's page connected for m_url
+    HWND m_dialog = nullptr;                   // the dialog the view is part of
+    bool m_pageGone = false;                   // it went away; the grace timer runs
+    UINT m_pageGoneGraceMs = kPageGoneGraceMs;
     int m_zoom = 100;                          // percent, as last set
     int m_answering = 0;                       // page script's calls being answered now (nested)
     std::chrono::milliseconds m_ackPatience = kAckPatience;

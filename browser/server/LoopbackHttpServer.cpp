@@ -20,6 +20,16 @@ bool readable(SOCKET socket, int timeoutMs)
     return WSAPoll(&ready, 1, timeoutMs) > 0;
 }
 
+// Whether the peer of a stream has closed its end: a browser sends nothing more on a stream
+// it reads, so anything it sends is dropped.
+bool peerClosed(SOCKET socket)
+{
+    if (!readable(socket, 0))
+        return false;
+    char chunk[512];
+    return ::recv(socket, chunk, sizeof chunk, 0) <= 0;
+}
+
 bool sendAll(SOCKET socket, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -240,8 +250,10 @@ void LoopbackHttpServer::serve(Connection& connection)
             return;
         }
         if (response.stream) {
+            // A closed browser window is noticed at the next piece (a keep-alive at the latest),
+            // not only once sending to it fails.
             while (std::optional<std::string> piece = response.stream()) {
-                if (!sendAll(connection.socket, *piece))
+                if (peerClosed(connection.socket) || !sendAll(connection.socket, *piece))
                     break;
             }
             if (response.ended)

@@ -81,6 +81,9 @@ void PageInbox::endSession(uint64_t generation)
         m_sessionId.clear();
     }
     m_changed.notify_all();
+    // The dialog outlives its page only briefly.
+    if (m_wake)
+        m_wake();
 }
 
 bool PageInbox::isLiveSession(const std::string& id) const
@@ -159,6 +162,12 @@ bool PageInbox::live() const
 {
     std::lock_guard lock(m_mutex);
     return !m_closed && !m_sessionId.empty();
+}
+
+bool PageInbox::hadSession() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation > 0;
 }
 
 bool PageInbox::caughtUp() const

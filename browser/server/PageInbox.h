@@ -76,7 +76,8 @@ public:
     // The next event of the stream of `session`: a call, a keep-alive when nothing came within
     // `patience`, or the stream's end (superseded when a newer copy of the page took over).
     StreamEvent nextEvent(const Session& session, std::chrono::milliseconds patience);
-    // The stream of `generation` ended (the browser went away or the server stops).
+    // The stream of `generation` ended (the browser went away or the server stops); when it was
+    // the live session, the dialog's thread is woken.
     void endSession(uint64_t generation);
     // Whether `id` is the live session's secret.
     bool isLiveSession(const std::string& id) const;
@@ -97,6 +98,8 @@ public:
     // True once for every session opened since the last ask.
     bool takeConnected();
     bool live() const;
+    // Whether a copy of the page ever opened a session (it may have ended since).
+    bool hadSession() const;
     // Whether the page has acknowledged every call sent to it.
     bool caughtUp() const;
     // Queues a call of a page function: `event` makes the event's text from the call's number.

@@ -1,5 +1,7 @@
 #include "AnnouncedPages.h"
 
+#include "BrowserFixture.h"
+
 #include <BrowserPage.h>
 #include <dialog/PageView.h>
 
@@ -32,7 +34,7 @@ namespace VMK {
 
 std::unique_ptr<IHtmlView> CreatePageView(const std::wstring& pageFolder)
 {
-    auto page = std::make_unique<browser::BrowserPage>(pageFolder);
+    auto page = test::browserPage(pageFolder);
     // A loaded host is slow to acknowledge the dialog's calls.
     page->setAckPatience(std::chrono::seconds(20));
     return page;

@@ -3,8 +3,7 @@
 // page folder, page-script calls outside the live session (this.link included), malformed and
 // oversized requests and connections that trickle their headers. No browser is needed: the
 // requests are made as an attacker would make them.
-#include "BrowserFixture.h"
-#include "LoopbackClient.h"
+#include "BridgeClientTest.h"
 
 #include "support/MachineFiles.h"
 
@@ -28,67 +27,12 @@
 namespace test {
 namespace {
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
-
-class BridgeSecurityTest : public BrowserTest {
+class BridgeSecurityTest : public BridgeClientTest {
 protected:
     void SetUp() override
     {
         openDialog();
-        address_ = page().entryAddress();
-        // "http://127.0.0.1:<port>/.bridge/enter/<key>/html/index.html"
-        const size_t portStart = address_.find(':', 5) + 1;
-        const size_t pathStart = address_.find('/', portStart);
-        port_ = std::stoi(address_.substr(portStart, pathStart - portStart));
-        entryPath_ = address_.substr(pathStart);
-        host_ = "127.0.0.1:" + std::to_string(port_);
-        origin_ = "http://" + host_;
-    }
-
-    // One request on a connection of its own, made on another thread while this one serves the
-    // dialog, as the program does; status 0 when no answer came.
-    HttpAnswer exchange(const std::string& bytes)
-    {
-        auto answer = std::async(std::launch::async, [this, bytes] {
-            LoopbackClient client(port_);
-            client.send(bytes);
-            return client.read(20).value_or(HttpAnswer{});
-        });
-        while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            pump();
-        return answer.get();
-    }
-    int status(const std::string& method, const std::string& path, const Headers& headers, const std::string& body = {})
-    {
-        return exchange(httpRequest(method, path, headers, body)).status;
-    }
-
-    // The entry key exchanged for the page's cookie, as the browser's first load does.
-    std::string enter()
-    {
-        const HttpAnswer answer = exchange(httpRequest("GET", entryPath_, {{"Host", host_}}));
-        EXPECT_EQ(answer.status, 200);
-        const std::string cookie = answer.header("set-cookie");
-        return cookie.substr(0, cookie.find(';'));
-    }
-
-    // The page's event stream, opened on `stream` for the copy of the page that loaded our
-    // script last; the live session's secret.
-    std::string openSession(LoopbackClient& stream, const std::string& cookie)
-    {
-        const std::string script =
-            exchange(httpRequest("GET", "/.bridge/external.js", {{"Host", host_}, {"Cookie", cookie}})).body;
-        const size_t number = script.find("const page = ") + std::string("const page = ").size();
-        const std::string page = script.substr(number, script.find(';', number) - number);
-        stream.send(httpRequest("GET", "/.bridge/events?page=" + page, {{"Host", host_}, {"Cookie", cookie}}));
-        const std::optional<HttpAnswer> head = stream.read();
-        if (!head || head->status != 200)
-            return {};
-        std::string hello = head->body;
-        if (hello.find("\n\n") == std::string::npos)
-            hello += stream.readUntil("\n\n");
-        const size_t data = hello.find("data: ");
-        return nlohmann::json::parse(hello.substr(data + 6, hello.find("\n\n") - data - 6))["session"];
+        readAddress();
     }
 
     // The page with the cookie, as the browser loads it: served, with its policy.
@@ -100,12 +44,6 @@ protected:
         EXPECT_NE(page.header("content-security-policy").find("default-src 'self'"), std::string::npos)
             << "after " << after;
     }
-
-    std::string address_;
-    std::string entryPath_;
-    int port_ = 0;
-    std::string host_;
-    std::string origin_;
 };
 
 TEST_F(BridgeSecurityTest, TheBrowserIsHandedAFileOnlyTheUserReadsAndItsKeyServesOnce)

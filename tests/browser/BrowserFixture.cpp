@@ -33,6 +33,13 @@ std::unique_ptr<HeadlessChromium> BrowserTest::startBrowser(std::function<void()
     return std::make_unique<HeadlessChromium>(*binary, browserProfile_, std::move(whileWaiting));
 }
 
+std::unique_ptr<browser::BrowserPage> browserPage(const std::wstring& folder)
+{
+    auto page = std::make_unique<browser::BrowserPage>(folder);
+    page->setPageGoneGrace(60 * 60 * 1000);
+    return page;
+}
+
 void BrowserTest::startProduct(VMK::ProductBuilders builders)
 {
     product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));

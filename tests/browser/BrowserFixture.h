@@ -20,6 +20,11 @@
 
 namespace test {
 
+// The bridge's view of the pages below `folder`, for tests whose machine clock runs far ahead
+// of the browser: the dialog outlives a page gone away for an hour of machine time, not the few
+// seconds a reload takes at the browser's pace.
+std::unique_ptr<browser::BrowserPage> browserPage(const std::wstring& folder);
+
 class BrowserTest : public MachineTest {
 protected:
     // The default machine, or the one `description` describes.
@@ -37,8 +42,7 @@ protected:
     static std::unique_ptr<Dialog> mainDialog()
     {
         const std::wstring folder = VMK::InstalledPageFolder();
-        return std::make_unique<Dialog>(std::make_unique<browser::BrowserPage>(folder), nullptr,
-                                        folder + L"\\html\\index.html");
+        return std::make_unique<Dialog>(browserPage(folder), nullptr, folder + L"\\html\\index.html");
     }
     // Handles what waits for the dialog's thread: page script's calls, page jobs.
     void pump();

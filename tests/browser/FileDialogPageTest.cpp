@@ -29,7 +29,7 @@ const wchar_t* const kPageFolder = L"C:\\FileDialogPage";
 class ExportDialog : public VMK::HtmlDialog {
 public:
     explicit ExportDialog(std::wstring documents)
-        : HtmlDialog(std::make_unique<browser::BrowserPage>(kPageFolder), nullptr, 800, 600),
+        : HtmlDialog(browserPage(kPageFolder), nullptr, 800, 600),
           m_documents(std::move(documents))
     {
     }
