@@ -268,6 +268,19 @@ void DPEditModel::showCursorLocked()
     SetCursor(cursorFor(m_mode));
 }
 
+void DPEditModel::unlockSelection()
+{
+    MapLock::Guard guard(m_lock);
+    m_locked = false;
+}
+
+void DPEditModel::setIdle()
+{
+    MapLock::Guard guard(m_lock);
+    m_mode = kIdle;
+    showCursorLocked();
+}
+
 int DPEditModel::click(int screen, POINT point)
 {
     if (!serves(screen))

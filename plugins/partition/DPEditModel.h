@@ -73,6 +73,10 @@ public:
     bool selectLine(int screen, const RECT& line);
     // Whether the selected line moved.
     bool drag(int screen, POINT point);
+    // A pan moves the selection wherever it goes: the selection a click chose is let go.
+    void unlockSelection();
+    // Back to no mode, with its cross cursor.
+    void setIdle();
     // Grows (or shrinks) the cell under the point by dx and dy on every side off the work-area
     // border; whether it was tried.
     bool zoom(int screen, POINT point, int dx, int dy);

@@ -1,5 +1,6 @@
 #include "GridOverlays.h"
 
+#include "DPEditorWindow.h"
 #include "IDesktopPartition.h"
 #include "PartitionMessage.h"
 #include "PartitionMessageQueue.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr COLORREF kSheetColour = RGB(128, 128, 150);
 constexpr COLORREF kOutlineColour = RGB(128, 128, 128);
 constexpr int kOutlineWidth = 4;
-constexpr unsigned kTouchInput = 0x200;
 
 bool registerGridClass(WNDPROC procedure)
 {
@@ -48,6 +48,8 @@ bool isPressOrKey(UINT message)
 }
 
 } // namespace
+
+GridOverlays::GridOverlays() : m_editorProcedure(&DPEditorWindow::procedure) {}
 
 GridOverlays& GridOverlays::process()
 {
@@ -120,14 +122,31 @@ HWND GridOverlays::firstGridWindow() const
     return m_grids.empty() ? nullptr : m_grids.begin()->first;
 }
 
-bool GridOverlays::takesTouch() const
+int GridOverlays::screenOf(HWND window) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_grids.find(window);
+    return found != m_grids.end() ? found->second : 0;
+}
+
+std::vector<HWND> GridOverlays::gridWindows() const
+{
+    std::vector<HWND> windows;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_grids)
+        windows.push_back(entry.first);
+    return windows;
+}
+
+unsigned GridOverlays::featureFlags(int monitor) const
 {
     IDesktopPartition* partition = nullptr;
     {
+        // Asked outside the lock: the plug-in holds locks of its own.
         std::lock_guard<std::mutex> lock(m_mutex);
         partition = m_partition;
     }
-    return partition != nullptr && (partition->getFeatureFlags(0) & kTouchInput) != 0;
+    return partition != nullptr ? partition->getFeatureFlags(monitor) : 0;
 }
 
 LRESULT CALLBACK GridOverlays::classProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

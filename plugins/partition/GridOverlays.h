@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace VMK {
 
@@ -24,6 +25,7 @@ public:
     static constexpr const wchar_t* kTitle = L"VMK_Grid_Window";
     static constexpr BYTE kAlpha = 91;
     static constexpr int kGridWindows = 9;
+    static constexpr unsigned kTouchInput = 0x200;
     // The editor's commands a grid window receives while editing.
     static constexpr WPARAM kExitEditorCommand = 101;
     static constexpr WPARAM kShowInstructionsCommand = 107;
@@ -44,6 +46,12 @@ public:
     HWND gridWindowOf(int monitor) const;
     // The grid window of the smallest handle; null when there is none.
     HWND firstGridWindow() const;
+    // The monitor number of a grid window; 0 for any other window.
+    int screenOf(HWND window) const;
+    // Every grid window, ordered by handle.
+    std::vector<HWND> gridWindows() const;
+    // The partition's feature flags for the monitor; 0 without a partition.
+    unsigned featureFlags(int monitor) const;
 
     // Both flags hold 0 or 1; the exchanges answer the previous value.
     int exchangeGridsShown(int shown) { return m_gridsShown.exchange(shown); }
@@ -51,16 +59,16 @@ public:
     bool editing() const { return m_editing.load() == 1; }
 
     // The editor's message handling, which gets every message of a grid window while editing;
-    // none hands them to the default procedure.
+    // the layout editor's own unless another is set (none hands them to the default procedure).
     void setEditorProcedure(WNDPROC procedure) { m_editorProcedure.store(procedure); }
 
 private:
-    GridOverlays() = default;
+    GridOverlays();
 
     static LRESULT CALLBACK classProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK gridProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Whether the grid and editor windows take touch input.
-    bool takesTouch() const;
+    bool takesTouch() const { return (featureFlags(0) & kTouchInput) != 0; }
     void paintZones(HWND window);
 
     mutable std::mutex m_mutex;          // guards the three below
@@ -70,7 +78,7 @@ private:
     std::map<HWND, int> m_grids;         // grid window -> monitor number, ordered by handle
     std::atomic<int> m_gridsShown{0};
     std::atomic<int> m_editing{0};
-    std::atomic<WNDPROC> m_editorProcedure{nullptr};
+    std::atomic<WNDPROC> m_editorProcedure;
 };
 
 } // namespace VMK

@@ -8,6 +8,8 @@
 #include "PartitionMgr.h"
 
 #include "DPEditModel.h"
+#include "DPEditToolbar.h"
+#include "EditorChrome.h"
 #include "GridOverlays.h"
 #include "IDesktopPartition.h"
 #include "MonitorGeometry.h"
@@ -53,7 +55,12 @@ HWND PartitionMgr::ensureOverlays()
         return nullptr;
     overlays.adopt(*this, m_partition);
     const HWND parent = DPPluginWindow;
-    if (!callOnWindowThread(m_partition, [parent] { GridOverlays::process().create(parent); }, kOverlaysWaitMs)) {
+    const auto create = [parent] {
+        GridOverlays::process().create(parent);
+        if (DPEditToolbar* toolbar = DPEditToolbar::current())
+            toolbar->createWindow();
+    };
+    if (!callOnWindowThread(m_partition, create, kOverlaysWaitMs)) {
         // Without the window thread there are no overlays; every handler then does nothing.
         DebugPrint(L"PartitionMgr: the overlays cannot be made without the window thread\n");
         return nullptr;
@@ -106,6 +113,11 @@ void PartitionMgr::showGrids(int monitor, int show)
         });
     }
     DPEditModel::process();
+    const int toolbarScreen = monitor != 0 ? monitor : 1;
+    onWindowThread([toolbarScreen] {
+        if (DPEditToolbar* toolbar = DPEditToolbar::current())
+            toolbar->moveToScreen(toolbarScreen);
+    });
 }
 
 void PartitionMgr::hideGrids(int monitor, int show)
@@ -142,7 +154,18 @@ void PartitionMgr::startEdit(int monitor, int show)
             model.setCells(number, cells);
     }
     showGrids(monitor, show);
+    model.setChrome(&EditorChrome::process());
     model.beginEdit();
+    onWindowThread([] {
+        DPEditToolbar* toolbar = DPEditToolbar::current();
+        if (toolbar == nullptr)
+            return;
+        // Made without an owner; showing it finds the grid window of its screen.
+        toolbar->clearOwner();
+        toolbar->createWindow();
+        toolbar->setup();
+        toolbar->show(SW_SHOW);
+    });
     if (const HWND first = overlays.firstGridWindow())
         PostMessageW(first, WM_COMMAND, GridOverlays::kShowInstructionsCommand, static_cast<LPARAM>(monitor));
 }

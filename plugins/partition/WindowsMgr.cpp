@@ -1,5 +1,6 @@
 #include "WindowsMgr.h"
 
+#include "DPEditToolbar.h"
 #include "DPSnapEventArgs.h"
 #include "IDesktopPartition.h"
 #include "PartitionMessage.h"
@@ -56,6 +57,7 @@ WindowsMgr::WindowsMgr(IProduct* product, IDisplay* displays, IDesktopPartition*
     if (!m_panel)
         m_panel = makeSendToPanel(displays, partition);
     m_zones.setProduct(product);
+    DPEditToolbar::create(partition);
     if (windowsVistaOrLater()) {
         // The library stays loaded for the process: the pointers lead into it.
         if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
