@@ -17,6 +17,14 @@ extern char** environ;
 namespace test {
 namespace {
 
+constexpr int kLookPauseMs = 50;
+
+// The browser went silent or away: no later look can succeed.
+class BrowserGone : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 bool executable(const std::filesystem::path& path)
 {
     return access(path.c_str(), X_OK) == 0;
@@ -127,16 +135,22 @@ nlohmann::json HeadlessChromium::evaluate(const std::string& expression)
 
 bool HeadlessChromium::waitFor(const std::string& expression, int seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    // The patience is counted in looks the browser answered, not in the host's seconds: on a
+    // loaded host the browser, and the program it waits on, are slower by the same measure.
+    const int looks = seconds * 1000 / kLookPauseMs;
+    for (int look = 0; look < looks; ++look) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookPauseMs);
         try {
             if (evaluate(expression) == true)
                 return true;
+        } catch (const BrowserGone&) {
+            throw;
         } catch (const std::runtime_error&) {
             // The tab is between two documents (the address sends it on to the page): the
             // script's context went away under the evaluation; the next look finds the new one.
         }
-        readMessages(50);
+        for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now())
+            readMessages(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
     }
     return false;
 }
@@ -163,13 +177,13 @@ nlohmann::json HeadlessChromium::send(const std::string& method, nlohmann::json 
     for (size_t written = 0; written < text.size();) {
         const ssize_t count = write(m_toBrowser, text.data() + written, text.size() - written);
         if (count <= 0)
-            throw std::runtime_error("the browser's pipe closed");
+            throw BrowserGone("the browser's pipe closed");
         written += static_cast<size_t>(count);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!m_answers.count(id)) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the browser did not answer " + method);
+            throw BrowserGone("the browser did not answer " + method);
         readMessages(10);
     }
     nlohmann::json answer = std::move(m_answers[id]);

@@ -37,7 +37,9 @@ public:
     nlohmann::json command(const std::string& method, nlohmann::json params = nlohmann::json::object());
     // The value of a script expression in the tab.
     nlohmann::json evaluate(const std::string& expression);
-    // Waits until the expression is true in the tab, across navigations; false after `seconds`.
+    // Waits until the expression is true in the tab, across navigations; false once the tab
+    // answered as many looks as `seconds` hold on an idle host (a look every 50 ms), however
+    // long a loaded host makes them.
     bool waitFor(const std::string& expression, int seconds = 30);
     // A key pressed and let go in the tab ("ArrowRight", virtual key 39).
     void pressKey(const std::string& key, int virtualKey);
