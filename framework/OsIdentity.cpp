@@ -65,6 +65,12 @@ int OsIdentity::id()
     return id_;
 }
 
+void OsIdentity::forget()
+{
+    std::lock_guard guard(lock_);
+    id_ = 0;
+}
+
 std::wstring OsIdentity::name()
 {
     std::wstring name = nameOf(id());

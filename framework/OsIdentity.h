@@ -23,6 +23,8 @@ public:
     int id();
     // The table's name of id(); a Windows 10 id on a build of 22000 or more is Windows 11.
     std::wstring name();
+    // Drops the kept id: the next call asks the system again.
+    void forget();
 
     // The table's name of an id; "UNKNOWN" for an id outside it.
     static const wchar_t* nameOf(int id);

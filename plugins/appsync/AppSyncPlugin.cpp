@@ -61,10 +61,15 @@ AppSyncPlugin::~AppSyncPlugin()
 void AppSyncPlugin::shutdown()
 {
     m_stopping = true;
-    if (m_thread != nullptr) {
-        m_thread->stop(kThreadStopMs);
-        delete m_thread;
+    IVMKThread* thread = nullptr;
+    {
+        MapLock::Guard guard(m_threadLock);
+        thread = m_thread;
         m_thread = nullptr;
+    }
+    if (thread != nullptr) {
+        thread->stop(kThreadStopMs);
+        delete thread;
     }
     AppSyncStore::destroy();
     m_publishedAction.store(nullptr, std::memory_order_release);
@@ -130,9 +135,13 @@ void AppSyncPlugin::post(int key, void (AppSyncPlugin::*function)(), int mode)
 void AppSyncPlugin::postJob(std::shared_ptr<IVMKJob> job, int mode)
 {
     auto* dispatcher = dynamic_cast<IExecute*>(product());
-    if (dispatcher == nullptr || m_thread == nullptr)
+    if (dispatcher == nullptr)
         return;
-    dispatcher->runOnThread(m_thread, &job, nullptr, mode);
+    // Other plug-ins' threads still send their events while this one stops: the job is queued
+    // under the lock, so the thread cannot be deleted under it, and a stopped plug-in queues none.
+    MapLock::Guard guard(m_threadLock);
+    if (m_thread != nullptr)
+        dispatcher->runOnThread(m_thread, &job, nullptr, mode);
 }
 
 void AppSyncPlugin::publish(const wchar_t* key)

@@ -124,7 +124,8 @@ protected:
     IStorage* m_storage = nullptr;
     std::wstring m_iconFolder; // set by init, before any job runs
     IDisplay* m_display = nullptr;
-    IVMKThread* m_thread = nullptr;
+    IVMKThread* m_thread = nullptr; // owned; taken and cleared under m_threadLock
+    MapLock m_threadLock;
     // The engine, made and initialised by the start on the plug-in's thread and used by calls and
     // events on other threads: they reach it only through the pointer published once it is ready.
     IAppSyncAction* action() const { return m_publishedAction.load(std::memory_order_acquire); }

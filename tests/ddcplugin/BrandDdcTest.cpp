@@ -232,6 +232,8 @@ TEST_F(BrandDdcTest, MobaSupportFollowsTheListedDisplayModes)
 TEST_F(BrandDdcTest, ARefusedDisplayModeWriteIsTriedFourTimesAndPausesOnlyTheUsualGap)
 {
     startProduct();
+    // Stepped: a loaded host would otherwise stretch the gap past its bound.
+    sim::Machine::current().clock().setStepped(true);
     auto brandChannel = channel(kBrand);
     ASSERT_TRUE(brandChannel);
     clearBusLog("brand");

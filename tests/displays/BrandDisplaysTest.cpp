@@ -9,6 +9,7 @@
 #include "support/WaitUntil.h"
 
 #include <DisplaySettingManager_Tavo.h>
+#include <OsIdentity.h>
 #include <ProgramWindows.h>
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
@@ -303,9 +304,15 @@ TEST_F(BrandHdrAtStartTest, AMonitorInHdrAtStartIsKnownWithoutAnAnnouncement)
     EXPECT_TRUE(events.withKey(kHdrChanged).empty());
 }
 
+// The program asks which Windows it runs on once per process: a test on another Windows than
+// the earlier tests' (all of them in one process) has it ask again, and so do the tests after it.
 class BrandOnWindows7Test : public BrandPluginDeskTest {
 protected:
-    BrandOnWindows7Test() : BrandPluginDeskTest(withHdrOn(onWindows7(deskMachineDescription()), "dell")) {}
+    BrandOnWindows7Test() : BrandPluginDeskTest(withHdrOn(onWindows7(deskMachineDescription()), "dell"))
+    {
+        VMK::OsIdentity::process().forget();
+    }
+    ~BrandOnWindows7Test() override { VMK::OsIdentity::process().forget(); }
 };
 
 TEST_F(BrandOnWindows7Test, NoDisplayIsInHdrAndNoTimerRuns)

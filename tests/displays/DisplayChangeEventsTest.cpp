@@ -142,11 +142,10 @@ TEST_F(DisplayChangeEventsTest, ANewResolutionIsASettingChangeAndTheHiddenWindow
     EXPECT_GE(told[0].atMs, events[0].atMs);
 }
 
-// At real speed, so that a loaded host cannot stretch the delay by much: the delay is pinned
-// from both sides.
+// Stepped, so that a loaded host cannot stretch the delay: it is pinned from both sides.
 class DisplayChangeDelayTest : public DisplayChangeEventsTest {
 protected:
-    DisplayChangeDelayTest() : DisplayChangeEventsTest(1.0) {}
+    DisplayChangeDelayTest() { clock().setStepped(true); }
 };
 
 TEST_F(DisplayChangeDelayTest, TheDisplaysAreReadAgainHalfASecondAfterADisplayChange)

@@ -93,4 +93,15 @@ TEST_F(SteppedTimeTest, TimeRunsOnFromWhereItStoodOnceSteppingEnds)
     EXPECT_GT(clock().nowMs(), stood);
 }
 
+// What a program started on a machine description gets: stepped time from its first moment.
+TEST(SteppedMachineTest, AMachineDescriptionCanStartTheClockStepped)
+{
+    test::ScopedMachine machine(1.0, R"(<machine name="stepped"><clock stepped="true" uptime-ms="1000"/></machine>)");
+    ASSERT_TRUE(machine.clock().stepped());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the host stalls this thread
+    EXPECT_EQ(machine.clock().nowMs(), 1000u);
+    Sleep(5000);
+    EXPECT_EQ(machine.clock().nowMs(), 6000u);
+}
+
 } // namespace

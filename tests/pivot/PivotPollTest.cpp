@@ -175,7 +175,8 @@ TEST_F(PivotTest, EachBrandCodeTurnsTheDesktopToItsAngle)
 // Slowed, so that a loaded host stretches the intervals by little.
 class PivotTimerTest : public PivotTest {
 protected:
-    PivotTimerTest() { clock().setSpeed(2.0); }
+    // Stepped: the poll's period is then the timer's own, however late a loaded host runs it.
+    PivotTimerTest() { clock().setStepped(true); }
 };
 
 TEST_F(PivotTimerTest, TheMonitorIsAskedForItsOrientationEvery2500Ms)

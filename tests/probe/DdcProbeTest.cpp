@@ -18,15 +18,20 @@
 
 namespace {
 
-// The default machine with its clock sped up, so that reading the capabilities takes little time.
-std::string fastDefaultMachine()
+// The description with its real-time clock sped up (or, for a machine of many monitors, made
+// stepped), so that reading the capabilities takes little time.
+std::string withClock(std::string description, const std::string& clock)
 {
-    std::string description = sim::defaultMachineDescription();
     const std::string normal = "<clock speed=\"1\"";
     const size_t at = description.find(normal);
     if (at != std::string::npos)
-        description.replace(at, normal.size(), "<clock speed=\"20\"");
+        description.replace(at, normal.size(), clock);
     return description;
+}
+
+std::string fastDefaultMachine()
+{
+    return withClock(sim::defaultMachineDescription(), "<clock speed=\"20\"");
 }
 
 // One brand monitor (TAVO QDV1234) with the display-mode key unlocked, MOBA (20) among its
@@ -141,7 +146,9 @@ TEST(DdcProbeTest, TheShippedMachinesOfRealMonitorsShowWholeStringsOnEveryPath)
         description << file.rdbuf();
         int exitCode = -1;
         size_t seen = 0;
-        for (const std::string& line : test::runProbe(description.str(), "--sdk", exitCode)) {
+        const std::string stepped = withClock(description.str(), "<clock stepped=\"true\" speed=\"1\"");
+        ASSERT_NE(stepped, description.str());
+        for (const std::string& line : test::runProbe(stepped, "--sdk", exitCode)) {
             if (line.rfind("{", 0) != 0)
                 continue;
             for (const auto& [pnpId, values] : expected) {
