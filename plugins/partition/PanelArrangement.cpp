@@ -116,6 +116,10 @@ bool panelTakesMaker(unsigned flags, const std::wstring& manufacturer)
 PanelArrangement arrangeInRow(const std::vector<PanelScreen>& screens, unsigned flags)
 {
     PanelArrangement arrangement;
+    // Also here, so that the panel can stand on top of a monitor without the brand's cells.
+    if (flags & panel_flags::kOnTop)
+        for (const PanelScreen& screen : screens)
+            arrangement.workAreas.push_back(screen.workArea);
     arrangement.width = static_cast<int>(screens.size()) * kRowPitch + 48;
     arrangement.height = kRowHeight;
     int position = 0;

@@ -200,10 +200,13 @@ void SendToPanel::setCurrentWindow(HWND window)
 void SendToPanel::showForDrag(HWND window, POINT point, int direction)
 {
     setCurrentWindow(window);
-    if (!(flags() & panel_flags::kOnTop) || !placeOnTop(point)) {
+    const bool onTop = (flags() & panel_flags::kOnTop) != 0;
+    if (!onTop || !placeOnTop(point)) {
         const RECT work = workAreaAt(point);
         placeTopmost(placePanel(point, direction, size(), work.right >= work.left ? &work : nullptr));
     }
+    if (onTop)
+        positionThumbnail();
     show();
 }
 
@@ -239,7 +242,6 @@ bool SendToPanel::placeOnTop(POINT cursor)
         else
             placeTopmost(at);
         refresh();
-        positionThumbnail();
         return true;
     }
     return false;
@@ -249,7 +251,8 @@ void SendToPanel::follow(POINT cursor)
 {
     const unsigned f = flags();
     if (f & panel_flags::kOnTop) {
-        placeOnTop(cursor);
+        if (placeOnTop(cursor))
+            positionThumbnail();
     } else if (f & panel_flags::kDetaching) {
         if (m_visible && beyondPanelReach(panelRect(), cursor))
             setCurrentWindow(nullptr);

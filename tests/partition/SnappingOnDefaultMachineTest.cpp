@@ -1,7 +1,7 @@
 // Snapping through the program's own product on the default machine: the real displays plug-in,
 // the companion-service client without its service, the brand's partition with its window and
 // dispatcher, and a simulated program's window dragged by the user's mouse.
-#include "PlacementFixture.h"
+#include "SnappingFixture.h"
 
 #include "support/CallJob.h"
 #include "support/SnapNotices.h"
@@ -51,97 +51,7 @@ public:
     std::optional<uint64_t> stoppedAtMs;
 };
 
-class SnappingOnDefaultMachineTest : public test::PlacementTest {
-protected:
-    void SetUp() override
-    {
-        product_ = std::make_unique<VMK::Product>(&app_, nullptr);
-        product_->start();
-        product_->addListener(VMK::kDataEventKind, VMK::kPartitionPluginId, static_cast<VMK::IDataEvent*>(&snaps_));
-        partition_ = dynamic_cast<VMK::DPPlugin_TAVO*>(product_->getPlugin(VMK::kPartitionPluginId));
-        ASSERT_NE(partition_, nullptr);
-        ASSERT_TRUE(waitUntil([this] {
-            return partition_->getState() == VMK::kPluginRunning && VMK::DPPluginWindow != nullptr &&
-                   dispatcher().exists();
-        }));
-    }
-    void TearDown() override { stopProduct(); }
-    void stopProduct()
-    {
-        if (!product_)
-            return;
-        product_->removeListener(VMK::kDataEventKind, VMK::kPartitionPluginId, static_cast<VMK::IDataEvent*>(&snaps_));
-        product_->stop();
-        product_.reset();
-    }
-
-    static VMK::DPMsgDispatcher& dispatcher() { return VMK::DPMsgDispatcher::process(); }
-    // Runs `read` on the dispatcher's thread, the only one that writes the engine's maps, and
-    // answers its result (a default value, and a failure, when the dispatcher does not get to it).
-    template <typename Read>
-    auto onDispatcher(Read read)
-    {
-        auto result = std::make_shared<decltype(read())>();
-        std::shared_ptr<VMK::IVMKJob> job = std::make_shared<test::CallJob>([result, read] { *result = read(); });
-        std::shared_ptr<VMK::WorkOperation> token;
-        if (!product_->runOnThread(dispatcher().thread(), &job, &token, VMK::IVMKThread::kPostNormal) || !token ||
-            token->wait(10000).status() != VMK::WorkResult::kStatusDone) {
-            ADD_FAILURE() << "the dispatcher did not run the read";
-            if (token)
-                token->cancel();
-        }
-        return *result;
-    }
-    // The monitor's zones, the whole monitor (zone 0) left out.
-    size_t zoneCount(int monitor)
-    {
-        return onDispatcher([monitor] { return dispatcher().windows()->zones().zones(monitor).size() - 1; });
-    }
-    // The zone parameter of the window's snapped-window record, none without a record.
-    std::optional<INT_PTR> snappedZone(HWND window)
-    {
-        return onDispatcher([window]() -> std::optional<INT_PTR> {
-            const VMK::SnappedWindowMap& snapped = dispatcher().windows()->snapState().snapped;
-            const auto record = snapped.find(window);
-            if (record == snapped.end())
-                return std::nullopt;
-            return record->second.zoneParameter;
-        });
-    }
-    sim::MousePointer& mouse() { return machine().component<sim::MousePointer>(); }
-    // What the application makes of the WinEvents of a window of another process.
-    void windowEvent(int id, HWND window)
-    {
-        VMK::WinEventsHookArgs args(window, OBJID_WINDOW, CHILDID_SELF, 0, GetTickCount());
-        product_->fireSystemEvent(id, &args);
-    }
-    uint32_t handleOf(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
-    bool at(HWND window, const Edges& expected)
-    {
-        return waitUntil([&] { return edges(windowRect(window)) == expected; });
-    }
-    // The partition switched on and this process its owner, so that drags become messages.
-    void enableSnapping()
-    {
-        partition_->setEnabled(true);
-        ASSERT_TRUE(waitUntil([] { return VMK::isPartitionOwner(); }));
-    }
-    // Layout 1 on the DELL and the window snapped into its right half.
-    HWND snappedWindow()
-    {
-        partition_->setLayout(1, 1);
-        EXPECT_TRUE(waitUntil([this] { return zoneCount(1) == 2; }));
-        const HWND window = createWindow({});
-        partition_->snapWindow(1, 2, 0, window, 0);
-        EXPECT_TRUE(at(window, {1914, 0, 3847, 2119}));
-        return window;
-    }
-
-    test::StandInApp app_;
-    test::SnapNotices snaps_;
-    std::unique_ptr<VMK::Product> product_;
-    VMK::DPPlugin_TAVO* partition_ = nullptr;
-};
+class SnappingOnDefaultMachineTest : public test::SnappingFixture {};
 
 TEST_F(SnappingOnDefaultMachineTest, AMenuLayoutASnapAnUndoAndBringingAWindowForward)
 {

@@ -1,0 +1,284 @@
+// The send-to panel through the program's own product on the default machine: a simulated
+// program's window dragged by its title bar shows the panel beside the cursor, the cursor over a
+// miniature previews its zone, and the release sends the window there; the panel's layered
+// picture as the machine recorded it; the live thumbnail beside the panel.
+#include "SnappingFixture.h"
+
+#include <DPThumbnail.h>
+#include <GridOverlays.h>
+#include <PartitionMessageQueue.h>
+#include <SendToPanel.h>
+
+#include <gdiplus.h>
+
+#include <sim/LayeredWindows.h>
+#include <sim/Thumbnails.h>
+
+namespace {
+
+using test::edges;
+using test::Edges;
+using test::waitUntil;
+
+constexpr uint32_t kBrandCell = 0xFF461414;
+constexpr uint32_t kBrandOutline = 0xFFBC212C;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+
+class SendToPanelOnDefaultMachineTest : public test::SnappingFixture {
+protected:
+    // The program draws with GDI+ from its start (the application starts it).
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
+        test::SnappingFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        test::SnappingFixture::TearDown();
+        Gdiplus::GdiplusShutdown(gdiplus_);
+    }
+    VMK::SendToPanel& panel() { return dispatcher().windows()->panel(); }
+    HWND panelWindow()
+    {
+        return onDispatcher([] { return dispatcher().windows()->panel().panelWindow(); });
+    }
+    // The cursor moved as the user moves it, and the move told as the application tells it.
+    void moveCursor(HWND window, LONG x, LONG y)
+    {
+        mouse().moveTo(x, y);
+        windowEvent(VMK::kWindowLocationChanged, window);
+    }
+    void startDrag(HWND window, POINT titleBar)
+    {
+        mouse().press(sim::MouseButton::Left, titleBar.x, titleBar.y);
+        windowEvent(VMK::kMoveSizeStarted, window);
+        ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    }
+    void endDrag(HWND window, POINT at)
+    {
+        mouse().release(sim::MouseButton::Left, at.x, at.y);
+        windowEvent(VMK::kMoveSizeEnded, window);
+        ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
+        // Everything the drag end queued has been handled.
+        ASSERT_TRUE(waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }));
+        onDispatcher([] { return 0; });
+    }
+    // Layout 1 (two columns) on the DELL by the plug-in window's menu command.
+    void twoColumnsOnTheDell()
+    {
+        ASSERT_TRUE(PostMessageW(VMK::DPPluginWindow, WM_COMMAND, 13344, 0));
+        ASSERT_TRUE(waitUntil([this] { return partition_->getLayout(1) == 1 && zoneCount(1) == 2; }));
+    }
+    RECT rectOf(HWND window)
+    {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return rect;
+    }
+    // The last picture the machine recorded for the panel once it holds the condition.
+    std::optional<sim::LayeredLook> pictureWhere(HWND window, const std::function<bool(const sim::LayeredLook&)>& holds)
+    {
+        std::optional<sim::LayeredLook> found;
+        waitUntil([&] {
+            found = machine().component<sim::LayeredWindows>().lastPicture(handleOf(window));
+            return found && holds(*found);
+        });
+        return found;
+    }
+
+    ULONG_PTR gdiplus_ = 0;
+};
+
+TEST_F(SendToPanelOnDefaultMachineTest, ADragDropsTheWindowOnTheZoneUnderTheCursorInThePanel)
+{
+    enableSnapping();
+    twoColumnsOnTheDell();
+    const HWND window = createWindow({RECT{4000, 100, 4600, 500}}); // on the AOC
+    startDrag(window, POINT{4300, 115});
+    moveCursor(window, 4250, 300);
+    const HWND panelHandle = panelWindow();
+    ASSERT_NE(panelHandle, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+    // Left of the start (the cursor went left and down), kept inside the AOC's work area.
+    EXPECT_TRUE(waitUntil([&] { return edges(rectOf(panelHandle)) == Edges{3883, 0, 4300, 170}; }))
+        << edges(rectOf(panelHandle))[0] << "," << edges(rectOf(panelHandle))[1];
+
+    // Moving away downwards: the panel trails its height above the cursor.
+    moveCursor(window, 4250, 700);
+    EXPECT_TRUE(waitUntil([&] { return rectOf(panelHandle).top == 700 - 170 - 170; }));
+
+    // Onto the DELL's right zone in the panel: its preview shows where the window will go.
+    const RECT placed = rectOf(panelHandle);
+    const POINT over{placed.left + 200, placed.top + 80};
+    moveCursor(window, over.x, over.y);
+    HWND preview = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (preview = VMK::GridOverlays::process().preview()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return IsWindowVisible(preview) && edges(rectOf(preview)) == Edges{1914, 0, 3847, 2119};
+    })) << edges(rectOf(preview))[0];
+
+    // The panel's picture: its constant alpha, the brand's cells and outlines, the dashed line
+    // between the DELL's zones, and the highlight over the hovered zone (panel x 142 to 265).
+    const std::optional<sim::LayeredLook> look = pictureWhere(panelHandle, [](const sim::LayeredLook& l) {
+        return l.pixel(204, 85) != kBrandCell && l.pixel(204, 85) != 0;
+    });
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->constantAlpha, 192);
+    EXPECT_TRUE(look->pixelAlpha);
+    EXPECT_EQ(look->flags, static_cast<uint32_t>(ULW_ALPHA));
+    EXPECT_EQ(look->pixel(6 + 8, 6 + 8), kBrandOutline);     // the DELL's slot
+    EXPECT_EQ(look->pixel(276 + 8, 6 + 8), kBrandOutline);   // the AOC's
+    EXPECT_EQ(look->pixel(76, 86), kBrandCell);
+    int white = 0;
+    int cell = 0;
+    for (int y = 20; y < 150; ++y) {
+        white += look->pixel(141, y) == kOpaqueWhite ? 1 : 0;
+        cell += look->pixel(141, y) == kBrandCell ? 1 : 0;
+    }
+    EXPECT_GT(white, 60) << "dashes";
+    EXPECT_GT(cell, 10) << "gaps";
+    const uint32_t lit = look->pixel(204, 85);
+    EXPECT_EQ(lit >> 24, 0xFFu);
+    EXPECT_GT((lit >> 16) & 0xFF, 0x46u);
+    EXPECT_GT(lit & 0xFF, 0x14u);
+
+    const int snapsBefore = snaps_.count;
+    endDrag(window, over);
+    EXPECT_TRUE(at(window, {1914, 0, 3847, 2119}));
+    EXPECT_TRUE(waitUntil([&] { return snaps_.count == snapsBefore + 1; }));
+    EXPECT_EQ(snappedZone(window), INT_PTR{0x102});
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(panelHandle) && !IsWindowVisible(preview); }));
+
+    // Dragged away again: its size from before the snap, and dropped outside the panel it is
+    // no longer snapped.
+    startDrag(window, POINT{2500, 15});
+    moveCursor(window, 1500, 900);
+    EXPECT_TRUE(waitUntil([&] {
+        const RECT rect = rectOf(window);
+        return rect.right - rect.left == 600 && rect.bottom - rect.top == 400;
+    }));
+    endDrag(window, POINT{1500, 900});
+    EXPECT_FALSE(snappedZone(window).has_value());
+}
+
+TEST_F(SendToPanelOnDefaultMachineTest, AMoveThatNeverShowedThePanelDropsNothingWhereThePanelLastStood)
+{
+    enableSnapping();
+    twoColumnsOnTheDell();
+    const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
+    // A drag that shows the panel and ends beside it: nothing snapped.
+    startDrag(window, POINT{4300, 115});
+    moveCursor(window, 4250, 300);
+    const HWND panelHandle = panelWindow();
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+    endDrag(window, POINT{4250, 300});
+    ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(panelHandle); }));
+    const RECT last = rectOf(panelHandle);
+    const Edges before = edges(rectOf(window));
+    const int snapsBefore = snaps_.count;
+
+    // A move chosen from the window menu that ends before the window moved, the cursor then
+    // over the DELL's right zone where the hidden panel last stood.
+    GetAsyncKeyState(VK_LBUTTON); // no press since this query
+    desktop().startMoveSizeWithoutButton(handleOf(window));
+    windowEvent(VMK::kMoveSizeStarted, window);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    desktop().endMoveSize(handleOf(window));
+    windowEvent(VMK::kMoveSizeEnded, window);
+    mouse().moveTo(last.left + 200, last.top + 80);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
+    ASSERT_TRUE(waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }));
+    onDispatcher([] { return 0; });
+    EXPECT_EQ(edges(rectOf(window)), before);
+    EXPECT_EQ(snaps_.count, snapsBefore);
+    EXPECT_FALSE(snappedZone(window).has_value());
+}
+
+// The base class with the panel on top of the monitor and the live thumbnail.
+class ThumbnailPartition : public VMK::DesktopPartitonPlugin {
+public:
+    using VMK::DesktopPartitonPlugin::DesktopPartitonPlugin;
+    unsigned getFeatureFlags(int) override { return 0x400 | 0x80; }
+};
+
+class SendToPanelThumbnailTest : public SendToPanelOnDefaultMachineTest {
+protected:
+    VMK::ProductBuilders builders() override
+    {
+        VMK::ProductBuilders made = VMK::productBuilders();
+        made.plugins[VMK::kPartitionPluginId] = VMK::pluginBuilderOf<ThumbnailPartition>();
+        return made;
+    }
+};
+
+TEST_F(SendToPanelThumbnailTest, TheDraggedWindowsPictureLiesBehindThePanelBesideTheFirstContent)
+{
+    enableSnapping();
+    const HWND window = createWindow({RECT{300, 300, 900, 700}});
+    startDrag(window, POINT{600, 315});
+    moveCursor(window, 700, 400);
+    const HWND panelHandle = panelWindow();
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+    // Two monitors in a row: 616 x 220, centred at the top of the DELL's work area.
+    const Edges panelEdges{1920 - 308, 8, 1920 + 308, 228};
+    EXPECT_TRUE(waitUntil([&] { return edges(rectOf(panelHandle)) == panelEdges; }));
+    VMK::DPThumbnail* thumbnail = VMK::DPThumbnail::process();
+    ASSERT_NE(thumbnail, nullptr);
+    const HWND picture = thumbnail->window();
+    // 60 pixels right of the inset, the first slot's content size (268 x 156 less 8 a side).
+    const Edges expected{panelEdges[0] + 68, panelEdges[1] + 8, panelEdges[0] + 68 + 252, panelEdges[1] + 8 + 140};
+    EXPECT_TRUE(waitUntil([&] { return edges(rectOf(picture)) == expected && IsWindowVisible(picture); }));
+    EXPECT_EQ(GetWindow(panelHandle, GW_HWNDNEXT), picture);
+
+    moveCursor(window, 760, 420);
+    auto& thumbnails = machine().component<sim::Thumbnails>();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto made = thumbnails.registered();
+        return made.size() == 1 && made[0].updates >= 2;
+    }));
+    const sim::Thumbnail shown = thumbnails.registered()[0];
+    EXPECT_EQ(shown.destination, handleOf(picture));
+    EXPECT_EQ(shown.source, handleOf(window));
+    ASSERT_TRUE(shown.destinationRect);
+    EXPECT_EQ(shown.destinationRect->width(), 252);
+    EXPECT_EQ(shown.destinationRect->height(), 140);
+    EXPECT_TRUE(shown.visible);
+    EXPECT_FALSE(shown.sourceClientAreaOnly);
+    EXPECT_EQ(shown.opacity, 255);
+
+    endDrag(window, POINT{760, 420});
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(picture) && !IsWindowVisible(panelHandle); }));
+}
+
+TEST_F(SendToPanelOnDefaultMachineTest, AThumbnailRegistersOnceForASourceAndReportsAFailedRegistration)
+{
+    // The picture goes into a window of this program.
+    const HWND destination =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(destination, nullptr);
+    const HWND source = createWindow({RECT{400, 0, 800, 300}});
+    auto& thumbnails = machine().component<sim::Thumbnails>();
+    {
+        VMK::DwmThumbnail thumbnail;
+        thumbnail.setDestination(destination);
+        EXPECT_EQ(thumbnail.update(destination, RECT{0, 0, 10, 10}), 1); // itself: nothing
+        EXPECT_TRUE(thumbnails.registered().empty());
+        EXPECT_EQ(thumbnail.update(source, RECT{0, 0, 100, 50}), S_OK);
+        EXPECT_EQ(thumbnail.update(source, RECT{0, 0, 120, 60}), S_OK);
+        ASSERT_EQ(thumbnails.registered().size(), 1u);
+        EXPECT_EQ(thumbnails.registered()[0].destinationRect->width(), 120);
+    }
+    EXPECT_TRUE(thumbnails.registered().empty()); // unregistered with the object
+
+    const HWND other = createWindow({RECT{400, 400, 800, 700}});
+    thumbnails.failRegistrations(static_cast<int32_t>(0x80263001));
+    VMK::DwmThumbnail failing;
+    failing.setDestination(destination);
+    EXPECT_EQ(failing.update(other, RECT{0, 0, 100, 50}), static_cast<HRESULT>(0x80263001));
+    EXPECT_TRUE(thumbnails.registered().empty());
+    thumbnails.failRegistrations(0);
+    DestroyWindow(destination);
+}
+
+} // namespace
