@@ -138,6 +138,10 @@ bool SharedMemoryWriter::ensureRoom(size_t bytes)
 
 bool SharedMemoryWriter::append(const void* bytes, size_t count)
 {
+    // The block is lost once a write failed (publish refuses it): later writes neither try to
+    // grow it again nor log the failure again.
+    if (m_writeFailed)
+        return false;
     if (!ensureRoom(count)) {
         m_writeFailed = true;
         return false;

@@ -226,6 +226,7 @@ TEST_F(MenuBlockTest, AMenuPastTheLargestBlockPublishesNothingAndKeepsThePreviou
     ASSERT_TRUE(builder.buildWith(popups(2, 4)));
     EXPECT_FALSE(builder.buildWith(popups(4000, 300)));
     EXPECT_EQ(debugLinesWith(L"did not fit"), 1u);
+    EXPECT_EQ(debugLinesWith(L"too large"), 1u); // the writes after the first that failed try no more
     test::MenuRead read = test::readMenu();
     ASSERT_EQ(read.exitCode, 0) << read.block.dump();
     EXPECT_EQ(read.block["records"].size(), 4u);
