@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace browser {
@@ -10,8 +11,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest a thread waits on a socket before it looks whether to stop.
-constexpr int kWaitSliceMs = 100;
+// How often an untrusted connection looks whether it was evicted.
+constexpr long long kEvictionCheckMs = 100;
 
 // Whether the socket has something to read (or has ended) within `timeoutMs`.
 bool readable(SOCKET socket, int timeoutMs)
@@ -28,6 +29,14 @@ bool peerClosed(SOCKET socket)
         return false;
     char chunk[512];
     return ::recv(socket, chunk, sizeof chunk, 0) <= 0;
+}
+
+// Sleeps until `socket` has something to read (or has ended), `stop` is raised or `timeoutMs`
+// passes (-1: no limit); true only for the first.
+bool readableBeforeStop(SOCKET socket, const StopSignal& stop, int timeoutMs)
+{
+    WSAPOLLFD ready[2]{{socket, POLLRDNORM, 0}, {stop.waitable(), POLLRDNORM, 0}};
+    return WSAPoll(ready, 2, timeoutMs) > 0 && ready[1].revents == 0;
 }
 
 bool sendAll(SOCKET socket, std::string_view bytes)
@@ -97,6 +106,13 @@ LoopbackHttpServer::LoopbackHttpServer(Limits limits) : m_limits(limits)
         throw std::runtime_error("the page server found no loopback port");
     }
     m_port = ntohs(address.sin_port);
+    try {
+        m_stop = std::make_unique<StopSignal>();
+    } catch (const std::runtime_error&) {
+        ::closesocket(m_listener);
+        WSACleanup();
+        throw;
+    }
 }
 
 void LoopbackHttpServer::start(Handler handler)
@@ -115,6 +131,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
             ::shutdown(connection.socket, SD_BOTH);
         }
     }
+    m_stop->raise();
     if (m_acceptor.joinable())
         m_acceptor.join();
     std::unique_lock lock(m_mutex);
@@ -127,6 +144,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
     });
     lock.unlock();
     reapFinished();
+    m_stop.reset();
     ::closesocket(m_listener);
     WSACleanup();
 }
@@ -134,12 +152,13 @@ LoopbackHttpServer::~LoopbackHttpServer()
 void LoopbackHttpServer::acceptLoop()
 {
     for (;;) {
+        const bool incoming = readableBeforeStop(m_listener, *m_stop, -1);
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return;
         }
-        if (!readable(m_listener, kWaitSliceMs))
+        if (!incoming)
             continue;
         const SOCKET socket = ::accept(m_listener, nullptr, nullptr);
         if (socket == INVALID_SOCKET)
@@ -191,7 +210,8 @@ bool LoopbackHttpServer::receive(Connection& connection, std::string& buffer, si
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0 || toClose(connection))
             return false;
-        if (!readable(connection.socket, static_cast<int>(std::min<long long>(left, kWaitSliceMs))))
+        const long long wait = std::min<long long>(left, connection.trusted ? INT_MAX : kEvictionCheckMs);
+        if (!readableBeforeStop(connection.socket, *m_stop, static_cast<int>(wait)))
             continue;
         char chunk[16384];
         const int count = ::recv(connection.socket, chunk, sizeof chunk, 0);

@@ -11,9 +11,12 @@
 // one. A refused request closes its connection. So connections that never show the secret, or
 // trickle their headers, cannot keep the page's own requests from being served.
 //
-// Threads wait for their sockets in short slices and look between them whether their connection
-// is to close: Windows wakes no thread that waits on a socket another thread shuts down.
+// Threads sleep on their socket and the server's stop signal together, so an idle server (its
+// listener and the page's kept-alive connections) costs no wake-ups and stops at once. Only an
+// untrusted connection, which may be evicted, looks every short while whether it was: Windows
+// wakes no thread that waits on a socket another thread shuts down.
 #include "HttpMessage.h"
+#include "StopSignal.h"
 
 #include <winsock2.h>
 
@@ -21,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -83,6 +87,7 @@ private:
     Limits m_limits;
     SOCKET m_listener = INVALID_SOCKET;
     int m_port = -1;
+    std::unique_ptr<StopSignal> m_stop; // raised when the server stops
     std::thread m_acceptor;
 
     std::mutex m_mutex;
