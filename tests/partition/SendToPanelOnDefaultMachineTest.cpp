@@ -282,3 +282,111 @@ TEST_F(SendToPanelOnDefaultMachineTest, AThumbnailRegistersOnceForASourceAndRepo
 }
 
 } // namespace
+
+namespace {
+
+// The partition's base class: regions, layout steps, trailing, monitor frames and zone bands.
+class SendToPanelBaseClassTest : public SendToPanelOnDefaultMachineTest {
+protected:
+    VMK::ProductBuilders builders() override
+    {
+        VMK::ProductBuilders made = VMK::productBuilders();
+        made.plugins[VMK::kPartitionPluginId] = VMK::pluginBuilderOf<VMK::DesktopPartitonPlugin>();
+        return made;
+    }
+    // Drags the window from the AOC until the panel shows (616 x 220 at the AOC's top-left) and
+    // moves the cursor along the points, given in panel coordinates.
+    RECT dragOverThePanel(HWND window, std::initializer_list<POINT> path)
+    {
+        startDrag(window, POINT{4300, 115});
+        moveCursor(window, 4250, 300);
+        const HWND panelHandle = panelWindow();
+        EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+        EXPECT_TRUE(waitUntil([&] { return edges(rectOf(panelHandle)) == Edges{3840, 0, 4456, 220}; }));
+        const RECT panel = rectOf(panelHandle);
+        for (POINT p : path)
+            moveCursor(window, panel.left + p.x, panel.top + p.y);
+        return panel;
+    }
+    size_t undoEntries()
+    {
+        return onDispatcher([] { return dispatcher().windows()->snapState().undo.size(); });
+    }
+    bool panelHidden()
+    {
+        const HWND panelHandle = panelWindow();
+        return waitUntil([&] { return !IsWindowVisible(panelHandle); });
+    }
+};
+
+TEST_F(SendToPanelBaseClassTest, AReleaseOnTheLeftBandOfAMonitorsFramePlacesTheWindowOnItsLeftHalf)
+{
+    ASSERT_EQ(partition_->getFeatureFlags(0), 0x1Fu);
+    enableSnapping();
+    twoColumnsOnTheDell();
+    const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
+    const size_t undoBefore = undoEntries();
+    // The DELL's frame starts at panel x 25: its left band is 15 pixels wide.
+    const RECT panel = dragOverThePanel(window, {POINT{28, 100}});
+    endDrag(window, POINT{panel.left + 28, panel.top + 100});
+    EXPECT_TRUE(at(window, {0, 0, 1920, 2112}));
+    EXPECT_FALSE(snappedZone(window).has_value());
+    EXPECT_EQ(undoEntries(), undoBefore);
+    EXPECT_TRUE(panelHidden());
+    EXPECT_TRUE(waitUntil([] {
+        const HWND preview = VMK::GridOverlays::process().preview();
+        return preview == nullptr || !IsWindowVisible(preview);
+    }));
+}
+
+TEST_F(SendToPanelBaseClassTest, AReleaseOnASpanOfTwoZonesMakesItACustomZoneAndSnapsTheWindowThere)
+{
+    enableSnapping();
+    twoColumnsOnTheDell();
+    const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
+    // The DELL's left zone (panel x 40 to 166), then its right band, beside the right zone.
+    const RECT panel = dragOverThePanel(window, {POINT{100, 110}, POINT{164, 110}});
+    endDrag(window, POINT{panel.left + 164, panel.top + 110});
+    EXPECT_TRUE(waitUntil([this] { return partition_->getLayout(1) == 9; }));
+    const std::optional<INT_PTR> zone = snappedZone(window);
+    ASSERT_TRUE(zone.has_value());
+    EXPECT_EQ(VMK::monitorOfZone(*zone), 1);
+    EXPECT_FALSE(IsZoomed(window));
+    // The span of both columns: the whole work area, with the window's invisible borders.
+    EXPECT_TRUE(at(window, {-7, 0, 3847, 2119})) << edges(rectOf(window))[0] << "," << edges(rectOf(window))[2];
+    EXPECT_TRUE(panelHidden());
+}
+
+TEST_F(SendToPanelBaseClassTest, ATitleBarClickWhereThePanelLastDroppedChangesNoLayout)
+{
+    enableSnapping();
+    twoColumnsOnTheDell();
+    const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
+    // Into the DELL's right zone by its left fifth, then its top fifth: the top half.
+    const RECT panel = dragOverThePanel(window, {POINT{200, 110}, POINT{202, 110}, POINT{230, 45}});
+    const POINT drop{panel.left + 230, panel.top + 45};
+    endDrag(window, drop);
+    ASSERT_TRUE(waitUntil([&] { return snaps_.count == 1; }));
+    const int layout = partition_->getLayout(1);
+    VMK::ZoneList custom;
+    partition_->getCustomZones(1, custom);
+
+    // Another window whose title bar lies under the cursor: a press and release there.
+    const HWND other = createWindow({RECT{drop.x - 100, drop.y - 15, drop.x + 300, drop.y + 285}});
+    mouse().press(sim::MouseButton::Left, drop.x, drop.y);
+    windowEvent(VMK::kMoveSizeStarted, other);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
+    mouse().release(sim::MouseButton::Left, drop.x, drop.y);
+    windowEvent(VMK::kMoveSizeEnded, other);
+    mouse().moveTo(drop.x + 1, drop.y);
+    ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
+    ASSERT_TRUE(waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }));
+    onDispatcher([] { return 0; });
+    EXPECT_EQ(partition_->getLayout(1), layout);
+    VMK::ZoneList after;
+    partition_->getCustomZones(1, after);
+    EXPECT_EQ(after, custom);
+    EXPECT_EQ(snaps_.count, 1);
+}
+
+} // namespace
