@@ -144,6 +144,9 @@ void DisplaySettingManager_Tavo::onHotkey(int modifiers, int virtualKey)
         execute->runOnUiThread(&job, nullptr, IVMKThread::kPostPriorityQueued);
         return;
     }
+    // The resolution and refresh-rate hotkeys stay the base's: the display page may register
+    // them, and a combination taken from every other program must then do what it says.
+    DisplaySettingManager::onHotkey(modifiers, virtualKey);
 }
 
 bool DisplaySettingManager_Tavo::loadHotkey(int id, HotkeySetting& hotkey)

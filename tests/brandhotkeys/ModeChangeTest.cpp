@@ -103,4 +103,30 @@ TEST_F(ModeChangeTest, AnyAnswerButConfirmRestoresThePreviousMode)
     EXPECT_TRUE(scalingWrites().empty());
 }
 
+TEST_F(ModeChangeTest, TheResolutionHotkeySetByThePageStepsToTheNextSmallerModeAndAsks)
+{
+    constexpr UINT kCtrlAlt = MOD_CONTROL | MOD_ALT;
+    ASSERT_EQ(modeOf(dell), Mode(3840, 2160, 60));
+    bool registered = false;
+    onMainThread([&] { registered = settings->registerHotkey(1, kCtrlAlt, 'R', L"Ctrl + Alt + R"); });
+    ASSERT_TRUE(registered);
+
+    // Switched off while the editor captures a combination: the press changes nothing.
+    onMainThread([&] { settings->setHotkeysEnabled(false); });
+    press(kCtrlAlt, 'R');
+    EXPECT_EQ(modeOf(dell), Mode(3840, 2160, 60));
+    onMainThread([&] { settings->setHotkeysEnabled(true); });
+    // The plug-in takes one press per 150 ms of machine time.
+    Sleep(200);
+
+    ConfirmationFake::answer(1);
+    const size_t asked = ConfirmationFake::shown().size();
+    press(kCtrlAlt, 'R');
+    ASSERT_TRUE(test::waitUntil([&] { return ConfirmationFake::shown().size() > asked; }));
+    drainMainThread();
+    EXPECT_EQ(std::get<0>(modeOf(dell)), 2560u);
+    EXPECT_EQ(std::get<1>(modeOf(dell)), 1440u);
+    EXPECT_EQ(ConfirmationFake::shown().back().page, L"dialog_confirm_change.html");
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
+#include <sim/Desktop.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +93,20 @@ TEST_F(ModeConfirmationThroughProductTest, UnansweredThePreviousModeComesBackFif
     EXPECT_TRUE(test::waitUntil([this] { return desk_.dellMode() == kDellMode; }, 30000));
     // A second for the mode to settle, then the 15 s the question waits.
     EXPECT_GE(GetTickCount64() - requested, 16000u);
+}
+
+TEST_F(ModeConfirmationThroughProductTest, TheNextResolutionHotkeyStepsTheDellDownAndAsks)
+{
+    constexpr UINT kCtrlAlt = MOD_CONTROL | MOD_ALT;
+    bool registered = false;
+    desk_.hidden.run([&] { registered = desk_.settings->registerHotkey(1, kCtrlAlt, 'R', L"Ctrl + Alt + R"); });
+    ASSERT_TRUE(registered);
+    ASSERT_TRUE(machine().component<sim::Desktop>().pressHotkey(kCtrlAlt, 'R'));
+    ASSERT_TRUE(test::waitUntil([this] { return questionPage() != nullptr; }));
+    // The next smaller of the modes offered, with the DELL's rate.
+    EXPECT_EQ(desk_.dellMode(), Mode(2560, 1440, 60));
+    answer(L"ButtonCancel");
+    EXPECT_TRUE(test::waitUntil([this] { return desk_.dellMode() == kDellMode; }));
 }
 
 } // namespace

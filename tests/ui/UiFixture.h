@@ -60,11 +60,17 @@ public:
     void onDpiChanged(int) override { ++dpiChanges; }
     int getZoom() override { return zoom; }
     int setZoom(int percent) override;
-    void getScale(double& x, double& y) override { x = y = 1.0; }
+    void getScale(double& x, double& y) override
+    {
+        x = scaleX;
+        y = scaleY;
+    }
 
     int zoom = 100;
     int dpi = 96;
     int dpiChanges = 0;
+    double scaleX = 1.0;                  // what the window's width and height were scaled by
+    double scaleY = 1.0;
     std::vector<int> zoomsSet;            // every setZoom, in order
     std::vector<std::vector<int>> moves;  // x, y, width, height, flags of every moveWindow
 };

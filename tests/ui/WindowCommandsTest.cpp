@@ -6,11 +6,20 @@
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
 
+#include <IAppSync.h>
+#include <dragdrop/DragDropHelper.h>
+
+#include <sim/DragAndDrop.h>
 #include <sim/ShellLaunches.h>
+
+#include <ole2.h>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <list>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -211,6 +220,108 @@ TEST_F(WindowCommandsTest, DpiAndDisplayChangesReZoomOnTheDialogsThread)
     EXPECT_EQ(zoom().dpiChanges, 0);
     pump();
     EXPECT_EQ(zoom().dpiChanges, 2);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::list<std::wstring>> g_droppedFiles;
+
+void recordDroppedFiles(const std::list<std::wstring>& files, const std::map<std::wstring, HICON>&)
+{
+    g_droppedFiles.push_back(files);
+}
+
+// The page's drop area and the window that takes drops, as the page sets them through the
+// presenter.
+class DropAreaCommandsTest : public WindowCommandsTest {
+protected:
+    void SetUp() override
+    {
+        OleInitialize(nullptr);
+        WindowCommandsTest::SetUp();
+        g_droppedFiles.clear();
+        keptReceiver_ = std::exchange(VMK::g_filesDropped, &recordDroppedFiles);
+    }
+    void TearDown() override
+    {
+        VMK::g_filesDropped = keptReceiver_;
+        OleUninitialize();
+    }
+
+    // A window of the page's own at the top of the desk, with `depth` first children below it,
+    // each filling its parent; the innermost one.
+    HWND windowChain(int depth, HWND& outer)
+    {
+        outer = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 200, 400, 300, dialog().hwnd(), nullptr,
+                                nullptr, nullptr);
+        HWND innermost = outer;
+        for (int level = 0; level < depth; ++level)
+            innermost = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, innermost, nullptr,
+                                        nullptr, nullptr);
+        return innermost;
+    }
+
+    // A program dragged from outside onto the point (relative to `window`) and released there.
+    bool droppedAt(HWND window, int x, int y)
+    {
+        RECT place{};
+        GetWindowRect(window, &place);
+        g_droppedFiles.clear();
+        const sim::DragOutcome outcome = machine().component<sim::DragAndDrop>().drag(
+            {{L"C:\\Games\\Racer.exe", L"Racer"}},
+            {{place.left - 40, place.top - 40}, {place.left + 1, place.top + 1}, {place.left + x, place.top + y}});
+        pump();
+        return outcome.dropped && g_droppedFiles == std::vector<std::list<std::wstring>>{{L"c:\\games\\racer.exe"}};
+    }
+
+    VMK::FilesDroppedCallback keptReceiver_ = nullptr;
+};
+
+TEST_F(DropAreaCommandsTest, TheHookedWindowIsTheInnermostChildOfTheOneGiven)
+{
+    auto& drags = machine().component<sim::DragAndDrop>();
+    HWND outer = nullptr;
+    HWND inner = windowChain(2, outer);
+    command(L"this.hook_dragdrop_handler", std::to_wstring(reinterpret_cast<uintptr_t>(outer)).c_str());
+    EXPECT_TRUE(drags.isRegistered(reinterpret_cast<uintptr_t>(inner)));
+    EXPECT_FALSE(drags.isRegistered(reinterpret_cast<uintptr_t>(outer)));
+    command(L"this.set_dragdrop_area", L"10,10,200,200");
+    EXPECT_TRUE(droppedAt(inner, 50, 50));
+
+    // Without a handle: the dialog's own innermost child, which takes the registration over.
+    command(L"this.hook_dragdrop_handler", L"0");
+    const HWND dialogInner = VMK::GetInnermostChild(dialog().hwnd());
+    EXPECT_TRUE(drags.isRegistered(reinterpret_cast<uintptr_t>(dialogInner)));
+    EXPECT_FALSE(drags.isRegistered(reinterpret_cast<uintptr_t>(inner)));
+}
+
+TEST_F(DropAreaCommandsTest, TheAreaIsScaledByTheZoomOfEachAxisAndTruncated)
+{
+    // The page at 150 % across and 125 % down: its CSS pixels are more window pixels.
+    zoom().zoom = 150;
+    zoom().scaleX = 1.5;
+    zoom().scaleY = 1.25;
+    HWND outer = nullptr;
+    HWND inner = windowChain(0, outer);
+    command(L"this.hook_dragdrop_handler", std::to_wstring(reinterpret_cast<uintptr_t>(inner)).c_str());
+    // 11,21 - 101,81 becomes 16.5,26.25 - 151.5,101.25: 16,26 - 151,101.
+    command(L"this.set_dragdrop_area", L"11,21,101,81");
+    const struct {
+        int x;
+        int y;
+        bool inside;
+    } points[] = {
+        {16, 26, true}, {151, 101, true}, {80, 60, true},
+        {15, 26, false}, {16, 25, false}, {152, 101, false}, {151, 102, false},
+    };
+    for (const auto& point : points)
+        EXPECT_EQ(droppedAt(inner, point.x, point.y), point.inside) << point.x << "," << point.y;
+
+    // The area of zeros the page sends while it is hidden takes nothing.
+    command(L"this.set_dragdrop_area", L"0,0,0,0");
+    EXPECT_FALSE(droppedAt(inner, 80, 60));
 }
 
 } // namespace
