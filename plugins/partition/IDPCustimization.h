@@ -2,7 +2,8 @@
 // The brand's sizes and colours of the send-to panel cells and the editor toolbar (a run-time
 // cast of plug-in 1).
 #include <windows.h>
-
+// GDI+ needs the COM declarations that a lean <windows.h> leaves out.
+#include <objbase.h>
 #include <gdiplus.h>
 
 #include <vector>

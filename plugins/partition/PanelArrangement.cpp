@@ -239,8 +239,8 @@ std::optional<POINT> trailCursor(const RECT& panel, POINT cursor, POINT& last)
     last = cursor;
     const LONG mx = std::max<LONG>(width, kTrailMargin);
     const LONG my = std::max<LONG>(height, kTrailMargin);
-    const RECT near{panel.left - mx, panel.top - my, panel.right + mx, panel.bottom + my};
-    if (pointInRect(near, cursor))
+    const RECT around{panel.left - mx, panel.top - my, panel.right + mx, panel.bottom + my};
+    if (pointInRect(around, cursor))
         return std::nullopt;
     const double cx = panel.left + width / 2.0;
     const double cy = panel.top + height / 2.0;

@@ -14,7 +14,8 @@
 #include "PanelTargeting.h"
 
 #include <windows.h>
-
+// GDI+ needs the COM declarations that a lean <windows.h> leaves out.
+#include <objbase.h>
 #include <gdiplus.h>
 
 #include <atomic>
