@@ -1,9 +1,11 @@
 // The Windows build on a real Win32 (Wine): the program starts, shows its tray icon, writes its
 // log, hands a second start over to the first, and ends on its Exit command (or WM_CLOSE) with
 // exit code 0, its icon gone and its stored window handle cleared; a second start opens the
-// main dialog's page, which answers page script only with the key it handed the browser; the
-// probe lists Wine's display.
+// main dialog's page, which answers page script only with the key it handed the browser and
+// whose own script runs in Chromium against the program; the tray's About opens the splash's
+// page; the probe lists Wine's display.
 #include "WineSession.h"
+#include "browser/HeadlessChromium.h"
 #include "browser/LoopbackClient.h"
 #include "support/RequiredTool.h"
 
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -198,6 +201,36 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     }
     EXPECT_NE(unescaped.find("\"name\":\"ddc.vcp16\""), std::string::npos) << answer.body;
     EXPECT_NE(unescaped.find("\"supported\":0"), std::string::npos) << answer.body;
+}
+
+// The page the program opens runs its own script in Chromium on this side: it connects to the
+// program under Wine, shows its shell, and its external object reaches the DDC view model,
+// which finds no DDC/CI on Wine's display.
+TEST_F(WineSmokeTest, ThePageItOpensRunsItsScriptInChromiumAgainstTheProgram)
+{
+    const std::optional<std::string> chromiumBinary = test::HeadlessChromium::find();
+    if (!chromiumBinary)
+        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+    unsigned long window = 0;
+    const pid_t first = startProgram(window);
+    ASSERT_GT(first, 0);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(session().run(kProgram, {}, kSeconds), 0);
+    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
+    const std::string arguments = session().browserArguments();
+    ASSERT_EQ(arguments.rfind("--app=", 0), 0u) << arguments;
+
+    const std::filesystem::path profile = session().folder() + "/chromium";
+    std::filesystem::create_directories(profile);
+    // Nothing to serve while it waits: the dialog runs in the program under Wine.
+    test::HeadlessChromium chromium(*chromiumBinary, profile, [] {});
+    chromium.open(arguments.substr(std::string("--app=").size()));
+    ASSERT_TRUE(chromium.waitFor("window.monovue !== undefined && window.monovue.connected() && "
+                                 "window.monovueShell.current() !== null",
+                                 kSeconds))
+        << chromium.evaluate("document.body.innerText").dump() << log();
+    const std::string answer = chromium.evaluate("String(window.external.getData('ddc.vcp16'))").get<std::string>();
+    EXPECT_NE(answer.find("\"supported\":0"), std::string::npos) << answer;
 }
 
 // The tray's About shows the splash: its own page, opened as an application window.
