@@ -14,6 +14,7 @@ namespace test {
 
 VMK::InProcessPage* g_mainDialogPage = nullptr;
 std::atomic<int> g_mainDialogAnnouncements{0};
+std::function<void(VMK::InProcessPage&)> g_pageMade;
 
 namespace {
 
@@ -134,6 +135,8 @@ std::unique_ptr<IHtmlView> CreatePageView(const std::wstring&)
 {
     auto page = std::make_unique<InProcessPage>();
     test::g_mainDialogPage = page.get();
+    if (test::g_pageMade)
+        test::g_pageMade(*page);
     return page;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace test {
@@ -20,6 +21,8 @@ namespace test {
 // announced.
 extern VMK::InProcessPage* g_mainDialogPage;
 extern std::atomic<int> g_mainDialogAnnouncements;
+// Called with each page the view hook makes, on the thread that makes it, when set.
+extern std::function<void(VMK::InProcessPage&)> g_pageMade;
 
 // The page file the tests install on the machine's disk.
 inline constexpr const wchar_t* kMainPageFile = L"C:\\Program Files\\TAVO Monovue\\ui\\html\\index.html";

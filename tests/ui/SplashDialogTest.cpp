@@ -1,14 +1,26 @@
 // The splash dialog over an in-process page: the product's texts it fills in, that it shows
 // only when its page asks, and that it ends by itself 4.5 s of machine time after it opened.
+#include "MainDialogFixture.h"
 #include "UiFixture.h"
 
 #include "support/MachineFiles.h"
 #include "support/RegistryWriter.h"
 
+#include <App.h>
+#include <CTintwellApp.h>
+#include <ProductAssembly.h>
 #include <ProductKey.h>
+#include <ProgramWindows.h>
+#include <TrayMenu.h>
+#include <maindialog/InstalledPages.h>
 #include <splash/About.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -33,12 +45,16 @@ protected:
         // The data file starts with the panel id and its terminating zero.
         ASSERT_TRUE(test::writeFileBytes(L"C:\\ProgramData\\Vellmark\\tw.dat", {'Q', 'X', 'M', '2', '7', 0, 7, 7}));
     }
+    static void addTextElements(VMK::InProcessPage& page)
+    {
+        for (const wchar_t* id : {L"prod_name", L"prod_version", L"prod_build", L"prod_type"})
+            page.addElement(id);
+    }
     VMK::About& openSplash()
     {
         auto page = std::make_unique<VMK::InProcessPage>();
         page_ = page.get();
-        for (const wchar_t* id : {L"prod_name", L"prod_version", L"prod_build", L"prod_type"})
-            page_->addElement(id);
+        addTextElements(*page_);
         splash_ = std::make_unique<VMK::About>(std::move(page), nullptr, kSplashPage);
         openedAt_ = GetTickCount64();
         EXPECT_TRUE(splash_->create());
@@ -124,6 +140,71 @@ TEST_F(SplashDialogTest, ThePageSizesAndShowsItAndEscEndsNothing)
     ASSERT_EQ(page_->callExternal(L"jsSupportedDisplay", {}, count), ExternalCallStatus::ok);
     EXPECT_EQ(count.asNumber(), 0); // the desk's AOC is no brand monitor
     EXPECT_EQ(runToEnd().first, 1);
+}
+
+// The machine time at which `condition` first holds, looked at after every millisecond of
+// machine time; nullopt once `limitMs` have passed.
+std::optional<ULONGLONG> machineTimeWhen(const std::function<bool()>& condition, ULONGLONG limitMs = 30000)
+{
+    const ULONGLONG start = GetTickCount64();
+    while (!condition()) {
+        if (GetTickCount64() - start > limitMs)
+            return std::nullopt;
+        Sleep(1);
+    }
+    return GetTickCount64();
+}
+
+TEST_F(SplashDialogTest, TheTraysAboutShowsTheSplashOnTheProgramsMainThreadAndItEndsByItself)
+{
+    installProductFacts();
+    std::atomic<VMK::InProcessPage*> splashPage{nullptr};
+    test::g_pageMade = [&splashPage](VMK::InProcessPage& page) {
+        addTextElements(page);
+        splashPage = &page;
+    };
+    // The program as it starts at log-on: its hidden window and tray icon, no dialog. It is
+    // asked to exit however the test ends.
+    VMK::g_hiddenWindow = nullptr;
+    struct Program {
+        std::thread thread{[] {
+            VMK::App app(VMK::programProductFactory());
+            VMK::CTintwellApp application(app);
+            application.run(GetModuleHandleW(nullptr), L"startup_folder", SW_SHOWDEFAULT);
+        }};
+        ~Program()
+        {
+            test::g_pageMade = nullptr;
+            machineTimeWhen([] { return IsWindow(VMK::g_hiddenWindow.load()) != FALSE; });
+            PostMessageW(VMK::g_hiddenWindow.load(), WM_COMMAND, VMK::kCommandExit, 0);
+            thread.join();
+        }
+    } program;
+    ASSERT_TRUE(machineTimeWhen([] { return IsWindow(VMK::g_hiddenWindow.load()) != FALSE; }));
+    const HWND hidden = VMK::g_hiddenWindow.load();
+
+    // The tray menu's About, as the menu sends it to the hidden window.
+    ASSERT_TRUE(PostMessageW(hidden, WM_COMMAND, VMK::kCommandAbout, 0));
+    HWND splash = nullptr;
+    const std::optional<ULONGLONG> opened = machineTimeWhen([&] {
+        VMK::InProcessPage* page = splashPage.load();
+        splash = page ? GetAncestor(page->innermostWindow(), GA_ROOT) : nullptr;
+        return splash != nullptr && page->hasDocument();
+    });
+    ASSERT_TRUE(opened);
+    // Looked at while the program's thread waits in the splash's loop (machine time stands
+    // still while it works).
+    VMK::InProcessPage& page = *splashPage.load();
+    EXPECT_EQ(page.url(), VMK::InstalledPageFolder() + L"\\html\\index_splash.html");
+    EXPECT_EQ(page.elementText(L"prod_version"), L"2.3.4.5");
+    EXPECT_EQ(page.elementText(L"prod_build"), L"B20261213");
+    EXPECT_EQ(page.elementText(L"prod_type"), L" (Panel ID: QXM27)");
+    EXPECT_EQ(GetWindowThreadProcessId(splash, nullptr), GetWindowThreadProcessId(hidden, nullptr));
+
+    const std::optional<ULONGLONG> gone = machineTimeWhen([splash] { return !IsWindow(splash); });
+    ASSERT_TRUE(gone);
+    EXPECT_GE(*gone - *opened, 4490u);
+    EXPECT_LT(*gone - *opened, 5000u);
 }
 
 } // namespace
