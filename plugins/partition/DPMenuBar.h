@@ -4,14 +4,16 @@
 // popup menu. A message-only window of the same class takes WM_APP + 1000 with the window that
 // is to carry the button; nothing in this program sends it, so the button waits for a sender.
 //
-// Threads: the windows live on the plug-in's window thread; create may be called from any.
+// Threads: the windows live on the plug-in's window thread, and end there; create and the
+// destructor may be called from any thread.
 #include <windows.h>
 
-#include <atomic>
+#include <memory>
 
 namespace VMK {
 
 class IDesktopPartition;
+class MenuBarWindows;
 
 class DPMenuBar {
 public:
@@ -31,25 +33,15 @@ public:
     // too, and logged, when the window thread does not take the job.
     HWND create();
 
-    HWND messageWindow() const noexcept { return m_messageWindow; }
-    HWND buttonWindow() const noexcept { return m_button; }
-    HWND targetWindow() const noexcept { return m_target; }
+    HWND messageWindow() const noexcept;
+    HWND buttonWindow() const noexcept;
+    HWND targetWindow() const noexcept;
 
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    // On the window thread.
-    void makeMessageWindow();
-    LRESULT carryOn(HWND target);
-    void paint(HWND window);
-    void showMenu(HWND window);
-
     IDesktopPartition* m_partition;
-    // Written on the window thread; create reads them from its caller's.
-    std::atomic<HWND> m_messageWindow{nullptr};
-    std::atomic<HWND> m_button{nullptr};
-    std::atomic<HWND> m_target{nullptr};
-    HICON m_icon = nullptr; // the button's picture; the window thread's
-
+    // The windows and what they use, shared with the jobs on the window thread: a job that runs
+    // late, or a message to the windows, never reaches a menu bar that is gone.
+    std::shared_ptr<MenuBarWindows> m_windows;
 };
 
 } // namespace VMK

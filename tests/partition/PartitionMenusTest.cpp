@@ -12,6 +12,7 @@
 #include <DPMenuBar.h>
 #include <DPMsgDispatcher.h>
 #include <MenuLayouts.h>
+#include <PartitionJob.h>
 #include <PartitionServices.h>
 #include <TrayMenu.h>
 #include <WindowsMgr.h>
@@ -23,6 +24,7 @@
 
 #include "gdi/GdiObjects.h"
 
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -432,6 +434,43 @@ public:
     VMK::VMKThread thread;
 };
 
+// A window thread busy with an earlier job until the test lets it go, as a loaded one is.
+class BusyWindowThread : public test::PartitionDefaults {
+public:
+    BusyWindowThread()
+    {
+        thread.start();
+        std::shared_ptr<VMK::IVMKJob> busy = std::make_shared<VMK::CallJob>([this] { WaitForSingleObject(release, INFINITE); });
+        postJob2(&busy, nullptr, VMK::IVMKThread::kPostPriority);
+    }
+    ~BusyWindowThread() override
+    {
+        SetEvent(release);
+        thread.stop(-1);
+        CloseHandle(release);
+    }
+    bool postJob2(std::shared_ptr<VMK::IVMKJob>* job, std::shared_ptr<VMK::WorkOperation>* token, int mode) override
+    {
+        VMK::Delegate delegate(*job);
+        std::shared_ptr<VMK::WorkOperation> taken;
+        thread.post(mode, &delegate, &taken);
+        if (token != nullptr)
+            *token = taken;
+        return taken != nullptr;
+    }
+    // Lets the thread go and returns once every job posted so far has run.
+    void finishJobs()
+    {
+        SetEvent(release);
+        std::shared_ptr<VMK::IVMKJob> last = std::make_shared<VMK::CallJob>([] {});
+        std::shared_ptr<VMK::WorkOperation> token;
+        ASSERT_TRUE(postJob2(&last, &token, VMK::IVMKThread::kPostPriority));
+        token->wait(60000);
+    }
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    VMK::VMKThread thread;
+};
+
 class MenuWithoutProductTest : public test::MachineTest {};
 
 TEST_F(MenuWithoutProductTest, TheButtonAnswersNoWindowWhenTheWindowThreadHasStopped)
@@ -443,6 +482,17 @@ TEST_F(MenuWithoutProductTest, TheButtonAnswersNoWindowWhenTheWindowThreadHasSto
     caller.join();
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(bar.messageWindow(), nullptr);
+}
+
+TEST_F(MenuWithoutProductTest, AButtonGoneBeforeItsWindowThreadCameToItLeavesNoWindow)
+{
+    BusyWindowThread partition;
+    std::optional<VMK::DPMenuBar> bar(std::in_place, &partition);
+    EXPECT_EQ(bar->create(), nullptr) << "the window thread is busy past the creation's wait";
+    bar.reset();
+    // The creation runs now, on what the button left to it, and the windows end there after it.
+    partition.finishJobs();
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, VMK::DPMenuBar::kClassName, nullptr), nullptr);
 }
 
 TEST_F(MenuWithoutProductTest, WithoutAProductThereIsNoSwitchAndNoCrash)
