@@ -13,6 +13,7 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_address;
+bool g_programsGrace = false;
 
 } // namespace
 
@@ -26,6 +27,13 @@ void clearAnnouncedPages()
 {
     std::lock_guard lock(g_mutex);
     g_address.clear();
+    g_programsGrace = false;
+}
+
+void keepProgramsPageGrace()
+{
+    std::lock_guard lock(g_mutex);
+    g_programsGrace = true;
 }
 
 } // namespace test
@@ -37,6 +45,9 @@ std::unique_ptr<IHtmlView> CreatePageView(const std::wstring& pageFolder)
     auto page = test::browserPage(pageFolder);
     // A loaded host is slow to acknowledge the dialog's calls.
     page->setAckPatience(std::chrono::seconds(20));
+    std::lock_guard lock(test::g_mutex);
+    if (test::g_programsGrace)
+        page->setPageGoneGrace(browser::BrowserPage::kPageGoneGraceMs);
     return page;
 }
 

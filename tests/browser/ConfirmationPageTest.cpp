@@ -1,7 +1,7 @@
 // The small dialogs' pages in headless Chromium, through the loopback bridge, as a person meets
 // them: the confirmation of a display-mode change that the program's product asks on its main
-// thread (the stand-in hidden window's), answered by a click, by Tab and Enter, or not at all;
-// and the splash with the product's texts. A picture of each page.
+// thread (the stand-in hidden window's), answered by a click, by Tab and Enter, not at all, or
+// by closing its window; and the splash with the product's texts. A picture of each page.
 #include "AnnouncedPages.h"
 #include "HeadlessChromium.h"
 
@@ -138,6 +138,28 @@ TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
     expectEnded();
     EXPECT_GE(GetTickCount64() - asked, 14000u);
     EXPECT_TRUE(waitUntil([this] { return desk_.dellMode() == Mode(1920, 1080, 60); }));
+}
+
+// The person closes the confirmation's window instead of answering: the box ends as Cancel a
+// few seconds later, long before its countdown would, and the mode before comes back.
+TEST_F(ConfirmationPageTest, ClosingTheConfirmationsWindowBringsThePreviousModeBackBeforeTheCountdownEnds)
+{
+    START_BROWSER();
+    ASSERT_EQ(desk_.dellMode(), kDellMode);
+    clearAnnouncedPages();
+    keepProgramsPageGrace();
+    clock().setSpeed(kPersonSpeed);
+    const ULONGLONG asked = GetTickCount64();
+    desk_.hidden.run([&] { desk_.settings->changeMode(0, 1920, 1080, 0); });
+    ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
+    chromium().open(lastAnnouncedPage());
+    ASSERT_TRUE(chromium().waitFor("window.monovue && window.monovue.connected()"));
+    EXPECT_EQ(desk_.dellMode(), Mode(1920, 1080, 60));
+
+    chromium().command("Page.close");
+    ASSERT_TRUE(waitUntil([this] { return desk_.dellMode() == kDellMode; }, 60000));
+    EXPECT_LT(GetTickCount64() - asked, 15000u) << "the countdown's end brought it back, not the closed window";
+    desk_.hidden.run([] {});
 }
 
 TEST_F(ConfirmationPageTest, TheSplashShowsTheProductsTexts)
