@@ -79,7 +79,13 @@ void GridOverlays::create(HWND parent)
         DebugPrint(L"GridOverlays: the window class cannot be registered\n");
         return;
     }
+    // The preview marks the set as made: without it no grid is made either, so that nothing is
+    // left half-made and a later call tries the whole set again.
     const HWND preview = createOverlay(nullptr);
+    if (preview == nullptr) {
+        DebugPrint(L"GridOverlays: the preview window cannot be made: %lu\n", GetLastError());
+        return;
+    }
     std::map<HWND, int> grids;
     for (int monitor = 1; monitor <= kGridWindows; ++monitor) {
         const HWND grid = createOverlay(parent);

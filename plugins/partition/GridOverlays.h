@@ -37,7 +37,8 @@ public:
     // The zone tables are going away: nothing paints from them any more.
     void forget(const PartitionMgr& zones);
     // On the window thread: registers the class and creates the preview window and the grid
-    // windows (owned by `parent`), then sets the arrow cursor.
+    // windows (owned by `parent`), then sets the arrow cursor. Makes nothing when the preview
+    // window cannot be made.
     void create(HWND parent);
 
     // Null while it does not exist (never made, or gone with its thread).
