@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -90,6 +91,20 @@ protected:
         return program;
     }
 
+    // Starts the program, makes `request` of it and waits until it opens a page in the
+    // browser; what it gave the browser.
+    void openPage(const std::function<void()>& request, std::string& arguments)
+    {
+        unsigned long window = 0;
+        ASSERT_GT(startProgram(window), 0);
+        ASSERT_NE(window, 0u);
+        request();
+        ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
+        arguments = session().browserArguments();
+    }
+    // A second start, which asks the first for its main dialog.
+    void startAgain() { EXPECT_EQ(session().run(kProgram, {}, kSeconds), 0); }
+
     std::optional<wine::WineSession> session_;
 };
 
@@ -138,13 +153,8 @@ TEST_F(WineSmokeTest, ClosingTheHiddenWindowLeavesNoProcessBehind)
 // no DDC/CI.
 TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
 {
-    unsigned long window = 0;
-    const pid_t first = startProgram(window);
-    ASSERT_GT(first, 0);
-    ASSERT_NE(window, 0u);
-    EXPECT_EQ(session().run(kProgram, {}, kSeconds), 0);
-    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
-    const std::string arguments = session().browserArguments();
+    std::string arguments;
+    ASSERT_NO_FATAL_FAILURE(openPage([this] { startAgain(); }, arguments));
     const std::string app = "--app=http://127.0.0.1:";
     ASSERT_EQ(arguments.rfind(app, 0), 0u) << arguments;
     const size_t pathStart = arguments.find('/', app.size());
@@ -211,13 +221,8 @@ TEST_F(WineSmokeTest, ThePageItOpensRunsItsScriptInChromiumAgainstTheProgram)
     const std::optional<std::string> chromiumBinary = test::HeadlessChromium::find();
     if (!chromiumBinary)
         SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
-    unsigned long window = 0;
-    const pid_t first = startProgram(window);
-    ASSERT_GT(first, 0);
-    ASSERT_NE(window, 0u);
-    EXPECT_EQ(session().run(kProgram, {}, kSeconds), 0);
-    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
-    const std::string arguments = session().browserArguments();
+    std::string arguments;
+    ASSERT_NO_FATAL_FAILURE(openPage([this] { startAgain(); }, arguments));
     ASSERT_EQ(arguments.rfind("--app=", 0), 0u) << arguments;
 
     const std::filesystem::path profile = session().folder() + "/chromium";
@@ -236,13 +241,14 @@ TEST_F(WineSmokeTest, ThePageItOpensRunsItsScriptInChromiumAgainstTheProgram)
 // The tray's About shows the splash: its own page, opened as an application window.
 TEST_F(WineSmokeTest, TheTraysAboutOpensTheSplashPage)
 {
-    unsigned long window = 0;
-    const pid_t program = startProgram(window);
-    ASSERT_GT(program, 0);
-    ASSERT_NE(window, 0u);
-    ASSERT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kAboutCommand)}, kSeconds), 0);
-    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
-    const std::string arguments = session().browserArguments();
+    std::string arguments;
+    ASSERT_NO_FATAL_FAILURE(openPage(
+        [this] {
+            EXPECT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kAboutCommand)},
+                                    kSeconds),
+                      0);
+        },
+        arguments));
     EXPECT_EQ(arguments.rfind("--app=http://127.0.0.1:", 0), 0u) << arguments;
     const std::string page = "/html/index_splash.html";
     ASSERT_GE(arguments.size(), page.size());
