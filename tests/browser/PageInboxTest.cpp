@@ -218,4 +218,22 @@ TEST(PageInboxTest, AWaitingCallerServesPageCallsAndLearnsOfTheEndOfTheSession)
     EXPECT_EQ(inbox.nextEvent(session, std::chrono::milliseconds(0)).kind, Kind::end);
 }
 
+TEST(PageInboxTest, OnlyTheEndOfTheLiveSessionWakesTheDialogWhichKnowsAPageCameAndWent)
+{
+    std::atomic<int> wakes{0};
+    PageInbox inbox([&] { ++wakes; });
+    EXPECT_FALSE(inbox.hadSession());
+    const PageInbox::Session first = connect(inbox);
+    const PageInbox::Session reloaded = connect(inbox);
+    const int woken = wakes.load();
+    inbox.endSession(first.generation);
+    EXPECT_EQ(wakes.load(), woken) << "the superseded copy's stream ending changes nothing";
+    EXPECT_TRUE(inbox.live());
+    inbox.endSession(reloaded.generation);
+    EXPECT_EQ(wakes.load(), woken + 1);
+    EXPECT_FALSE(inbox.live());
+    EXPECT_FALSE(inbox.takeConnected()) << "no document to complete";
+    EXPECT_TRUE(inbox.hadSession());
+}
+
 } // namespace
