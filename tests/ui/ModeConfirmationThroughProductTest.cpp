@@ -8,11 +8,42 @@
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
+#include <presenter/CurrentProduct.h>
+#include <presenter/IBasicPresenter.h>
+#include <viewmodels/DisplayVM_Tavo.h>
+
 #include <sim/Desktop.h>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 namespace {
+
+// The page's side of the display view model: the notices it was sent, from any thread.
+class NoticeRecorder : public VMK::IBasicPresenter {
+public:
+    void update(const std::wstring& json) override
+    {
+        std::lock_guard lock(mutex_);
+        notices_.push_back(json);
+    }
+    void updateKeyed(int, int, const std::wstring& json) override { update(json); }
+    void callJs(const std::wstring&, const std::wstring&) override {}
+    void setRestricted(bool) override {}
+    void allowName(bool, const std::wstring&) override {}
+
+    bool heard(const std::wstring& notice)
+    {
+        std::lock_guard lock(mutex_);
+        return std::find(notices_.begin(), notices_.end(), notice) != notices_.end();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::wstring> notices_;
+};
 
 using Mode = test::ProductOnStandInMainThread::Mode;
 
@@ -76,6 +107,21 @@ TEST_F(ModeConfirmationThroughProductTest, KeepKeepsTheNewModeAndTheQuestionShow
     });
     answer(L"ButtonOK");
     EXPECT_EQ(desk_.dellMode(), kAskedMode);
+}
+
+TEST_F(ModeConfirmationThroughProductTest, TheDisplayPagesModeChangeIsAskedKeptAndReported)
+{
+    NoticeRecorder page;
+    VMK::DisplayVM_Tavo viewModel(&page);
+    desk_.hidden.run([&viewModel] {
+        viewModel.init(VMK::currentProduct());
+        std::wstring out;
+        EXPECT_TRUE(viewModel.call(L"change_setting", L"1280,720,60", out));
+    });
+    EXPECT_TRUE(test::waitUntil([this] { return questionPage() != nullptr; }));
+    answer(L"ButtonOK");
+    EXPECT_EQ(desk_.dellMode(), (Mode{1280, 720, 60}));
+    EXPECT_TRUE(test::waitUntil([&page] { return page.heard(LR"({"name":"evt.disp_setting_changed","value":1})"); }));
 }
 
 TEST_F(ModeConfirmationThroughProductTest, RevertBringsThePreviousModeBack)
