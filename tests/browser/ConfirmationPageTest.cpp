@@ -78,16 +78,6 @@ protected:
         EXPECT_EQ(png.substr(1, 3), "PNG");
         std::ofstream(std::string(MONOVUE_BUILD_DIR) + "/" + name, std::ios::binary) << png;
     }
-    // A person's click in the middle of the element.
-    void clickElement(const std::string& id)
-    {
-        const nlohmann::json box = chromium().evaluate(
-            "(() => { const r = document.getElementById('" + id + "').getBoundingClientRect(); "
-            "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
-        for (const char* type : {"mousePressed", "mouseReleased"})
-            chromium().command("Input.dispatchMouseEvent", {{"type", type}, {"x", box[0]}, {"y", box[1]},
-                                                            {"button", "left"}, {"clickCount", 1}});
-    }
     void pressEnter()
     {
         chromium().command("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"},
@@ -117,7 +107,7 @@ TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
     askFor(1920, 1080);
     EXPECT_EQ(chromium().evaluate("document.getElementById('mode').textContent"), "1920 × 1080 at 60 Hz");
     savePicture("confirm-change-page.png");
-    clickElement("ButtonOK");
+    chromium().clickElement("ButtonOK");
     expectEnded();
     EXPECT_EQ(desk_.dellMode(), Mode(1920, 1080, 60));
 

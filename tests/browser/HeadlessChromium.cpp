@@ -162,6 +162,15 @@ void HeadlessChromium::pressKey(const std::string& key, int virtualKey)
                 {{"type", type}, {"key", key}, {"code", key}, {"windowsVirtualKeyCode", virtualKey}});
 }
 
+void HeadlessChromium::clickElement(const std::string& id)
+{
+    const nlohmann::json box = evaluate("(() => { const r = document.getElementById('" + id +
+                                        "').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    for (const char* type : {"mousePressed", "mouseReleased"})
+        command("Input.dispatchMouseEvent",
+                {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"button", "left"}, {"clickCount", 1}});
+}
+
 std::string HeadlessChromium::screenshot()
 {
     return decodeBase64(command("Page.captureScreenshot", {{"format", "png"}})["data"].get<std::string>());

@@ -43,6 +43,8 @@ public:
     bool waitFor(const std::string& expression, int seconds = 30);
     // A key pressed and let go in the tab ("ArrowRight", virtual key 39).
     void pressKey(const std::string& key, int virtualKey);
+    // A person's click with the left button in the middle of the element with this id.
+    void clickElement(const std::string& id);
     // The tab as a PNG image.
     std::string screenshot();
 

@@ -1,0 +1,173 @@
+"use strict";
+// The Display page: the current display and screen, the current display's facts, its
+// resolutions and refresh rates with Apply and the native resolution, rotation, the desktop's
+// topology and Identify, the resolution and refresh-rate hotkeys, and for the brand's monitors
+// HDR, on-screen moves, colour-mode resets and picture by picture, through the "display" view
+// model.
+(function () {
+  const parse = window.monovueShell.parse;
+  const byId = (id) => document.getElementById(id);
+  const current = byId("display-current");
+  const screen = byId("display-screen");
+  const resolution = byId("display-resolution");
+  const rate = byId("display-rate");
+  const rotation = byId("display-rotation");
+  const brand = byId("display-brand");
+  // Colour modes whose settings the monitor can reset, by their value.
+  const resettableModes = [
+    [3, "Cinema"], [13, "sRGB"], [11, "Scenery"], [14, "User"], [17, "Racing"], [18, "RTS/RPG"],
+    [19, "FPS"], [247, "Night Vision Goggles Mode"], [20, "MOBA"], [32, "Mode 32"]
+  ];
+  let modes = []; // the current display's modes: { width, height, freqs }
+
+  function read(member) {
+    return parse(window.external.getData("display." + member));
+  }
+
+  // A select holding exactly these [value, text] options, the chosen one kept when it still is.
+  function fill(select, options, chosen) {
+    const keep = chosen !== undefined ? String(chosen) : select.value;
+    select.replaceChildren();
+    for (const [value, text] of options) {
+      const option = document.createElement("option");
+      option.value = String(value);
+      option.textContent = text;
+      select.appendChild(option);
+    }
+    if (options.some(([value]) => String(value) === keep)) select.value = keep;
+  }
+
+  function sizeText(width, height) {
+    return width + " × " + height;
+  }
+
+  function showRates(chosenRate) {
+    const mode = modes[Number(resolution.value)];
+    const rates = mode ? mode.freqs : [];
+    fill(rate, rates.map((r) => [r, r + " Hz"]), chosenRate);
+  }
+
+  function pullNames() {
+    const names = read("dispnames");
+    if (names) fill(current, (names.values || []).map((n) => [n, n]), names.value);
+    const screens = read("screen_names");
+    if (screens) fill(screen, (screens.values || []).map((n) => [n, n]), screens.value);
+  }
+
+  function pullFacts() {
+    const text = (member) => {
+      const reply = read(member);
+      return reply ? String(reply.value) : "–";
+    };
+    byId("display-desc").textContent = text("desc");
+    byId("display-manu").textContent = text("manu");
+    byId("display-pnp").textContent = text("pnp");
+    const digital = read("is_digital");
+    byId("display-input").textContent = !digital ? "–" : Number(digital.value) === 1 ? "Digital" : "Analogue";
+    const native = read("pref_res");
+    byId("display-native").textContent = native ? sizeText(native.width, native.height) : "–";
+    const shown = read("current_res");
+    byId("display-current-res").textContent = shown ? sizeText(shown.width, shown.height) : "–";
+    const isNative = read("is_pref_res");
+    byId("display-is-native").textContent = !isNative ? "–" : Number(isNative.value) === 1 ? "yes" : "no";
+  }
+
+  function pullModes() {
+    const setting = read("setting");
+    if (!setting) return;
+    modes = setting.values || [];
+    const index = modes.findIndex((m) => m.width === setting.width && m.height === setting.height);
+    const choosing = document.activeElement === resolution || document.activeElement === rate;
+    fill(resolution, modes.map((m, i) => [i, sizeText(m.width, m.height)]), choosing ? undefined : index);
+    showRates(choosing ? undefined : setting.freq);
+  }
+
+  function hotkeyText(reply) {
+    if (!reply) return "–";
+    if (!reply.hk_name) return "Not set";
+    return reply.hk_name + (Number(reply.is_valid) === 1 ? "" : " (not registered)");
+  }
+
+  function pullBrand() {
+    const supported = read("supported");
+    brand.hidden = !supported || Number(supported.value) !== 1;
+    const hdr = read("hdr");
+    byId("display-hdr").textContent = !hdr ? "–" : Number(hdr.value) === 1 ? "On" : "Off";
+  }
+
+  function pull() {
+    pullNames();
+    pullFacts();
+    pullModes();
+    const turned = read("rotation");
+    if (turned && document.activeElement !== rotation) rotation.value = String(turned.values);
+    byId("display-hotkey-res").textContent = hotkeyText(read("hotkey_res"));
+    byId("display-hotkey-freq").textContent = hotkeyText(read("hotkey_freq"));
+    pullBrand();
+  }
+
+  for (const [value, name] of resettableModes) {
+    const label = document.createElement("label");
+    const box = document.createElement("input");
+    box.type = "checkbox";
+    box.value = String(value);
+    label.append(box, " " + name);
+    byId("display-reset-modes").appendChild(label);
+  }
+
+  current.addEventListener("change", () => {
+    window.external.setData("display.dispnames", current.value);
+    pull();
+  });
+  screen.addEventListener("change", () => {
+    window.external.setData("display.screen_names", screen.value);
+    pull();
+  });
+  resolution.addEventListener("change", () => showRates());
+  byId("display-apply").addEventListener("click", () => {
+    const mode = modes[Number(resolution.value)];
+    if (!mode) return;
+    window.external.call("display.change_setting", [mode.width, mode.height, rate.value || 0].join(","));
+  });
+  byId("display-native-apply").addEventListener("click", () => {
+    const changed = window.external.call("display.set_pref_res", "");
+    byId("display-native-answer").textContent = changed === "1" ? "changed" : "unchanged";
+    pull();
+  });
+  // Display 0 is the current one.
+  byId("display-rotate").addEventListener("click", () => {
+    window.external.setData("display.rotation", "0," + rotation.value);
+    pull();
+  });
+  byId("display-primary").addEventListener("click", () => window.external.setData("display.primary", "0"));
+  byId("display-clone").addEventListener("click", () => window.external.setData("display.clone", ""));
+  byId("display-extend").addEventListener("click", () => window.external.setData("display.extend", ""));
+  byId("display-identify").addEventListener("click", () => window.external.call("display.identify", ""));
+  for (const arrow of document.querySelectorAll("#display-brand [data-move]")) {
+    arrow.addEventListener("click", () =>
+      window.external.call("display." + arrow.dataset.move, byId("display-osd-target").value));
+  }
+  byId("display-reset").addEventListener("click", () => {
+    const chosen = Array.from(document.querySelectorAll("#display-reset-modes input:checked"), (box) => box.value);
+    if (chosen.length === 0) return;
+    window.external.setData("display.reset_colormode", chosen.join(","));
+    byId("display-brand-answer").textContent = "Reset: " + chosen.length + " colour mode(s).";
+  });
+  byId("display-pbp-apply").addEventListener("click", () => {
+    window.external.setData("display.pbpx4", byId("display-pbp-window").value + "," + byId("display-pbp-input").value);
+    byId("display-brand-answer").textContent = "Picture by picture sent to the monitor.";
+  });
+
+  const notices = new Set(["evt.disp_config_changed", "evt.disp_setting_changed", "evt.control_disp_changed",
+                           "evt.control_screen_changed", "display.dispnames", "display.hdr"]);
+  window.monovueShell.register("display", {
+    owns: (name) => notices.has(name),
+    notice(notice) {
+      if (notice.name === "display.hdr") byId("display-hdr").textContent = Number(notice.value) === 1 ? "On" : "Off";
+      else pull();
+    },
+    connected: pull,
+    shown: pull,
+    refresh: pull
+  });
+})();
