@@ -97,6 +97,9 @@ private:
     void addTooltips();
     void dropImages();
     Gdiplus::GpBitmap* image(const std::wstring& fileName);
+    // The image files, the brand's where it names its own.
+    std::wstring backgroundFor(IDPCustimization* brand) const;
+    std::wstring buttonImageFor(IDPCustimization* brand, int button, DPButtonState state) const;
     // The background with the buttons drawn on it; the caller disposes of it.
     Gdiplus::GpBitmap* compose();
     DPButtonState stateOf(int button, unsigned flags) const;

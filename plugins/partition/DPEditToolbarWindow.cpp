@@ -201,32 +201,54 @@ DPButtonState DPEditToolbar::stateOf(int button, unsigned flags) const
     return m_pressed ? DPButtonState::Down : DPButtonState::Over;
 }
 
+std::wstring DPEditToolbar::backgroundFor(IDPCustimization* brand) const
+{
+    std::wstring name;
+    if (brand != nullptr && brand->getToolbarImageName(m_dpi, name))
+        return name;
+    return backgroundImage(m_dpi);
+}
+
+std::wstring DPEditToolbar::buttonImageFor(IDPCustimization* brand, int button, DPButtonState state) const
+{
+    std::wstring names[4];
+    if (brand == nullptr || !brand->getToolbarImages(m_dpi, button, names[0], names[1], names[2], names[3]))
+        return buttonImage(button, state, m_dpi);
+    switch (state) {
+    case DPButtonState::Over:
+        return names[1];
+    case DPButtonState::Down:
+        return names[2];
+    case DPButtonState::Disabled:
+        return names[3];
+    default:
+        return names[0];
+    }
+}
+
 GpBitmap* DPEditToolbar::compose()
 {
-    GpBitmap* background = image(backgroundImage(m_dpi));
-    UINT width = 0;
-    UINT height = 0;
-    if (background == nullptr || DllExports::GdipGetImageWidth(background, &width) != Ok ||
-        DllExports::GdipGetImageHeight(background, &height) != Ok)
+    IDPCustimization* brand = customisation();
+    GpBitmap* background = image(backgroundFor(brand));
+    if (background == nullptr)
         return nullptr;
-    // Drawn on a copy: the cached background stays clean for the next state.
+    // The toolbar's own size: a brand toolbar larger than the background keeps its buttons
+    // whole, and the cached background stays clean for the next state.
     GpBitmap* canvas = nullptr;
-    if (DllExports::GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0,
-                                              PixelFormat32bppARGB, nullptr, &canvas) != Ok)
+    if (DllExports::GdipCreateBitmapFromScan0(m_width, m_height, 0, PixelFormat32bppARGB, nullptr, &canvas) != Ok)
         return nullptr;
     GpGraphics* graphics = nullptr;
     if (DllExports::GdipGetImageGraphicsContext(canvas, &graphics) != Ok) {
         DllExports::GdipDisposeImage(canvas);
         return nullptr;
     }
-    DllExports::GdipDrawImageI(graphics, background, 0, 0);
+    DllExports::GdipDrawImageRectI(graphics, background, 0, 0, m_width, m_height);
     const unsigned flags = screenFlags();
-    IDPCustimization* brand = customisation();
     for (int number = 1; number <= kButtons; ++number) {
         RECT rect{};
         if (!button(number, rect) || (brand != nullptr && !brand->isToolbarButtonShown(number)))
             continue;
-        if (GpBitmap* picture = image(buttonImage(number, stateOf(number, flags), m_dpi)))
+        if (GpBitmap* picture = image(buttonImageFor(brand, number, stateOf(number, flags))))
             DllExports::GdipDrawImageI(graphics, picture, rect.left, rect.top);
     }
     DllExports::GdipDeleteGraphics(graphics);
@@ -250,7 +272,7 @@ void DPEditToolbar::redraw()
     if (previous != nullptr) {
         GpGraphics* graphics = nullptr;
         if (DllExports::GdipCreateFromHDC(memoryDc, &graphics) == Ok) {
-            DllExports::GdipDrawImageRectI(graphics, composed, 0, 0, m_width, m_height);
+            DllExports::GdipDrawImageI(graphics, composed, 0, 0);
             DllExports::GdipDeleteGraphics(graphics);
         }
         RECT frame{};

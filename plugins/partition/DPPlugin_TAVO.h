@@ -38,6 +38,9 @@ public:
     int getPanelAlpha() override { return 192; }
     bool isToolbarButtonShown(int button) override { return button >= 2 && button <= 4; }
     bool getPanelSize(int& width, int& height) override;
+    // The brand draws its toolbar from the toolbar's own images.
+    bool getToolbarImageName(int, std::wstring&) override { return false; }
+    bool getToolbarImages(int, int, std::wstring&, std::wstring&, std::wstring&, std::wstring&) override { return false; }
     // 220 x 96 with 64-pixel buttons: undo, save and exit only.
     void setupToolbar(int screen, DPEditToolbar* toolbar) override;
 };

@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <gdiplus.h>
 
+#include <string>
 #include <vector>
 
 namespace VMK {
@@ -38,6 +39,11 @@ public:
     virtual bool getPanelSize(int& width, int& height) = 0;
     // Lays out the editor toolbar (sizes and button rectangles); nothing without a toolbar.
     virtual void setupToolbar(int screen, DPEditToolbar* toolbar) = 0;
+    // The toolbar's background image file for the DPI; false keeps the toolbar's own.
+    virtual bool getToolbarImageName(int dpi, std::wstring& name) = 0;
+    // The button's image files for the DPI; false keeps the toolbar's own.
+    virtual bool getToolbarImages(int dpi, int button, std::wstring& off, std::wstring& over, std::wstring& down,
+                                  std::wstring& disabled) = 0;
 };
 
 } // namespace VMK

@@ -21,6 +21,24 @@ uint32_t TouchScreen::windowAt(int32_t x, int32_t y) const
     return machine_.component<Desktop>().windowFromPoint(x, y);
 }
 
+int TouchScreen::openGestureInfos() const
+{
+    std::lock_guard lock(mutex_);
+    return openGestureInfos_;
+}
+
+void TouchScreen::gestureInfoOpened()
+{
+    std::lock_guard lock(mutex_);
+    ++openGestureInfos_;
+}
+
+void TouchScreen::gestureInfoClosed()
+{
+    std::lock_guard lock(mutex_);
+    --openGestureInfos_;
+}
+
 bool TouchScreen::touch(const std::vector<TouchContact>& contacts)
 {
     TouchListener* target = listener();

@@ -131,6 +131,22 @@ TEST_F(GraphicsTest, APinchReachesAWindowAsZoomGestures)
         ++seen;
     }
     EXPECT_EQ(seen, std::size(expected));
+    EXPECT_EQ(screen.openGestureInfos(), 0);
+}
+
+TEST_F(GraphicsTest, TheDefaultProcedureClosesTheGestureInfoHandlesItGets)
+{
+    PaintedWindow window(RECT{100, 100, 300, 200});
+    PaintedWindow::pump();
+    auto& screen = machine().component<sim::TouchScreen>();
+    ASSERT_TRUE(screen.gesture({{GID_BEGIN, GF_BEGIN, 200, 150, 0}, {GID_PAN, 0, 210, 150, 0}}));
+    EXPECT_EQ(screen.openGestureInfos(), 2);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_GESTURE)
+            DefWindowProcW(message.hwnd, message.message, message.wParam, message.lParam);
+    }
+    EXPECT_EQ(screen.openGestureInfos(), 0);
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 
 #include <DPEditorWindow.h>
 #include <DPMsgDispatcher.h>
-#include <DPPlugin_TAVO.h>
 #include <EmptyJob.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
 #include <ProductBuilders.h>
+
+#include <objbase.h>
+#include <gdiplus.h>
 
 #include <atomic>
 
@@ -31,13 +33,14 @@ LRESULT CALLBACK markingEditor(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 } // namespace
 
-bool EditorTest::startProduct(EditorPartition kind)
+bool EditorTest::startProduct(PartitionBuilder builder)
 {
+    // As the program does at its start: the toolbar is drawn with GDI+.
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
     overlays().setEditorProcedure(markingEditor);
     VMK::ProductBuilders builders = VMK::productBuilders();
-    builders.plugins[VMK::kPartitionPluginId] = kind == EditorPartition::Brand
-                                                    ? VMK::pluginBuilderOf<VMK::DPPlugin_TAVO>()
-                                                    : VMK::pluginBuilderOf<VMK::DesktopPartitonPlugin>();
+    builders.plugins[VMK::kPartitionPluginId] = std::move(builder);
     product_ = std::make_unique<VMK::Product>(&app_, nullptr, std::move(builders));
     product_->start();
     partition_ = dynamic_cast<VMK::DesktopPartitonPlugin*>(product_->getPlugin(VMK::kPartitionPluginId));
@@ -51,6 +54,8 @@ void EditorTest::TearDown()
 {
     if (product_)
         product_->stop();
+    if (gdiplus_ != 0)
+        Gdiplus::GdiplusShutdown(gdiplus_);
 }
 
 bool EditorTest::windowThreadDone()

@@ -10,6 +10,7 @@
 #include <DesktopPartitonPlugin.h>
 #include <GridOverlays.h>
 #include <Product.h>
+#include <ProductBuilders.h>
 
 #include "support/StandInApp.h"
 
@@ -21,14 +22,13 @@
 
 namespace test {
 
-enum class EditorPartition { Base, Brand };
-
 class EditorTest : public PlacementTest {
 protected:
     void TearDown() override;
 
-    // Starts the product with the partition; false when it did not come up.
-    bool startProduct(EditorPartition kind);
+    using PartitionBuilder = VMK::PluginFactoryMaker;
+    // Starts the product with the partition the builder makes; false when it did not come up.
+    bool startProduct(PartitionBuilder builder);
     VMK::DesktopPartitonPlugin& partition() { return *partition_; }
     sim::MousePointer& mouse() { return machine().component<sim::MousePointer>(); }
     static VMK::GridOverlays& overlays() { return VMK::GridOverlays::process(); }
@@ -52,6 +52,7 @@ protected:
     StandInApp app_;
     std::unique_ptr<VMK::Product> product_;
     VMK::DesktopPartitonPlugin* partition_ = nullptr;
+    ULONG_PTR gdiplus_ = 0;
 };
 
 } // namespace test

@@ -6,10 +6,16 @@
 #include "support/WaitUntil.h"
 
 #include <DPTipWindow.h>
+
+#include <commctrl.h>
 #include <PartitionMessage.h>
 #include <PartitionMessageQueue.h>
 
+#include <EditCells.h>
+
 #include <sim/MessageBoxes.h>
+#include <sim/Tooltips.h>
+#include <sim/TouchScreen.h>
 #include <sim/WindowSurfaces.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +31,7 @@ class EditorOnDefaultMachineTest : public test::EditorTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(startProduct(test::EditorPartition::Base));
+        ASSERT_TRUE(startProduct(VMK::pluginBuilderOf<VMK::DesktopPartitonPlugin>()));
         ASSERT_EQ(partition().getFeatureFlags(0), 0x1Fu);
     }
     // Every monitor edited, the cursor on the DELL, each monitor's cells one whole cell.
@@ -135,6 +141,34 @@ TEST_F(EditorOnDefaultMachineTest, TheToolbarFollowsTheMouseToTheTopRightCornerO
     ASSERT_TRUE(waitUntil([&] { return toolbar.screen() == 2; }));
     EXPECT_EQ(test::edges(windowRect(toolbar.window())), (test::Edges{5536, 13, 5750, 53}));
     EXPECT_EQ(toolbar.owner(), overlays().gridWindowOf(2));
+
+    // One tooltip per button, over its rectangle.
+    const auto control = machine().component<sim::Tooltips>().control(handleOf(toolbar.tooltips()));
+    ASSERT_TRUE(control.has_value());
+    EXPECT_TRUE(control->active);
+    struct Tool {
+        int left;
+        int right;
+        const wchar_t* text;
+    };
+    const Tool expected[] = {
+        {109, 139, L"Click to select and highlight the line. Then click the Trash Can to remove."},
+        {74, 104, L"Click to Undo the last action"},
+        {5, 35, L"Click to Save the Customized setting"},
+        {179, 209, L"Click to Exit edit mode without saving"},
+        {144, 174, L"Erase all partitions"},
+    };
+    ASSERT_EQ(control->tools.size(), std::size(expected));
+    for (const sim::TooltipTool& tool : control->tools) {
+        ASSERT_LT(tool.id, std::size(expected));
+        const Tool& want = expected[tool.id];
+        EXPECT_EQ(tool.window, handleOf(toolbar.window()));
+        EXPECT_EQ(tool.text, want.text) << tool.id;
+        EXPECT_EQ(test::edges(RECT{tool.rect.left, tool.rect.top, tool.rect.right, tool.rect.bottom}),
+                  (test::Edges{want.left, 9, want.right, 39}))
+            << tool.id;
+        EXPECT_NE(tool.flags & TTF_SUBCLASS, 0u);
+    }
 }
 
 TEST_F(EditorOnDefaultMachineTest, EscAnsweredCancelKeepsEditingAndAnsweredOkRevertsEveryMonitor)
@@ -166,6 +200,64 @@ TEST_F(EditorOnDefaultMachineTest, EscAnsweredCancelKeepsEditingAndAnsweredOkRev
     EXPECT_TRUE(sameCells(cells(1), dellCells)) << text(cells(1));
     EXPECT_TRUE(sameCells(cells(2), aocCells)) << text(cells(2));
     EXPECT_FALSE(visible(VMK::DPEditToolbar::current()->window()));
+}
+
+TEST_F(EditorOnDefaultMachineTest, APinchGrowsTheTouchedCellOnlyBeyondTenUnitsAndLeavesNoGestureHandleOpen)
+{
+    editEveryMonitor();
+    ASSERT_TRUE(model().setCells(1, {{0, 0, 1919, 2111}, {1920, 0, 3839, 2111}}));
+    const HWND dell = overlays().gridWindowOf(1);
+    auto& screen = machine().component<sim::TouchScreen>();
+    ASSERT_TRUE(screen.gesture({{GID_BEGIN, GF_BEGIN, 1000, 1000, 100}, {GID_ZOOM, 0, 1000, 1000, 110}}));
+    ASSERT_TRUE(inputHandled(dell));
+    EXPECT_TRUE(sameCells(cells(1), {{0, 0, 1919, 2111}, {1920, 0, 3839, 2111}})) << text(cells(1));
+
+    ASSERT_TRUE(screen.gesture({{GID_ZOOM, 0, 1000, 1000, 111}, {GID_PAN, 0, 1010, 1000, 0}, {GID_END, GF_END, 1010, 1000, 0}}));
+    ASSERT_TRUE(inputHandled(dell));
+    // Only the side off the work area's border moves.
+    EXPECT_TRUE(sameCells(cells(1), {{0, 0, 1930, 2111}, {1931, 0, 3839, 2111}})) << text(cells(1));
+    EXPECT_EQ(screen.openGestureInfos(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The base class with touch input instead of gestures.
+class TouchPartition : public VMK::DesktopPartitonPlugin {
+public:
+    using DesktopPartitonPlugin::DesktopPartitonPlugin;
+    unsigned getFeatureFlags(int monitor) override { return DesktopPartitonPlugin::getFeatureFlags(monitor) | 0x200; }
+};
+
+class EditorWithTouchOnDefaultMachineTest : public test::EditorTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(startProduct(VMK::pluginBuilderOf<TouchPartition>())); }
+};
+
+TEST_F(EditorWithTouchOnDefaultMachineTest, APrimaryContactWidensTheLineToleranceUntilATouchWithoutIt)
+{
+    mouse().moveTo(1000, 1000);
+    ASSERT_TRUE(editOn({1, 2}, 0)) << editState();
+    const HWND dell = overlays().gridWindowOf(1);
+    auto& screen = machine().component<sim::TouchScreen>();
+    using Phase = sim::TouchContact::Phase;
+    const auto tolerance = [] { return VMK::lineTolerance().x * 100 + VMK::lineTolerance().y; };
+
+    ASSERT_TRUE(screen.touch({{7, 1000, 1000, Phase::Down, true}}));
+    ASSERT_TRUE(inputHandled(dell));
+    EXPECT_EQ(tolerance(), 1515);
+    ASSERT_TRUE(screen.touch({{7, 1000, 1000, Phase::Up, true}}));
+    ASSERT_TRUE(inputHandled(dell));
+    EXPECT_EQ(tolerance(), 1515); // the contact is only forgotten
+    ASSERT_TRUE(screen.touch({{8, 1000, 1000, Phase::Move, false}}));
+    ASSERT_TRUE(inputHandled(dell));
+    EXPECT_EQ(tolerance(), 202);
+
+    // Gestures go to the default procedure, which closes their handles.
+    ASSERT_TRUE(screen.gesture({{GID_BEGIN, GF_BEGIN, 1000, 1000, 100}, {GID_END, GF_END, 1000, 1000, 0}}));
+    ASSERT_TRUE(inputHandled(dell));
+    EXPECT_EQ(screen.openGestureInfos(), 0);
 }
 
 } // namespace

@@ -22,10 +22,18 @@ public:
     const std::vector<TOUCHINPUT> inputs;
 };
 
+// Counted on the machine while open, so that tests see a handle nobody closed.
 class GestureRecord : public kernel::Object {
 public:
-    explicit GestureRecord(GESTUREINFO info) : info(info) {}
+    explicit GestureRecord(GESTUREINFO info) : info(info), touchScreen_(sim::Machine::current().component<sim::TouchScreen>())
+    {
+        touchScreen_.gestureInfoOpened();
+    }
+    ~GestureRecord() override { touchScreen_.gestureInfoClosed(); }
     const GESTUREINFO info;
+
+private:
+    sim::TouchScreen& touchScreen_;
 };
 
 // Windows registered for touch, with their flags; guarded by kernel::lock().

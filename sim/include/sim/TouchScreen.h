@@ -55,12 +55,20 @@ public:
     // The window under a screen point, as the mouse finds it (Desktop::windowFromPoint).
     uint32_t windowAt(int32_t x, int32_t y) const;
 
+    // How many gesture-info handles the program holds open (each WM_GESTURE brings one that
+    // the program or DefWindowProcW must close).
+    int openGestureInfos() const;
+    // ---- For the platform ----
+    void gestureInfoOpened();
+    void gestureInfoClosed();
+
 private:
     TouchListener* listener() const;
 
     Machine& machine_;
     mutable std::mutex mutex_;
     TouchListener* listener_ = nullptr;
+    int openGestureInfos_ = 0;
 };
 
 } // namespace sim
