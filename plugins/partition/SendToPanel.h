@@ -131,6 +131,10 @@ private:
     POINT m_lastCursor{0, 0};
 };
 
+// Gives the layered window the picture at its place with the constant alpha over the picture's
+// own (on the window's thread).
+void presentPanelPicture(HWND panel, POINT at, SIZE size, Gdiplus::GpBitmap* picture, int alpha);
+
 // A panel's windows reach it only while it is registered (from its construction to its
 // destruction), whichever thread destroys it.
 void registerPanel(SendToPanel* panel);

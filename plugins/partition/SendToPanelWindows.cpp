@@ -146,9 +146,15 @@ void drawZoneLines(GpGraphics* graphics, const std::vector<RECT>& zones, const R
     GdipDeletePen(pen);
 }
 
-// Gives the layered window the picture at its place, with the constant alpha over the
-// picture's own (window thread).
-void presentPicture(HWND panel, POINT at, SIZE size, GpBitmap* picture, int alpha)
+void showThumbnailWindow(bool on)
+{
+    if (DPThumbnail* thumbnail = DPThumbnail::process())
+        ShowWindow(thumbnail->window(), on ? SW_SHOW : SW_HIDE);
+}
+
+} // namespace
+
+void presentPanelPicture(HWND panel, POINT at, SIZE size, GpBitmap* picture, int alpha)
 {
     HBITMAP bitmap = nullptr;
     if (panel == nullptr || picture == nullptr || GdipCreateHBITMAPFromBitmap(picture, &bitmap, 0) != Ok)
@@ -164,14 +170,6 @@ void presentPicture(HWND panel, POINT at, SIZE size, GpBitmap* picture, int alph
     ReleaseDC(nullptr, screen);
     DeleteObject(bitmap);
 }
-
-void showThumbnailWindow(bool on)
-{
-    if (DPThumbnail* thumbnail = DPThumbnail::process())
-        ShowWindow(thumbnail->window(), on ? SW_SHOW : SW_HIDE);
-}
-
-} // namespace
 
 void registerPanel(SendToPanel* panel)
 {
@@ -238,7 +236,7 @@ void SendToPanel::createPanelWindow()
     m_panelWindow = made;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        presentPicture(made, m_position, m_size, composePicture().get(), panelAlpha());
+        presentPanelPicture(made, m_position, m_size, composePicture().get(), panelAlpha());
     }
     if (flags() & panel_flags::kThumbnail)
         DPThumbnail::create();
@@ -364,7 +362,7 @@ void SendToPanel::redraw(int alpha)
     const POINT at = m_position;
     const SIZE size = m_size;
     callOnWindowThread(m_partition,
-                       [panel, at, size, picture, alpha] { presentPicture(panel, at, size, picture.get(), alpha); });
+                       [panel, at, size, picture, alpha] { presentPanelPicture(panel, at, size, picture.get(), alpha); });
 }
 
 void SendToPanel::show()

@@ -285,4 +285,26 @@ std::vector<VMK::DisplayInfo> twoScreens()
             PartitionDisplays::screen(0x10002, L"AOC2270", L"ANWG71A000322", L"2270W")};
 }
 
+namespace {
+
+VMK::DisplayInfo screenOn(DWORD id, const wchar_t* adapter, const wchar_t* model, const wchar_t* serial, bool primary)
+{
+    VMK::DisplayInfo record = PartitionDisplays::screen(id, model, serial);
+    record.adapterName = adapter;
+    record.isPrimary = primary;
+    return record;
+}
+
+} // namespace
+
+VMK::DisplayInfo defaultMachineDell()
+{
+    return screenOn(0x10001, L"\\\\.\\DISPLAY1", L"DEL40EE", L"J42MC774133I", true);
+}
+
+VMK::DisplayInfo defaultMachineAoc()
+{
+    return screenOn(0x10002, L"\\\\.\\DISPLAY2", L"AOC2270", L"ANWG71A000322", false);
+}
+
 } // namespace test

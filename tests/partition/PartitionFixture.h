@@ -159,4 +159,9 @@ protected:
 // Two screens as the default machine shows them.
 std::vector<VMK::DisplayInfo> twoScreens();
 
+// The default machine's DELL (primary, \\.\DISPLAY1) and AOC (\\.\DISPLAY2) as screens of the
+// displays plug-in.
+VMK::DisplayInfo defaultMachineDell();
+VMK::DisplayInfo defaultMachineAoc();
+
 } // namespace test

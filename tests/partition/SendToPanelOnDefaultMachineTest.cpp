@@ -228,8 +228,12 @@ TEST_F(SendToPanelThumbnailTest, TheDraggedWindowsPictureLiesBehindThePanelBesid
     const HWND picture = thumbnail->window();
     // 60 pixels right of the inset, the first slot's content size (268 x 156 less 8 a side).
     const Edges expected{panelEdges[0] + 68, panelEdges[1] + 8, panelEdges[0] + 68 + 252, panelEdges[1] + 8 + 140};
-    EXPECT_TRUE(waitUntil([&] { return edges(rectOf(picture)) == expected && IsWindowVisible(picture); }));
-    EXPECT_EQ(GetWindow(panelHandle, GW_HWNDNEXT), picture);
+    // Each follow step raises the panel first and puts the picture back behind it after: the
+    // two are awaited together.
+    EXPECT_TRUE(waitUntil([&] {
+        return edges(rectOf(picture)) == expected && IsWindowVisible(picture) &&
+               GetWindow(panelHandle, GW_HWNDNEXT) == picture;
+    })) << GetWindow(panelHandle, GW_HWNDNEXT) << " " << picture;
 
     moveCursor(window, 760, 420);
     auto& thumbnails = machine().component<sim::Thumbnails>();

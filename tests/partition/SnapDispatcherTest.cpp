@@ -111,16 +111,8 @@ public:
     std::vector<HWND> windows;
 };
 
-VMK::DisplayInfo screenOn(DWORD id, const wchar_t* adapter, const wchar_t* model, const wchar_t* serial, bool primary)
-{
-    VMK::DisplayInfo record = test::PartitionDisplays::screen(id, model, serial);
-    record.adapterName = adapter;
-    record.isPrimary = primary;
-    return record;
-}
-
-const VMK::DisplayInfo kDell = screenOn(0x10001, L"\\\\.\\DISPLAY1", L"DEL40EE", L"J42MC774133I", true);
-const VMK::DisplayInfo kAoc = screenOn(0x10002, L"\\\\.\\DISPLAY2", L"AOC2270", L"ANWG71A000322", false);
+const VMK::DisplayInfo kDell = test::defaultMachineDell();
+const VMK::DisplayInfo kAoc = test::defaultMachineAoc();
 
 class SnapDispatcherTest : public test::PlacementTest {
 protected:
