@@ -8,11 +8,7 @@
 #include <DPPlugin_TAVO.h>
 #include <DPTipWindow.h>
 #include <IDisplay.h>
-#include <MenuIcons.h>
 #include <PartitionAccess.h>
-
-#include <objbase.h>
-#include <gdiplus.h>
 
 #include <sim/LayeredWindows.h>
 #include <sim/Tooltips.h>
@@ -22,18 +18,6 @@
 namespace {
 
 using test::waitUntil;
-
-// The image file's pixel (straight alpha), through the images folder the program uses.
-uint32_t imagePixel(const wchar_t* file, int x, int y)
-{
-    Gdiplus::GpBitmap* bitmap = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(VMK::ImagePath(file).c_str(), &bitmap) != Gdiplus::Ok)
-        return 0;
-    Gdiplus::ARGB pixel = 0;
-    Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, x, y, &pixel);
-    Gdiplus::DllExports::GdipDisposeImage(bitmap);
-    return pixel;
-}
 
 class EditorBrandOnDefaultMachineTest : public test::EditorTest {
 protected:
@@ -47,13 +31,6 @@ protected:
     {
         product_->removeListener(VMK::kDataEventKind, VMK::kPartitionPluginId, static_cast<VMK::IDataEvent*>(&events_));
         EditorTest::TearDown();
-    }
-    // The toolbar's last picture, at the point in toolbar pixels.
-    uint32_t toolbarPixel(int x, int y)
-    {
-        const auto picture = machine().component<sim::LayeredWindows>().lastPicture(
-            handleOf(VMK::DPEditToolbar::current()->window()));
-        return picture ? picture->pixel(x, y) : 0;
     }
     // The middle of the save button {10, 32, 70, 96}, whose 30-pixel images sit at its corner.
     static constexpr POINT kSaveImageMiddle{10 + 15, 32 + 15};

@@ -5,12 +5,15 @@
 #include <DPEditorWindow.h>
 #include <DPMsgDispatcher.h>
 #include <EmptyJob.h>
+#include <MenuIcons.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
 #include <ProductBuilders.h>
 
 #include <objbase.h>
 #include <gdiplus.h>
+
+#include <sim/LayeredWindows.h>
 
 #include <atomic>
 
@@ -103,6 +106,24 @@ bool EditorTest::inputHandled(HWND window)
 {
     const int before = g_markersHandled.load();
     return PostMessageW(window, kMarker, 0, 0) && waitUntil([before] { return g_markersHandled.load() > before; });
+}
+
+uint32_t EditorTest::toolbarPixel(int x, int y)
+{
+    const auto picture =
+        machine().component<sim::LayeredWindows>().lastPicture(handleOf(VMK::DPEditToolbar::current()->window()));
+    return picture ? picture->pixel(x, y) : 0;
+}
+
+uint32_t EditorTest::imagePixel(const wchar_t* file, int x, int y)
+{
+    Gdiplus::GpBitmap* bitmap = nullptr;
+    if (Gdiplus::DllExports::GdipCreateBitmapFromFile(VMK::ImagePath(file).c_str(), &bitmap) != Gdiplus::Ok)
+        return 0;
+    Gdiplus::ARGB pixel = 0;
+    Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, x, y, &pixel);
+    Gdiplus::DllExports::GdipDisposeImage(bitmap);
+    return pixel;
 }
 
 void EditorTest::click(POINT point)

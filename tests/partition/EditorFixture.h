@@ -47,6 +47,10 @@ protected:
     bool inputHandled(HWND window);
     // A press and release of the left button at the point, the release once the press was taken.
     void click(POINT point);
+    // The toolbar's last picture at the point in toolbar pixels; 0 without one.
+    uint32_t toolbarPixel(int x, int y);
+    // The installed image's pixel (straight alpha), from the folder the program uses; 0 without it.
+    static uint32_t imagePixel(const wchar_t* file, int x, int y);
     bool visible(HWND window) { return window != nullptr && IsWindowVisible(window) != FALSE; }
 
     StandInApp app_;

@@ -260,4 +260,44 @@ TEST_F(EditorWithTouchOnDefaultMachineTest, APrimaryContactWidensTheLineToleranc
     EXPECT_EQ(screen.openGestureInfos(), 0);
 }
 
+// The base class on which lines may not be edited (flag 0x40).
+class NoLineEditingPartition : public VMK::DesktopPartitonPlugin {
+public:
+    using DesktopPartitonPlugin::DesktopPartitonPlugin;
+    unsigned getFeatureFlags(int monitor) override { return DesktopPartitonPlugin::getFeatureFlags(monitor) | 0x40; }
+};
+
+class EditorWithoutLineEditingOnDefaultMachineTest : public test::EditorTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(startProduct(VMK::pluginBuilderOf<NoLineEditingPartition>())); }
+};
+
+TEST_F(EditorWithoutLineEditingOnDefaultMachineTest, RemoveAndEraseAllShowTheirDisabledImagesAndPostNothing)
+{
+    mouse().moveTo(1000, 1000);
+    ASSERT_TRUE(editOn({1, 2}, 0)) << editState();
+    ASSERT_TRUE(model().setCells(1, {{0, 0, 1919, 2111}, {1920, 0, 3839, 2111}}));
+    const HWND dell = overlays().gridWindowOf(1);
+    const HWND toolbar = VMK::DPEditToolbar::current()->window();
+    ASSERT_EQ(test::edges(windowRect(toolbar)), (test::Edges{3616, 13, 3830, 53}));
+    // The disabled image is the over file; the others are off.
+    EXPECT_EQ(toolbarPixel(109 + 15, 9 + 15), imagePixel(L"dp_btn_remove_over.png", 15, 15));
+    EXPECT_EQ(toolbarPixel(144 + 15, 9 + 15), imagePixel(L"dp_btn_eraseall_over.png", 15, 15));
+    EXPECT_EQ(toolbarPixel(74 + 15, 9 + 15), imagePixel(L"dp_btn_undo_off.png", 15, 15));
+
+    // The line selected by hovering, then remove and erase all pressed: nothing reaches the grid.
+    mouse().moveTo(1920, 500);
+    ASSERT_TRUE(inputHandled(dell));
+    ASSERT_EQ(model().mode(), VMK::DPEditModel::kVerticalSelected);
+    for (const int left : {109, 144}) {
+        const POINT button{3616 + left + 15, 13 + 24};
+        mouse().press(sim::MouseButton::Left, button.x, button.y);
+        mouse().release(sim::MouseButton::Left, button.x, button.y);
+        // The release is handled once the first marker is; a command it posted comes before the second.
+        ASSERT_TRUE(inputHandled(dell));
+        ASSERT_TRUE(inputHandled(dell));
+        EXPECT_EQ(cells(1).size(), 2u) << left;
+    }
+}
+
 } // namespace
