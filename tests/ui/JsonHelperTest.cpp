@@ -99,6 +99,19 @@ TEST(JsonHelperTest, ANestedObjectIsNotEscapedAgain)
     EXPECT_EQ(object["big"], "JsonHelper::AddValue2 buffer overflow");
 }
 
+TEST(JsonHelperTest, AListOfObjectsKeepsUpTo1999Characters)
+{
+    const auto listOf = [](size_t length) { return L"{\"x\":\"" + std::wstring(length - 8, L'y') + L"\"}"; };
+    JsonHelper outer(L"hotkey.combos");
+    outer.AddValue22(L"kept", listOf(1999));
+    outer.AddValue22(L"long", listOf(2000));
+    std::wstring text;
+    outer.toString(text);
+    nlohmann::json object = parsed(text);
+    EXPECT_EQ(object["kept"]["x"].get<std::string>().size(), 1991u);
+    EXPECT_EQ(object["long"], "JsonHelper::AddValue22() buffer overflow");
+}
+
 TEST(JsonHelperTest, AnArrayMemberTakesOnlyObjectsAndArrays)
 {
     std::list<std::wstring> members{LR"("first":1)"};

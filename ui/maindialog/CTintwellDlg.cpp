@@ -2,6 +2,10 @@
 
 #include "ProfileFiles.h"
 
+#include "hotkeys/HotkeyNameTable.h"
+#include "hotkeys/HotkeySaveTickets.h"
+#include "hotkeys/HotkeySwitch.h"
+
 #include "dialog/BrowserKeys.h"
 #include "dialog/BrowserWindowFilter.h"
 #include "dialog/WindowCentring.h"
@@ -13,6 +17,9 @@
 #include <CommercialDisplay.h>
 #include <CurrentMode.h>
 #include <DebugPrint.h>
+#include <IDisplay.h>
+#include <IDisplaySettings.h>
+#include <IPlugin.h>
 #include <LanguageCodes.h>
 #include <ProductKey.h>
 #include <ProgramWindows.h>
@@ -140,6 +147,10 @@ BOOL CTintwellDlg::onInitDialog()
     setSentMessageHandler([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         m_presenter->handleWindowMessage(window, message, wParam, lParam);
     });
+    IProduct* product = currentProduct();
+    m_hotkeyEditor.attach(m_presenter,
+                          product ? dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId)) : nullptr);
+    m_hotkeyEditor.load();
 
     resizeUi(kWidth, kHeight);
     applyTransparency();
@@ -269,6 +280,8 @@ BOOL CTintwellDlg::preTranslateMessage(MSG* message)
         DebugPrint(L"[CTintwellDlg::PreTranslateMessage] Message is NULL\n");
         return TRUE;
     }
+    if (captureKey(*message))
+        return TRUE;
     if (m_presenter &&
         m_presenter->handleWindowMessage(message->hwnd, message->message, message->wParam, message->lParam))
         return TRUE;
@@ -293,7 +306,7 @@ BOOL CTintwellDlg::preTranslateMessage(MSG* message)
         break;
     case WM_COMMAND: {
         const WORD id = LOWORD(message->wParam);
-        if (id >= kFirstNotice && id <= kLastNotice && relayCommand(id))
+        if (id >= kFirstNotice && id <= kLastNotice && relayCommand(id, message->lParam))
             return TRUE;
         break;
     }
@@ -341,7 +354,76 @@ void CTintwellDlg::dragStep()
     m_lastCursor = cursor;
 }
 
-bool CTintwellDlg::relayCommand(WORD id)
+bool CTintwellDlg::captureKey(const MSG& message)
+{
+    if (!m_capturingKeys)
+        return false;
+    const int key = static_cast<int>(message.wParam);
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // These keep working the page: leaving the field, pressing its buttons.
+        if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_SPACE)
+            return false;
+        m_hotkeyEditor.onKeyDown(key, (message.lParam & (LPARAM{1} << 30)) != 0);
+        return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (key == VK_TAB)
+            return false;
+        m_hotkeyEditor.onKeyUp(key);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTintwellDlg::hotkeyCommand(WORD id, LPARAM lParam)
+{
+    IProduct* product = currentProduct();
+    auto* settings = product ? dynamic_cast<IDisplaySettings*>(product->getPlugin(kDisplaysPluginId)) : nullptr;
+    switch (id) {
+    case 3264:
+        m_capturingKeys = true;
+        // No hotkey may fire while the user presses combinations for one.
+        if (settings)
+            settings->setHotkeysEnabled(false);
+        sendCaptureState();
+        break;
+    case 3265:
+        m_capturingKeys = false;
+        // Back to the user's own switch, which may well be off.
+        if (settings)
+            settings->setHotkeysEnabled(ReadHotkeySwitch());
+        sendCaptureState();
+        break;
+    case 3266:
+        if (HotkeyNameTable::featureOf(static_cast<int>(lParam)))
+            m_hotkeyEditor.focus(static_cast<int>(lParam));
+        break;
+    case 3267:
+        // The lParam is only a ticket: any process may post this id.
+        if (const auto names = HotkeySaveTickets::instance().take(lParam))
+            m_hotkeyEditor.save(*names);
+        else
+            DebugPrint(L"A hotkey save without a waiting ticket was dropped\n");
+        break;
+    default:
+        break;
+    }
+}
+
+void CTintwellDlg::sendCaptureState()
+{
+    if (!m_presenter)
+        return;
+    JsonHelper json(L"hotkey.on");
+    json.AddValue(L"supported", L"1");
+    json.AddValue(L"value", m_capturingKeys ? L"1" : L"0");
+    sendToPage(*m_presenter, json);
+}
+
+bool CTintwellDlg::relayCommand(WORD id, LPARAM lParam)
 {
     switch (id) {
     case 3252:
@@ -377,8 +459,15 @@ bool CTintwellDlg::relayCommand(WORD id)
     case 3263:
         sendNotice(L"hotkey.combos");
         return true;
+    case 3264:
+    case 3265:
+    case 3266:
+    case 3267:
+    case 3268:
+        hotkeyCommand(id, lParam);
+        return true;
     default:
-        // 3262, and 3264 to 3268 of the hotkey editor, which has no capture to switch yet.
+        // 3262: nothing to do.
         return true;
     }
 }

@@ -9,6 +9,7 @@
 // user asks for the interface again, when it shows itself. Everything runs on the thread that
 // made it, the program's main thread.
 #include "dialog/HtmlDialog.h"
+#include "hotkeys/HotkeyEditor.h"
 
 #include <windows.h>
 
@@ -66,7 +67,13 @@ private:
     void navigateToPage();
     void readSystemTexts();
     // WM_COMMAND 3252 to 3268; false for the ids left to the default handling.
-    bool relayCommand(WORD id);
+    bool relayCommand(WORD id, LPARAM lParam);
+    // WM_COMMAND 3264 to 3268 of the hotkeys page: the key capture and its save.
+    void hotkeyCommand(WORD id, LPARAM lParam);
+    // While the page captures a hotkey, the keys go to the editor and no further; true then.
+    bool captureKey(const MSG& message);
+    // Tells the page whether keys are being captured ("hotkey.on").
+    void sendCaptureState();
     // Sends the page the notice object `name` with "value":"no value".
     void sendNotice(const wchar_t* name);
     // Tells the page how an import or export it asked for ended: {"name":`name`,
@@ -99,6 +106,8 @@ private:
     POINT m_lastCursor{};
     COLORREF m_background = RGB(0, 0, 0);      // set by the page (bg_colorSet)
     HICON m_icon = nullptr;
+    HotkeyEditor m_hotkeyEditor;               // the hotkey being captured from the keyboard
+    bool m_capturingKeys = false;              // between the page's "input_on" and "input_off"
 };
 
 } // namespace VMK

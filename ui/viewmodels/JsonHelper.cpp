@@ -64,6 +64,15 @@ void JsonHelper::AddValue2(const std::wstring& key, const std::wstring& object)
         m_entries.push_back(quote(key) + L":" + object);
 }
 
+void JsonHelper::AddValue22(const std::wstring& key, const std::wstring& object)
+{
+    constexpr size_t kLongestList = 1999;
+    if (object.size() > kLongestList)
+        m_entries.push_back(quote(key) + L":" + quote(L"JsonHelper::AddValue22() buffer overflow"));
+    else
+        m_entries.push_back(quote(key) + L":" + object);
+}
+
 bool JsonHelper::toString(std::wstring& out) const
 {
     out.clear();

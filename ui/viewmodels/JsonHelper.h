@@ -28,6 +28,9 @@ public:
     // escaped again; one of more than 999 characters is replaced by the text
     // "JsonHelper::AddValue2 buffer overflow".
     void AddValue2(const std::wstring& key, const std::wstring& object);
+    // The same for an object of such objects, up to 1999 characters; a longer one is replaced by
+    // the text "JsonHelper::AddValue22() buffer overflow".
+    void AddValue22(const std::wstring& key, const std::wstring& object);
     // The object; false (and an empty text) when it has no entry, even with a name.
     bool toString(std::wstring& out) const;
 

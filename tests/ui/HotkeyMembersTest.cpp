@@ -1,0 +1,168 @@
+// The hotkeys page's members of the display view model over the program's displays plug-in: the
+// user's switch for all hotkeys in its one-byte form, the features' switches and cycle lists,
+// and the readable combinations, with what bad page input gets.
+#include "UiFixture.h"
+
+#include "support/RegistryWriter.h"
+
+#include <IDisplay.h>
+#include <IDisplaySettings.h>
+#include <IPlugin.h>
+#include <ProductKey.h>
+#include <hotkeys/HotkeyMembers.h>
+
+#include <sim/Text.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// The function key Fn.
+constexpr int F(int n) { return VK_F1 + n - 1; }
+
+constexpr const wchar_t* kSwitch = L"EnableHotkey";
+
+class HotkeyMembersTest : public test::UiTest {
+protected:
+    void SetUp() override
+    {
+        // No feature hotkey has a combination: the brand's defaults are taken only when none
+        // is stored.
+        for (const wchar_t* value :
+             {L"HOTKEY_CICLE_COLOR_MODE_MOD", L"HOTKEY_CICLE_COLOR_MODE_VK", L"HOTKEY_CICLE_CROSSHAIR",
+              L"HOTKEY_CICLE_CROSSHAIR_VK", L"HOTKEY_CICLE_SNIPER", L"HOTKEY_CICLE_SNIPER_VK", L"HOTKEY_CICLE_DARKLIFT",
+              L"HOTKEY_CICLE_DARKLIFT_VK", L"HOTKEY_CICLE_SNIPER_NIGHT_VISION", L"HOTKEY_CICLE_SNIPER_NIGHT_VISION_VK"})
+            test::writeRegistryText(HKEY_CURRENT_USER, VMK::kProductKey, value, L"0");
+        startProduct();
+        displays_ = dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId));
+        ASSERT_NE(displays_, nullptr);
+        members_ = std::make_unique<VMK::HotkeyMembers>(displays_);
+    }
+
+    // The reply's "value", or "<refused>".
+    std::string get(const std::wstring& member)
+    {
+        std::wstring out;
+        if (!members_->getData(member, out).value_or(false))
+            return "<refused>";
+        return nlohmann::json::parse(sim::toUtf8(out))["value"];
+    }
+    bool set(const std::wstring& member, const std::wstring& value)
+    {
+        return members_->setData(member, value).value_or(false);
+    }
+    static void storeSwitch(DWORD type, const std::vector<BYTE>& data)
+    {
+        test::writeRegistryValue(HKEY_CURRENT_USER, VMK::kProductKey, kSwitch, type, data);
+    }
+    static std::pair<DWORD, std::vector<BYTE>> storedSwitch()
+    {
+        return test::readRegistryValue(HKEY_CURRENT_USER, VMK::kProductKey, kSwitch);
+    }
+
+    VMK::IDisplay* displays_ = nullptr;
+    std::unique_ptr<VMK::HotkeyMembers> members_;
+};
+
+TEST_F(HotkeyMembersTest, TheSwitchIsOnOnlyAsOneByteHolding1)
+{
+    EXPECT_EQ(get(L"enabled"), "0") << "missing";
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"OneByte1", REG_DWORD, {1}, "1"},
+        {"OneByte0", REG_DWORD, {0}, "0"},
+        {"FourBytes1", REG_DWORD, {1, 0, 0, 0}, "0"},
+        {"OneByte2", REG_DWORD, {2}, "0"},
+        {"Binary1", REG_BINARY, {1}, "0"},
+        {"Empty", REG_DWORD, {}, "0"},
+    };
+    for (const Case& c : cases) {
+        storeSwitch(c.type, c.data);
+        EXPECT_EQ(get(L"enabled"), c.reads) << c.name;
+    }
+
+    // Written back in the same one-byte form; only "1" switches on.
+    for (const auto& [value, byte] : std::vector<std::pair<std::wstring, BYTE>>{
+             {L"1", 1}, {L"0", 0}, {L"on", 0}, {L"01", 1}, {L"1.5", 0}}) {
+        EXPECT_TRUE(set(L"enabled", value)) << sim::toUtf8(value);
+        EXPECT_EQ(storedSwitch(), std::make_pair(DWORD{REG_DWORD}, std::vector<BYTE>{byte})) << sim::toUtf8(value);
+    }
+}
+
+TEST_F(HotkeyMembersTest, CombosListTheFiveNamesInTableOrder)
+{
+    std::wstring out;
+    ASSERT_TRUE(members_->collectHotkeyCombos(out));
+    auto combos = nlohmann::ordered_json::parse(sim::toUtf8(out));
+    EXPECT_EQ(combos["name"], "hotkey.combos");
+    EXPECT_EQ(combos["supported"], "1");
+    const std::vector<std::string> order = {"color_mode_switch", "crosshair_switch", "darklift_switch",
+                                            "sniper_night_vision_switch", "sniper_switch"};
+    std::vector<std::string> names;
+    for (const auto& [name, combination] : combos["hotkeys"].items()) {
+        names.push_back(name);
+        EXPECT_EQ(combination, nlohmann::ordered_json({{"value", ""}, {"supported", "1"}})) << name;
+    }
+    EXPECT_EQ(names, order);
+
+    auto& settings = *dynamic_cast<VMK::IDisplaySettings*>(displays_);
+    settings.registerHotkey(3, MOD_CONTROL | MOD_ALT, F(3), L"crosshair_switch");
+    ASSERT_TRUE(members_->getData(L"combos", out).value_or(false));
+    combos = nlohmann::ordered_json::parse(sim::toUtf8(out));
+    EXPECT_EQ(combos["hotkeys"]["crosshair_switch"]["value"], "Ctrl + Alt + F3");
+    EXPECT_EQ(combos["hotkeys"]["sniper_switch"]["value"], "");
+}
+
+TEST_F(HotkeyMembersTest, CycleListsAndSwitchesTakeOnlyWholeNumbers)
+{
+    struct Case {
+        const wchar_t* member;
+        const wchar_t* value;
+        bool answer;
+        const char* crosshairList; // afterwards
+    };
+    const Case cases[] = {
+        {L"add_crosshair", L"3", true, "3"},
+        {L"add_crosshair", L"12", true, "3,12"},
+        {L"add_crosshair", L"abc", false, "3,12"},
+        {L"add_crosshair", L"", false, "3,12"},
+        {L"add_crosshair", L"4x", false, "3,12"},
+        {L"add_crosshair", L"99999999999", false, "3,12"},
+        {L"remove_crosshair", L"x", false, "3,12"},
+        {L"remove_crosshair", L"3", true, "12"},
+        {L"add_sniper", L"7", true, "12"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(set(c.member, c.value), c.answer) << sim::toUtf8(c.member) << " " << sim::toUtf8(c.value);
+        EXPECT_EQ(get(L"crosshairlist"), c.crosshairList) << sim::toUtf8(c.member) << " " << sim::toUtf8(c.value);
+    }
+    EXPECT_EQ(get(L"sniperlist"), "7");
+    EXPECT_EQ(get(L"dwarkliftlist"), "");
+
+    for (const wchar_t* feature : {L"colormode", L"crosshair", L"sniper", L"darklift", L"sniperNightVision"}) {
+        const std::wstring member = std::wstring(L"enable_") + feature;
+        EXPECT_TRUE(set(member, L"0"));
+        EXPECT_EQ(get(member), "0") << sim::toUtf8(feature);
+        EXPECT_TRUE(set(member, L"1"));
+        EXPECT_EQ(get(member), "1") << sim::toUtf8(feature);
+    }
+    std::wstring out;
+    EXPECT_FALSE(members_->getData(L"enable_other", out).has_value()) << "not a hotkey member";
+}
+
+TEST_F(HotkeyMembersTest, ANameNotInTheTableIsIgnored)
+{
+    EXPECT_EQ(members_->call(L"input_focus", L"crosshair_swich"), std::optional<bool>(false));
+    EXPECT_EQ(members_->call(L"input_other", L""), std::nullopt);
+    std::wstring out;
+    ASSERT_TRUE(members_->collectHotkeyCombos(out));
+    EXPECT_EQ(nlohmann::json::parse(sim::toUtf8(out))["hotkeys"].size(), 5u) << "the table never grows";
+}
+
+} // namespace
