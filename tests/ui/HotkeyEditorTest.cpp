@@ -1,7 +1,7 @@
 // The hotkey editor of the main dialog: keys pressed in the page while it captures become a
 // combination the page sees part by part, and the combinations the page saves are registered
-// with Windows through the displays plug-in. The page's requests go through the hotkey members
-// of the display view model, as the presenter hands them on.
+// with Windows through the displays plug-in. The page's requests go through the main dialog's
+// external object to the display view model's hotkey members.
 #include "MainDialogFixture.h"
 
 #include "support/RegistryWriter.h"
@@ -12,7 +12,6 @@
 #include <IDisplaySettings3.h>
 #include <IPlugin.h>
 #include <ProductKey.h>
-#include <hotkeys/HotkeyMembers.h>
 
 #include <sim/Desktop.h>
 #include <sim/MessageBoxes.h>
@@ -55,15 +54,14 @@ protected:
         mainPage().defineFunction(L"update_Data", [](const auto&) { return S_OK; });
         displays_ = dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId));
         ASSERT_NE(displays_, nullptr);
-        members_ = std::make_unique<VMK::HotkeyMembers>(displays_);
     }
 
-    // A page call of the hotkey members ("input_on", ...), and what the dialog does of it.
-    bool page(const std::wstring& command, const std::wstring& arguments = L"")
+    // A page call of the hotkeys page ("input_on", ...) through the dialog's external object,
+    // and what the dialog does of it.
+    void page(const std::wstring& command, const std::wstring& arguments = L"")
     {
-        const bool answer = members_->call(command, arguments).value_or(false);
+        js(L"call", {text(L"hotkeys." + command), text(arguments)});
         settle();
-        return answer;
     }
     void settle()
     {
@@ -106,8 +104,8 @@ protected:
     // Captures the keys for the named hotkey from a fresh start of the capture.
     void capture(const std::wstring& name, const std::vector<Key>& keys)
     {
-        ASSERT_TRUE(page(L"input_on"));
-        ASSERT_TRUE(page(L"input_focus", name));
+        page(L"input_on");
+        page(L"input_focus", name);
         mainPage().clearCalls();
         press(keys);
     }
@@ -120,7 +118,6 @@ protected:
     }
 
     VMK::IDisplay* displays_ = nullptr;
-    std::unique_ptr<VMK::HotkeyMembers> members_;
 };
 
 TEST_F(HotkeyEditorTest, KeysBecomeTheCombinationThePageSeesPartByPart)
@@ -171,7 +168,7 @@ TEST_F(HotkeyEditorTest, KeysBecomeTheCombinationThePageSeesPartByPart)
 TEST_F(HotkeyEditorTest, TheModifierThatEndedOneHotkeyStartsTheNext)
 {
     capture(L"sniper_switch", {down(VK_CONTROL), down(VK_MENU), down(VK_F1), up(VK_F1), up(VK_MENU), up(VK_CONTROL)});
-    ASSERT_TRUE(page(L"input_focus", L"crosshair_switch"));
+    page(L"input_focus", L"crosshair_switch");
     mainPage().clearCalls();
     press({down(VK_MENU), down(VK_CONTROL), down(F(2)), up(F(2))});
     const auto relays = notices("hotkey.input_relay");
@@ -183,11 +180,11 @@ TEST_F(HotkeyEditorTest, TheModifierThatEndedOneHotkeyStartsTheNext)
 
 TEST_F(HotkeyEditorTest, KeysReachThePageAgainOnceTheCaptureEnds)
 {
-    ASSERT_TRUE(page(L"input_on"));
+    page(L"input_on");
     EXPECT_EQ(notices("hotkey.on").back()["value"], "1");
-    ASSERT_TRUE(page(L"input_off"));
+    page(L"input_off");
     EXPECT_EQ(notices("hotkey.on").back()["value"], "0");
-    ASSERT_TRUE(page(L"input_focus", L"crosshair_switch"));
+    page(L"input_focus", L"crosshair_switch");
     mainPage().clearCalls();
     press({down(VK_CONTROL), down(VK_F1)});
     EXPECT_TRUE(notices("hotkey.input_relay").empty());
@@ -208,7 +205,7 @@ TEST_F(HotkeyEditorTest, ASaveStopsAtTheFirstHotkeyWithoutASecondModifier)
     };
     for (const Case& c : cases) {
         capture(L"crosshair_switch", {down(VK_CONTROL), down(VK_MENU), down(F(6)), up(F(6)), up(VK_MENU), up(VK_CONTROL)});
-        ASSERT_TRUE(page(L"input_save", c.names));
+        page(L"input_save", c.names);
         EXPECT_EQ(registered(kCtrlAlt, F(6)), c.crosshairSaved) << sim::toUtf8(c.names);
     }
     EXPECT_TRUE(registered(MOD_CONTROL, F(7))) << "the one-modifier hotkey stays as it was";
@@ -218,8 +215,8 @@ TEST_F(HotkeyEditorTest, ASaveStopsAtTheFirstHotkeyWithoutASecondModifier)
 TEST_F(HotkeyEditorTest, ACombinationAnotherHotkeyUsesIsRefusedAtKeyDown)
 {
     capture(L"sniper_switch", {down(VK_CONTROL), down(VK_MENU), down(VK_F1), up(VK_F1)});
-    ASSERT_TRUE(page(L"input_save", L"sniper_switch"));
-    ASSERT_TRUE(page(L"input_focus", L"crosshair_switch"));
+    page(L"input_save", L"sniper_switch");
+    page(L"input_focus", L"crosshair_switch");
     mainPage().clearCalls();
     press({up(VK_MENU), up(VK_CONTROL), down(VK_CONTROL), down(VK_MENU), down(F(2)), down(VK_F1)});
     const auto relays = notices("hotkey.input_relay");
@@ -235,7 +232,7 @@ TEST_F(HotkeyEditorTest, ACombinationWindowsRefusesShowsTheMessageBoxAndStaysNot
     ASSERT_TRUE(machine().component<sim::Desktop>().claimHotkey(kCtrlAlt, F(9), 4242, 77));
     capture(L"crosshair_switch", {down(VK_CONTROL), down(VK_MENU), down(F(9)), up(F(9))});
     ASSERT_EQ(notices("hotkey.input_relay").back()["valid"], "1");
-    ASSERT_TRUE(page(L"input_save", L"crosshair_switch"));
+    page(L"input_save", L"crosshair_switch");
     const auto boxes = machine().component<sim::MessageBoxes>().shown();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].owner, 0u);
@@ -280,7 +277,7 @@ TEST_F(HotkeySaveFromAnotherProcessTest, NamesNoMemoryAndLeavesTheDialogRunning)
     EXPECT_FALSE(mainDialog().isEnded());
     EXPECT_TRUE(IsWindow(mainDialog().hwnd()));
     EXPECT_FALSE(registered(kCtrlAlt, F(3))) << "no save ran";
-    ASSERT_TRUE(page(L"input_save", L"crosshair_switch"));
+    page(L"input_save", L"crosshair_switch");
     EXPECT_TRUE(registered(kCtrlAlt, F(3)));
 }
 

@@ -1,24 +1,32 @@
 // The feature hotkeys' members of the brand's "display" view model.
 #include "DisplayVM_Tavo.h"
 
+#include "hotkeys/HotkeyMembers.h"
+
 namespace VMK {
+namespace {
 
-bool DisplayVM_Tavo::getHotkeyData(const std::wstring&, std::wstring&, bool& answer)
+bool settle(const std::optional<bool>& handled, bool& answer)
 {
-    answer = false;
-    return false;
+    answer = handled.value_or(false);
+    return handled.has_value();
 }
 
-bool DisplayVM_Tavo::setHotkeyData(const std::wstring&, const std::wstring&, bool& answer)
+} // namespace
+
+bool DisplayVM_Tavo::getHotkeyData(const std::wstring& member, std::wstring& out, bool& answer)
 {
-    answer = false;
-    return false;
+    return settle(HotkeyMembers(displays()).getData(member, out), answer);
 }
 
-bool DisplayVM_Tavo::callHotkey(const std::wstring&, const std::wstring&, std::wstring&, bool& answer)
+bool DisplayVM_Tavo::setHotkeyData(const std::wstring& member, const std::wstring& value, bool& answer)
 {
-    answer = false;
-    return false;
+    return settle(HotkeyMembers(displays()).setData(member, value), answer);
+}
+
+bool DisplayVM_Tavo::callHotkey(const std::wstring& command, const std::wstring& arguments, std::wstring&, bool& answer)
+{
+    return settle(HotkeyMembers(displays()).call(command, arguments), answer);
 }
 
 } // namespace VMK
