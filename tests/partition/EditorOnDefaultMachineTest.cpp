@@ -219,6 +219,25 @@ TEST_F(EditorOnDefaultMachineTest, APinchGrowsTheTouchedCellOnlyBeyondTenUnitsAn
     EXPECT_EQ(screen.openGestureInfos(), 0);
 }
 
+TEST_F(EditorOnDefaultMachineTest, ATwoFingerTapCatchesALineFiftyPixelsAwayAndElsewhereLeavesNoMode)
+{
+    editEveryMonitor();
+    ASSERT_TRUE(model().setCells(1, {{0, 0, 1919, 2111}, {1920, 0, 3839, 2111}}));
+    const HWND dell = overlays().gridWindowOf(1);
+    auto& screen = machine().component<sim::TouchScreen>();
+    // 40 pixels from the line: beyond the gesture's tolerance of 20, within the tap's 50.
+    ASSERT_TRUE(screen.gesture({{GID_TWOFINGERTAP, GF_BEGIN | GF_END, 1960, 500, 0}}));
+    ASSERT_TRUE(inputHandled(dell));
+    EXPECT_EQ(model().mode(), VMK::DPEditModel::kVerticalSelected);
+    EXPECT_EQ(VMK::lineTolerance().x, 20); // the one the gesture's notification set, back
+
+    ASSERT_TRUE(screen.gesture({{GID_PRESSANDTAP, GF_BEGIN | GF_END, 1000, 1000, 0}}));
+    ASSERT_TRUE(inputHandled(dell));
+    EXPECT_EQ(model().mode(), VMK::DPEditModel::kIdle);
+    EXPECT_EQ(mouse().cursor(), reinterpret_cast<uintptr_t>(LoadCursorW(nullptr, IDC_CROSS)));
+    EXPECT_EQ(screen.openGestureInfos(), 0);
+}
+
 } // namespace
 
 namespace {
