@@ -211,7 +211,9 @@ TEST_F(HdrAndCommercialTest, CountsAreThoseOfTheRecordsWritten)
 {
     startProduct();
     const MenuRead read = readUntil([](const MenuRead& r) {
-        return r.exitCode == 0 && r.block["records"].size() == 11 && r.block["records"][3]["checked"] == 1;
+        // The top popup, "Tune Display", a separator, the commercial monitor's popup and its
+        // eight modes, the current one (the popup's first) checked.
+        return r.exitCode == 0 && r.block["records"].size() == 12 && r.block["records"][4]["checked"] == 1;
     });
     ASSERT_EQ(read.exitCode, 0) << read.block.dump();
     // The HDR display is left out; the commercial one has its eight modes.

@@ -364,6 +364,8 @@ protected:
 TEST_F(BrandUpdateTimerTest, ReadsTheBrandCodeEveryThreeSecondsOnlyOnBrandMonitorsThatListIt)
 {
     startProductWithTimers();
+    // Stepped: a loaded host would otherwise stretch the period past its bound.
+    sim::Machine::current().clock().setStepped(true);
     for (const char* id : {"brand", "link", "other", "kwz"})
         clearBusLog(id);
     ASSERT_TRUE(waitUntil([&] { return getVcpOf("brand", 0xFC).size() >= 3 && getVcpOf("kwz", 0xFC).size() >= 3; }));

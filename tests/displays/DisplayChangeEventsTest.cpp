@@ -189,6 +189,7 @@ TEST_F(DisplayChangeEventsTest, APluggedMonitorIsAConfigurationChangeWithOldAndN
 TEST_F(DisplayChangeEventsTest, ABurstOfDisplayChangesGivesOneReEnumeration)
 {
     ASSERT_NE(displaysPlugin, nullptr);
+    clock().setStepped(true); // the burst then arrives within the delay however late a loaded host runs it
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(PostMessageW(hidden.window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080)));
 
