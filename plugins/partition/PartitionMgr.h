@@ -85,6 +85,9 @@ public:
     // The overlays (monitor 0: every monitor). The preview window, creating the overlays on the
     // plug-in's window thread first; null when they cannot be had within a second.
     HWND ensureOverlays();
+    // Has the overlays made on the window thread unless they exist; false only without that
+    // thread. A busy thread may make them after this returns, before any job posted later.
+    bool requestOverlays();
     void showGrids(int monitor, int show);
     // Ends editing (its changes reverted), then shows or hides the grids.
     void hideGrids(int monitor, int show);

@@ -48,11 +48,16 @@ void place(HWND window, HWND after, const RECT& rect, UINT flags)
 
 HWND PartitionMgr::ensureOverlays()
 {
+    return requestOverlays() ? GridOverlays::process().preview() : nullptr;
+}
+
+bool PartitionMgr::requestOverlays()
+{
     GridOverlays& overlays = GridOverlays::process();
-    if (const HWND preview = overlays.preview())
-        return preview;
+    if (overlays.preview() != nullptr)
+        return true;
     if (m_partition == nullptr)
-        return nullptr;
+        return false;
     overlays.adopt(*this, m_partition);
     const HWND parent = DPPluginWindow;
     const auto create = [parent] {
@@ -63,9 +68,9 @@ HWND PartitionMgr::ensureOverlays()
     if (!callOnWindowThread(m_partition, create, kOverlaysWaitMs)) {
         // Without the window thread there are no overlays; every handler then does nothing.
         DebugPrint(L"PartitionMgr: the overlays cannot be made without the window thread\n");
-        return nullptr;
+        return false;
     }
-    return overlays.preview();
+    return true;
 }
 
 void PartitionMgr::onWindowThread(std::function<void()> call)
@@ -89,23 +94,28 @@ void PartitionMgr::showGrids(int monitor, int show)
 {
     GridOverlays& overlays = GridOverlays::process();
     overlays.exchangeGridsShown(show != 0 ? 1 : 0);
-    if (ensureOverlays() == nullptr)
+    // Each grid is looked up on the window thread: there the overlays exist even when a busy
+    // thread made them only after the creation's wait ran out.
+    if (!requestOverlays())
         return;
     POINT cursor{};
     GetCursorPos(&cursor);
     for (int number : concerned(monitor)) {
-        if (!showsGridsOn(number))
-            continue;
-        const HWND grid = overlays.gridWindowOf(number);
         RECT work{};
-        if (grid == nullptr || !getWorkArea(number, work))
+        if (!showsGridsOn(number) || !getWorkArea(number, work))
             continue;
         if (show == 0) {
-            onWindowThread([grid] { hide(grid); });
+            onWindowThread([number] {
+                if (const HWND grid = GridOverlays::process().gridWindowOf(number))
+                    hide(grid);
+            });
             continue;
         }
         const bool underCursor = pointInRect(work, cursor);
-        onWindowThread([grid, work, underCursor] {
+        onWindowThread([number, work, underCursor] {
+            const HWND grid = GridOverlays::process().gridWindowOf(number);
+            if (grid == nullptr)
+                return;
             place(grid, HWND_TOPMOST, work, SWP_SHOWWINDOW);
             UpdateWindow(grid);
             if (underCursor)

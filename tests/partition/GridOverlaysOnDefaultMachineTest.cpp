@@ -12,6 +12,7 @@
 #include <DesktopPartitonPlugin.h>
 #include <EmptyJob.h>
 #include <GridOverlays.h>
+#include <PartitionJob.h>
 #include <PartitionMessageQueue.h>
 #include <PartitionServices.h>
 #include <Product.h>
@@ -182,6 +183,24 @@ TEST_F(GridOverlaysOnDefaultMachineTest, ShownGridsCoverEachWorkAreaWithTheZones
     ASSERT_TRUE(waitUntil([&] { return visible(dell) && visible(aoc) && idle(); }));
     windowThreadDone();
     EXPECT_EQ(GetForegroundWindow(), dell);
+}
+
+TEST_F(GridOverlaysOnDefaultMachineTest, GridsAskedForWhileTheWindowThreadIsBusyShowOnceItMakesThem)
+{
+    applyLayout(2, 4, 4);
+    // The window thread is busy past the second the dispatcher waits for the grid windows.
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> busy =
+        std::make_shared<VMK::CallJob>([release] { WaitForSingleObject(release, INFINITE); });
+    ASSERT_TRUE(partition_->postJob2(&busy, nullptr, VMK::IVMKThread::kPostPriority));
+    partition_->showGrids();
+    ASSERT_TRUE(waitUntil([] { return idle(); })) << "the dispatcher gave up waiting and went on";
+    SetEvent(release);
+    EXPECT_TRUE(waitUntil([this] {
+        const HWND aoc = overlays().gridWindowOf(2);
+        return aoc != nullptr && visible(aoc);
+    }));
+    CloseHandle(release);
 }
 
 TEST_F(GridOverlaysOnDefaultMachineTest, ThePreviewTakesTheDraggedWindowsFrame)

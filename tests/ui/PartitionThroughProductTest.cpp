@@ -146,15 +146,9 @@ TEST_F(PartitionThroughProductTest, IdentifyFromThePageShowsTheGridsOverEachMoni
     ASSERT_TRUE(test::waitUntil(
         [] { return VMK::DPPluginWindow != nullptr && VMK::DPMsgDispatcher::process().exists(); }));
 
-    // On a loaded host one identify may not leave the grids up (the first one makes the grid
-    // windows and waits for them only a second; the grids hide on a click, a key or a change of
-    // the monitors). So identify until they show, as a user would; without identify they never do.
-    bool shown = false;
-    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-        EXPECT_EQ(external(L"call", {L"dp.identify", L""}), L"");
-        shown = test::waitUntil([] { return visibleGrids().size() == 2; }, 5000);
-    }
-    ASSERT_TRUE(shown) << visibleGrids().size();
+    // One identify, however long a busy window thread takes to make the grid windows.
+    EXPECT_EQ(external(L"call", {L"dp.identify", L""}), L"");
+    ASSERT_TRUE(test::waitUntil([] { return visibleGrids().size() == 2; })) << visibleGrids().size();
     // Each grid covers its monitor's work area: the DELL's 3840 x 2160 above its 48-pixel
     // taskbar, the AOC's 1920 x 1080 to its right.
     const auto grids = visibleGrids();
