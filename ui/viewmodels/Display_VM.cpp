@@ -56,6 +56,23 @@ bool isPortrait(DWORD orientation)
     return orientation == DMDO_90 || orientation == DMDO_270;
 }
 
+bool isIdentityFact(const std::wstring& name)
+{
+    return name == L"desc" || name == L"pnp" || name == L"manu" || name == L"is_digital";
+}
+
+// The fact of `record` that `isIdentityFact` names, as text ("is_digital": "1" or "0").
+std::wstring identityFact(const std::wstring& name, const DisplayInfo& record)
+{
+    if (name == L"desc")
+        return record.monitorName;
+    if (name == L"pnp")
+        return record.modelId;
+    if (name == L"manu")
+        return record.manufacturer;
+    return record.videoInput != -1 ? L"1" : L"0";
+}
+
 // "set_hotkey": "id,modifiers,key,name", the name one word of at most 99 characters.
 bool readHotkey(const std::wstring& arguments, unsigned& id, unsigned& modifiers, unsigned& key, std::wstring& name)
 {
@@ -131,17 +148,13 @@ bool Display_VM::getData(std::wstring member, std::wstring& out)
 
 bool Display_VM::getIdentityData(const std::wstring& member, std::wstring& out)
 {
-    if (member == L"desc" || member == L"pnp" || member == L"manu" || member == L"is_digital") {
-        const DisplayInfo record = currentRecord();
+    if (isIdentityFact(member)) {
+        const std::wstring fact = identityFact(member, currentRecord());
         JsonHelper json(L"display." + member);
-        if (member == L"desc")
-            json.AddValue(L"value", record.monitorName);
-        else if (member == L"pnp")
-            json.AddValue(L"value", record.modelId);
-        else if (member == L"manu")
-            json.AddValue(L"value", record.manufacturer);
+        if (member == L"is_digital")
+            json.addInt(L"value", fact == L"1" ? 1 : 0);
         else
-            json.addInt(L"value", record.videoInput != -1 ? 1 : 0);
+            json.AddValue(L"value", fact);
         return json.toString(out);
     }
     if (member == L"dispnames") {
@@ -354,12 +367,8 @@ bool Display_VM::runCommand(const std::wstring& command, const std::wstring& arg
         return true;
     }
     if (command == L"getinfo") {
-        if (arguments == L"desc" || arguments == L"pnp" || arguments == L"manu" || arguments == L"is_digital") {
-            const DisplayInfo record = currentRecord();
-            out = arguments == L"desc"  ? record.monitorName
-                  : arguments == L"pnp" ? record.modelId
-                  : arguments == L"manu" ? record.manufacturer
-                                         : (record.videoInput != -1 ? L"1" : L"0");
+        if (isIdentityFact(arguments)) {
+            out = identityFact(arguments, currentRecord());
         } else if (arguments == L"supported") {
             out = L"1";
         }
