@@ -127,11 +127,10 @@ DisplayInfo Display_VM::currentRecord()
     return record;
 }
 
-DEVMODEW Display_VM::currentMode()
+DEVMODEW Display_VM::currentMode(const DisplayInfo& record)
 {
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
-    const DisplayInfo record = currentRecord();
     if (record.adapterName.empty() || !EnumDisplaySettingsW(record.adapterName.c_str(), ENUM_CURRENT_SETTINGS, &mode)) {
         mode = DEVMODEW{};
         mode.dmSize = sizeof(mode);
@@ -193,7 +192,7 @@ bool Display_VM::getModeData(const std::wstring& member, std::wstring& out)
 {
     if (member == L"is_pref_res" || member == L"pref_res" || member == L"current_res") {
         const DisplayInfo record = currentRecord();
-        const DEVMODEW mode = currentMode();
+        const DEVMODEW mode = currentMode(record);
         JsonHelper json(L"display." + member);
         if (member == L"is_pref_res") {
             const DWORD nativeWidth = static_cast<DWORD>(record.nativeWidth);
@@ -230,7 +229,7 @@ bool Display_VM::getModeData(const std::wstring& member, std::wstring& out)
         return true;
     }
     if (member == L"resolution" || member == L"frequency") {
-        const DEVMODEW current = currentMode();
+        const DEVMODEW current = currentMode(currentRecord());
         std::list<DisplaySetting> offered;
         modes->getModes(kCurrentDisplay, offered);
         JsonHelper json(L"display." + member);

@@ -63,10 +63,10 @@ private:
     void chooseScreenByName(const std::wstring& name);
     void rotate(const std::wstring& value);
     void makePrimary(const std::wstring& value);
-    // The current display's record and its current mode (EnumDisplaySettings); zeros and empty
-    // texts when it cannot be read.
+    // The current display's record, and the mode its adapter shows (EnumDisplaySettings); zeros
+    // and empty texts when either cannot be read.
     DisplayInfo currentRecord();
-    DEVMODEW currentMode();
+    static DEVMODEW currentMode(const DisplayInfo& record);
 
     IProduct* m_product = nullptr;    // not owned
     IDisplay* m_displays = nullptr;   // plug-in 3, not owned
