@@ -6,12 +6,14 @@
 #include "AnnouncedPages.h"
 #include "BrowserFixture.h"
 #include "HeadlessChromium.h"
+#include "LoopbackClient.h"
 #include "support/MonitorSource.h"
 
 #include <IDisplay.h>
 #include <presenter/CurrentProduct.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -27,6 +29,13 @@ constexpr double kPersonSpeed = 0.25;
 // Its 15 s outlast any wait of the test while the person's browser starts.
 constexpr double kBrowserStartSpeed = 0.01;
 constexpr const char* kDell = "dell-s2817q";
+
+// Whether the server of a page address ("http://127.0.0.1:port/...") takes a connection now.
+bool serverTakesConnections(const std::string& address)
+{
+    const size_t colon = address.find(':', address.find("//"));
+    return colon != std::string::npos && LoopbackClient(std::atoi(address.c_str() + colon + 1)).connected();
+}
 
 class DisplayPageTest : public BrowserTest {
 protected:
@@ -91,7 +100,9 @@ protected:
         }
         clock().setSpeed(kPersonSpeed);
         if (!shown)
-            return "the confirmation page did not count down: " + answer.evaluate("document.body.innerText").dump();
+            return "the confirmation page did not count down: " + answer.evaluate("document.body.innerText").dump() +
+                   (serverTakesConnections(lastAnnouncedPage()) ? " (its server takes connections)"
+                                                                : " (its server takes no connections)");
         answer.clickElement("ButtonOK");
         if (!answer.waitFor("document.getElementById('status').textContent === 'This dialog has closed.'"))
             return "the confirmation did not close: " + answer.evaluate("document.body.innerText").dump();
