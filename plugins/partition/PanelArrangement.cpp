@@ -23,16 +23,6 @@ constexpr int kTrailMargin = 160;
 constexpr LONG kTrailStep = 5;
 constexpr int kReach = 200;
 
-LONG widthOf(const RECT& r)
-{
-    return r.right - r.left;
-}
-
-LONG heightOf(const RECT& r)
-{
-    return r.bottom - r.top;
-}
-
 // Desktop x, then y, ascending; a later screen goes before the first with a larger place.
 std::vector<const PanelScreen*> inDesktopOrder(const std::vector<PanelScreen>& screens)
 {
@@ -71,8 +61,8 @@ Bounds boundsOf(const std::vector<const PanelScreen*>& screens)
         bounds.box.top = std::min(bounds.box.top, screen->desktop.top);
         bounds.box.right = std::max(bounds.box.right, screen->desktop.right);
         bounds.box.bottom = std::max(bounds.box.bottom, screen->desktop.bottom);
-        bounds.largestWidth = std::max(bounds.largestWidth, widthOf(screen->desktop));
-        bounds.largestHeight = std::max(bounds.largestHeight, heightOf(screen->desktop));
+        bounds.largestWidth = std::max(bounds.largestWidth, rectWidth(screen->desktop));
+        bounds.largestHeight = std::max(bounds.largestHeight, rectHeight(screen->desktop));
     }
     return bounds;
 }
@@ -89,8 +79,8 @@ RECT slotIn(const RECT& desktop, const RECT& box, SIZE panel, int gap)
 {
     const LONG spanX = panel.cx - 2 * gap;
     const LONG spanY = panel.cy - 2 * gap;
-    const LONG wide = widthOf(box);
-    const LONG high = heightOf(box);
+    const LONG wide = rectWidth(box);
+    const LONG high = rectHeight(box);
     return RECT{scaled(desktop.left - box.left, spanX, wide) + gap, scaled(desktop.top - box.top, spanY, high) + gap,
                 scaled(desktop.right - box.left, spanX, wide) + gap,
                 scaled(desktop.bottom - box.top, spanY, high) + gap};
@@ -147,9 +137,13 @@ PanelArrangement arrangeInProportion(const std::vector<PanelScreen>& screens, co
     // Nothing to scale by: no slots, and the panel keeps its size.
     if (used.empty() || bounds.largestWidth <= 0 || bounds.largestHeight <= 0)
         return arrangement;
-    arrangement.width = scaled(widthOf(bounds.box), cells.slotWidth, bounds.largestWidth) + 2 * cells.gap;
-    arrangement.height = scaled(heightOf(bounds.box), cells.slotHeight, bounds.largestHeight) + 2 * cells.gap;
+    arrangement.width = scaled(rectWidth(bounds.box), cells.slotWidth, bounds.largestWidth) + 2 * cells.gap;
+    arrangement.height = scaled(rectHeight(bounds.box), cells.slotHeight, bounds.largestHeight) + 2 * cells.gap;
     const SIZE panel{arrangement.width, arrangement.height};
+    // Neighbouring screens share their slots' common column or row (a 3840-pixel screen beside
+    // a 1920-pixel one gives {6, 6, 276, 164} and {276, 6, 411, 85}): rectangles include their
+    // edges, so a point there hits the slot first in screen order, and the later miniature is
+    // drawn over that column.
     for (const PanelScreen* screen : used) {
         const RECT slot = slotIn(screen->desktop, bounds.box, panel, cells.gap);
         arrangement.slots[screen->index] = DPSlot{screen->layout, slot};
@@ -169,7 +163,7 @@ std::optional<RECT> proportionalSlot(const std::vector<PanelScreen>& screens, in
             wanted = &screen;
     }
     const Bounds bounds = boundsOf(all);
-    if (wanted == nullptr || widthOf(bounds.box) <= 0 || heightOf(bounds.box) <= 0)
+    if (wanted == nullptr || rectWidth(bounds.box) <= 0 || rectHeight(bounds.box) <= 0)
         return std::nullopt;
     return slotIn(wanted->desktop, bounds.box, panel, gap);
 }
@@ -177,16 +171,16 @@ std::optional<RECT> proportionalSlot(const std::vector<PanelScreen>& screens, in
 PanelFrame monitorFrame(const RECT& slot)
 {
     return PanelFrame{slot.left - kMonitorFrameOutset, slot.top - kMonitorFrameOutset,
-                      widthOf(slot) + 2 * kMonitorFrameOutset, heightOf(slot) + 2 * kMonitorFrameOutset,
+                      rectWidth(slot) + 2 * kMonitorFrameOutset, rectHeight(slot) + 2 * kMonitorFrameOutset,
                       kMonitorFrameBand};
 }
 
 PanelFrame zoneFrame(const RECT& zone, bool bands)
 {
     if (!bands)
-        return PanelFrame{zone.left, zone.top, widthOf(zone), heightOf(zone), 0};
-    return PanelFrame{zone.left - kZoneFrameOutset, zone.top - kZoneFrameOutset, widthOf(zone) + 2 * kZoneFrameOutset,
-                      heightOf(zone) + 2 * kZoneFrameOutset, kZoneFrameBand};
+        return PanelFrame{zone.left, zone.top, rectWidth(zone), rectHeight(zone), 0};
+    return PanelFrame{zone.left - kZoneFrameOutset, zone.top - kZoneFrameOutset, rectWidth(zone) + 2 * kZoneFrameOutset,
+                      rectHeight(zone) + 2 * kZoneFrameOutset, kZoneFrameBand};
 }
 
 std::vector<RECT> miniatureZones(const ZoneList& zones, SIZE content, int inset)
@@ -231,8 +225,8 @@ POINT placePanel(POINT point, int alignment, SIZE size, const RECT* workArea)
 
 std::optional<POINT> trailCursor(const RECT& panel, POINT cursor, POINT& last)
 {
-    const LONG width = widthOf(panel);
-    const LONG height = heightOf(panel);
+    const LONG width = rectWidth(panel);
+    const LONG height = rectHeight(panel);
     if (std::labs(cursor.x - last.x) < kTrailStep && std::labs(cursor.y - last.y) < kTrailStep)
         return std::nullopt;
     const POINT previous = last;
@@ -259,8 +253,8 @@ std::optional<POINT> trailCursor(const RECT& panel, POINT cursor, POINT& last)
 
 bool beyondPanelReach(const RECT& panel, POINT cursor)
 {
-    const LONG width = widthOf(panel);
-    const LONG height = heightOf(panel);
+    const LONG width = rectWidth(panel);
+    const LONG height = rectHeight(panel);
     const double cx = panel.left + width / 2.0;
     const double cy = panel.top + height / 2.0;
     return std::fabs(cursor.x - cx) > width + kReach || std::fabs(cursor.y - cy) > height + kReach;

@@ -20,16 +20,6 @@ constexpr int kDefaultInset = 8;
 constexpr int kDefaultAlpha = 192;
 constexpr LONG kBelowWorkAreaTop = 8;
 
-LONG widthOf(const RECT& r)
-{
-    return r.right - r.left;
-}
-
-LONG heightOf(const RECT& r)
-{
-    return r.bottom - r.top;
-}
-
 } // namespace
 
 std::unique_ptr<SendToPanel> makeSendToPanel(IDisplay* displays, IDesktopPartition* partition)
@@ -153,12 +143,12 @@ void SendToPanel::buildMiniature(int screen)
         return;
     const int inset = m_custom != nullptr ? m_custom->getCellMargin() + m_custom->getCellBorder() : kDefaultInset;
     const RECT& rect = slot->second.rect;
-    const SIZE content{widthOf(rect) - 2 * inset, heightOf(rect) - 2 * inset};
+    const SIZE content{rectWidth(rect) - 2 * inset, rectHeight(rect) - 2 * inset};
     ZoneList fractions;
     m_partition->getZones(screen, fractions);
     DPMiniature miniature;
     miniature.zones = VMK::miniatureZones(fractions, content, inset);
-    drawMiniature(screen, SIZE{widthOf(rect), heightOf(rect)},
+    drawMiniature(screen, SIZE{rectWidth(rect), rectHeight(rect)},
                   RECT{inset, inset, inset + content.cx, inset + content.cy}, miniature);
     m_miniatures[screen] = std::move(miniature);
 }
@@ -236,7 +226,7 @@ bool SendToPanel::placeOnTop(POINT cursor)
     for (const RECT& work : m_workAreas) {
         if (!pointInRect(work, cursor))
             continue;
-        const POINT at{work.left + widthOf(work) / 2 - m_size.cx / 2, work.top + kBelowWorkAreaTop};
+        const POINT at{work.left + rectWidth(work) / 2 - m_size.cx / 2, work.top + kBelowWorkAreaTop};
         if (at.x == m_position.x && at.y == m_position.y && !m_visible)
             traceInfo(L"place ui on top: x = %d, y=%d\n", at.x, at.y);
         else

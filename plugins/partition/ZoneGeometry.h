@@ -47,6 +47,15 @@ ZoneRect pixelsToFraction(const RECT& rect, const RECT& workArea);
 // The half or quarter of a rectangle that a flags byte from 1 to 8 names; any other value
 // leaves it as it is.
 RECT halfOrQuarter(const RECT& rect, int flags);
+// Right minus left and bottom minus top.
+inline LONG rectWidth(const RECT& rect)
+{
+    return rect.right - rect.left;
+}
+inline LONG rectHeight(const RECT& rect)
+{
+    return rect.bottom - rect.top;
+}
 // Edges included.
 bool pointInRect(const RECT& rect, POINT point);
 bool rectInsideRect(const RECT& inner, const RECT& outer);
