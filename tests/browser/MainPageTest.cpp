@@ -99,7 +99,8 @@ TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReach
     }));
     EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#page-list button'), b => b.textContent)"),
               nlohmann::json({"Monitor", "Colour profiles", "About this PC", "Preferences", "Mouse and accessibility",
-                              "Rotation", "Colour-mode settings", "Desktop partition", "Application sync", "Display"}));
+                              "Rotation", "Colour-mode settings", "Desktop partition", "Application sync", "Display",
+                              "Hotkeys"}));
     savePicture("main-page-monitor.png");
 
     // The brightness slider, moved with the keyboard, reaches the DELL's VCP 0x10.
