@@ -29,6 +29,8 @@ using Mode = ProductOnStandInMainThread::Mode;
 // The person needs real seconds to read and answer, so the machine runs slower than real time
 // while a question waits for them: 15 s of machine time is a minute of the host's.
 constexpr double kPersonSpeed = 0.25;
+// Its 15 s outlast any wait of the test while the person's browser opens the page.
+constexpr double kBrowserStartSpeed = 0.01;
 
 class ConfirmationPageTest : public MachineTest {
 protected:
@@ -142,8 +144,11 @@ TEST_F(ConfirmationPageTest, ClosingTheConfirmationsWindowBringsThePreviousModeB
     const ULONGLONG asked = GetTickCount64();
     desk_.hidden.run([&] { desk_.settings->changeMode(0, 1920, 1080, 0); });
     ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
+    // However slowly a loaded host opens the page, the countdown cannot near its end meanwhile.
+    clock().setSpeed(kBrowserStartSpeed);
     chromium().open(lastAnnouncedPage());
     ASSERT_TRUE(chromium().waitFor("window.monovue && window.monovue.connected()"));
+    clock().setSpeed(kPersonSpeed);
     EXPECT_EQ(desk_.dellMode(), Mode(1920, 1080, 60));
 
     chromium().command("Page.close");
