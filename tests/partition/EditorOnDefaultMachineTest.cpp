@@ -97,15 +97,20 @@ TEST_F(EditorOnDefaultMachineTest, ClicksMakeTurnAndDeleteALineThatIsPaintedAndP
 
 TEST_F(EditorOnDefaultMachineTest, TheInstructionsShowAtTheStartAndHideAfterTenSecondsOfMachineTime)
 {
+    // Stepped, so that a busy host's pauses pass for no machine time and a late hiding shows.
+    clock().setStepped(true);
     const uint64_t before = clock().nowMs();
     editEveryMonitor();
     VMK::DPTipWindow& tip = VMK::DPTipWindow::process();
     ASSERT_TRUE(waitUntil([&] { return visible(tip.window()); }));
+    const uint64_t seenAt = clock().nowMs();
     EXPECT_EQ(tip.lines(), (std::vector<std::wstring>{L"First left click creates a horizontal boundary line",
                                                       L"Second left rotates to vertical boundary line",
                                                       L"Third left click deletes the boundary line."}));
     ASSERT_TRUE(waitUntil([&] { return !visible(tip.window()); }, 30000));
-    EXPECT_GE(clock().nowMs() - before, 10000u);
+    const uint64_t hiddenAt = clock().nowMs();
+    EXPECT_GE(hiddenAt - before, 10000u);
+    EXPECT_LT(hiddenAt - seenAt, 10500u);
 }
 
 TEST_F(EditorOnDefaultMachineTest, ACellCutIntoCellsNarrowerThanTwoHundredPixelsShowsTheTooSmallTip)
