@@ -1,5 +1,6 @@
 #include "DPEditToolbar.h"
 
+#include "DPEditorWindow.h"
 #include "IDPCustimization.h"
 #include "ZoneGeometry.h"
 
@@ -18,11 +19,11 @@ struct ButtonSpec {
 };
 
 constexpr ButtonSpec kButtonSpecs[DPEditToolbar::kButtons] = {
-    {L"dp_btn_remove", 105, true, 109, 139},
-    {L"dp_btn_undo", 100, false, 74, 104},
-    {L"dp_btn_save", 102, false, 5, 35},
-    {L"dp_btn_exit", 101, false, 179, 209},
-    {L"dp_btn_eraseall", 106, true, 144, 174},
+    {L"dp_btn_remove", DPEditorWindow::kRemoveSelectedLine, true, 109, 139},
+    {L"dp_btn_undo", DPEditorWindow::kUndo, false, 74, 104},
+    {L"dp_btn_save", DPEditorWindow::kSave, false, 5, 35},
+    {L"dp_btn_exit", DPEditorWindow::kExitWithoutSaving, false, 179, 209},
+    {L"dp_btn_eraseall", DPEditorWindow::kEraseAll, true, 144, 174},
 };
 
 const ButtonSpec* specOf(int button)

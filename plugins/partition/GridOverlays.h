@@ -26,9 +26,6 @@ public:
     static constexpr BYTE kAlpha = 91;
     static constexpr int kGridWindows = 9;
     static constexpr unsigned kTouchInput = 0x200;
-    // The editor's commands a grid window receives while editing.
-    static constexpr WPARAM kExitEditorCommand = 101;
-    static constexpr WPARAM kShowInstructionsCommand = 107;
 
     static GridOverlays& process();
 

@@ -9,6 +9,7 @@
 
 #include "DPEditModel.h"
 #include "DPEditToolbar.h"
+#include "DPEditorWindow.h"
 #include "EditorChrome.h"
 #include "GridOverlays.h"
 #include "IDesktopPartition.h"
@@ -177,7 +178,7 @@ void PartitionMgr::startEdit(int monitor, int show)
         toolbar->show(SW_SHOW);
     });
     if (const HWND first = overlays.firstGridWindow())
-        PostMessageW(first, WM_COMMAND, GridOverlays::kShowInstructionsCommand, static_cast<LPARAM>(monitor));
+        PostMessageW(first, WM_COMMAND, DPEditorWindow::kShowInstructions, static_cast<LPARAM>(monitor));
 }
 
 void PartitionMgr::closeEditor()
@@ -185,7 +186,7 @@ void PartitionMgr::closeEditor()
     GridOverlays& overlays = GridOverlays::process();
     const HWND first = overlays.firstGridWindow();
     if (overlays.editing() && first != nullptr)
-        PostMessageW(first, WM_COMMAND, GridOverlays::kExitEditorCommand, 0);
+        PostMessageW(first, WM_COMMAND, DPEditorWindow::kExitWithoutSaving, 0);
 }
 
 void PartitionMgr::hidePreview()
