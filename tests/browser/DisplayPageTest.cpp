@@ -26,8 +26,6 @@ namespace {
 // The person needs real seconds to read and answer the confirmation, so the machine runs slower
 // than real time while it waits for them: its 15 s are a minute of the host's.
 constexpr double kPersonSpeed = 0.25;
-// Its 15 s outlast any wait of the test while the person's browser starts.
-constexpr double kBrowserStartSpeed = 0.01;
 constexpr const char* kDell = "dell-s2817q";
 
 // Whether the server of a page address ("http://127.0.0.1:port/...") takes a connection now.
@@ -84,21 +82,12 @@ protected:
             return "no confirmation page was announced";
         answerProfile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-answer-" + std::to_string(getpid()));
         std::filesystem::create_directories(answerProfile_);
-        // So that the question cannot give up before a slow host has started the person's
-        // browser, the machine almost stands still until the page shows it.
-        clock().setSpeed(kBrowserStartSpeed);
         HeadlessChromium answer(*binary, answerProfile_, [] {});
-        // The dialog's server listens before the page is announced, yet its first load has been
-        // refused now and then while the dialog still stood (cause not yet found): the person
-        // loads it again.
-        const std::string question = "window.monovue && window.monovue.connected() && "
-                                     "document.getElementById('countdown').textContent.includes('second')";
-        bool shown = false;
-        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-            answer.open(lastAnnouncedPage());
-            shown = answer.waitFor(question, 10);
-        }
-        clock().setSpeed(kPersonSpeed);
+        // The dialog's server listens before the page is announced and until the dialog ends: a
+        // refused load is not mended by loading again.
+        answer.open(lastAnnouncedPage());
+        const bool shown = answer.waitFor("window.monovue && window.monovue.connected() && "
+                                          "document.getElementById('countdown').textContent.includes('second')");
         if (!shown)
             return "the confirmation page did not count down: " + answer.evaluate("document.body.innerText").dump() +
                    (serverTakesConnections(lastAnnouncedPage()) ? " (its server takes connections)"
