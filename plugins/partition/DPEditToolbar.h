@@ -90,6 +90,9 @@ public:
     static std::wstring tooltipText(int button);
 
 private:
+    // The toolbar is drawn with the images made for the standard DPI.
+    static constexpr int kDpi = 96;
+
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     IDPCustimization* customisation() const;
     unsigned screenFlags() const;
@@ -117,7 +120,6 @@ private:
     int m_showState = 0;
     bool m_pressed = false;
     int m_hot = 0;
-    int m_dpi = 96;
     std::map<std::wstring, Gdiplus::GpBitmap*> m_images;
     std::map<int, RECT> m_buttons;
 };

@@ -21,7 +21,6 @@ namespace {
 
 using namespace Gdiplus;
 
-constexpr int kStandardDpi = 96;
 constexpr int kRightMargin = 10;
 constexpr int kTopMargin = 13;
 constexpr int kWindowHeight = 60;
@@ -162,10 +161,6 @@ void DPEditToolbar::reposition()
     const HWND grid = GridOverlays::process().gridWindowOf(m_screen);
     RECT rect{};
     m_owner = grid != nullptr && GetWindowRect(grid, &rect) ? grid : nullptr;
-    const int previousDpi = m_dpi;
-    m_dpi = kStandardDpi;
-    if (previousDpi != m_dpi && customisation() != nullptr)
-        setup();
     m_x = rect.right - m_width - kRightMargin;
     m_y = rect.top + kTopMargin;
     if (m_window != nullptr)
@@ -204,16 +199,16 @@ DPButtonState DPEditToolbar::stateOf(int button, unsigned flags) const
 std::wstring DPEditToolbar::backgroundFor(IDPCustimization* brand) const
 {
     std::wstring name;
-    if (brand != nullptr && brand->getToolbarImageName(m_dpi, name))
+    if (brand != nullptr && brand->getToolbarImageName(kDpi, name))
         return name;
-    return backgroundImage(m_dpi);
+    return backgroundImage(kDpi);
 }
 
 std::wstring DPEditToolbar::buttonImageFor(IDPCustimization* brand, int button, DPButtonState state) const
 {
     std::wstring names[4];
-    if (brand == nullptr || !brand->getToolbarImages(m_dpi, button, names[0], names[1], names[2], names[3]))
-        return buttonImage(button, state, m_dpi);
+    if (brand == nullptr || !brand->getToolbarImages(kDpi, button, names[0], names[1], names[2], names[3]))
+        return buttonImage(button, state, kDpi);
     switch (state) {
     case DPButtonState::Over:
         return names[1];
