@@ -118,7 +118,7 @@ private:
     std::atomic<HWND> m_messageWindow{nullptr};
     std::atomic<HWND> m_panelWindow{nullptr};
     HWND m_window = nullptr;
-    bool m_visible = false;
+    std::atomic<bool> m_visible{false}; // written by the window thread and the dispatcher
     int m_screenCount = 1;
     SIZE m_size{1 * 284 + 48, 220};
     POINT m_position{0, 0};
