@@ -19,6 +19,7 @@
 #include <gdiplus.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -110,6 +111,8 @@ private:
     void createPanelWindow();
     void redraw(int alpha);
     void showOrHide(bool on);
+    // Calls on the window thread with the panel window, once it is made; never without it.
+    void onPanelWindow(std::function<void(HWND)> call);
 
     IDisplay* m_displays = nullptr;
     IDesktopPartition* m_partition = nullptr;

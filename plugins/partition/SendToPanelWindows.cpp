@@ -334,15 +334,30 @@ void SendToPanel::drawMiniature(int screen, SIZE slot, const RECT& content, DPMi
     GdipDeleteGraphics(graphics);
 }
 
+void SendToPanel::onPanelWindow(std::function<void(HWND)> call)
+{
+    SendToPanel* owner = this;
+    // The panel window is looked up when the job runs: the job that makes it may still be queued
+    // ahead of this one (the maker gives up waiting for it on a slow machine), and runs first.
+    callOnWindowThread(m_partition, [owner, call = std::move(call)] {
+        HWND panel = nullptr;
+        {
+            Registry& known = registry();
+            std::lock_guard<std::recursive_mutex> lock(known.lock);
+            if (known.panels.count(owner) != 0)
+                panel = owner->m_panelWindow;
+        }
+        if (panel != nullptr && IsWindow(panel))
+            call(panel);
+    });
+}
+
 void SendToPanel::placeTopmost(POINT at)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_position = at;
-    const HWND panel = m_panelWindow;
     const SIZE size = m_size;
-    if (panel == nullptr)
-        return;
-    callOnWindowThread(m_partition, [panel, at, size] {
+    onPanelWindow([at, size](HWND panel) {
         SetWindowPos(panel, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, SWP_NOACTIVATE);
     });
 }
@@ -354,15 +369,12 @@ void SendToPanel::refresh()
 
 void SendToPanel::redraw(int alpha)
 {
-    const HWND panel = m_panelWindow;
-    if (panel == nullptr)
-        return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     std::shared_ptr<GpBitmap> picture = composePicture();
     const POINT at = m_position;
     const SIZE size = m_size;
-    callOnWindowThread(m_partition,
-                       [panel, at, size, picture, alpha] { presentPanelPicture(panel, at, size, picture.get(), alpha); });
+    onPanelWindow(
+        [at, size, picture, alpha](HWND panel) { presentPanelPicture(panel, at, size, picture.get(), alpha); });
 }
 
 void SendToPanel::show()
@@ -377,14 +389,11 @@ void SendToPanel::hide()
 
 void SendToPanel::showOrHide(bool on)
 {
-    const HWND panel = m_panelWindow;
-    if (panel == nullptr)
-        return;
     m_visible = on;
     if (on)
         refresh();
     const bool thumbnail = (flags() & panel_flags::kThumbnail) != 0;
-    callOnWindowThread(m_partition, [panel, on, thumbnail] {
+    onPanelWindow([on, thumbnail](HWND panel) {
         ShowWindow(panel, on ? SW_SHOWNOACTIVATE : SW_HIDE);
         if (thumbnail)
             showThumbnailWindow(on);
@@ -397,15 +406,14 @@ void SendToPanel::positionThumbnail()
         return;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const auto slot = m_slots.find(1);
-    const HWND panel = m_panelWindow;
-    if (slot == m_slots.end() || panel == nullptr)
+    if (slot == m_slots.end())
         return;
     const int inset = m_custom != nullptr ? m_custom->getCellMargin() + m_custom->getCellBorder() : 8;
     const RECT& r = slot->second.rect;
     const RECT place{m_position.x + inset + kThumbnailRightOfContent, m_position.y + inset,
                      r.right - r.left - 2 * inset, r.bottom - r.top - 2 * inset};
     const HWND dragged = m_window;
-    callOnWindowThread(m_partition, [panel, place, dragged] {
+    onPanelWindow([place, dragged](HWND panel) {
         DPThumbnail* thumbnail = DPThumbnail::process();
         if (thumbnail == nullptr)
             return;

@@ -39,15 +39,29 @@ protected:
         Gdiplus::GdiplusShutdown(gdiplus_);
     }
     VMK::SendToPanel& panel() { return dispatcher().windows()->panel(); }
+    // The panel's window, once the window thread has made it (a drag waits for it only so long).
     HWND panelWindow()
     {
-        return onDispatcher([] { return dispatcher().windows()->panel().panelWindow(); });
+        HWND made = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            made = onDispatcher([] { return dispatcher().windows()->panel().panelWindow(); });
+            return made != nullptr;
+        }));
+        return made;
     }
-    // The cursor moved as the user moves it, and the move told as the application tells it.
+    // The cursor moved as the user moves it, and the move told as the application tells it. The
+    // dispatcher reads the cursor when it handles the move: the next move waits until it has.
     void moveCursor(HWND window, LONG x, LONG y)
     {
         mouse().moveTo(x, y);
         windowEvent(VMK::kWindowLocationChanged, window);
+        queueHandled();
+    }
+    // Everything queued so far has been handled.
+    void queueHandled()
+    {
+        ASSERT_TRUE(waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }));
+        onDispatcher([] { return 0; });
     }
     void startDrag(HWND window, POINT titleBar)
     {
@@ -60,9 +74,7 @@ protected:
         mouse().release(sim::MouseButton::Left, at.x, at.y);
         windowEvent(VMK::kMoveSizeEnded, window);
         ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
-        // Everything the drag end queued has been handled.
-        ASSERT_TRUE(waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }));
-        onDispatcher([] { return 0; });
+        queueHandled();
     }
     // Layout 1 (two columns) on the DELL by the plug-in window's menu command.
     void twoColumnsOnTheDell()
@@ -188,8 +200,7 @@ TEST_F(SendToPanelOnDefaultMachineTest, AMoveThatNeverShowedThePanelDropsNothing
     windowEvent(VMK::kMoveSizeEnded, window);
     mouse().moveTo(last.left + 200, last.top + 80);
     ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
-    ASSERT_TRUE(waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }));
-    onDispatcher([] { return 0; });
+    queueHandled();
     EXPECT_EQ(edges(rectOf(window)), before);
     EXPECT_EQ(snaps_.count, snapsBefore);
     EXPECT_FALSE(snappedZone(window).has_value());
@@ -384,8 +395,7 @@ TEST_F(SendToPanelBaseClassTest, ATitleBarClickWhereThePanelLastDroppedChangesNo
     windowEvent(VMK::kMoveSizeEnded, other);
     mouse().moveTo(drop.x + 1, drop.y);
     ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
-    ASSERT_TRUE(waitUntil([] { return VMK::PartitionMessageQueue::process().pending() == 0; }));
-    onDispatcher([] { return 0; });
+    queueHandled();
     EXPECT_EQ(partition_->getLayout(1), layout);
     VMK::ZoneList after;
     partition_->getCustomZones(1, after);

@@ -193,6 +193,8 @@ TEST_F(SnapDispatcherTest, SnapsAreHandledInQueueingOrderAndAPauseLastsAtMostThr
     EXPECT_EQ(edges(windowRect(first)), (Edges{-7, 0, 1928, 2119}));
     EXPECT_EQ(edges(windowRect(second)), (Edges{1914, 0, 3847, 2119}));
 
+    // Stepped: the pause's length is read off machine time, which a loaded host would stretch.
+    clock().setStepped(true);
     const uint64_t before = clock().nowMs();
     run(VMK::kPauseMessage, 5000, 0);
     const uint64_t paused = clock().nowMs() - before;
