@@ -29,7 +29,7 @@ using Mode = ProductOnStandInMainThread::Mode;
 // The person needs real seconds to read and answer, so the machine runs slower than real time
 // while a question waits for them: 15 s of machine time is a minute of the host's.
 constexpr double kPersonSpeed = 0.25;
-// Its 15 s outlast any wait of the test while the person's browser opens the page.
+// At this speed the dialogs' few seconds outlast any wait of the test while the browser opens a page.
 constexpr double kBrowserStartSpeed = 0.01;
 
 class ConfirmationPageTest : public MachineTest {
@@ -61,10 +61,14 @@ protected:
         clock().setSpeed(kPersonSpeed);
         desk_.hidden.run([&] { desk_.settings->changeMode(0, width, height, 0); });
         ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
+        // However slowly a loaded host opens the page, the countdown cannot near its end meanwhile;
+        // it still ticks, so the page can show the seconds left.
+        clock().setSpeed(kBrowserStartSpeed);
         chromium().open(lastAnnouncedPage());
         ASSERT_TRUE(chromium().waitFor("window.monovue && window.monovue.connected() && "
                                        "document.getElementById('countdown').textContent.includes('second')"))
             << chromium().evaluate("document.body.innerText").dump();
+        clock().setSpeed(kPersonSpeed);
     }
     // The page tells the person the dialog is gone, and the confirmation's job has returned.
     void expectEnded()
@@ -164,7 +168,9 @@ TEST_F(ConfirmationPageTest, TheSplashShowsTheProductsTexts)
     writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"SourceDataFolder", L"C:\\ProgramData\\Vellmark");
     CreateDirectoryW(L"C:\\ProgramData\\Vellmark", nullptr);
     ASSERT_TRUE(writeFileBytes(L"C:\\ProgramData\\Vellmark\\tw.dat", {'Q', 'X', 'M', '2', '7', 0}));
-    clock().setSpeed(kPersonSpeed);
+    // The splash ends itself a few seconds after it is made: the machine almost stands still until
+    // a slow host's browser has shown it, and speeds up once its texts are checked.
+    clock().setSpeed(kBrowserStartSpeed);
     std::thread about([this] { desk_.hidden.run([] { VMK::ShowAboutDialog(nullptr); }); });
     ASSERT_TRUE(waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000));
     chromium().open(lastAnnouncedPage());
