@@ -167,20 +167,28 @@ TEST_F(SplashDialogTest, TheTraysAboutShowsTheSplashOnTheProgramsMainThreadAndIt
     // asked to exit however the test ends.
     VMK::g_hiddenWindow = nullptr;
     struct Program {
-        std::thread thread{[] {
-            VMK::App app(VMK::programProductFactory());
-            VMK::CTintwellApp application(app);
-            application.run(GetModuleHandleW(nullptr), L"startup_folder", SW_SHOWDEFAULT);
+        std::atomic<bool> ended{false};
+        std::thread thread{[this] {
+            {
+                VMK::App app(VMK::programProductFactory());
+                VMK::CTintwellApp application(app);
+                application.run(GetModuleHandleW(nullptr), L"startup_folder", SW_SHOWDEFAULT);
+            }
+            ended = true;
         }};
         ~Program()
         {
             test::g_pageMade = nullptr;
-            machineTimeWhen([] { return IsWindow(VMK::g_hiddenWindow.load()) != FALSE; });
+            test::waitUntil([] { return IsWindow(VMK::g_hiddenWindow.load()) != FALSE; });
             PostMessageW(VMK::g_hiddenWindow.load(), WM_COMMAND, VMK::kCommandExit, 0);
+            // Waited for in machine time: a join alone would hold stepped time still while the
+            // program's shutdown waits in it.
+            test::waitUntil([this] { return ended.load(); });
             thread.join();
         }
     } program;
-    ASSERT_TRUE(machineTimeWhen([] { return IsWindow(VMK::g_hiddenWindow.load()) != FALSE; }));
+    // Starting is host work, which a loaded host makes slow: waited for with the host's patience.
+    ASSERT_TRUE(test::waitUntil([] { return IsWindow(VMK::g_hiddenWindow.load()) != FALSE; }));
     const HWND hidden = VMK::g_hiddenWindow.load();
 
     // The tray menu's About, as the menu sends it to the hidden window.
