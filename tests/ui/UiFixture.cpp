@@ -163,7 +163,7 @@ void UiTest::startProduct(DdcKind kind, PreferencesKind preferences,
         builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<VMK::DdcPlugin>();
     if (adjust)
         adjust(builders);
-    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, builders);
+    product_ = std::make_unique<VMK::Product>(productApp, nullptr, builders);
     product_->start();
     if (kind == DdcKind::None)
         return;

@@ -147,6 +147,8 @@ protected:
     std::vector<std::wstring> debugLines() const;
 
     VMK::Product& product() { return *product_; }
+    // The application the product started next asks for its hidden window; none unless set.
+    VMK::IApp* productApp = nullptr;
     TestDialog& dialog() { return *dialogs_.front().dialog; }
     VMK::InProcessPage& page() { return *dialogs_.front().page; }
     VMK::PresenterTAVO& presenter() { return *dialog().presenter(); }
