@@ -164,6 +164,15 @@ protected:
             sent.push_back(value);
         return sent;
     }
+    // With the switch on, Ctrl+Alt+F3 saved for the colour mode and pressed once: served (and
+    // the capture's end, with the switch stored on, left the hotkeys on).
+    void saveAndServeOnePress()
+    {
+        setData(L"hotkeys.enabled", L"1");
+        captureAndSave(L"color_mode_switch", {VK_CONTROL, VK_MENU, kF3});
+        ASSERT_TRUE(pressOnMachine(kCtrlAlt, kF3));
+        ASSERT_EQ(coloursSent(), std::vector<int>{17});
+    }
     static std::pair<DWORD, std::vector<BYTE>> storedSwitch()
     {
         return test::readRegistryValue(HKEY_CURRENT_USER, VMK::kProductKey, L"EnableHotkey");
@@ -190,10 +199,7 @@ TEST_F(HotkeysThroughProductTest, ASavedCombinationPressedOnTheMachineMovesTheCo
 
 TEST_F(HotkeysThroughProductTest, WithTheSwitchOffAPressDoesNothing)
 {
-    setData(L"hotkeys.enabled", L"1");
-    captureAndSave(L"color_mode_switch", {VK_CONTROL, VK_MENU, kF3});
-    ASSERT_TRUE(pressOnMachine(kCtrlAlt, kF3));
-    ASSERT_EQ(coloursSent(), std::vector<int>{17}) << "served while switched on";
+    ASSERT_NO_FATAL_FAILURE(saveAndServeOnePress());
 
     setData(L"hotkeys.enabled", L"0");
     EXPECT_EQ(storedSwitch(), std::make_pair(DWORD{REG_DWORD}, std::vector<BYTE>{0}));
@@ -203,10 +209,7 @@ TEST_F(HotkeysThroughProductTest, WithTheSwitchOffAPressDoesNothing)
 
 TEST_F(HotkeysThroughProductTest, ACapturesEndRestoresTheStoredSwitch)
 {
-    setData(L"hotkeys.enabled", L"1");
-    captureAndSave(L"color_mode_switch", {VK_CONTROL, VK_MENU, kF3});
-    ASSERT_TRUE(pressOnMachine(kCtrlAlt, kF3));
-    ASSERT_EQ(coloursSent(), std::vector<int>{17}) << "a capture's end with the switch stored on leaves it on";
+    ASSERT_NO_FATAL_FAILURE(saveAndServeOnePress());
 
     setData(L"hotkeys.enabled", L"0");
     call(L"hotkeys.input_focus", L"color_mode_switch");
