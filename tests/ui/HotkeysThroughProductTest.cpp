@@ -134,10 +134,9 @@ protected:
     // dialog's thread run; whether a registration of the program's took it.
     bool pressOnMachine(UINT modifiers, UINT key)
     {
-        // The product takes presses closer together than 150 ms of machine time for a held
-        // key's repeats.
-        EXPECT_TRUE(test::waitUntil([this] { return GetTickCount64() - lastPressMs_ >= 150; }));
-        lastPressMs_ = GetTickCount64();
+        // The product takes presses handled closer together than 150 ms of machine time for a
+        // held key's repeats.
+        EXPECT_TRUE(test::waitUntil([this] { return GetTickCount64() - lastHandledMs_ >= 150; }));
         const int before = hidden_.hotkeysReceived;
         if (!machine().component<sim::Desktop>().pressHotkey(modifiers, key))
             return false;
@@ -154,6 +153,7 @@ protected:
             pumpMain();
             return behind;
         }));
+        lastHandledMs_ = GetTickCount64();
         return true;
     }
     // The colour modes sent to the brand monitors, the left one (where the dialog shows) first.
@@ -181,7 +181,7 @@ protected:
 private:
     HiddenHotkeyWindow hidden_;
     test::StandInApp app_{hidden_.window()};
-    ULONGLONG lastPressMs_ = 0;
+    ULONGLONG lastHandledMs_ = 0; // no earlier than the last press was handled
 };
 
 TEST_F(HotkeysThroughProductTest, ASavedCombinationPressedOnTheMachineMovesTheColourMode)
