@@ -121,12 +121,15 @@ TEST_F(DisplayPageTest, AModeAppliedAndKeptARotationAndTheAocChosenAsCurrentDisp
     clock().setSpeed(kPersonSpeed);
     std::string failure;
     std::atomic<bool> answered = false;
-    click("display-apply");
+    // The person waits for the question before the click: the click's own wait for the browser
+    // pumps this thread, the main dialog's, which may run the question's whole modal loop
+    // before the click returns.
     std::thread person([&] {
         failure = keepOnConfirmationPage();
         answered = true;
     });
-    // The question runs on this thread, the main dialog's, while the person answers.
+    click("display-apply");
+    // The question runs on this thread while the person answers.
     EXPECT_TRUE(waitUntil([&] {
         pump();
         return answered.load();
