@@ -4,6 +4,7 @@
 // with the partition's own menu builder (DPMenu.h).
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 namespace VMK {
@@ -17,8 +18,9 @@ class PartitionChangedEventArgs;
 class DPSnapEventArgs;
 
 // The partition's window while the partition runs in this process, else null. The tray menu
-// shows the partition's entries only while it exists.
-extern HWND DPPluginWindow;
+// shows the partition's entries only while it exists. Set on the partition's window thread and
+// read on others.
+extern std::atomic<HWND> DPPluginWindow;
 
 // True when the desktop-partition plug-in exists and reports the partition enabled.
 bool isPartitionEnabled();

@@ -5,6 +5,6 @@
 
 namespace VMK {
 
-HWND DPPluginWindow = nullptr;
+std::atomic<HWND> DPPluginWindow{nullptr};
 
 } // namespace VMK

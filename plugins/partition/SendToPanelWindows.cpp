@@ -39,6 +39,9 @@ constexpr unsigned kSolidLines = 0x8000;
 // Which panel each window serves, and which panels still live.
 struct Registry {
     std::recursive_mutex lock;
+    // Guards `panels` alone and is taken last, so a window-thread job can tell a live panel from
+    // one gone while its caller holds the panel's own lock.
+    std::mutex panelsLock;
     std::set<SendToPanel*> panels;
     std::map<HWND, SendToPanel*> windows;
 };
@@ -48,6 +51,13 @@ Registry& registry()
     // Outlives the process's statics: windows may still be told of their end at exit.
     static Registry* made = new Registry;
     return *made;
+}
+
+bool isLive(SendToPanel* panel)
+{
+    Registry& known = registry();
+    std::lock_guard<std::mutex> lock(known.panelsLock);
+    return known.panels.count(panel) != 0;
 }
 
 LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -174,7 +184,7 @@ void presentPanelPicture(HWND panel, POINT at, SIZE size, GpBitmap* picture, int
 void registerPanel(SendToPanel* panel)
 {
     Registry& known = registry();
-    std::lock_guard<std::recursive_mutex> lock(known.lock);
+    std::lock_guard<std::mutex> lock(known.panelsLock);
     known.panels.insert(panel);
 }
 
@@ -184,7 +194,10 @@ SendToPanel::~SendToPanel()
     {
         Registry& known = registry();
         std::lock_guard<std::recursive_mutex> lock(known.lock);
-        known.panels.erase(this);
+        {
+            std::lock_guard<std::mutex> panelsLock(known.panelsLock);
+            known.panels.erase(this);
+        }
         for (auto it = known.windows.begin(); it != known.windows.end();) {
             if (it->second == this) {
                 windows.push_back(it->first);
@@ -209,7 +222,7 @@ void SendToPanel::ensureWindows()
         [panel] {
             Registry& known = registry();
             std::lock_guard<std::recursive_mutex> lock(known.lock);
-            if (known.panels.count(panel) == 0 || !registerPanelClass())
+            if (!isLive(panel) || !registerPanelClass())
                 return; // a panel gone while the job waited
             HWND message = panel->m_messageWindow;
             if (message == nullptr || !IsWindow(message)) {
@@ -343,7 +356,7 @@ void SendToPanel::onPanelWindow(std::function<void(HWND)> call)
         HWND panel = nullptr;
         {
             Registry& known = registry();
-            std::lock_guard<std::recursive_mutex> lock(known.lock);
+            std::lock_guard<std::mutex> lock(known.panelsLock);
             if (known.panels.count(owner) != 0)
                 panel = owner->m_panelWindow;
         }

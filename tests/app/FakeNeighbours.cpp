@@ -26,7 +26,7 @@ void FakeNeighbours::reset()
 
 namespace VMK {
 
-HWND DPPluginWindow = nullptr;
+std::atomic<HWND> DPPluginWindow{nullptr};
 
 void ShowTintwellGui(HWND)
 {

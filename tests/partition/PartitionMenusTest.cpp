@@ -116,7 +116,7 @@ TEST_F(OneMonitorMenuTest, TheLayoutsArePicturesDirectlyInThePartitionSubmenu)
     GetCursorPos(&cursor);
     const sim::ShownMenu shown = openPopup();
 
-    EXPECT_EQ(shown.owner, reinterpret_cast<uintptr_t>(VMK::DPPluginWindow));
+    EXPECT_EQ(shown.owner, reinterpret_cast<uintptr_t>(VMK::DPPluginWindow.load()));
     EXPECT_EQ(shown.flags, static_cast<uint32_t>(TPM_RIGHTALIGN));
     EXPECT_EQ(shown.x, cursor.x);
     EXPECT_EQ(shown.y, cursor.y);

@@ -170,7 +170,7 @@ TEST_F(PartitionMenusThroughProgramTest, TheTrayMenuAndThePopupSetLayouts)
     EXPECT_EQ(popup.flags, static_cast<uint32_t>(TPM_RIGHTALIGN));
     EXPECT_EQ(popup.x, cursor.x);
     EXPECT_EQ(popup.y, cursor.y);
-    EXPECT_EQ(popup.owner, reinterpret_cast<uintptr_t>(VMK::DPPluginWindow));
+    EXPECT_EQ(popup.owner, reinterpret_cast<uintptr_t>(VMK::DPPluginWindow.load()));
     EXPECT_NE(itemWithCommand(popup.entries, 13612), nullptr);
     EXPECT_NE(itemWithCommand(popup.entries, 13614), nullptr);
     EXPECT_TRUE(waitUntil([partition] { return partition->getLayout(1) == 0; }));
