@@ -47,6 +47,9 @@ public:
     static DPToolbarMetrics& metrics();
     // The process's toolbar; null until the window manager made one.
     static DPEditToolbar* current();
+    // Ends the process's toolbar and frees its pictures, once its window thread has ended: the
+    // program shuts GDI+ down right after the plug-ins stop, and pictures freed after that crash.
+    static void release();
     // Replaces the process's toolbar (the old one's window is closed) with one for screen 0,
     // laid out for the partition's customisation.
     static DPEditToolbar& create(IDesktopPartition* partition);

@@ -62,6 +62,11 @@ DPEditToolbar* DPEditToolbar::current()
     return processToolbar().get();
 }
 
+void DPEditToolbar::release()
+{
+    processToolbar().reset();
+}
+
 DPEditToolbar& DPEditToolbar::create(IDesktopPartition* partition)
 {
     std::unique_ptr<DPEditToolbar>& toolbar = processToolbar();

@@ -1,5 +1,6 @@
 #include "DesktopPartitonPlugin.h"
 
+#include "DPEditToolbar.h"
 #include "DPMsgDispatcher.h"
 #include "DPSync.h"
 #include "LayoutTables.h"
@@ -160,6 +161,7 @@ void DesktopPartitonPlugin::shutdown()
         DPMsgDispatcher::process().allowCreation();
         m_window = nullptr;
         DPPluginWindow = nullptr;
+        DPEditToolbar::release();
     }
     if (getState() != kPluginStopped)
         enterState(kPluginStopped);

@@ -207,6 +207,14 @@ TEST_F(EditorOnDefaultMachineTest, EscAnsweredCancelKeepsEditingAndAnsweredOkRev
     EXPECT_FALSE(visible(VMK::DPEditToolbar::current()->window()));
 }
 
+TEST_F(EditorOnDefaultMachineTest, StoppingThePartitionEndsTheToolbarWhileGdiplusStillRuns)
+{
+    editEveryMonitor();
+    ASSERT_NE(VMK::DPEditToolbar::current(), nullptr);
+    product_->stop();
+    EXPECT_EQ(VMK::DPEditToolbar::current(), nullptr);
+}
+
 TEST_F(EditorOnDefaultMachineTest, APinchGrowsTheTouchedCellOnlyBeyondTenUnitsAndLeavesNoGestureHandleOpen)
 {
     editEveryMonitor();
