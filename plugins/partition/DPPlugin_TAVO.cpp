@@ -2,6 +2,7 @@
 
 #include "DPEditToolbar.h"
 #include "LayoutTables.h"
+#include "SolidFill.h"
 
 #include <DisplayInfo.h>
 #include <IDisplay.h>
@@ -19,16 +20,6 @@ constexpr Gdiplus::ARGB kThreeZonesColour = 0xFF005177;
 constexpr Gdiplus::ARGB kOutlineColour = 0xFFBC212C;
 // Monitors showing three zones in their own colour.
 constexpr unsigned kThreeZoneCells = 0x40;
-
-void fill(Gdiplus::GpGraphics* graphics, Gdiplus::ARGB colour, Gdiplus::REAL x, Gdiplus::REAL y, Gdiplus::REAL width,
-          Gdiplus::REAL height)
-{
-    Gdiplus::GpSolidFill* brush = nullptr;
-    if (Gdiplus::DllExports::GdipCreateSolidFill(colour, &brush) != Gdiplus::Ok)
-        return;
-    Gdiplus::DllExports::GdipFillRectangle(graphics, brush, x, y, width, height);
-    Gdiplus::DllExports::GdipDeleteBrush(brush);
-}
 
 } // namespace
 
@@ -129,11 +120,12 @@ void DPPlugin_TAVO::drawCell(DPCell& cell)
     const auto h = static_cast<Gdiplus::REAL>(height);
     const auto m = static_cast<Gdiplus::REAL>(getCellMargin());
     const auto b = static_cast<Gdiplus::REAL>(getCellBorder());
-    fill(graphics, kCellColour, b, b, w - 2 * b, h - 2 * b);
+    fillSolid(graphics, kCellColour, b, b, w - 2 * b, h - 2 * b);
     if ((getFeatureFlags(cell.monitor) & kThreeZoneCells) && cell.zones.size() == 3)
         for (const RECT& zone : cell.zones)
-            fill(graphics, kThreeZonesColour, static_cast<Gdiplus::REAL>(zone.left), static_cast<Gdiplus::REAL>(zone.top),
-                 static_cast<Gdiplus::REAL>(zone.right - zone.left), static_cast<Gdiplus::REAL>(zone.bottom - zone.top));
+            fillSolid(graphics, kThreeZonesColour, static_cast<Gdiplus::REAL>(zone.left),
+                      static_cast<Gdiplus::REAL>(zone.top), static_cast<Gdiplus::REAL>(zone.right - zone.left),
+                      static_cast<Gdiplus::REAL>(zone.bottom - zone.top));
     Gdiplus::GpPen* pen = nullptr;
     if (GdipCreatePen1(kOutlineColour, m / 2, Gdiplus::UnitPixel, &pen) == Gdiplus::Ok) {
         const Gdiplus::REAL at = b + m / 2 + m / 4;

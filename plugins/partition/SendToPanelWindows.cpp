@@ -7,6 +7,7 @@
 #include "IDesktopPartition.h"
 #include "MenuIcons.h"
 #include "PartitionJob.h"
+#include "SolidFill.h"
 
 #include <DisplayInfo.h>
 #include <IDisplay.h>
@@ -93,15 +94,6 @@ std::shared_ptr<GpBitmap> newPicture(LONG width, LONG height)
         GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
         return nullptr;
     return std::shared_ptr<GpBitmap>(bitmap, [](GpBitmap* made) { GdipDisposeImage(made); });
-}
-
-void fillRect(GpGraphics* graphics, ARGB colour, INT x, INT y, INT width, INT height)
-{
-    GpSolidFill* brush = nullptr;
-    if (GdipCreateSolidFill(colour, &brush) != Ok)
-        return;
-    GdipFillRectangleI(graphics, brush, x, y, width, height);
-    GdipDeleteBrush(brush);
 }
 
 void drawPictureFile(GpGraphics* graphics, const wchar_t* fileName, INT width, INT height)
@@ -314,7 +306,8 @@ std::shared_ptr<GpBitmap> SendToPanel::composePicture()
         const RECT& h = m_targeting.highlight();
         // A highlight turned inside out is not drawn.
         if (h.right >= h.left && h.bottom >= h.top)
-            fillRect(graphics, kHighlightColour, h.left, h.top, h.right - h.left, h.bottom - h.top);
+            fillSolid(graphics, kHighlightColour, static_cast<REAL>(h.left), static_cast<REAL>(h.top),
+                      static_cast<REAL>(h.right - h.left), static_cast<REAL>(h.bottom - h.top));
     }
     GdipDeleteGraphics(graphics);
     return canvas;
