@@ -6,6 +6,7 @@
 #include "IDPCustimization.h"
 #include "IDesktopPartition.h"
 #include "MenuIcons.h"
+#include "PartitionWindowClass.h"
 #include "ZoneGeometry.h"
 
 #include <DebugPrint.h>
@@ -33,15 +34,10 @@ std::unique_ptr<DPEditToolbar>& processToolbar()
 
 bool registerToolbarClass(WNDPROC procedure)
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = DPEditToolbar::kClassName;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    PartitionClassLook look;
+    look.cursor = LoadCursorW(nullptr, IDC_ARROW);
+    look.background = systemColourBackground(COLOR_WINDOW);
+    return registerPartitionClass(GetModuleHandleW(nullptr), DPEditToolbar::kClassName, procedure, look);
 }
 
 // The point of a mouse message in the window's client pixels.

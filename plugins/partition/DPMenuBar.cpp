@@ -6,6 +6,7 @@
 #include "PartitionJob.h"
 #include "PartitionMessage.h"
 #include "PartitionMessageQueue.h"
+#include "PartitionWindowClass.h"
 #include "WindowClassification.h"
 
 #include <DebugPrint.h>
@@ -67,15 +68,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 bool registerButtonClass()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = &windowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW));
-    windowClass.lpszClassName = DPMenuBar::kClassName;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    PartitionClassLook look;
+    look.cursor = LoadCursorW(nullptr, IDC_ARROW);
+    look.background = systemColourBackground(COLOR_MENU);
+    return registerPartitionClass(GetModuleHandleW(nullptr), DPMenuBar::kClassName, &windowProc, look);
 }
 
 HWND createButton(HWND owner, DWORD exStyle)

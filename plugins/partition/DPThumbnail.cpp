@@ -1,5 +1,7 @@
 #include "DPThumbnail.h"
 
+#include "PartitionWindowClass.h"
+
 namespace VMK {
 namespace {
 
@@ -25,14 +27,10 @@ LRESULT CALLBACK thumbnailProcedure(HWND window, UINT message, WPARAM wParam, LP
 bool registerThumbnailClass()
 {
     static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = thumbnailProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hbrBackground = CreateSolidBrush(kBackground);
-        windowClass.lpszClassName = DPThumbnail::kClassName;
-        return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        PartitionClassLook look;
+        look.background = CreateSolidBrush(kBackground);
+        look.ownsBackground = true;
+        return registerPartitionClass(GetModuleHandleW(nullptr), DPThumbnail::kClassName, thumbnailProcedure, look);
     }();
     return registered;
 }

@@ -1,5 +1,6 @@
 #include "DPTipWindow.h"
 
+#include "PartitionWindowClass.h"
 #include "TipText.h"
 
 #include <algorithm>
@@ -16,15 +17,11 @@ bool DPTipWindow::ensureWindow(const wchar_t* title)
 {
     if (m_window && IsWindow(m_window))
         return true;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = &DPTipWindow::procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DLIGHT + 1));
-    windowClass.lpszClassName = kClassName;
-    RegisterClassExW(&windowClass); // already registered by an earlier window of the process: fine
+    PartitionClassLook look;
+    look.cursor = LoadCursorW(nullptr, IDC_ARROW);
+    look.background = systemColourBackground(COLOR_3DLIGHT);
+    if (!registerPartitionClass(GetModuleHandleW(nullptr), kClassName, &DPTipWindow::procedure, look))
+        return false;
     m_window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, title ? title : L"",
                                WS_POPUP | WS_BORDER, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

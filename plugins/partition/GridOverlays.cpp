@@ -5,6 +5,7 @@
 #include "PartitionMessage.h"
 #include "PartitionMessageQueue.h"
 #include "PartitionMgr.h"
+#include "PartitionWindowClass.h"
 
 #include <DebugPrint.h>
 
@@ -19,18 +20,11 @@ constexpr int kOutlineWidth = 4;
 
 bool registerGridClass(WNDPROC procedure)
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hbrBackground = CreateSolidBrush(kSheetColour);
-    windowClass.lpszClassName = GridOverlays::kClassName;
-    if (RegisterClassExW(&windowClass) != 0)
-        return true;
     // The class stays registered for the process; a second set of overlays reuses it.
-    DeleteObject(windowClass.hbrBackground);
-    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    PartitionClassLook look;
+    look.background = CreateSolidBrush(kSheetColour);
+    look.ownsBackground = true;
+    return registerPartitionClass(GetModuleHandleW(nullptr), GridOverlays::kClassName, procedure, look);
 }
 
 HWND createOverlay(HWND parent)

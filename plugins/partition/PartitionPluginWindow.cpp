@@ -5,6 +5,7 @@
 #include "DesktopPartitonPlugin.h"
 #include "MenuIcons.h"
 #include "PartitionCommands.h"
+#include "PartitionWindowClass.h"
 
 #include <IDisplay.h>
 #include <IExecute.h>
@@ -19,17 +20,12 @@ IProduct* g_product = nullptr; // the product whose partition made the window
 
 bool registerWindowClass(WNDPROC procedure)
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_VREDRAW | CS_HREDRAW;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadMenuIcon(L"deskpart_titlemenu_old.ico");
-    windowClass.hIconSm = LoadMenuIcon(L"deskpart_titlemenu_old.ico");
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = PartitionPluginWindow::kClassName;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    PartitionClassLook look;
+    look.icon = LoadMenuIcon(L"deskpart_titlemenu_old.ico");
+    look.smallIcon = LoadMenuIcon(L"deskpart_titlemenu_old.ico");
+    look.cursor = LoadCursorW(nullptr, IDC_ARROW);
+    look.background = systemColourBackground(COLOR_WINDOW);
+    return registerPartitionClass(GetModuleHandleW(nullptr), PartitionPluginWindow::kClassName, procedure, look);
 }
 
 } // namespace

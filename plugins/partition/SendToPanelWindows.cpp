@@ -7,6 +7,7 @@
 #include "IDesktopPartition.h"
 #include "MenuIcons.h"
 #include "PartitionJob.h"
+#include "PartitionWindowClass.h"
 #include "SolidFill.h"
 
 #include <DisplayInfo.h>
@@ -74,15 +75,10 @@ LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 bool registerPanelClass()
 {
     static const bool registered = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_HREDRAW | CS_VREDRAW;
-        windowClass.lpfnWndProc = panelProcedure;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-        windowClass.lpszClassName = kClassName;
-        return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        PartitionClassLook look;
+        look.cursor = LoadCursorW(nullptr, IDC_ARROW);
+        look.background = systemColourBackground(COLOR_WINDOW);
+        return registerPartitionClass(GetModuleHandleW(nullptr), kClassName, panelProcedure, look);
     }();
     return registered;
 }
