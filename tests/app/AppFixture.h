@@ -3,6 +3,7 @@
 // thread) with the product as the program builds it, but without plug-ins; a start that ends
 // early on the test's thread; and a subscriber that records system events.
 #include "FakeNeighbours.h"
+#include "support/RunningInstance.h"
 #include "support/MachineTest.h"
 #include "support/WaitUntil.h"
 
@@ -25,43 +26,6 @@
 #include <vector>
 
 namespace test {
-
-// The program's run on its own thread.
-class RunningInstance {
-public:
-    // Without builders the product has no plug-ins.
-    RunningInstance(std::wstring commandLine, VMK::IBrandDisplays* displays = nullptr,
-                    VMK::ProductBuilders builders = {});
-    // Ends the instance when it still runs (see end), then waits for it. An instance that does
-    // not end fails the test and ends the test's process: its thread cannot be left behind.
-    ~RunningInstance();
-
-    // Waits until the hidden window, "HWND" and the tray icon exist; false when the instance
-    // ended first or it did not get there in time (as test::waitUntil counts time).
-    bool waitUntilRunning(DWORD timeoutMs = 20000);
-    // Waits for the run to end; its exit code, or nothing when it does not end in time (as
-    // test::waitUntil counts time).
-    std::optional<int> waitForExit(DWORD timeoutMs = 20000);
-    bool ended() const { return exitCode_.load() != kRunning; }
-
-    VMK::App* app() const { return app_.load(); }
-    HWND window() const { return window_.load(); }
-
-private:
-    static constexpr int kRunning = -12345;
-
-    // Asks a run that still goes on to exit (WM_COMMAND 3247), once its window exists: a slow
-    // start may create it only now. A run without a window is asked to leave its message loop.
-    // True once the run ended.
-    bool end();
-
-    std::wstring commandLine_;
-    std::atomic<DWORD> threadId_{0};
-    std::atomic<VMK::App*> app_{nullptr};
-    std::atomic<HWND> window_{nullptr};
-    std::atomic<int> exitCode_{kRunning};
-    std::thread thread_;
-};
 
 // Runs a function as a job on the thread it is posted to.
 class CallJob : public VMK::VMKJobBase {
@@ -121,7 +85,5 @@ protected:
         return test::waitUntil(condition, timeoutMs);
     }
 };
-
-uint32_t handleValue(HWND window);
 
 } // namespace test

@@ -2,6 +2,7 @@
 // program's window dragged by its title bar shows the panel beside the cursor, the cursor over a
 // miniature previews its zone, and the release sends the window there; the panel's layered
 // picture as the machine recorded it; the live thumbnail beside the panel.
+#include "BrandPanelPicture.h"
 #include "SnappingFixture.h"
 
 #include <DPThumbnail.h>
@@ -19,10 +20,6 @@ namespace {
 using test::edges;
 using test::Edges;
 using test::waitUntil;
-
-constexpr uint32_t kBrandCell = 0xFF461414;
-constexpr uint32_t kBrandOutline = 0xFFBC212C;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
 class SendToPanelOnDefaultMachineTest : public test::SnappingFixture {
 protected:
@@ -88,16 +85,6 @@ protected:
         GetWindowRect(window, &rect);
         return rect;
     }
-    // The last picture the machine recorded for the panel once it holds the condition.
-    std::optional<sim::LayeredLook> pictureWhere(HWND window, const std::function<bool(const sim::LayeredLook&)>& holds)
-    {
-        std::optional<sim::LayeredLook> found;
-        waitUntil([&] {
-            found = machine().component<sim::LayeredWindows>().lastPicture(handleOf(window));
-            return found && holds(*found);
-        });
-        return found;
-    }
 
     ULONG_PTR gdiplus_ = 0;
 };
@@ -122,7 +109,7 @@ TEST_F(SendToPanelOnDefaultMachineTest, ADragDropsTheWindowOnTheZoneUnderTheCurs
 
     // Onto the DELL's right zone in the panel: its preview shows where the window will go.
     const RECT placed = rectOf(panelHandle);
-    const POINT over{placed.left + 200, placed.top + 80};
+    const POINT over{placed.left + test::kOverTheDellsRightZone.x, placed.top + test::kOverTheDellsRightZone.y};
     moveCursor(window, over.x, over.y);
     HWND preview = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (preview = VMK::GridOverlays::process().preview()) != nullptr; }));
@@ -131,29 +118,10 @@ TEST_F(SendToPanelOnDefaultMachineTest, ADragDropsTheWindowOnTheZoneUnderTheCurs
     })) << edges(rectOf(preview))[0];
 
     // The panel's picture: its constant alpha, the brand's cells and outlines, the dashed line
-    // between the DELL's zones, and the highlight over the hovered zone (panel x 142 to 265).
-    const std::optional<sim::LayeredLook> look = pictureWhere(panelHandle, [](const sim::LayeredLook& l) {
-        return l.pixel(204, 85) != kBrandCell && l.pixel(204, 85) != 0;
-    });
+    // between the DELL's zones, and the highlight over the hovered zone.
+    const std::optional<sim::LayeredLook> look = test::pictureWithTheDellsRightZoneLit(panelHandle);
     ASSERT_TRUE(look);
-    EXPECT_EQ(look->constantAlpha, 192);
-    EXPECT_TRUE(look->pixelAlpha);
-    EXPECT_EQ(look->flags, static_cast<uint32_t>(ULW_ALPHA));
-    EXPECT_EQ(look->pixel(6 + 8, 6 + 8), kBrandOutline);     // the DELL's slot
-    EXPECT_EQ(look->pixel(276 + 8, 6 + 8), kBrandOutline);   // the AOC's
-    EXPECT_EQ(look->pixel(76, 86), kBrandCell);
-    int white = 0;
-    int cell = 0;
-    for (int y = 20; y < 150; ++y) {
-        white += look->pixel(141, y) == kOpaqueWhite ? 1 : 0;
-        cell += look->pixel(141, y) == kBrandCell ? 1 : 0;
-    }
-    EXPECT_GT(white, 60) << "dashes";
-    EXPECT_GT(cell, 10) << "gaps";
-    const uint32_t lit = look->pixel(204, 85);
-    EXPECT_EQ(lit >> 24, 0xFFu);
-    EXPECT_GT((lit >> 16) & 0xFF, 0x46u);
-    EXPECT_GT(lit & 0xFF, 0x14u);
+    test::expectTheBrandsPanelPicture(*look);
 
     const int snapsBefore = snaps_.count;
     endDrag(window, over);

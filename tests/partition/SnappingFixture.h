@@ -3,6 +3,7 @@
 // plug-in, the companion-service client without its service, the brand's partition with its
 // window and dispatcher, and simulated programs' windows dragged by the user's mouse. The test
 // plays the application's WinEvent translation by firing the system events itself.
+#include "DispatcherReads.h"
 #include "PlacementFixture.h"
 
 #include "support/CallJob.h"
@@ -58,38 +59,14 @@ protected:
     }
 
     static VMK::DPMsgDispatcher& dispatcher() { return VMK::DPMsgDispatcher::process(); }
-    // Runs `read` on the dispatcher's thread, the only one that writes the engine's maps, and
-    // answers its result (a default value, and a failure, when the dispatcher does not get to it).
+    // Runs `read` on the dispatcher's thread (see onDispatcherThread).
     template <typename Read>
     auto onDispatcher(Read read)
     {
-        auto result = std::make_shared<decltype(read())>();
-        std::shared_ptr<VMK::IVMKJob> job = std::make_shared<test::CallJob>([result, read] { *result = read(); });
-        std::shared_ptr<VMK::WorkOperation> token;
-        if (!product_->runOnThread(dispatcher().thread(), &job, &token, VMK::IVMKThread::kPostNormal) || !token ||
-            token->wait(10000).status() != VMK::WorkResult::kStatusDone) {
-            ADD_FAILURE() << "the dispatcher did not run the read";
-            if (token)
-                token->cancel();
-        }
-        return *result;
+        return onDispatcherThread(*product_, read);
     }
-    // The monitor's zones, the whole monitor (zone 0) left out.
-    size_t zoneCount(int monitor)
-    {
-        return onDispatcher([monitor] { return dispatcher().windows()->zones().zones(monitor).size() - 1; });
-    }
-    // The zone parameter of the window's snapped-window record, none without a record.
-    std::optional<INT_PTR> snappedZone(HWND window)
-    {
-        return onDispatcher([window]() -> std::optional<INT_PTR> {
-            const VMK::SnappedWindowMap& snapped = dispatcher().windows()->snapState().snapped;
-            const auto record = snapped.find(window);
-            if (record == snapped.end())
-                return std::nullopt;
-            return record->second.zoneParameter;
-        });
-    }
+    size_t zoneCount(int monitor) { return zoneCountOnDispatcher(*product_, monitor); }
+    std::optional<INT_PTR> snappedZone(HWND window) { return snappedZoneOnDispatcher(*product_, window); }
     sim::MousePointer& mouse() { return machine().component<sim::MousePointer>(); }
     // What the application makes of the WinEvents of a window of another process.
     void windowEvent(int id, HWND window)
