@@ -8,6 +8,7 @@ using BCRYPT_ALG_HANDLE = void*;
 #define STATUS_UNSUCCESSFUL static_cast<NTSTATUS>(0xC0000001L)
 #define STATUS_INVALID_PARAMETER static_cast<NTSTATUS>(0xC000000DL)
 #define STATUS_INVALID_HANDLE static_cast<NTSTATUS>(0xC0000008L)
+#define BCRYPT_RNG_USE_ENTROPY_IN_BUFFER 0x00000001
 #define BCRYPT_USE_SYSTEM_PREFERRED_RNG 0x00000002
 
 // Fills `buffer` with cryptographically random bytes. This platform has no algorithm providers:
