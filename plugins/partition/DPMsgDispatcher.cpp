@@ -324,9 +324,12 @@ void DPMsgDispatcher::dragEnd(HWND window)
     windows.panel().hide();
     const bool panelShown = std::exchange(m_panelShown, false);
     if (!windows.snapping() || !isSnappableWindow(window)) {
-        // A window gone during the drag is dropped nowhere.
+        // A window gone during the drag is dropped nowhere, and the zone it hovered in the
+        // panel stays previewed on the screen no longer.
         windows.panel().resetTargets();
         windows.panel().setCurrentWindow(nullptr);
+        if (panelShown)
+            queuePartitionMessage(kPreviewZoneMessage, 0, 0, nullptr);
         return;
     }
     // A title-bar click, a border resize or a move that never showed the panel: its last place

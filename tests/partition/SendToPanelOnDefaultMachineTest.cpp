@@ -26,6 +26,9 @@ protected:
     // The program draws with GDI+ from its start (the application starts it).
     void SetUp() override
     {
+        // Stepped, so that the panel's wait for its windows and the tests' waits never run out
+        // while a loaded host has not yet run the threads they wait for.
+        clock().setStepped(true);
         Gdiplus::GdiplusStartupInput input;
         Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
         test::SnappingFixture::SetUp();
@@ -170,6 +173,33 @@ TEST_F(SendToPanelOnDefaultMachineTest, AMoveThatNeverShowedThePanelDropsNothing
     ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
     queueHandled();
     EXPECT_EQ(edges(rectOf(window)), before);
+    EXPECT_EQ(snaps_.count, snapsBefore);
+    EXPECT_FALSE(snappedZone(window).has_value());
+}
+
+TEST_F(SendToPanelOnDefaultMachineTest, AWindowGoneDuringTheDragIsDroppedNowhereAndThePanelAndPreviewHide)
+{
+    enableSnapping();
+    twoColumnsOnTheDell();
+    const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
+    startDrag(window, POINT{4300, 115});
+    moveCursor(window, 4250, 300);
+    const HWND panelHandle = panelWindow();
+    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+    const RECT placed = rectOf(panelHandle);
+    const POINT over{placed.left + test::kOverTheDellsRightZone.x, placed.top + test::kOverTheDellsRightZone.y};
+    moveCursor(window, over.x, over.y);
+    HWND preview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        preview = VMK::GridOverlays::process().preview();
+        return preview != nullptr && IsWindowVisible(preview);
+    }));
+
+    // Its program closes it while the cursor stays over the zone; the drag still ends there.
+    desktop().destroyWindow(handleOf(window));
+    const int snapsBefore = snaps_.count;
+    endDrag(window, over);
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(panelHandle) && !IsWindowVisible(preview); }));
     EXPECT_EQ(snaps_.count, snapsBefore);
     EXPECT_FALSE(snappedZone(window).has_value());
 }
