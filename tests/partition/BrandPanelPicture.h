@@ -12,6 +12,11 @@ namespace test {
 
 // A point of the panel over the DELL's right zone (panel x 142 to 265).
 constexpr POINT kOverTheDellsRightZone{200, 80};
+// That point on the screen, for the panel where it stands.
+inline POINT overTheDellsRightZone(const RECT& panel)
+{
+    return POINT{panel.left + kOverTheDellsRightZone.x, panel.top + kOverTheDellsRightZone.y};
+}
 
 // The panel's last recorded picture once the DELL's right zone is lit (waits as test::waitUntil
 // does); none when it never was.

@@ -5,10 +5,10 @@
 #include "MenuFixture.h"
 #include "support/BrandDesk.h"
 #include "support/MachineTest.h"
+#include "support/RunningInstance.h"
 #include "support/WaitUntil.h"
 
 #include <App.h>
-#include <CTintwellApp.h>
 #include <DPMsgDispatcher.h>
 #include <GridOverlays.h>
 #include <IDdc.h>
@@ -27,9 +27,8 @@
 #include <sim/NotificationArea.h>
 #include <sim/PopupMenus.h>
 
-#include <atomic>
+#include <memory>
 #include <regex>
-#include <thread>
 
 // The program starts hidden and nobody opens its dialogs here.
 void VMK::ShowTintwellGui(HWND) {}
@@ -55,24 +54,12 @@ std::string twoBrandMonitors()
 class PartitionMenusThroughProgramTest : public test::MachineTest {
 protected:
     PartitionMenusThroughProgramTest() : MachineTest(1.0, twoBrandMonitors()) {}
-    ~PartitionMenusThroughProgramTest() override
-    {
-        if (const HWND hidden = VMK::g_hiddenWindow.load())
-            PostMessageW(hidden, WM_COMMAND, 3247, 0);
-        if (program_.joinable())
-            program_.join();
-    }
 
     // The program started hidden, as at sign-in, on a thread of its own.
     void startProgram()
     {
-        program_ = std::thread([this] {
-            VMK::ProductBrandDisplays displays;
-            VMK::App app(VMK::programProductFactory());
-            app.setBrandDisplays(&displays);
-            VMK::CTintwellApp application(app);
-            application.run(GetModuleHandleW(nullptr), L"startup_folder", SW_SHOWDEFAULT);
-        });
+        instance_ = std::make_unique<test::RunningInstance>(L"startup_folder", &displays_, VMK::productBuilders());
+        ASSERT_TRUE(instance_->waitUntilRunning());
         ASSERT_TRUE(waitUntil([] { return VMK::partitionInterface() != nullptr && VMK::DPPluginWindow != nullptr; },
                               30000));
         ASSERT_TRUE(waitUntil([] { return test::engineIsBuilt(); }));
@@ -94,7 +81,8 @@ protected:
     }
 
 private:
-    std::thread program_;
+    VMK::ProductBrandDisplays displays_;
+    std::unique_ptr<test::RunningInstance> instance_;
 };
 
 const sim::MenuEntry* itemWithCommand(const std::vector<sim::MenuEntry>& entries, uint32_t command)

@@ -69,6 +69,16 @@ protected:
         windowEvent(VMK::kMoveSizeStarted, window);
         ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
     }
+    // The window, on the AOC, taken by its title bar and pulled left and down until the panel
+    // shows; the panel's window.
+    HWND dragUntilThePanelShows(HWND window)
+    {
+        startDrag(window, POINT{4300, 115});
+        moveCursor(window, 4250, 300);
+        const HWND panelHandle = panelWindow();
+        EXPECT_TRUE(waitUntil([&] { return panelHandle != nullptr && IsWindowVisible(panelHandle); }));
+        return panelHandle;
+    }
     void endDrag(HWND window, POINT at)
     {
         mouse().release(sim::MouseButton::Left, at.x, at.y);
@@ -97,11 +107,8 @@ TEST_F(SendToPanelOnDefaultMachineTest, ADragDropsTheWindowOnTheZoneUnderTheCurs
     enableSnapping();
     twoColumnsOnTheDell();
     const HWND window = createWindow({RECT{4000, 100, 4600, 500}}); // on the AOC
-    startDrag(window, POINT{4300, 115});
-    moveCursor(window, 4250, 300);
-    const HWND panelHandle = panelWindow();
-    ASSERT_NE(panelHandle, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+    const HWND panelHandle = dragUntilThePanelShows(window);
+    ASSERT_TRUE(IsWindowVisible(panelHandle));
     // Left of the start (the cursor went left and down), kept inside the AOC's work area.
     EXPECT_TRUE(waitUntil([&] { return edges(rectOf(panelHandle)) == Edges{3883, 0, 4300, 170}; }))
         << edges(rectOf(panelHandle))[0] << "," << edges(rectOf(panelHandle))[1];
@@ -111,8 +118,7 @@ TEST_F(SendToPanelOnDefaultMachineTest, ADragDropsTheWindowOnTheZoneUnderTheCurs
     EXPECT_TRUE(waitUntil([&] { return rectOf(panelHandle).top == 700 - 170 - 170; }));
 
     // Onto the DELL's right zone in the panel: its preview shows where the window will go.
-    const RECT placed = rectOf(panelHandle);
-    const POINT over{placed.left + test::kOverTheDellsRightZone.x, placed.top + test::kOverTheDellsRightZone.y};
+    const POINT over = test::overTheDellsRightZone(rectOf(panelHandle));
     moveCursor(window, over.x, over.y);
     HWND preview = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (preview = VMK::GridOverlays::process().preview()) != nullptr; }));
@@ -151,10 +157,8 @@ TEST_F(SendToPanelOnDefaultMachineTest, AMoveThatNeverShowedThePanelDropsNothing
     twoColumnsOnTheDell();
     const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
     // A drag that shows the panel and ends beside it: nothing snapped.
-    startDrag(window, POINT{4300, 115});
-    moveCursor(window, 4250, 300);
-    const HWND panelHandle = panelWindow();
-    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+    const HWND panelHandle = dragUntilThePanelShows(window);
+    ASSERT_TRUE(IsWindowVisible(panelHandle));
     endDrag(window, POINT{4250, 300});
     ASSERT_TRUE(waitUntil([&] { return !IsWindowVisible(panelHandle); }));
     const RECT last = rectOf(panelHandle);
@@ -169,7 +173,8 @@ TEST_F(SendToPanelOnDefaultMachineTest, AMoveThatNeverShowedThePanelDropsNothing
     ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kStarted; }));
     desktop().endMoveSize(handleOf(window));
     windowEvent(VMK::kMoveSizeEnded, window);
-    mouse().moveTo(last.left + 200, last.top + 80);
+    const POINT over = test::overTheDellsRightZone(last);
+    mouse().moveTo(over.x, over.y);
     ASSERT_TRUE(waitUntil([] { return dispatcher().tracker().state() == VMK::DragTracker::kIdle; }));
     queueHandled();
     EXPECT_EQ(edges(rectOf(window)), before);
@@ -182,12 +187,9 @@ TEST_F(SendToPanelOnDefaultMachineTest, AWindowGoneDuringTheDragIsDroppedNowhere
     enableSnapping();
     twoColumnsOnTheDell();
     const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
-    startDrag(window, POINT{4300, 115});
-    moveCursor(window, 4250, 300);
-    const HWND panelHandle = panelWindow();
-    ASSERT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
-    const RECT placed = rectOf(panelHandle);
-    const POINT over{placed.left + test::kOverTheDellsRightZone.x, placed.top + test::kOverTheDellsRightZone.y};
+    const HWND panelHandle = dragUntilThePanelShows(window);
+    ASSERT_TRUE(IsWindowVisible(panelHandle));
+    const POINT over = test::overTheDellsRightZone(rectOf(panelHandle));
     moveCursor(window, over.x, over.y);
     HWND preview = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -311,10 +313,7 @@ protected:
     // moves the cursor along the points, given in panel coordinates.
     RECT dragOverThePanel(HWND window, std::initializer_list<POINT> path)
     {
-        startDrag(window, POINT{4300, 115});
-        moveCursor(window, 4250, 300);
-        const HWND panelHandle = panelWindow();
-        EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(panelHandle) != FALSE; }));
+        const HWND panelHandle = dragUntilThePanelShows(window);
         EXPECT_TRUE(waitUntil([&] { return edges(rectOf(panelHandle)) == Edges{3840, 0, 4456, 220}; }));
         const RECT panel = rectOf(panelHandle);
         for (POINT p : path)

@@ -117,8 +117,7 @@ TEST_F(SendToPanelThroughProgramTest, TheTraysCommandsAndADragByTheTitleBarSnapA
     EXPECT_TRUE(panelAt({3883, 700 - 170 - 170, 4300, 700 - 170}));
 
     // Onto the DELL's right zone in the panel, wherever the panel stands now.
-    const RECT panel = windowRect(panelWindow());
-    const POINT over{panel.left + test::kOverTheDellsRightZone.x, panel.top + test::kOverTheDellsRightZone.y};
+    const POINT over = test::overTheDellsRightZone(windowRect(panelWindow()));
     mouse().moveTo(over.x, over.y);
     EXPECT_TRUE(waitUntil([&] {
         return previewShown() && edges(windowRect(VMK::GridOverlays::process().preview())) == Edges{1914, 0, 3847, 2119};
