@@ -2,8 +2,8 @@
 
 #include <IProduct.h>
 #include <IStorage.h>
+#include <LayeredPicture.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <iterator>
@@ -167,38 +167,13 @@ void DispIdentifyWnd::paint(HWND window, int number)
         width == 0 || height == 0)
         return;
 
-    const HDC screenDc = GetDC(nullptr);
-    const HDC memoryDc = CreateCompatibleDC(screenDc);
-    // As large as the primary screen, and as the picture where that is larger, so that a large
-    // picture is shown rather than refused.
-    const int bitmapWidth = std::max(GetDeviceCaps(screenDc, HORZRES), static_cast<int>(width));
-    const int bitmapHeight = std::max(GetDeviceCaps(screenDc, VERTRES), static_cast<int>(height));
-    const HBITMAP canvas = CreateCompatibleBitmap(screenDc, bitmapWidth, bitmapHeight);
-    const HGDIOBJ previous = (memoryDc && canvas) ? SelectObject(memoryDc, canvas) : nullptr;
-    if (previous != nullptr) {
-        Gdiplus::GpGraphics* graphics = nullptr;
-        if (GdipCreateFromHDC(memoryDc, &graphics) == Gdiplus::Ok) {
-            GdipDrawImageRectI(graphics, bitmap, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
-            GdipDeleteGraphics(graphics);
-        }
-        // Centred, in signed arithmetic: a picture larger than its screen overhangs it evenly.
-        const LONG pictureWidth = static_cast<LONG>(width);
-        const LONG pictureHeight = static_cast<LONG>(height);
-        POINT position{mode.dmPosition.x + (static_cast<LONG>(mode.dmPelsWidth) - pictureWidth) / 2,
-                       mode.dmPosition.y + (static_cast<LONG>(mode.dmPelsHeight) - pictureHeight) / 2};
-        SIZE size{pictureWidth, pictureHeight};
-        POINT source{0, 0};
-        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        if (!UpdateLayeredWindow(window, nullptr, &position, &size, memoryDc, &source, RGB(255, 255, 255), &blend,
-                                 ULW_ALPHA))
-            OutputDebugStringW(L"DispIdentifyWnd: an overlay could not be updated\n");
-        SelectObject(memoryDc, previous);
-    }
-    if (canvas)
-        DeleteObject(canvas);
-    if (memoryDc)
-        DeleteDC(memoryDc);
-    ReleaseDC(nullptr, screenDc);
+    // Centred, in signed arithmetic: a picture larger than its screen overhangs it evenly.
+    const LONG pictureWidth = static_cast<LONG>(width);
+    const LONG pictureHeight = static_cast<LONG>(height);
+    const POINT position{mode.dmPosition.x + (static_cast<LONG>(mode.dmPelsWidth) - pictureWidth) / 2,
+                         mode.dmPosition.y + (static_cast<LONG>(mode.dmPelsHeight) - pictureHeight) / 2};
+    if (!ShowLayeredPicture(window, bitmap, position, SIZE{pictureWidth, pictureHeight}, 255))
+        OutputDebugStringW(L"DispIdentifyWnd: an overlay could not be updated\n");
 }
 
 DWORD WINAPI DispIdentifyWnd::threadMain(void* parameter)

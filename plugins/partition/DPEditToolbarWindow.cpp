@@ -10,6 +10,7 @@
 #include "ZoneGeometry.h"
 
 #include <DebugPrint.h>
+#include <LayeredPicture.h>
 
 #include <objbase.h>
 #include <commctrl.h>
@@ -261,32 +262,10 @@ void DPEditToolbar::redraw()
     GpBitmap* composed = compose();
     if (composed == nullptr)
         return;
-    const HDC screenDc = GetDC(nullptr);
-    const HDC memoryDc = CreateCompatibleDC(screenDc);
-    const HBITMAP canvas = CreateCompatibleBitmap(screenDc, m_width, m_height);
-    const HGDIOBJ previous = (memoryDc && canvas) ? SelectObject(memoryDc, canvas) : nullptr;
-    if (previous != nullptr) {
-        GpGraphics* graphics = nullptr;
-        if (DllExports::GdipCreateFromHDC(memoryDc, &graphics) == Ok) {
-            DllExports::GdipDrawImageI(graphics, composed, 0, 0);
-            DllExports::GdipDeleteGraphics(graphics);
-        }
-        RECT frame{};
-        GetWindowRect(m_window, &frame);
-        POINT position{frame.left, frame.top};
-        SIZE size{m_width, m_height};
-        POINT source{0, 0};
-        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        if (!UpdateLayeredWindow(m_window, screenDc, &position, &size, memoryDc, &source, RGB(255, 255, 255), &blend,
-                                 ULW_ALPHA))
-            DebugPrint(L"DPEditToolbar: the toolbar's picture could not be updated\n");
-        SelectObject(memoryDc, previous);
-    }
-    if (canvas)
-        DeleteObject(canvas);
-    if (memoryDc)
-        DeleteDC(memoryDc);
-    ReleaseDC(nullptr, screenDc);
+    RECT frame{};
+    GetWindowRect(m_window, &frame);
+    if (!ShowLayeredPicture(m_window, composed, POINT{frame.left, frame.top}, SIZE{m_width, m_height}, 255))
+        DebugPrint(L"DPEditToolbar: the toolbar's picture could not be updated\n");
     DllExports::GdipDisposeImage(composed);
 }
 

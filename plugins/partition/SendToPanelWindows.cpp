@@ -12,6 +12,7 @@
 
 #include <DisplayInfo.h>
 #include <IDisplay.h>
+#include <LayeredPicture.h>
 #include <PartitionServices.h>
 
 #include <map>
@@ -154,19 +155,8 @@ void showThumbnailWindow(bool on)
 
 void presentPanelPicture(HWND panel, POINT at, SIZE size, GpBitmap* picture, int alpha)
 {
-    HBITMAP bitmap = nullptr;
-    if (panel == nullptr || picture == nullptr || GdipCreateHBITMAPFromBitmap(picture, &bitmap, 0) != Ok)
-        return;
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ previous = SelectObject(memory, bitmap);
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
-    UpdateLayeredWindow(panel, screen, &at, &size, memory, &source, RGB(255, 255, 255), &blend, ULW_ALPHA);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(bitmap);
+    if (panel != nullptr && picture != nullptr)
+        ShowLayeredPicture(panel, picture, at, size, static_cast<BYTE>(alpha));
 }
 
 void registerPanel(SendToPanel* panel)
