@@ -84,11 +84,13 @@ bool registerPanelClass()
     return registered;
 }
 
+// Premultiplied, as the layered window takes its pixels: drawing one picture into another and
+// handing the panel's to the window then need no conversion of every pixel.
 std::shared_ptr<GpBitmap> newPicture(LONG width, LONG height)
 {
     GpBitmap* bitmap = nullptr;
     if (width <= 0 || height <= 0 ||
-        GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok)
+        GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppPARGB, nullptr, &bitmap) != Ok)
         return nullptr;
     return std::shared_ptr<GpBitmap>(bitmap, [](GpBitmap* made) { GdipDisposeImage(made); });
 }

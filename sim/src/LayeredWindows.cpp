@@ -33,6 +33,15 @@ std::optional<LayeredLook> LayeredWindows::lastPicture(uint32_t window) const
     return std::nullopt;
 }
 
+size_t LayeredWindows::pictureCount(uint32_t window) const
+{
+    std::lock_guard lock(mutex_);
+    size_t count = 0;
+    for (const LayeredLook& look : looks_)
+        count += look.window == window && look.kind == LayeredLook::Kind::Picture ? 1 : 0;
+    return count;
+}
+
 bool LayeredWindows::hasAttributes(uint32_t window) const
 {
     std::lock_guard lock(mutex_);

@@ -151,6 +151,34 @@ TEST_F(SendToPanelOnDefaultMachineTest, ADragDropsTheWindowOnTheZoneUnderTheCurs
     EXPECT_FALSE(snappedZone(window).has_value());
 }
 
+// On stepped time, machine time moves on only while every thread waits: what passes between the
+// user's act and the screen is what the program waits for on the way (a poll, a timer, a wait
+// for another thread), however loaded the host. One frame of a 60 Hz screen is 16.7 ms.
+TEST_F(SendToPanelOnDefaultMachineTest, TheHoveredZonesPictureAndTheDropEachReachTheScreenWithinOneFrame)
+{
+    enableSnapping();
+    twoColumnsOnTheDell();
+    const HWND window = createWindow({RECT{4000, 100, 4600, 500}});
+    const HWND panelHandle = dragUntilThePanelShows(window);
+    ASSERT_TRUE(waitUntil([&] { return edges(rectOf(panelHandle)) == Edges{3883, 0, 4300, 170}; }));
+    const sim::LayeredWindows& layered = machine().component<sim::LayeredWindows>();
+    const size_t picturesBefore = layered.pictureCount(handleOf(panelHandle));
+    const POINT over = test::overTheDellsRightZone(rectOf(panelHandle));
+    const uint64_t movedAt = clock().nowMs();
+    moveCursor(window, over.x, over.y);
+    const std::optional<sim::LayeredLook> lit = test::pictureWithTheDellsRightZoneLit(panelHandle);
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(layered.pictureCount(handleOf(panelHandle)), picturesBefore + 1) << "one redraw for the hover";
+    EXPECT_LE(lit->timeMs - movedAt, 16u);
+
+    const int snapsBefore = snaps_.count;
+    const uint64_t releasedAt = clock().nowMs();
+    endDrag(window, over);
+    ASSERT_TRUE(waitUntil([&] { return snaps_.count == snapsBefore + 1; }));
+    EXPECT_TRUE(at(window, {1914, 0, 3847, 2119}));
+    EXPECT_LE(snaps_.lastAtMs - releasedAt, 16u);
+}
+
 TEST_F(SendToPanelOnDefaultMachineTest, AMoveThatNeverShowedThePanelDropsNothingWhereThePanelLastStood)
 {
     enableSnapping();

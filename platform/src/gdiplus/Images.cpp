@@ -97,10 +97,17 @@ std::optional<Snapshot> snapshot(GpImage* image, Alpha alpha)
         copy->width = picture.width;
         copy->height = picture.height;
         copy->pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
-        for (UINT y = 0; y < picture.height; ++y)
+        // Rows already in the form asked for are copied whole.
+        const bool asKept = picture.premultiplied == (alpha == Alpha::Premultiplied);
+        for (UINT y = 0; y < picture.height; ++y) {
+            if (asKept) {
+                copy->pixels.insert(copy->pixels.end(), picture.row(y), picture.row(y) + picture.width);
+                continue;
+            }
             for (UINT x = 0; x < picture.width; ++x)
                 copy->pixels.push_back(alpha == Alpha::Straight ? picture.straightAt(x, y)
                                                                 : picture.premultipliedAt(x, y));
+        }
     });
     return copy;
 }
@@ -205,7 +212,7 @@ GpStatus WINAPI GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* made, ARG
 {
     if (!made)
         return InvalidParameter;
-    const std::optional<Snapshot> pixels = snapshot(bitmap);
+    std::optional<Snapshot> pixels = snapshot(bitmap);
     if (!pixels)
         return InvalidParameter;
     // The picture over the background, premultiplied as GDI bitmaps are.
@@ -213,6 +220,12 @@ GpStatus WINAPI GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* made, ARG
     win32::gdi::Bitmap result;
     result.width = static_cast<LONG>(pixels->width);
     result.height = static_cast<LONG>(pixels->height);
+    if (under == 0) {
+        // A transparent background adds nothing to any pixel.
+        result.pixels = std::move(pixels->pixels);
+        *made = win32::gdi::addBitmap(std::move(result));
+        return Ok;
+    }
     result.pixels.reserve(pixels->pixels.size());
     for (uint32_t pixel : pixels->pixels) {
         const uint32_t alpha = channel(pixel, 24);

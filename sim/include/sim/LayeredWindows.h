@@ -53,6 +53,8 @@ public:
     std::vector<LayeredLook> looksOf(uint32_t window) const;
     // The last picture given to the window.
     std::optional<LayeredLook> lastPicture(uint32_t window) const;
+    // How many pictures the window was given, without copying them (to wait for the next one).
+    size_t pictureCount(uint32_t window) const;
     // Whether SetLayeredWindowAttributes was called for the window.
     bool hasAttributes(uint32_t window) const;
 
