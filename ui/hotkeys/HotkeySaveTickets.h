@@ -4,10 +4,11 @@
 // any process may post, can name a waiting text at most, never a piece of memory. Any thread.
 #include <windows.h>
 
-#include <map>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace VMK {
 
@@ -16,14 +17,20 @@ public:
     // The one table of the process.
     static HotkeySaveTickets& instance();
 
-    // Keeps the text and answers its ticket, never 0.
+    // The most texts kept at once: a save whose message never arrives (its window went away
+    // after the post) would otherwise stay for the life of the process.
+    static constexpr size_t kMostWaiting = 16;
+
+    // Keeps the text and answers its ticket, never 0; the oldest text waiting gives way when
+    // kMostWaiting already wait.
     LPARAM put(std::wstring names);
-    // The text of the ticket, which is used up; nullopt for a ticket not handed out or used.
+    // The text of the ticket, which is used up; nullopt for a ticket not handed out, used or
+    // given way.
     std::optional<std::wstring> take(LPARAM ticket);
 
 private:
-    std::mutex m_lock;                        // guards both below
-    std::map<LPARAM, std::wstring> m_waiting; // ticket to text
+    std::mutex m_lock;                                    // guards both below
+    std::deque<std::pair<LPARAM, std::wstring>> m_waiting; // ticket and text, oldest first
     LPARAM m_next = 1;
 };
 
