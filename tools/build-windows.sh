@@ -4,6 +4,8 @@
 # without its 32-bit part). Targets named after the architecture are built alone (CI's 64-bit
 # build makes only what the Wine smoke test starts); MONOVUE_DEBUG_INFO (full or lines) sets how
 # much debug information it carries, MONOVUE_OPTIMIZE (full or light) how hard it is optimised.
+# The files of each target compile in batches (cmake/UnityBuild.cmake), which more than halves
+# the build's time; MONOVUE_UNITY_BUILD=OFF compiles them one by one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 architecture=${1:-i686}
@@ -16,6 +18,7 @@ tools/install-dependencies.sh "$compiler"
 pugixml=$(tools/fetch-pugixml-source.sh "$folder/_deps")
 cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$architecture.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMONOVUE_PUGIXML_SOURCE_DIR="$pugixml" \
-  -DMONOVUE_DEBUG_INFO="${MONOVUE_DEBUG_INFO:-full}" -DMONOVUE_OPTIMIZE="${MONOVUE_OPTIMIZE:-full}" >/dev/null
+  -DMONOVUE_DEBUG_INFO="${MONOVUE_DEBUG_INFO:-full}" -DMONOVUE_OPTIMIZE="${MONOVUE_OPTIMIZE:-full}" \
+  -DMONOVUE_UNITY_BUILD="${MONOVUE_UNITY_BUILD:-ON}" >/dev/null
 targets=("${@:2}")
 cmake --build "$folder" ${targets[@]+--target "${targets[@]}"}
