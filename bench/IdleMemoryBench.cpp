@@ -5,6 +5,13 @@
 // library is mapped (the loopback page needs none). The program runs as its own process, as a
 // user starts it, with every plug-in; the simulated machine it runs on lives in that process
 // too, so the figures are upper bounds of the program's own.
+//
+// Once more on the default machine with the desktop partition running: switched on and a layout
+// applied to the DELL from the tray menu's items (posted to the program's hidden window by this
+// process, which joins the program's machine), its dispatcher, panel and windows made. Its
+// target is under 15 MB resident; the run fails above it.
+#include <ProductKey.h>
+#include <windows.h>
 #include <support/TestEdids.h>
 
 #include <sim/Machine.h>
@@ -16,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -115,8 +123,11 @@ int tlsLibraries(pid_t pid)
     return count;
 }
 
-// Runs the program on the machine `description` describes.
-void measureIdle(benchmark::State& state, const std::string& description)
+// Runs the program on the machine `description` describes; `prepare`, when given, acts on the
+// started program from this process, on the same machine, before it is measured (false: it could
+// not).
+using Preparation = std::function<bool(benchmark::State&)>;
+void measureIdle(benchmark::State& state, const std::string& description, const Preparation& prepare = {})
 {
     const fs::path folder = fs::temp_directory_path() / ("monovue-idle-bench-" + std::to_string(getpid()));
     fs::remove_all(folder);
@@ -125,6 +136,13 @@ void measureIdle(benchmark::State& state, const std::string& description)
     std::ofstream(file) << description;
     setenv("MONOVUE_MACHINE", file.c_str(), 1);
     setenv("MONOVUE_MACHINE_ROOT", (folder / "root").c_str(), 1);
+    if (prepare) {
+        // This process joins the machine first, as a second program of its user would.
+        sim::Machine::Options options;
+        options.descriptionFile = file;
+        options.root = folder / "root";
+        sim::Machine::start(options);
+    }
 
     for (auto _ : state) {
         char program[] = MONOVUE_EXECUTABLE;
@@ -132,6 +150,11 @@ void measureIdle(benchmark::State& state, const std::string& description)
         pid_t child = 0;
         if (posix_spawn(&child, program, nullptr, nullptr, arguments, environ) != 0) {
             state.SkipWithError("the program could not be started");
+            break;
+        }
+        if (prepare && !prepare(state)) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
             break;
         }
         const long rssKb = settledRssKb(child);
@@ -148,19 +171,85 @@ void measureIdle(benchmark::State& state, const std::string& description)
     fs::remove_all(folder);
 }
 
-// The default machine, its clock sped up as the four-monitor desk's is.
-void idleOnTheDefaultMachine(benchmark::State& state)
+// The default machine, its clock sped up as the four-monitor desk's is; empty when the clock is
+// not where it was.
+std::string fastDefaultMachine()
 {
     std::string description = sim::defaultMachineDescription();
     const std::string realSpeed = "<clock speed=\"1\"";
     const size_t clock = description.find(realSpeed);
-    if (clock == std::string::npos) {
+    if (clock == std::string::npos)
+        return {};
+    return description.replace(clock, realSpeed.size(), "<clock speed=\"10\"");
+}
+
+void idleOnTheDefaultMachine(benchmark::State& state)
+{
+    const std::string description = fastDefaultMachine();
+    if (description.empty()) {
         state.SkipWithError("the default machine's clock is not where it was");
         return;
     }
-    measureIdle(state, description.replace(clock, realSpeed.size(), "<clock speed=\"10\""));
+    measureIdle(state, description);
 }
 BENCHMARK(idleOnTheDefaultMachine)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Polls (host time, at most a minute) until the condition holds.
+bool within(const std::function<bool()>& holds)
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// A text value the program stored for its user; empty when there is none.
+std::wstring storedText(const std::wstring& key, const wchar_t* name)
+{
+    wchar_t text[64] = {};
+    DWORD size = sizeof(text);
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return {};
+    return text;
+}
+
+// What a user does from the tray menu: the partition switched on (13618), then layout 1 on the
+// DELL (13344); done once both are stored.
+bool startThePartition(benchmark::State& state)
+{
+    HWND program = nullptr;
+    if (!within([&] { return (program = FindWindowW(L"TAVOMonovueClass", nullptr)) != nullptr; }) ||
+        !within([] { return FindWindowW(L"vmk_DP_PLUGIN_WND_CLASS", L"vmk_DP_Plugin_Main_Window") != nullptr; })) {
+        state.SkipWithError("the program's windows did not appear");
+        return false;
+    }
+    const std::wstring dell = std::wstring(VMK::kProductKey) + L"\\DEL40EE\\J42MC774133I";
+    if (!PostMessageW(program, WM_COMMAND, 13618, 0) || !PostMessageW(program, WM_COMMAND, 13344, 0) ||
+        !within([&] { return storedText(VMK::kProductKey, L"en_dp") == L"1" && storedText(dell, L"dp_partition") == L"1"; })) {
+        state.SkipWithError("the partition was not switched on with the DELL's layout");
+        return false;
+    }
+    return true;
+}
+
+void idleWithThePartitionRunning(benchmark::State& state)
+{
+    constexpr double kTargetMb = 15;
+    const std::string description = fastDefaultMachine();
+    if (description.empty()) {
+        state.SkipWithError("the default machine's clock is not where it was");
+        return;
+    }
+    measureIdle(state, description, startThePartition);
+    state.counters["target_mb"] = kTargetMb;
+    if (state.counters.count("idle_rss_mb") != 0 && state.counters["idle_rss_mb"] > kTargetMb)
+        state.SkipWithError("the program with the partition running holds more than its 15 MB target");
+}
+BENCHMARK(idleWithThePartitionRunning)->Iterations(1)->Unit(benchmark::kSecond);
 
 void idleWithFourMonitors(benchmark::State& state)
 {
