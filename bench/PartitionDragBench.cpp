@@ -32,6 +32,7 @@
 #include <sim/MousePointer.h>
 #include <support/CallJob.h>
 #include <support/DisplayDefaults.h>
+#include <support/EditorWindow.h>
 #include <support/PartitionDefaults.h>
 #include <support/SnapNotices.h>
 #include <support/WaitUntil.h>
@@ -214,14 +215,7 @@ public:
         partition_->setLayout(kDell, kHalves);
         if (!test::waitUntil([this] { return dellZones().size() == 2; }, 60000))
             throw std::runtime_error("the panel did not show the DELL's two halves");
-        sim::WindowDescription window;
-        window.processId = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        window.className = L"EditorFrame";
-        window.title = L"notes.txt - Editor";
-        window.style = WS_OVERLAPPEDWINDOW;
-        window.rect = {4000, 100, 4600, 500}; // on the AOC
-        window.visible = true;
-        window_ = desktop().createWindow(window);
+        window_ = test::openEditorWindow(desktop(), {4000, 100, 4600, 500}); // on the AOC
         // Where each half puts the window, as a drop there leaves it.
         for (int zone : {1, 2}) {
             grabAndHover(zone);

@@ -18,6 +18,7 @@
 #include <sim/Desktop.h>
 #include <sim/Machine.h>
 #include <sim/MousePointer.h>
+#include <support/EditorWindow.h>
 #include <support/WaitUntil.h>
 
 #include <benchmark/benchmark.h>
@@ -84,15 +85,7 @@ public:
             if (!VMK::PartitionMessageQueue::process().attachDispatcher(product_.get(), thread_.get(), &dispatcher_))
                 throw std::runtime_error("the gate could not take the dispatcher's place");
         }
-        sim::Desktop& desktop = sim::Machine::current().component<sim::Desktop>();
-        sim::WindowDescription window;
-        window.processId = desktop.startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        window.className = L"EditorFrame";
-        window.title = L"Notes";
-        window.style = WS_OVERLAPPEDWINDOW;
-        window.rect = {200, 200, 1000, 800};
-        window.visible = true;
-        window_ = desktop.createWindow(window);
+        window_ = test::openEditorWindow(sim::Machine::current().component<sim::Desktop>(), {200, 200, 1000, 800});
     }
     ~DragDesk()
     {

@@ -10,6 +10,7 @@
 
 #include <sim/Desktop.h>
 #include <sim/Machine.h>
+#include <support/EditorWindow.h>
 #include <support/SnapNotices.h>
 #include <support/WaitUntil.h>
 
@@ -49,14 +50,7 @@ public:
                 return partition_->getState() == VMK::kPluginRunning && VMK::DPMsgDispatcher::process().exists();
             }, 60000))
             throw std::runtime_error("the partition's dispatcher did not start");
-        sim::WindowDescription window;
-        window.processId = desktop().startProcess(L"C:\\Program Files\\Editor\\editor.exe");
-        window.className = L"EditorFrame";
-        window.title = L"notes.txt - Editor";
-        window.style = WS_OVERLAPPEDWINDOW;
-        window.rect = {100, 100, 500, 400};
-        window.visible = true;
-        window_ = desktop().createWindow(window);
+        window_ = test::openEditorWindow(desktop(), {100, 100, 500, 400});
         partition_->setLayout(kDell, kHalves);
         // Where each half puts the window, as its snap leaves it.
         for (int zone : {1, 2}) {
