@@ -11,10 +11,35 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A bound on a hang of another process, in this process's machine time: far beyond any wait of
+// a loaded host.
+constexpr DWORD kHangMs = 90000;
+
+// A thread that takes the election, holds it for a second of machine time and ends without
+// giving it back, as an owner that dies does.
+struct OwnerThatEnds {
+    HANDLE owns = nullptr;
+    HANDLE election = nullptr; // left open: the thread's end, not a close, abandons the election
+    std::atomic<uint64_t> endedAt{0};
+
+    static DWORD WINAPI main(void* self)
+    {
+        auto& owner = *static_cast<OwnerThatEnds*>(self);
+        owner.election = CreateMutexW(nullptr, FALSE, VMK::kPartitionElectionMutex);
+        if (WaitForSingleObject(owner.election, 0) != WAIT_OBJECT_0)
+            return 1;
+        SetEvent(owner.owns);
+        Sleep(1000);
+        owner.endedAt = GetTickCount64();
+        return 0;
+    }
+};
 
 class DPSyncTest : public test::MachineTest {
 protected:
@@ -74,6 +99,8 @@ TEST_F(DPSyncTest, TheOnlyProcessOwnsAndGivesTheOwnershipBackWhenStopped)
 
 TEST_F(DPSyncTest, AStopRightAfterTheStartEndsTheThreadEveryTime)
 {
+    // Stepped: the stop's machine time is exact, however late a loaded host runs the thread.
+    clock().setStepped(true);
     for (int round = 0; round < 50; ++round) {
         VMK::DPSync sync;
         ASSERT_TRUE(sync.startOwnerThread());
@@ -87,29 +114,56 @@ TEST_F(DPSyncTest, AStopRightAfterTheStartEndsTheThreadEveryTime)
     EXPECT_TRUE(electionIsFree());
 }
 
-TEST_F(DPSyncTest, AnotherProcessTakesOverWithinOneRoundWhenTheOwnerIsKilled)
+// The candidate waits for the election itself, so it follows an owner that ends without giving
+// the election back in the round the owner ended in, not at that round's end. Stepped time in one
+// process: the owner's end and the takeover are both on this machine's clock.
+TEST_F(DPSyncTest, ACandidateTakesOverInTheRoundItsOwnerEndedIn)
+{
+    clock().setStepped(true);
+    OwnerThatEnds owner;
+    owner.owns = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE thread = CreateThread(nullptr, 0, OwnerThatEnds::main, &owner, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(test::waitForObject(owner.owns));
+
+    VMK::DPSync candidate;
+    const uint64_t roundStart = clock().nowMs();
+    ASSERT_TRUE(candidate.startOwnerThread());
+    ASSERT_TRUE(test::waitUntil([] { return VMK::isPartitionOwner(); }));
+    const uint64_t takenAt = clock().nowMs();
+    ASSERT_TRUE(test::waitForObject(thread));
+    EXPECT_GE(takenAt, owner.endedAt.load()) << "not while the owner still held it";
+    EXPECT_LT(takenAt - roundStart, 5000u) << "before the candidate's waiting round of 5000 ms ended";
+    candidate.stop();
+    EXPECT_TRUE(electionIsFree());
+    CloseHandle(thread);
+    CloseHandle(owner.election);
+    CloseHandle(owner.owns);
+}
+
+// Across processes the machine clocks are not one, so this tells the order only: no takeover
+// while the owner lives, a takeover once it was killed.
+TEST_F(DPSyncTest, AnotherProcessTakesOverWhenTheOwnerIsKilled)
 {
     const std::wstring first = flagFile(L"dp-owner-first");
     const std::wstring second = flagFile(L"dp-owner-second");
     const pid_t owner = startPeer(first);
     ASSERT_GT(owner, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return exists(first); }));
+    ASSERT_TRUE(test::waitUntil([&] { return exists(first); }, kHangMs));
     ASSERT_GT(startPeer(second), 0);
     Sleep(1000);
     EXPECT_FALSE(exists(second)); // a candidate while the first one lives
 
-    const uint64_t killedAt = clock().nowMs();
     kill(owner, SIGKILL);
     waitpid(owner, nullptr, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return exists(second); }));
-    EXPECT_LT(clock().nowMs() - killedAt, 5000u) << "within the waiting round of 5000 ms";
+    EXPECT_TRUE(test::waitUntil([&] { return exists(second); }, kHangMs));
 }
 
 TEST_F(DPSyncTest, StoppingACandidateLeavesTheOwnerAlone)
 {
     const std::wstring flag = flagFile(L"dp-owner");
     ASSERT_GT(startPeer(flag), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return exists(flag); }));
+    ASSERT_TRUE(test::waitUntil([&] { return exists(flag); }, kHangMs));
     VMK::DPSync candidate;
     ASSERT_TRUE(candidate.startOwnerThread());
     Sleep(500);
