@@ -54,6 +54,12 @@ std::string SourceDataFile::loadedPanelId()
     return data.panelId();
 }
 
+void SourceDataFile::forget()
+{
+    record_.assign(kRecordSize, 0);
+    loaded_ = false;
+}
+
 bool SourceDataFile::load()
 {
     SettingsBuffer* settings = GetSettingsBuffer();

@@ -29,6 +29,8 @@ public:
     static std::string loadedPanelId();
     // The record's bytes, kRecordSize of them.
     const std::vector<BYTE>& record() const noexcept { return record_; }
+    // Drops the loaded record: the next loadedPanelId() reads the file again.
+    void forget();
 
 private:
     SourceDataFile();

@@ -22,7 +22,9 @@ constexpr const char* kMachine = R"(<machine name="settings-helpers">
 
 class SettingsHelpersTest : public test::MachineTest {
 protected:
-    SettingsHelpersTest() : MachineTest(1.0, kMachine) {}
+    // The process keeps one data file record; each test reads its own machine's.
+    SettingsHelpersTest() : MachineTest(1.0, kMachine) { SourceDataFile::instance().forget(); }
+    ~SettingsHelpersTest() override { SourceDataFile::instance().forget(); }
 
     static void setValue(HKEY hive, const wchar_t* name, DWORD type, const void* data, DWORD size)
     {

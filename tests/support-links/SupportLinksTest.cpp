@@ -4,6 +4,8 @@
 
 #include <AdapterDriverQuery.h>
 #include <DisplayQuery.h>
+#include <OsIdentity.h>
+#include <SourceDataFile.h>
 #include <SupportLinks.h>
 #include <WebLink.h>
 
@@ -88,7 +90,17 @@ std::list<VMK::DisplayInfo> deskDisplays()
 
 class SupportLinksTest : public test::MachineTest {
 protected:
-    explicit SupportLinksTest(std::string description = kSupportDesk) : MachineTest(1.0, std::move(description)) {}
+    // The process keeps the OS identity and the panel id it read once; each test's machine has its own.
+    explicit SupportLinksTest(std::string description = kSupportDesk) : MachineTest(1.0, std::move(description))
+    {
+        forgetTheProcesssFacts();
+    }
+    ~SupportLinksTest() override { forgetTheProcesssFacts(); }
+    static void forgetTheProcesssFacts()
+    {
+        VMK::OsIdentity::process().forget();
+        VMK::SourceDataFile::instance().forget();
+    }
 
     std::vector<sim::ShellLaunch> launches() { return machine().component<sim::ShellLaunches>().launches(); }
 

@@ -11,6 +11,7 @@
 #include <ProductAssembly.h>
 #include <ProductKey.h>
 #include <ProgramWindows.h>
+#include <SourceDataFile.h>
 #include <TrayMenu.h>
 #include <maindialog/InstalledPages.h>
 #include <splash/About.h>
@@ -35,7 +36,10 @@ protected:
     {
         // The end is told by machine time, which a loaded host would blur.
         clock().setStepped(true);
+        // The process keeps the panel id it read once; this machine's file is another.
+        VMK::SourceDataFile::instance().forget();
     }
+    ~SplashDialogTest() override { VMK::SourceDataFile::instance().forget(); }
     void installProductFacts()
     {
         test::writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"Version", L"2.3.4.5");
