@@ -13,7 +13,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,15 +60,28 @@ protected:
         EXPECT_EQ(storedWindow(), 0u);
     }
 
-    // The partition's hidden window once the running program made it; null after 20 s of wall time.
-    HWND partitionWindow()
+    // True once `condition` holds; false when it still does not after the bound on a hang, in
+    // the host's time: the program runs in a process of its own, on a clock of its own.
+    static bool eventually(const std::function<bool()>& condition)
     {
-        for (int waited = 0; waited < 400; ++waited) {
-            if (HWND window = FindWindowW(L"vmk_DP_PLUGIN_WND_CLASS", L"vmk_DP_Plugin_Main_Window"))
-                return window;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(test::ProgramProcess::kHangSeconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
             usleep(50000);
         }
-        return nullptr;
+        return true;
+    }
+
+    // The partition's hidden window once the running program made it; null when it never did.
+    HWND partitionWindow()
+    {
+        HWND window = nullptr;
+        eventually([&] {
+            window = FindWindowW(L"vmk_DP_PLUGIN_WND_CLASS", L"vmk_DP_Plugin_Main_Window");
+            return window != nullptr;
+        });
+        return window;
     }
 
     std::wstring logText()
@@ -114,9 +129,7 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
     EXPECT_EQ(second.waitForExit(), 0);
     // The interface shows once application sync runs, whose start waits for the DDC/CI plug-in's
     // enumeration: up to the program's own limit of 30 s.
-    for (int i = 0; i < 600 && logText().find(L"ShowTintwellGui\n") == std::wstring::npos; ++i)
-        usleep(50000);
-    EXPECT_NE(logText().find(L"ShowTintwellGui\n"), std::wstring::npos);
+    EXPECT_TRUE(eventually([&] { return logText().find(L"ShowTintwellGui\n") != std::wstring::npos; }));
 
     ASSERT_EQ(kill(first.pid(), SIGTERM), 0);
     expectCleanEnd(first);
@@ -157,14 +170,14 @@ TEST_F(ExecutableTest, ALayoutChosenThroughTheHiddenWindowIsTheDellsAndStored)
     ASSERT_TRUE(PostMessageW(window, WM_COMMAND, 13344, 0));
     const std::wstring dell = std::wstring(VMK::kProductKey) + L"\\DEL40EE\\J42MC774133I";
     std::wstring layout;
-    for (int waited = 0; waited < 400 && layout != L"1"; ++waited) {
+    eventually([&] {
         wchar_t text[16] = {};
         DWORD size = sizeof(text);
         if (RegGetValueW(HKEY_CURRENT_USER, dell.c_str(), L"dp_partition", RRF_RT_REG_SZ, nullptr, text, &size) ==
             ERROR_SUCCESS)
             layout = text;
-        usleep(50000);
-    }
+        return layout == L"1";
+    });
     EXPECT_EQ(layout, L"1");
 }
 

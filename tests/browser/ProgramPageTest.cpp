@@ -49,7 +49,7 @@ protected:
     // on this machine waits for the monitors' enumeration.
     std::pair<std::string, size_t> nextAnnouncement(size_t from)
     {
-        if (!program_->readUntil(kAnnouncement, from, 90))
+        if (!program_->readUntil(kAnnouncement, from))
             return {};
         const size_t start = program_->output().find(kAnnouncement, from) + std::string(kAnnouncement).size();
         if (!program_->readUntil("\n", start))

@@ -23,12 +23,16 @@ public:
 
     bool started() const { return started_; }
     pid_t pid() const { return child_; }
+    // A bound on a hang in the host's time: far beyond what a loaded host takes to start the
+    // program, run it to a line of its output or end it.
+    static constexpr int kHangSeconds = 90;
+
     // The exit code once the process ended (128 and the signal when a signal ended it); -1 when
     // it still runs after `wallSeconds` of the host's time.
-    int waitForExit(int wallSeconds = 20);
+    int waitForExit(int wallSeconds = kHangSeconds);
     // Reads the output until `text` appears at or after `from` (true), the output ends, or
     // `wallSeconds` of the host's time pass: a bound on a hang, never a measured time.
-    bool readUntil(const std::string& text, size_t from = 0, int wallSeconds = 20);
+    bool readUntil(const std::string& text, size_t from = 0, int wallSeconds = kHangSeconds);
     // Everything read so far.
     const std::string& output() const { return output_; }
 
