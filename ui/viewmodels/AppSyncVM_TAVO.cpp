@@ -25,6 +25,11 @@ constexpr const wchar_t* kNoChange = L"No change";
 
 AppSyncVM_TAVO::AppSyncVM_TAVO(IBasicPresenter* presenter) : AppSyncVM(presenter) {}
 
+AppSyncVM_TAVO::~AppSyncVM_TAVO()
+{
+    listener().unsubscribeAll();
+}
+
 void AppSyncVM_TAVO::init(IProduct* product, IStorage* storage)
 {
     AppSyncVM::init(product, storage);

@@ -9,6 +9,9 @@ namespace VMK {
 class AppSyncVM_TAVO : public AppSyncVM {
 public:
     explicit AppSyncVM_TAVO(IBasicPresenter* presenter);
+    // Leaves the plug-in's events first, as the generic view model does: a notice from the
+    // plug-in's thread must not reach this one's members while they go.
+    ~AppSyncVM_TAVO() override;
 
     // A view model made while the plug-in already runs sends no ready notice.
     void init(IProduct* product, IStorage* storage) override;

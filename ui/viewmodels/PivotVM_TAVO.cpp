@@ -19,6 +19,11 @@ constexpr const wchar_t* kAutoPivotChangedKey = L"enable_auto_pivot_changed";
 
 } // namespace
 
+PivotVM_TAVO::~PivotVM_TAVO()
+{
+    listener().unsubscribeAll();
+}
+
 bool PivotVM_TAVO::getData(std::wstring member, std::wstring& out)
 {
     auto* brand = dynamic_cast<IPivot2*>(pivot());
