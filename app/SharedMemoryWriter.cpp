@@ -105,15 +105,26 @@ bool SharedMemoryWriter::grow(size_t bytes)
         DebugPrint(L"[SharedMemoryWriter] a block of %lu bytes is too large\n", static_cast<unsigned long>(capacity));
         return false;
     }
+    if (capacity > m_reserved && !reserve(capacity))
+        return false;
+    // GMEM_ZEROINIT on a reallocation leaves the added bytes to the heap; zero them here.
+    std::memset(m_buffer + m_capacity, 0, capacity - m_capacity);
+    m_capacity = capacity;
+    return true;
+}
+
+bool SharedMemoryWriter::reserve(size_t bytes)
+{
+    const size_t reserved = std::min(std::max(bytes, 2 * m_reserved), kMaxUnits * kUnitSize);
     HGLOBAL memory = nullptr;
     if (!m_memory) {
-        memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, capacity);
+        memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, reserved);
     } else {
         GlobalUnlock(m_memory);
-        memory = GlobalReAlloc(m_memory, capacity, GMEM_MOVEABLE | GMEM_ZEROINIT);
+        memory = GlobalReAlloc(m_memory, reserved, GMEM_MOVEABLE | GMEM_ZEROINIT);
     }
     if (!memory) {
-        DebugPrint(L"[SharedMemoryWriter] buffer not grown to %lu bytes: %lu\n", static_cast<unsigned long>(capacity),
+        DebugPrint(L"[SharedMemoryWriter] buffer not grown to %lu bytes: %lu\n", static_cast<unsigned long>(reserved),
                    GetLastError());
         if (m_memory)
             m_buffer = static_cast<BYTE*>(GlobalLock(m_memory));
@@ -123,9 +134,7 @@ bool SharedMemoryWriter::grow(size_t bytes)
     m_buffer = static_cast<BYTE*>(GlobalLock(m_memory));
     if (!m_buffer)
         return false;
-    // GMEM_ZEROINIT on a reallocation leaves the added bytes to the heap; zero them here.
-    std::memset(m_buffer + m_capacity, 0, capacity - m_capacity);
-    m_capacity = capacity;
+    m_reserved = reserved;
     return true;
 }
 

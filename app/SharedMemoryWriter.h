@@ -56,6 +56,9 @@ public:
 private:
     // Adds at least `bytes` (rounded up to whole units) to the capacity; false when it failed.
     bool grow(size_t bytes);
+    // Makes the allocation hold at least `bytes`, doubling it (up to the largest block) so that
+    // a block grown unit by unit is not copied once per unit; false when it failed.
+    bool reserve(size_t bytes);
     bool ensureRoom(size_t bytes);
     bool append(const void* bytes, size_t count);
     // A sealed and protected copy of `plain`; empty when the protection failed.
@@ -63,7 +66,8 @@ private:
 
     ProtectFunction m_protect;
     size_t m_used = 0;                 // bytes written of the current block
-    size_t m_capacity = 0;             // the buffer's size, a whole number of units
+    size_t m_capacity = 0;             // the block's size, a whole number of units
+    size_t m_reserved = 0;             // the buffer's allocated size, at least m_capacity
     bool m_writeFailed = false;        // a write since the last reset did not fit
     HGLOBAL m_memory = nullptr;        // the movable buffer
     BYTE* m_buffer = nullptr;          // locked while the writer lives
