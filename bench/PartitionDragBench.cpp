@@ -360,9 +360,11 @@ private:
 };
 
 // Reports the machine time of each iteration and fails when their median is over one frame. At
-// real speed the machine's time runs on while the host gives the process's threads to others, as
-// a loaded host does now and then for tens of milliseconds: the median is the program's own cost,
-// the mean, the slowest and the count over one frame are reported beside it.
+// real speed the machine's time runs on while the host gives the process's threads to others: a
+// move's redraw waits on the plug-in's window thread behind the painting of the previous move's
+// zone preview (3-5 ms), which a loaded host now and then stretches to 50-100 ms. The median is
+// the program's own cost; the mean, the slowest and the count over one frame are reported beside
+// it.
 class FrameBudget {
 public:
     void add(benchmark::State& state, uint64_t machineUs)
