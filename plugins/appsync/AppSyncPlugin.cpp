@@ -19,7 +19,6 @@
 #include <MemberFuncJob.h>
 #include <MemberFuncJob_T1.h>
 #include <ResourceString.h>
-#include <VMKThread.h>
 #include <VcpEventArgs.h>
 
 #include <shlobj.h>
@@ -46,8 +45,7 @@ std::wstring noChangeText()
 
 AppSyncPlugin::AppSyncPlugin(IProduct* product) : PlugInBase(product, kAppSyncPluginId)
 {
-    m_thread = VMKThread::create();
-    if (m_thread == nullptr)
+    if (!m_jobs.start())
         DebugPrint(L"AppSyncPlugin: the job thread could not be started\n");
     g_filesDropped = &AppSyncPlugin::onFilesDropped;
 }
@@ -61,16 +59,7 @@ AppSyncPlugin::~AppSyncPlugin()
 void AppSyncPlugin::shutdown()
 {
     m_stopping = true;
-    IVMKThread* thread = nullptr;
-    {
-        MapLock::Guard guard(m_threadLock);
-        thread = m_thread;
-        m_thread = nullptr;
-    }
-    if (thread != nullptr) {
-        thread->stop(kThreadStopMs);
-        delete thread;
-    }
+    m_jobs.stop(kThreadStopMs);
     AppSyncStore::destroy();
     m_publishedAction.store(nullptr, std::memory_order_release);
     m_action.reset();
@@ -134,14 +123,7 @@ void AppSyncPlugin::post(int key, void (AppSyncPlugin::*function)(), int mode)
 
 void AppSyncPlugin::postJob(std::shared_ptr<IVMKJob> job, int mode)
 {
-    auto* dispatcher = dynamic_cast<IExecute*>(product());
-    if (dispatcher == nullptr)
-        return;
-    // Other plug-ins' threads still send their events while this one stops: the job is queued
-    // under the lock, so the thread cannot be deleted under it, and a stopped plug-in queues none.
-    MapLock::Guard guard(m_threadLock);
-    if (m_thread != nullptr)
-        dispatcher->runOnThread(m_thread, &job, nullptr, mode);
+    m_jobs.post(dynamic_cast<IExecute*>(product()), std::move(job), nullptr, mode);
 }
 
 void AppSyncPlugin::publish(const wchar_t* key)

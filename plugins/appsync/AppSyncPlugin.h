@@ -14,6 +14,7 @@
 #include <IStorage.h>
 #include <MapLock.h>
 #include <PlugInBase.h>
+#include <PluginJobThread.h>
 
 #include <atomic>
 #include <memory>
@@ -21,7 +22,6 @@
 namespace VMK {
 
 class IVMKJob;
-class IVMKThread;
 
 class AppSyncPlugin : public PlugInBase, public IAppSync {
 public:
@@ -124,8 +124,8 @@ protected:
     IStorage* m_storage = nullptr;
     std::wstring m_iconFolder; // set by init, before any job runs
     IDisplay* m_display = nullptr;
-    IVMKThread* m_thread = nullptr; // owned; taken and cleared under m_threadLock
-    MapLock m_threadLock;
+    // The jobs' thread; other plug-ins' threads still send their events while it stops.
+    PluginJobThread m_jobs;
     // The engine, made and initialised by the start on the plug-in's thread and used by calls and
     // events on other threads: they reach it only through the pointer published once it is ready.
     IAppSyncAction* action() const { return m_publishedAction.load(std::memory_order_acquire); }

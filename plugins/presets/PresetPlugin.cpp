@@ -4,7 +4,6 @@
 
 #include <DataEventArgs.h>
 #include <DebugPrint.h>
-#include <EmptyJob.h>
 #include <IDdc.h>
 #include <IDisplay.h>
 #include <IExecute.h>
@@ -12,7 +11,6 @@
 #include <IVMKThread.h>
 #include <MemberFuncJob_T2.h>
 #include <MemberFuncJob_T3.h>
-#include <VMKThread.h>
 
 namespace VMK {
 
@@ -30,11 +28,7 @@ PresetPlugin::~PresetPlugin()
     dropSubscriptions();
     m_dependenciesGone.store(true);
     cancelRunningJobs();
-    if (m_thread != nullptr) {
-        m_thread->stop(kThreadStopMs);
-        delete m_thread;
-        m_thread = nullptr;
-    }
+    m_jobs.stop(kThreadStopMs);
 }
 
 void PresetPlugin::onPluginEvent(int pluginId, int state)
@@ -74,8 +68,7 @@ void PresetPlugin::init()
         if (m_displays == nullptr)
             m_displays = dynamic_cast<IDisplay*>(product()->getPlugin(kDisplaysPluginId));
     }
-    m_thread = VMKThread::create();
-    if (m_thread == nullptr)
+    if (!m_jobs.start())
         DebugPrint(L"PresetPlugin: the job thread could not be started\n");
     setDependencies({kDisplaysPluginId, kDdcPluginId});
     listener().subscribe(product(), kDisplaysPluginId, static_cast<IDataEvent*>(this));
@@ -87,18 +80,8 @@ void PresetPlugin::shutdown()
 {
     m_dependenciesGone.store(true);
     cancelRunningJobs();
-    if (m_thread == nullptr)
-        return;
-    // Jobs run in order: once this one ran, every file write queued before it is on disk.
-    std::shared_ptr<IVMKJob> drain = std::make_shared<EmptyJob>(0);
-    std::shared_ptr<WorkOperation> drained;
-    Delegate delegate(drain);
-    m_thread->post(IVMKThread::kPostNormal, &delegate, &drained);
-    if (drained)
-        drained->wait(kDrainMs);
-    m_thread->stop(kThreadStopMs);
-    delete m_thread;
-    m_thread = nullptr;
+    // The file writes queued before are let finish: they are the user's presets.
+    m_jobs.stop(kThreadStopMs, kDrainMs);
 }
 
 int PresetPlugin::resolve(int display)
@@ -142,10 +125,9 @@ void PresetPlugin::postReplacing(std::shared_ptr<IVMKJob> job, std::shared_ptr<W
 
 void PresetPlugin::post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token)
 {
-    auto* dispatcher = dynamic_cast<IExecute*>(product());
-    if (dispatcher == nullptr || m_thread == nullptr || m_dependenciesGone.load())
+    if (m_dependenciesGone.load())
         return;
-    dispatcher->runOnThread(m_thread, &job, token, IVMKThread::kPostPriority);
+    m_jobs.post(dynamic_cast<IExecute*>(product()), std::move(job), token, IVMKThread::kPostPriority);
 }
 
 void PresetPlugin::getCurrentPreset(int display, std::wstring& name)

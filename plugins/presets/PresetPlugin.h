@@ -10,6 +10,7 @@
 #include <LockedMap.h>
 #include <MapLock.h>
 #include <PlugInBase.h>
+#include <PluginJobThread.h>
 
 #include <atomic>
 #include <list>
@@ -21,7 +22,6 @@ namespace VMK {
 class IDdc;
 class IDisplay;
 class IStorage;
-class VMKThread;
 
 class PresetPlugin : public PlugInBase, public IPreset, public IPresetJob {
 public:
@@ -118,7 +118,8 @@ private:
     LockedMap<int, std::wstring> m_filePaths;      // display id -> its file, once resolved
     IDdc* m_ddc = nullptr;                         // the DDC/CI plug-in; not owned
     IDisplay* m_displays = nullptr;                // the displays plug-in; not owned
-    VMKThread* m_thread = nullptr;                 // the jobs' thread; owned
+    // The jobs' thread; other plug-ins' threads and the pages post to it while it stops.
+    PluginJobThread m_jobs;
     mutable MapLock m_tokenLock;                   // guards the three operations below
     std::shared_ptr<WorkOperation> m_saveToken;    // the last save job
     std::shared_ptr<WorkOperation> m_loadToken;    // the last load job

@@ -2,10 +2,13 @@
 // the monitor, the progress reported, the files on the machine's disk, and the shut-down.
 #include "PresetPluginFixture.h"
 
+#include <EmptyJob.h>
 #include <IWorkToken.h>
 #include <MemberFuncJob_T3.h>
 
 #include <gtest/gtest.h>
+
+#include "support/WaitUntil.h"
 
 #include <atomic>
 #include <thread>
@@ -281,6 +284,34 @@ TEST_F(PresetPluginJobsTest, StoppingTheProductCancelsTheLoadAndCallsNoStoppedPl
     stop();
     opener.join();
     EXPECT_EQ(test::lateCalls().load(), 0);
+}
+
+// Other plug-ins' threads and the pages post to the plug-in while it stops: no post may reach the
+// thread being deleted (ThreadSanitizer sees a post read the thread as the stop takes it away),
+// and once stopped the plug-in queues nothing.
+TEST_F(PresetPluginJobsTest, PostsFromAnotherThreadDuringTheStopReachNoDeletedThread)
+{
+    start(twoDisplays());
+    VMK::PresetPlugin& plugin = presets();
+    std::atomic<bool> stopped{false};
+    std::atomic<int> posts{0};
+    std::thread poster([&plugin, &stopped, &posts] {
+        while (!stopped.load()) {
+            plugin.post(std::make_shared<VMK::EmptyJob>(0), nullptr);
+            ++posts;
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_TRUE(test::waitUntil([&posts] { return posts.load() > 0; }));
+    plugin.stop();
+    const int postsAtTheStop = posts.load();
+    EXPECT_TRUE(test::waitUntil([&] { return posts.load() > postsAtTheStop; }));
+    stopped = true;
+    poster.join();
+
+    std::shared_ptr<VMK::WorkOperation> late;
+    plugin.post(std::make_shared<VMK::EmptyJob>(0), &late);
+    EXPECT_FALSE(late);
 }
 
 } // namespace
