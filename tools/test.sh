@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. MONOVUE_DEBUG_INFO (full or
 # lines) sets how much debug information the build carries, MONOVUE_OPTIMIZE (full or light) how
-# hard the compiler optimises.
+# hard the compiler optimises, CTEST_PARALLEL_LEVEL how many tests run at once (one per core by
+# default).
 # MONOVUE_TEST_BUILD=checked builds and runs them instead under AddressSanitizer and
 # UndefinedBehaviorSanitizer with clang, in the checked runs' folder build-asan: CI's way, which
 # tests everything once, with the sanitizers, rather than building it twice.
@@ -28,4 +29,4 @@ cmake --build "$build"
 # still pass; the output keeps each failure that a retry passed. A person's run gets no retry.
 retry=()
 [ "${CI:-}" = true ] && retry=(--repeat until-pass:2)
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${retry[@]}"
+ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${retry[@]}"
