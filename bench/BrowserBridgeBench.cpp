@@ -120,6 +120,8 @@ void BM_GetDataOldClient(benchmark::State& state)
     const size_t pathStart = address.find('/', portStart);
     const int port = std::stoi(address.substr(portStart, pathStart - portStart));
     const std::string host = "127.0.0.1:" + std::to_string(port);
+    // "/dialog/<number>": the dialog's addresses on the program's page server.
+    const std::string dialogPath = address.substr(pathStart, address.find("/.bridge/enter/") - pathStart);
     // The first load exchanges the address's key for the page's cookie; the script numbers the copy.
     std::string cookie;
     std::string page;
@@ -130,7 +132,7 @@ void BM_GetDataOldClient(benchmark::State& state)
             cookie = entered->get_header_value("Set-Cookie");
             cookie = cookie.substr(0, cookie.find(';'));
         }
-        httplib::Result script = client.Get("/.bridge/external.js", httplib::Headers{{"Host", host}, {"Cookie", cookie}});
+        httplib::Result script = client.Get((dialogPath + "/.bridge/external.js").c_str(), httplib::Headers{{"Host", host}, {"Cookie", cookie}});
         const std::string mark = "const page = ";
         if (script && script->body.find(mark) != std::string::npos) {
             const size_t number = script->body.find(mark) + mark.size();
@@ -144,7 +146,7 @@ void BM_GetDataOldClient(benchmark::State& state)
         httplib::Client client("127.0.0.1", port);
         bool told = false;
         std::string received;
-        client.Get(("/.bridge/events?page=" + page).c_str(), httplib::Headers{{"Host", host}, {"Cookie", cookie}},
+        client.Get((dialogPath + "/.bridge/events?page=" + page).c_str(), httplib::Headers{{"Host", host}, {"Cookie", cookie}},
                    [&](const char* data, size_t length) {
                        received.append(data, length);
                        const size_t start = received.find("data: ");
@@ -166,7 +168,7 @@ void BM_GetDataOldClient(benchmark::State& state)
         {"Host", host}, {"Origin", "http://" + host}, {"Cookie", cookie}, {"X-Monovue-Session", secret}};
     const std::string body = R"({"method":"getData","arguments":["ddc.vcp16"]})";
     for (auto _ : state) {
-        httplib::Result result = client.Post("/.bridge/call", headers, body, "application/json");
+        httplib::Result result = client.Post((dialogPath + "/.bridge/call").c_str(), headers, body, "application/json");
         if (!result || result->status != 200 || result->body.find("ddc.vcp16") == std::string::npos) {
             state.SkipWithError(("getData did not come back: " +
                                  (result ? std::to_string(result->status) + " " + result->body : std::string("no answer")))

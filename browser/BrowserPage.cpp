@@ -130,7 +130,7 @@ void BrowserPage::navigate(const std::wstring& url)
     m_pagePath = toUtf8(relative);
     // A browser showing another page follows; its new copy connects and completes the document.
     if (m_inbox->live())
-        callPage(L"monovue.navigate", {fromUtf8(PageServer::pagePath(m_pagePath))});
+        callPage(L"monovue.navigate", {fromUtf8(m_server->pagePath(m_pagePath))});
 }
 
 std::string BrowserPage::entryAddress() const

@@ -1,11 +1,11 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for one dialog's pages: a thread accepts, and each
+// A small HTTP/1.1 server on 127.0.0.1 for the dialogs' pages: a thread accepts, and each
 // connection is served by a thread of its own while it lives, with keep-alive, so that a page's
 // calls go over a warm connection. Every socket sends at once (TCP_NODELAY): a page call's answer
 // is a few hundred bytes, which Nagle's rule and the browser's delayed acknowledgement would
 // otherwise hold for tens of milliseconds.
 //
-// A connection is trusted once a request on it shows the page's secret (`Handler::trusted`).
+// A connection is trusted once a request on it shows a page's secret (`Handler::trusted`).
 // Until then it must deliver its whole request within a short time and shares a small number of
 // places with the other untrusted ones; when they are full, the oldest is closed for the new
 // one. A refused request closes its connection. So connections that never show the secret, or

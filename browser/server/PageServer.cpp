@@ -1,7 +1,7 @@
 #include "PageServer.h"
 
+#include "DialogPageHost.h"
 #include "ExternalScript.h"
-#include "LoopbackHttpServer.h"
 #include "RequestCheck.h"
 
 #include <nlohmann/json.hpp>
@@ -84,19 +84,19 @@ std::optional<Entry> entryOf(const std::string& path)
 
 } // namespace
 
-struct PageServer::Impl {
+struct PageServer::Impl : DialogPageHost::Site {
     PageInbox& inbox;
     FileReader readFile;
     PictureReader readPicture;
-    std::unique_ptr<LoopbackHttpServer> server = std::make_unique<LoopbackHttpServer>(LoopbackHttpServer::Limits{});
-    RequestCheck check{server->port()};
+    std::shared_ptr<DialogPageHost> host = DialogPageHost::acquire();
+    const uint64_t number = DialogPageHost::newDialogNumber();
+    const std::string prefix = DialogPageHost::prefixOf(number);
+    RequestCheck check{host->port(), number};
 
     Impl(PageInbox& pageInbox, FileReader reader, PictureReader pictureReader)
         : inbox(pageInbox), readFile(std::move(reader)), readPicture(std::move(pictureReader))
     {
     }
-    // The server's threads use everything else here: they end first.
-    ~Impl() { server.reset(); }
 
     // Everything a browser must not do with the page: frames, other sites' scripts, referrers.
     static void secureHeaders(HttpResponse& response)
@@ -111,30 +111,30 @@ struct PageServer::Impl {
 
     // The connection may be served as the page's: its Host is ours and it carries the page's
     // cookie or an entry key not yet used.
-    bool trusted(const HttpRequest& request) const
+    bool trusted(const HttpRequest& request, const std::string& path) override
     {
         const std::string* host = request.header("Host");
         if (!host || !check.hostAllowed(*host))
             return false;
         if (check.cookieValid(request.header("Cookie")))
             return true;
-        const std::optional<Entry> entry = entryOf(request.path);
+        const std::optional<Entry> entry = entryOf(path);
         return entry && request.method == "GET" && check.entryKeyValid(entry->key);
     }
 
-    HttpResponse respond(const HttpRequest& request, bool isTrusted)
+    HttpResponse respond(const HttpRequest& request, const std::string& path, bool isTrusted) override
     {
-        HttpResponse response = isTrusted ? route(request) : refusal(403);
+        HttpResponse response = isTrusted ? route(request, path) : refusal(403);
         secureHeaders(response);
         return response;
     }
 
-    HttpResponse route(const HttpRequest& request)
+    HttpResponse route(const HttpRequest& request, const std::string& path)
     {
         const bool changes = request.method != "GET";
         if (!check.originAllowed(request.header("Origin"), changes))
             return refusal(403);
-        if (const std::optional<Entry> entry = entryOf(request.path))
+        if (const std::optional<Entry> entry = entryOf(path))
             return enter(*entry);
         // Only the page itself, or an address the user typed, may load the page's parts.
         const std::string* fetchSite = request.header("Sec-Fetch-Site");
@@ -145,7 +145,7 @@ struct PageServer::Impl {
             if (!session || !inbox.isLiveSession(*session))
                 return refusal(403);
         }
-        const std::string relative = request.path.substr(1);
+        const std::string relative = path.substr(1);
         if (request.method == "GET" && relative == ".bridge/external.js")
             return serveScript();
         if (request.method == "GET" && relative == ".bridge/events")
@@ -160,6 +160,9 @@ struct PageServer::Impl {
             return serveFile(relative);
         return refusal(405);
     }
+
+    // "/dialog/<number>/html/index.html"
+    std::string pagePath(const std::string& relativePath) const { return prefix + "/" + relativePath; }
 
     // The key is used up; the browser gets the cookie and goes on to the page. The page is
     // loaded by a navigation of our own origin, so that the browser sends the cookie with it,
@@ -292,33 +295,32 @@ struct PageServer::Impl {
 PageServer::PageServer(PageInbox& inbox, FileReader readFile, PictureReader readPicture)
     : m_impl(std::make_unique<Impl>(inbox, std::move(readFile), std::move(readPicture)))
 {
-    Impl& impl = *m_impl;
-    impl.server->start(LoopbackHttpServer::Handler{
-        [&impl](const HttpRequest& request) { return impl.trusted(request); },
-        [&impl](const HttpRequest& request, bool trusted) { return impl.respond(request, trusted); }});
+    m_impl->host->add(m_impl->number, *m_impl);
 }
 
 PageServer::~PageServer()
 {
-    // The event streams end once the inbox is closed; then the server can stop.
+    // The event streams end once the inbox is closed; then no server thread holds the dialog
+    // any more, and the server stops if no other dialog is open.
     m_impl->inbox.close();
+    m_impl->host->remove(m_impl->number);
     m_impl.reset();
 }
 
 std::string PageServer::entryAddress(const std::string& relativePath)
 {
-    return "http://" + std::string(kLoopback) + ":" + std::to_string(m_impl->server->port()) + kEntryPrefix +
+    return "http://" + std::string(kLoopback) + ":" + std::to_string(port()) + m_impl->prefix + kEntryPrefix +
            m_impl->check.mintEntryKey() + "/" + relativePath;
 }
 
-std::string PageServer::pagePath(const std::string& relativePath)
+std::string PageServer::pagePath(const std::string& relativePath) const
 {
-    return "/" + relativePath;
+    return m_impl->pagePath(relativePath);
 }
 
 int PageServer::port() const noexcept
 {
-    return m_impl->server->port();
+    return m_impl->host->port();
 }
 
 } // namespace browser

@@ -1,9 +1,10 @@
 #pragma once
-// One dialog's pages served to a real browser over the loopback interface. It listens on
-// 127.0.0.1 at a port the system picks:
+// One dialog's pages served to a real browser over the loopback interface, at the dialog's own
+// addresses on the program's one page server (DialogPageHost.h: 127.0.0.1, a port the system
+// picks, shared by every dialog open at once). Below the dialog's prefix "/dialog/<number>":
 //
 //   /.bridge/enter/<key>/<folder>/<file>   the address handed to the browser: a single-use key
-//                                          exchanged for the page's cookie, then the page
+//                                          exchanged for the dialog's cookie, then the page
 //   /<folder>/<file>                       a file of the page folder, read through `readFile`
 //   /.appsync_icons/<file>                 a picture of the application icons' folder (".png",
 //                                          ".jpg"), read through `readPicture`
@@ -12,10 +13,11 @@
 //   /.bridge/call                          page script calls the external object (POST, JSON)
 //   /.bridge/ack                           page script acknowledges a page call (POST, JSON)
 //
-// Every request must name the server's own Host and carry the page's cookie (RequestCheck.h),
+// Every request must name the server's own Host and carry the dialog's cookie (RequestCheck.h),
 // and its Origin where the browser sends one (the two POSTs must send it); the POSTs must also
-// carry the live session's secret, which only the event stream hands out. Anything else is
-// refused.
+// carry the live session's secret, which only the dialog's event stream hands out. The keys,
+// the cookie and the session are the dialog's own: another dialog's open nothing here. Anything
+// else is refused.
 #include "PageInbox.h"
 
 #include <functional>
@@ -43,18 +45,20 @@ public:
     // How often an idle event stream sends a comment, so that a browser gone away is noticed.
     static constexpr std::chrono::milliseconds kKeepAlive{2000};
 
-    // Starts listening; throws std::runtime_error when no loopback port can be had.
+    // Serves the dialog from now on, starting the program's page server if none runs; throws
+    // std::runtime_error when no loopback port can be had.
     PageServer(PageInbox& inbox, FileReader readFile, PictureReader readPicture = {});
-    // Closes the inbox and stops serving; returns once no server thread runs any more.
+    // Closes the inbox and stops serving the dialog; returns once no server thread uses it any
+    // more (and once the server has stopped, when no other dialog is open).
     ~PageServer();
     PageServer(const PageServer&) = delete;
     PageServer& operator=(const PageServer&) = delete;
 
-    // "http://127.0.0.1:<port>/.bridge/enter/<key>/" followed by `relativePath`
+    // "http://127.0.0.1:<port>/dialog/<number>/.bridge/enter/<key>/" followed by `relativePath`
     // ("html/index.html"), under a fresh single-use key.
     std::string entryAddress(const std::string& relativePath);
-    // The path of a page file within the session: "/" followed by `relativePath`.
-    static std::string pagePath(const std::string& relativePath);
+    // The path of a page file within the session: "/dialog/<number>/" followed by `relativePath`.
+    std::string pagePath(const std::string& relativePath) const;
     int port() const noexcept;
 
 private:

@@ -1,5 +1,6 @@
 #include "RequestCheck.h"
 
+#include "DialogPageHost.h"
 #include "RandomToken.h"
 
 #include <algorithm>
@@ -65,9 +66,10 @@ bool isDeviceName(std::string_view name)
 
 } // namespace
 
-RequestCheck::RequestCheck(int port)
+RequestCheck::RequestCheck(int port, uint64_t dialog)
     : m_host("127.0.0.1:" + std::to_string(port)), m_origin("http://" + m_host),
-      m_cookieName("monovue-" + std::to_string(port)), m_cookie(randomToken())
+      m_cookieName("monovue-" + std::to_string(port) + "-" + std::to_string(dialog)),
+      m_cookiePath(DialogPageHost::prefixOf(dialog) + "/"), m_cookie(randomToken())
 {
 }
 
@@ -118,7 +120,7 @@ bool RequestCheck::cookieValid(const std::string* cookieHeader) const
 {
     if (!cookieHeader)
         return false;
-    // "a=1; monovue-41263=...; b=2"
+    // "a=1; monovue-41263-2=...; b=2"
     std::string_view rest(*cookieHeader);
     bool found = false;
     while (!rest.empty()) {
@@ -136,7 +138,7 @@ bool RequestCheck::cookieValid(const std::string* cookieHeader) const
 
 std::string RequestCheck::setCookie() const
 {
-    return m_cookieName + "=" + m_cookie + "; Path=/; HttpOnly; SameSite=Strict";
+    return m_cookieName + "=" + m_cookie + "; Path=" + m_cookiePath + "; HttpOnly; SameSite=Strict";
 }
 
 std::optional<std::vector<std::string>> RequestCheck::pageFile(std::string_view relativePath)

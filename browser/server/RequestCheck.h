@@ -1,5 +1,5 @@
 #pragma once
-// The checks every request to a dialog's page server passes before anything is served: the
+// The checks every request to a dialog's pages passes before anything is served: the
 // Host and Origin a browser sends must name the server's own loopback address (so that a page
 // of another site, or a name that resolves to 127.0.0.1, cannot reach it), a file path must stay
 // inside the page folder, and the request must carry the page's secret.
@@ -7,7 +7,9 @@
 // The secret: the address handed to the browser holds a single-use entry key; its first load
 // exchanges it for a cookie (HttpOnly, SameSite=Strict) that every later request must carry. So
 // an address seen in a process list or a history is worth nothing once the browser has used it,
-// and page script never sees the cookie.
+// and page script never sees the cookie. Each dialog has its own keys and cookie, named for its
+// number and scoped to its addresses, so one dialog's secret opens no other dialog's page.
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -19,7 +21,8 @@ namespace browser {
 
 class RequestCheck {
 public:
-    explicit RequestCheck(int port);
+    // The checks of dialog `dialog` served on `port`.
+    RequestCheck(int port, uint64_t dialog);
 
     // The Host header must be exactly "127.0.0.1:<port>".
     bool hostAllowed(std::string_view host) const;
@@ -55,7 +58,8 @@ public:
 private:
     std::string m_host;       // "127.0.0.1:<port>"
     std::string m_origin;     // "http://127.0.0.1:<port>"
-    std::string m_cookieName; // one per port: cookies of 127.0.0.1 are shared by every port
+    std::string m_cookieName; // one per port and dialog: cookies of 127.0.0.1 are shared by every port
+    std::string m_cookiePath; // the dialog's addresses: "/dialog/<number>/"
     std::string m_cookie;     // the page's secret
     mutable std::mutex m_mutex;
     std::deque<std::string> m_entryKeys; // unused, oldest first

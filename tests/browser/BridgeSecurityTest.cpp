@@ -38,7 +38,7 @@ protected:
     // The page with the cookie, as the browser loads it: served, with its policy.
     void expectPageServed(const std::string& cookie, const std::string& after)
     {
-        const HttpAnswer page = exchange(httpRequest("GET", "/html/index.html", {{"Host", host_}, {"Cookie", cookie}}));
+        const HttpAnswer page = exchange(httpRequest("GET", dialog_ + "/html/index.html", {{"Host", host_}, {"Cookie", cookie}}));
         EXPECT_EQ(page.status, 200) << "after " << after;
         EXPECT_NE(page.body.find("<title>TAVO Monovue</title>"), std::string::npos) << "after " << after;
         EXPECT_NE(page.header("content-security-policy").find("default-src 'self'"), std::string::npos)
@@ -63,7 +63,7 @@ TEST_F(BridgeSecurityTest, TheBrowserIsHandedAFileOnlyTheUserReadsAndItsKeyServe
     std::string commandLine;
     std::getline(std::ifstream(folder / "arguments"), commandLine);
 
-    const std::string key = entryPath_.substr(std::string("/.bridge/enter/").size(), 64);
+    const std::string key = entryPath_.substr(dialog_.size() + std::string("/.bridge/enter/").size(), 64);
     ASSERT_EQ(commandLine.rfind("file:///", 0), 0u) << commandLine;
     EXPECT_EQ(commandLine.find(key), std::string::npos);
     EXPECT_EQ(commandLine.find(std::to_string(port_)), std::string::npos);
@@ -85,9 +85,9 @@ TEST_F(BridgeSecurityTest, TheBrowserIsHandedAFileOnlyTheUserReadsAndItsKeyServe
     const std::string setCookie = first.header("set-cookie");
     EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos) << setCookie;
     EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos) << setCookie;
-    EXPECT_NE(first.body.find("url=/html/index.html"), std::string::npos) << first.body;
+    EXPECT_NE(first.body.find("url=" + dialog_ + "/html/index.html"), std::string::npos) << first.body;
     EXPECT_EQ(status("GET", entryPath_, {{"Host", host_}}), 403) << "a used key";
-    EXPECT_EQ(status("GET", "/html/index.html", {{"Host", host_}}), 403) << "no cookie";
+    EXPECT_EQ(status("GET", dialog_ + "/html/index.html", {{"Host", host_}}), 403) << "no cookie";
     expectPageServed(setCookie.substr(0, setCookie.find(';')), "the first load");
 }
 
@@ -113,7 +113,7 @@ TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
         return headers;
     };
     // The page's own call is answered: the cases below differ from it in one thing each.
-    const HttpAnswer own = exchange(httpRequest("POST", "/.bridge/call", page, call));
+    const HttpAnswer own = exchange(httpRequest("POST", dialog_ + "/.bridge/call", page, call));
     ASSERT_EQ(own.status, 200);
     ASSERT_NE(own.body.find("ddc.vcp16"), std::string::npos) << own.body;
 
@@ -124,25 +124,27 @@ TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
         std::string request;
         int status;
     } kCases[] = {
-        {"no cookie", httpRequest("GET", "/html/index.html", {{"Host", host_}}), 403},
-        {"a wrong cookie", httpRequest("GET", "/html/index.html", {{"Host", host_}, {"Cookie", otherCookie}}), 403},
+        {"no cookie", httpRequest("GET", dialog_ + "/html/index.html", {{"Host", host_}}), 403},
+        {"a wrong cookie", httpRequest("GET", dialog_ + "/html/index.html", {{"Host", host_}, {"Cookie", otherCookie}}), 403},
+        {"a page outside the dialog's addresses", httpRequest("GET", "/html/index.html", page), 403},
+        {"a dialog not open", httpRequest("GET", "/dialog/99999/html/index.html", page), 403},
         {"a used entry key", httpRequest("GET", entryPath_, {{"Host", host_}}), 403},
-        {"a made-up entry key", httpRequest("GET", "/.bridge/enter/" + std::string(64, 'a') + "/html/index.html", {{"Host", host_}}), 403},
-        {"another Host", httpRequest("GET", "/html/index.html", with("Host", "localhost:" + std::to_string(port_))), 403},
-        {"no Host", httpRequest("GET", "/html/index.html", without("Host")), 403},
-        {"a foreign Origin", httpRequest("POST", "/.bridge/call", with("Origin", "http://evil.example"), call), 403},
-        {"a POST without Origin", httpRequest("POST", "/.bridge/call", without("Origin"), call), 403},
-        {"a POST without the session", httpRequest("POST", "/.bridge/call", without("X-Monovue-Session"), call), 403},
-        {"a guessed session", httpRequest("POST", "/.bridge/call", with("X-Monovue-Session", "guess"), call), 403},
-        {"another site's request", httpRequest("GET", "/html/index.html", with("Sec-Fetch-Site", "cross-site")), 403},
-        {"an acknowledgement outside the session", httpRequest("POST", "/.bridge/ack", without("X-Monovue-Session"), R"({"seq":1,"outcome":"invoked"})"), 403},
-        {"an unknown method", httpRequest("PUT", "/html/index.html", page, "x"), 405},
+        {"a made-up entry key", httpRequest("GET", dialog_ + "/.bridge/enter/" + std::string(64, 'a') + "/html/index.html", {{"Host", host_}}), 403},
+        {"another Host", httpRequest("GET", dialog_ + "/html/index.html", with("Host", "localhost:" + std::to_string(port_))), 403},
+        {"no Host", httpRequest("GET", dialog_ + "/html/index.html", without("Host")), 403},
+        {"a foreign Origin", httpRequest("POST", dialog_ + "/.bridge/call", with("Origin", "http://evil.example"), call), 403},
+        {"a POST without Origin", httpRequest("POST", dialog_ + "/.bridge/call", without("Origin"), call), 403},
+        {"a POST without the session", httpRequest("POST", dialog_ + "/.bridge/call", without("X-Monovue-Session"), call), 403},
+        {"a guessed session", httpRequest("POST", dialog_ + "/.bridge/call", with("X-Monovue-Session", "guess"), call), 403},
+        {"another site's request", httpRequest("GET", dialog_ + "/html/index.html", with("Sec-Fetch-Site", "cross-site")), 403},
+        {"an acknowledgement outside the session", httpRequest("POST", dialog_ + "/.bridge/ack", without("X-Monovue-Session"), R"({"seq":1,"outcome":"invoked"})"), 403},
+        {"an unknown method", httpRequest("PUT", dialog_ + "/html/index.html", page, "x"), 405},
         {"a malformed request line", "GET /html/index.html\r\nHost: " + host_ + "\r\n\r\n", 400},
         {"a target that is no path", "GET http://evil.example/ HTTP/1.1\r\nHost: " + host_ + "\r\n\r\n", 400},
         {"a header without a name", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n: x\r\n\r\n", 400},
-        {"two lengths", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400},
-        {"a body in chunks", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
-        {"an oversized body", "POST /.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 10000000\r\n\r\n", 413},
+        {"two lengths", "POST " + dialog_ + "/.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400},
+        {"a body in chunks", "POST " + dialog_ + "/.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+        {"an oversized body", "POST " + dialog_ + "/.bridge/call HTTP/1.1\r\nHost: " + host_ + "\r\nContent-Length: 10000000\r\n\r\n", 413},
         {"oversized headers", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\nX-Fill: " + std::string(20000, 'x') + "\r\n\r\n", 431},
         {"too many headers", "GET / HTTP/1.1\r\nHost: " + host_ + "\r\n" + [] {
              std::string many;
@@ -159,12 +161,12 @@ TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
     // A malformed call within the session is answered as one, and nothing runs.
     for (const std::string body : {std::string("{"), std::string(R"({"method":"call","arguments":[{"x":1}]})"),
                                    std::string(200000, '[')}) {
-        const HttpAnswer answer = exchange(httpRequest("POST", "/.bridge/call", page, body));
+        const HttpAnswer answer = exchange(httpRequest("POST", dialog_ + "/.bridge/call", page, body));
         EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(nlohmann::json::parse(answer.body, nullptr, false).value("status", ""), "malformed call") << answer.body;
     }
     const std::string link = R"({"method":"call","arguments":["this.link","C:\\Windows\\System32\\calc.exe"]})";
-    EXPECT_EQ(status("POST", "/.bridge/call", without("X-Monovue-Session"), link), 403);
+    EXPECT_EQ(status("POST", dialog_ + "/.bridge/call", without("X-Monovue-Session"), link), 403);
     EXPECT_TRUE(machine().component<sim::ShellLaunches>().launches().empty());
     expectPageServed(cookie, "the malformed calls");
 }
@@ -188,7 +190,7 @@ TEST_F(BridgeSecurityTest, ConnectionsThatTrickleOrSayNothingDoNotKeepThePageFro
         for (auto& stranger : strangers)
             stranger->send("s");
         const HttpAnswer answer =
-            exchange(httpRequest("POST", "/.bridge/call", page, R"({"method":"getData","arguments":["ddc.vcp16"]})"));
+            exchange(httpRequest("POST", dialog_ + "/.bridge/call", page, R"({"method":"getData","arguments":["ddc.vcp16"]})"));
         EXPECT_EQ(answer.status, 200) << "round " << round;
         expectPageServed(cookie, "round " + std::to_string(round));
     }
@@ -207,10 +209,10 @@ TEST_F(BridgeSecurityTest, NothingOutsideThePageFolderIsServed)
     for (const std::string path : {"/../resource-en.dll", "/html/../../resource-en.dll", "/html/%2e%2e/%2e%2e/resource-en.dll",
                                    "/html/..%2f..%2fresource-en.dll", "/..%5cresource-en.dll", "/%2fetc%2fpasswd",
                                    "/html/.bridge/../index.html", "/.bridge/enter/../../resource-en.dll"}) {
-        const int answer = status("GET", path, headers);
+        const int answer = status("GET", dialog_ + path, headers);
         EXPECT_TRUE(answer == 403 || answer == 404 || answer == 400) << path << " answered " << answer;
     }
-    EXPECT_EQ(status("GET", "/html/no-such-page.html", headers), 404);
+    EXPECT_EQ(status("GET", dialog_ + "/html/no-such-page.html", headers), 404);
 }
 
 // The page shows each application's icon from the product's icon folder, which the bridge
@@ -251,19 +253,19 @@ TEST_F(BridgeIconTest, TheIconFolderIsServedToThePageAndNothingBesideIt)
     const std::string cookie = enter();
     const Headers page{{"Host", host_}, {"Cookie", cookie}};
     for (const auto& served : kServed) {
-        const HttpAnswer answer = exchange(httpRequest("GET", "/.appsync_icons/" + served.url, page));
+        const HttpAnswer answer = exchange(httpRequest("GET", dialog_ + "/.appsync_icons/" + served.url, page));
         EXPECT_EQ(answer.status, 200) << served.url;
         EXPECT_EQ(answer.body, "picture of " + served.url);
         EXPECT_EQ(answer.header("content-type"), served.type) << served.url;
     }
 
     // The page's checks hold for the pictures as for the page.
-    const std::string maler = "/.appsync_icons/Maler.png";
+    const std::string maler = dialog_ + "/.appsync_icons/Maler.png";
     EXPECT_EQ(status("GET", maler, {{"Host", host_}}), 403) << "no cookie";
     EXPECT_EQ(status("GET", maler, {{"Host", "localhost:" + std::to_string(port_)}, {"Cookie", cookie}}), 403);
     EXPECT_EQ(status("GET", maler, {{"Host", host_}, {"Cookie", cookie}, {"Origin", "http://evil.example"}}), 403);
     EXPECT_EQ(status("GET", maler, {{"Host", host_}, {"Cookie", cookie}, {"Sec-Fetch-Site", "cross-site"}}), 403);
-    EXPECT_EQ(status("GET", "/.appsync_icons/Gone.png", page), 404);
+    EXPECT_EQ(status("GET", dialog_ + "/.appsync_icons/Gone.png", page), 404);
 
     for (const std::string path :
          {"/.appsync_icons/../secret.png", "/.appsync_icons/..%2fsecret.png", "/.appsync_icons/..%5csecret.png",
@@ -272,7 +274,7 @@ TEST_F(BridgeIconTest, TheIconFolderIsServedToThePageAndNothingBesideIt)
           "/.appsync_icons/notes.txt%00.png", "/.appsync_icons/%zz.png", "/.appsync_icons/Maler.png%", "/.appsync_icons/",
           "/.appsync_icons/CON.png", "/.appsync_icons/lpt1.jpg", "/.appsync_icons/Maler.png:stream.png",
           "/.appsync_icons%2fMaler.png", "/html/../.appsync_icons/Maler.png"}) {
-        const HttpAnswer answer = exchange(httpRequest("GET", path, page));
+        const HttpAnswer answer = exchange(httpRequest("GET", dialog_ + path, page));
         EXPECT_TRUE(answer.status == 403 || answer.status == 404 || answer.status == 400)
             << path << " answered " << answer.status;
         EXPECT_EQ(answer.body.find("secret"), std::string::npos) << path;

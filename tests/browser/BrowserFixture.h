@@ -44,6 +44,8 @@ protected:
         const std::wstring folder = VMK::InstalledPageFolder();
         return std::make_unique<Dialog>(browserPage(folder), nullptr, folder + L"\\html\\index.html");
     }
+    // Closes the dialog made by openDialog.
+    void closeDialog() { dialog_.reset(); }
     // Handles what waits for the dialog's thread: page script's calls, page jobs.
     void pump();
     // A VCP value as the DELL itself holds it; -1 when it has no such code.

@@ -36,15 +36,6 @@ protected:
         readAddress();
         page().setPageGoneGrace(browser::BrowserPage::kPageGoneGraceMs);
     }
-    // Serves the dialog for `milliseconds` of machine time.
-    void serveFor(ULONGLONG milliseconds)
-    {
-        const ULONGLONG start = GetTickCount64();
-        while (GetTickCount64() - start < milliseconds) {
-            pump();
-            Sleep(5);
-        }
-    }
 };
 
 TEST_F(DialogLifetimeTest, ClosingTheBrowserWindowEndsTheModalDialogAsItsOwnCloseDoes)

@@ -1,6 +1,7 @@
 // The page server while nothing happens: its listener and the page's kept-alive connection sleep
 // until a request comes or the server stops, so an open dialog costs the machine no wake-ups.
 #include "LoopbackClient.h"
+#include "ProcessThreads.h"
 
 #include <server/LoopbackHttpServer.h>
 
@@ -17,14 +18,6 @@ namespace test {
 namespace {
 
 using browser::LoopbackHttpServer;
-
-std::set<std::string> threadIds()
-{
-    std::set<std::string> ids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ids.insert(entry.path().filename().string());
-    return ids;
-}
 
 // How often the threads have gone to sleep of their own accord, all told.
 long sleepsOf(const std::set<std::string>& ids)

@@ -9,7 +9,7 @@ using browser::RequestCheck;
 
 TEST(RequestCheckTest, OnlyTheServersOwnLoopbackHostAndOrigin)
 {
-    const RequestCheck check(40123);
+    const RequestCheck check(40123, 1);
     EXPECT_TRUE(check.hostAllowed("127.0.0.1:40123"));
     for (const char* host : {"localhost:40123", "127.0.0.1", "127.0.0.1:40124", "evil.example:40123", ""})
         EXPECT_FALSE(check.hostAllowed(host)) << host;
@@ -22,9 +22,9 @@ TEST(RequestCheckTest, OnlyTheServersOwnLoopbackHostAndOrigin)
         EXPECT_FALSE(check.originAllowed(&other, false)) << other;
 }
 
-TEST(RequestCheckTest, AnEntryKeyServesOnceAndTheCookieIsThePortsOwn)
+TEST(RequestCheckTest, AnEntryKeyServesOnceAndTheCookieIsTheDialogsOwn)
 {
-    RequestCheck check(40123);
+    RequestCheck check(40123, 2);
     const std::string first = check.mintEntryKey();
     const std::string second = check.mintEntryKey();
     EXPECT_GE(first.size(), 64u) << "256 bits";
@@ -39,18 +39,28 @@ TEST(RequestCheckTest, AnEntryKeyServesOnceAndTheCookieIsThePortsOwn)
     EXPECT_FALSE(check.entryKeyValid(first));
     EXPECT_TRUE(check.redeemEntryKey(second)) << "each key is its own";
 
-    // "monovue-40123=<secret>; Path=/; HttpOnly; SameSite=Strict"
+    // "monovue-40123-2=<secret>; Path=/dialog/2/; HttpOnly; SameSite=Strict": the browser sends
+    // it only to the dialog's own addresses.
     const std::string setCookie = check.setCookie();
+    EXPECT_NE(setCookie.find("; Path=/dialog/2/;"), std::string::npos) << setCookie;
     const std::string pair = setCookie.substr(0, setCookie.find(';'));
-    ASSERT_EQ(pair.rfind("monovue-40123=", 0), 0u) << setCookie;
+    ASSERT_EQ(pair.rfind("monovue-40123-2=", 0), 0u) << setCookie;
     const std::string secret = pair.substr(pair.find('=') + 1);
     EXPECT_TRUE(check.cookieValid(&pair));
     const std::string among = "theme=dark; " + pair + "; lang=en";
     EXPECT_TRUE(check.cookieValid(&among));
-    const RequestCheck otherPort(40124);
-    EXPECT_FALSE(otherPort.cookieValid(&pair)) << "another dialog's server";
-    for (const std::string wrong : {std::string(), std::string("monovue-40123="), "monovue-40123=" + secret.substr(1),
-                                    "monovue-40124=" + secret, "xmonovue-40123=" + secret, secret})
+    const RequestCheck otherPort(40124, 2);
+    EXPECT_FALSE(otherPort.cookieValid(&pair)) << "a server of another run of the program";
+    RequestCheck otherDialog(40123, 3);
+    EXPECT_FALSE(otherDialog.cookieValid(&pair)) << "another dialog of the same server";
+    const std::string renamed = "monovue-40123-3=" + secret;
+    EXPECT_FALSE(otherDialog.cookieValid(&renamed)) << "the secret under the other dialog's name";
+    const std::string third = check.mintEntryKey();
+    EXPECT_FALSE(otherDialog.redeemEntryKey(third)) << "a key of another dialog";
+    EXPECT_TRUE(check.redeemEntryKey(third)) << "still its own dialog's";
+    for (const std::string wrong : {std::string(), std::string("monovue-40123-2="), "monovue-40123-2=" + secret.substr(1),
+                                    "monovue-40124-2=" + secret, "xmonovue-40123-2=" + secret, "monovue-40123=" + secret,
+                                    secret})
         EXPECT_FALSE(check.cookieValid(&wrong)) << wrong;
     EXPECT_FALSE(check.cookieValid(nullptr));
 }

@@ -161,7 +161,11 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     ASSERT_NE(pathStart, std::string::npos) << arguments;
     const int port = std::stoi(arguments.substr(app.size(), pathStart - app.size()));
     const std::string entry = arguments.substr(pathStart);
-    ASSERT_EQ(entry.rfind("/.bridge/enter/", 0), 0u) << entry;
+    // "/dialog/<number>/.bridge/enter/<key>/html/index.html": the dialog's own addresses.
+    const size_t keyStart = entry.find("/.bridge/enter/");
+    ASSERT_NE(keyStart, std::string::npos) << entry;
+    const std::string dialog = entry.substr(0, keyStart);
+    ASSERT_EQ(dialog.rfind("/dialog/", 0), 0u) << entry;
     EXPECT_EQ(log().find(entry), std::string::npos) << "the key is in the log";
 
     const std::string host = "127.0.0.1:" + std::to_string(port);
@@ -171,8 +175,8 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
         return client.read(kSeconds).value_or(test::HttpAnswer{});
     };
     const std::string call = R"({"method":"getData","arguments":["ddc.vcp16"]})";
-    EXPECT_EQ(exchange(test::httpRequest("GET", "/html/index.html", {{"Host", host}})).status, 403) << "no key";
-    EXPECT_EQ(exchange(test::httpRequest("POST", "/.bridge/call", {{"Host", host}, {"Origin", "http://" + host}}, call)).status,
+    EXPECT_EQ(exchange(test::httpRequest("GET", dialog + "/html/index.html", {{"Host", host}})).status, 403) << "no key";
+    EXPECT_EQ(exchange(test::httpRequest("POST", dialog + "/.bridge/call", {{"Host", host}, {"Origin", "http://" + host}}, call)).status,
               403)
         << "a call without the key";
 
@@ -180,17 +184,17 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     ASSERT_EQ(entered.status, 200);
     const std::string cookie = entered.header("set-cookie").substr(0, entered.header("set-cookie").find(';'));
     EXPECT_EQ(exchange(test::httpRequest("GET", entry, {{"Host", host}})).status, 403) << "the key serves once";
-    const test::HttpAnswer page = exchange(test::httpRequest("GET", "/html/index.html", {{"Host", host}, {"Cookie", cookie}}));
+    const test::HttpAnswer page = exchange(test::httpRequest("GET", dialog + "/html/index.html", {{"Host", host}, {"Cookie", cookie}}));
     EXPECT_EQ(page.status, 200) << "the page installed beside the program";
 
     // The page's event stream hands out the session page script calls in.
     const std::string script =
-        exchange(test::httpRequest("GET", "/.bridge/external.js", {{"Host", host}, {"Cookie", cookie}})).body;
+        exchange(test::httpRequest("GET", dialog + "/.bridge/external.js", {{"Host", host}, {"Cookie", cookie}})).body;
     const size_t number = script.find("const page = ");
     ASSERT_NE(number, std::string::npos);
     const std::string pageNumber = script.substr(number + 13, script.find(';', number) - number - 13);
     test::LoopbackClient stream(port);
-    stream.send(test::httpRequest("GET", "/.bridge/events?page=" + pageNumber, {{"Host", host}, {"Cookie", cookie}}));
+    stream.send(test::httpRequest("GET", dialog + "/.bridge/events?page=" + pageNumber, {{"Host", host}, {"Cookie", cookie}}));
     const std::optional<test::HttpAnswer> events = stream.read(kSeconds);
     ASSERT_TRUE(events && events->status == 200);
     std::string hello = events->body;
@@ -201,7 +205,7 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     const std::string sessionId = hello.substr(sessionStart + 11, hello.find('"', sessionStart + 11) - sessionStart - 11);
 
     const test::HttpAnswer answer = exchange(test::httpRequest(
-        "POST", "/.bridge/call", {{"Host", host}, {"Cookie", cookie}, {"Origin", "http://" + host}, {"X-Monovue-Session", sessionId}},
+        "POST", dialog + "/.bridge/call", {{"Host", host}, {"Cookie", cookie}, {"Origin", "http://" + host}, {"X-Monovue-Session", sessionId}},
         call));
     ASSERT_EQ(answer.status, 200) << answer.body;
     std::string unescaped;
