@@ -3,7 +3,7 @@
 # once: a folder configured twice with different options would be rebuilt from scratch.
 # MONOVUE_DEBUG_INFO (full or lines) sets how much debug information it carries, MONOVUE_OPTIMIZE
 # (full or light) how hard clang optimises, MONOVUE_PRECOMPILED_HEADERS (ON or OFF) whether the
-# sanitizer build's targets precompile their common headers (cmake/PrecompiledHeaders.cmake).
+# sanitizer builds' targets precompile their common headers (cmake/PrecompiledHeaders.cmake).
 
 # configure_clang_build <folder> <sanitizers> [cmake options...]
 configure_clang_build() {
