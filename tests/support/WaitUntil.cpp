@@ -6,7 +6,10 @@ namespace test {
 
 namespace {
 
-constexpr std::chrono::seconds kHostPatience{10};
+// Far beyond what a loaded host makes a thread wait: two cores shared by three whole test runs
+// at once, and a disk whose every flush (the program's log flushes each line) takes its turn
+// behind other builds', stretched the product's start past 10 s.
+constexpr std::chrono::seconds kHostPatience{60};
 
 } // namespace
 

@@ -212,7 +212,8 @@ TEST_F(BrandDeskPageMethodsTest, UsingAProfileSetsTheColourModeOfTheBrandsMonito
     })) << test::vcpValuesSent("gaming", 0xDC).size() << " " << test::vcpValuesSent("commercial", 0xDC).size();
     // One batch on the DDC/CI thread writes every target in turn: a write to the other maker's
     // monitor would follow within the same batch.
-    EXPECT_FALSE(test::waitUntil([] { return !test::vcpValuesSent("other", 0xDC).empty(); }, 2000));
+    Sleep(2000);
+    EXPECT_TRUE(test::vcpValuesSent("other", 0xDC).empty());
 }
 
 } // namespace
