@@ -19,6 +19,17 @@ function(monovue_library name)
   endif()
 endfunction()
 
+# monovue_targets_below(<folder> <variable>): every target made in the folder or below it.
+function(monovue_targets_below folder variable)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder ${subfolders})
+    monovue_targets_below(${subfolder} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${variable} ${targets} PARENT_SCOPE)
+endfunction()
+
 if(MSVC)
   set(MONOVUE_WARNINGS /W4)
 else()

@@ -54,13 +54,9 @@ set(MONOVUE_UNITY_STANDALONE_SOURCES
 # monovue_unity_standalone_sources(<folder>): marks the listed files of every target made in the
 # folder or below it to be compiled alone.
 function(monovue_unity_standalone_sources folder)
-  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-  foreach(subfolder ${subfolders})
-    monovue_unity_standalone_sources(${subfolder})
-  endforeach()
   set(standalone ${MONOVUE_UNITY_STANDALONE_SOURCES})
   list(TRANSFORM standalone PREPEND ${PROJECT_SOURCE_DIR}/)
-  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  monovue_targets_below(${folder} targets)
   foreach(target ${targets})
     get_target_property(sources ${target} SOURCES)
     if(NOT sources)
