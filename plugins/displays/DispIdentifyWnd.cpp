@@ -35,10 +35,7 @@ DispIdentifyWnd::DispIdentifyWnd(IStorage* storage, IDisplay& displays) : m_stor
 
 DispIdentifyWnd::~DispIdentifyWnd()
 {
-    for (auto& [number, picture] : m_pictures)
-        if (picture.bitmap != nullptr)
-            GdipDisposeImage(picture.bitmap);
-    m_pictures.clear();
+    freePictures();
     m_windows.clear();
 }
 
@@ -46,9 +43,7 @@ bool DispIdentifyWnd::start(IDisplay& displays, IProduct* product)
 {
     if (g_started.exchange(1) != 0)
         return false;
-    auto* overlays = new DispIdentifyWnd(dynamic_cast<IStorage*>(product), displays);
-    overlays->loadPictures();
-    g_instance = overlays;
+    g_instance = new DispIdentifyWnd(dynamic_cast<IStorage*>(product), displays);
 
     // Requests are posted to the thread's window, so start() answers only once it exists.
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -92,6 +87,7 @@ void DispIdentifyWnd::stop()
 
 void DispIdentifyWnd::loadPictures()
 {
+    freePictures();
     std::wstring folder;
     if (m_storage != nullptr)
         m_storage->getFolder(IStorage::kProgramFolder, folder);
@@ -107,6 +103,14 @@ void DispIdentifyWnd::loadPictures()
         }
         m_pictures[number] = picture;
     }
+}
+
+void DispIdentifyWnd::freePictures()
+{
+    for (auto& [number, picture] : m_pictures)
+        if (picture.bitmap != nullptr)
+            GdipDisposeImage(picture.bitmap);
+    m_pictures.clear();
 }
 
 void DispIdentifyWnd::show(bool visible)
@@ -128,6 +132,7 @@ void DispIdentifyWnd::show(bool visible)
 
 void DispIdentifyWnd::createOverlays()
 {
+    loadPictures();
     std::list<DisplayInfo> screens;
     m_displays.getScreenInfos(screens);
     for (int number = 1; number <= static_cast<int>(screens.size()); ++number) {
@@ -146,6 +151,7 @@ void DispIdentifyWnd::hide()
     for (const auto& [number, window] : m_windows)
         DestroyWindow(window);
     m_windows.clear();
+    freePictures();
 }
 
 void DispIdentifyWnd::paint(HWND window, int number)

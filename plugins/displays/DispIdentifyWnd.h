@@ -3,7 +3,8 @@
 // number (its 1-based place among the displays plug-in's screens), large and centred, for five
 // seconds. A thread of its own owns a message-only window that takes the show and hide
 // requests, and one layered, topmost pop-up per screen showing a numbered picture from the
-// installation's "ui\common\img" folder.
+// installation's "ui\common\img" folder. The pictures (about 60 KB each once decoded) are read
+// when the overlays come up and freed when they go: a program that idles holds none.
 //
 // One exists per process. start() and stop() run on the displays plug-in's side; everything
 // else runs on the overlay thread, which other threads only post requests to.
@@ -32,12 +33,12 @@ public:
     // Pictures numbered 1 to this.
     static constexpr int kPictureCount = 8;
 
-    // Loads the pictures and starts the overlay thread, once per process; returns once the
-    // thread's window takes requests. True when this call started them (and so must stop them).
+    // Starts the overlay thread, once per process; returns once the thread's window takes
+    // requests. True when this call started them (and so must stop them).
     static bool start(IDisplay& displays, IProduct* product);
     // Asks the overlay thread to show the overlays; false when they were not started.
     static bool identify();
-    // Ends the overlay thread (its overlays go with it) and frees the pictures.
+    // Ends the overlay thread (its overlays and their pictures go with it).
     static void stop();
 
     // Shows (or refreshes) the overlays, or hides them. On the overlay thread.
@@ -55,8 +56,10 @@ private:
 
     DispIdentifyWnd(IStorage* storage, IDisplay& displays);
 
+    // Reads every numbered picture, and frees them; on the overlay thread.
     void loadPictures();
-    // Creates an overlay for each screen and shows it; on the overlay thread.
+    void freePictures();
+    // Reads the pictures, creates an overlay for each screen and shows it; on the overlay thread.
     void createOverlays();
     // Gives the overlay window screen `number`'s picture, centred on that screen.
     void paint(HWND window, int number);
@@ -68,7 +71,7 @@ private:
     // The product's settings, for the program folder; may be null.
     IStorage* m_storage;
     IDisplay& m_displays;
-    // Picture number (1 to kPictureCount) -> picture.
+    // Picture number (1 to kPictureCount) -> picture, while the overlays are up.
     std::map<int, Picture> m_pictures;
     // Screen number -> its overlay window, while the overlays are up. Overlay thread only.
     std::map<int, HWND> m_windows;

@@ -141,16 +141,21 @@ void SendToPanel::buildMiniature(int screen)
     const auto slot = m_slots.find(screen);
     if (slot == m_slots.end() || m_partition == nullptr)
         return;
-    const int inset = m_custom != nullptr ? m_custom->getCellMargin() + m_custom->getCellBorder() : kDefaultInset;
+    const int inset = miniatureInset();
     const RECT& rect = slot->second.rect;
     const SIZE content{rectWidth(rect) - 2 * inset, rectHeight(rect) - 2 * inset};
     ZoneList fractions;
     m_partition->getZones(screen, fractions);
     DPMiniature miniature;
     miniature.zones = VMK::miniatureZones(fractions, content, inset);
-    drawMiniature(screen, SIZE{rectWidth(rect), rectHeight(rect)},
-                  RECT{inset, inset, inset + content.cx, inset + content.cy}, miniature);
+    // Its picture waits for the panel's first drawing: a program that is never dragged in
+    // holds none.
     m_miniatures[screen] = std::move(miniature);
+}
+
+int SendToPanel::miniatureInset() const
+{
+    return m_custom != nullptr ? m_custom->getCellMargin() + m_custom->getCellBorder() : kDefaultInset;
 }
 
 void SendToPanel::updateMonitor(int screen)

@@ -31,7 +31,8 @@ class IDisplay;
 class IDPCustimization;
 class DPThumbnail;
 
-// A monitor's miniature: its zones relative to the slot (at most 99) and its picture.
+// A monitor's miniature: its zones relative to the slot (at most 99) and its picture (drawn when
+// the panel is first drawn after the miniature was made).
 struct DPMiniature {
     std::vector<RECT> zones;
     std::shared_ptr<Gdiplus::GpBitmap> image;
@@ -102,6 +103,8 @@ private:
     std::vector<PanelScreen> readScreens();
     void arrange();
     void buildMiniature(int screen);
+    // The margin of a miniature's zones within its slot.
+    int miniatureInset() const;
     void drawMiniature(int screen, SIZE slot, const RECT& content, DPMiniature& miniature);
     void hover(POINT cursor);
     void placeTopmost(POINT topLeft);

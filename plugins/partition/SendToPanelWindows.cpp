@@ -9,6 +9,7 @@
 #include "PartitionJob.h"
 #include "PartitionWindowClass.h"
 #include "SolidFill.h"
+#include "ZoneGeometry.h"
 
 #include <DisplayInfo.h>
 #include <IDisplay.h>
@@ -284,10 +285,17 @@ std::shared_ptr<GpBitmap> SendToPanel::composePicture()
     const unsigned panelFlags = flags();
     for (const auto& [screen, slot] : m_slots) {
         const auto miniature = m_miniatures.find(screen);
-        if (miniature == m_miniatures.end() || !miniature->second.image ||
+        if (miniature == m_miniatures.end() ||
             ((panelFlags & panel_flags::kOwnMakerOnly) && slot.layout == kLayoutHidden))
             continue;
         const RECT& r = slot.rect;
+        if (!miniature->second.image) {
+            const int inset = miniatureInset();
+            drawMiniature(screen, SIZE{rectWidth(r), rectHeight(r)},
+                          RECT{inset, inset, rectWidth(r) - inset, rectHeight(r) - inset}, miniature->second);
+            if (!miniature->second.image)
+                continue;
+        }
         GdipDrawImageRectI(graphics, miniature->second.image.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     if (m_targeting.highlightShown()) {
@@ -364,6 +372,10 @@ void SendToPanel::refresh()
 void SendToPanel::redraw(int alpha)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // A panel never shown has no picture to keep current: its window, once made, draws the
+    // picture of that moment under this lock.
+    if (m_panelWindow.load() == nullptr)
+        return;
     std::shared_ptr<GpBitmap> picture = composePicture();
     const POINT at = m_position;
     const SIZE size = m_size;
@@ -402,7 +414,7 @@ void SendToPanel::positionThumbnail()
     const auto slot = m_slots.find(1);
     if (slot == m_slots.end())
         return;
-    const int inset = m_custom != nullptr ? m_custom->getCellMargin() + m_custom->getCellBorder() : 8;
+    const int inset = miniatureInset();
     const RECT& r = slot->second.rect;
     const RECT place{m_position.x + inset + kThumbnailRightOfContent, m_position.y + inset,
                      r.right - r.left - 2 * inset, r.bottom - r.top - 2 * inset};
