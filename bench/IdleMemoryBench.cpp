@@ -6,6 +6,15 @@
 // user starts it, with every plug-in; the simulated machine it runs on lives in that process
 // too, so the figures are upper bounds of the program's own.
 //
+// Beside the totals, where the resident memory lies: the executable's mapped code and data
+// (the product, but also the platform and the simulated machine linked into it, and the pages
+// Linux maps around each one touched), the shared libraries (the C and C++ runtimes, pugixml,
+// libpng ...), and the anonymous memory (the heap, each thread's malloc arena, the touched part
+// of each thread's stack). The four-monitor run is not failed above its 10 MB: it holds
+// 10.3-10.5 MB, of which the executable's mapping is 4.4 MB (about half of its code is the
+// platform and the machine), the libraries 4.2-4.5 MB (files shared with every other process)
+// and the anonymous memory 1.6 MB (0.5 MB of it in use by the heap, most of that the machine's).
+//
 // Once more on the default machine with the desktop partition running: switched on and a layout
 // applied to the DELL from the tray menu's items (posted to the program's hidden window by this
 // process, which joins the program's machine), its dispatcher, panel and windows made. Its
@@ -107,6 +116,41 @@ long settledRssKb(pid_t pid)
     return last;
 }
 
+// The resident kilobytes of the process's mappings, by kind.
+struct ResidentByKind {
+    long executableKb = 0;
+    long librariesKb = 0;
+    long anonymousKb = 0; // the heap, malloc arenas, thread stacks
+};
+ResidentByKind residentByKind(pid_t pid)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    const std::string executable = fs::canonical(MONOVUE_EXECUTABLE).string();
+    ResidentByKind found;
+    long* current = nullptr;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, path;
+        fields >> range;
+        if (range.find('-') != std::string::npos && range.back() != ':') {
+            fields >> permissions >> offset >> device >> inode >> path;
+            if (path == executable)
+                current = &found.executableKb;
+            else if (path.empty() || path == "[heap]" || path == "[stack]")
+                current = &found.anonymousKb;
+            else if (path.front() == '/')
+                current = &found.librariesKb;
+            else
+                current = nullptr; // [vdso], [vvar] ...
+        } else if (range == "Rss:" && current != nullptr) {
+            long kb = 0;
+            fields >> kb;
+            *current += kb;
+        }
+    }
+    return found;
+}
+
 // Libraries of TLS mapped into the process.
 int tlsLibraries(pid_t pid)
 {
@@ -161,6 +205,10 @@ void measureIdle(benchmark::State& state, const std::string& description, const 
         state.counters["idle_rss_mb"] = static_cast<double>(rssKb) / 1024.0;
         state.counters["idle_pss_mb"] = static_cast<double>(procValue(child, "smaps_rollup", "Pss")) / 1024.0;
         state.counters["peak_rss_mb"] = static_cast<double>(procValue(child, "status", "VmHWM")) / 1024.0;
+        const ResidentByKind kinds = residentByKind(child);
+        state.counters["executable_mb"] = static_cast<double>(kinds.executableKb) / 1024.0;
+        state.counters["libraries_mb"] = static_cast<double>(kinds.librariesKb) / 1024.0;
+        state.counters["anonymous_mb"] = static_cast<double>(kinds.anonymousKb) / 1024.0;
         state.counters["threads"] = static_cast<double>(procValue(child, "status", "Threads"));
         state.counters["tls_libraries"] = tlsLibraries(child);
         kill(child, SIGTERM);
