@@ -26,8 +26,8 @@ constexpr DWORD kShortestMoveSizeMs = 100;
 constexpr UINT kFirstApplicationMessage = 4025;
 constexpr UINT kLastApplicationMessage = 4124;
 // The desktop partition's menu commands, which become system event 17.
-constexpr WPARAM kFirstPartitionCommand = 0x3400;
-constexpr WPARAM kLastPartitionCommand = 0x3720;
+constexpr WORD kFirstPartitionCommand = 0x3400;
+constexpr WORD kLastPartitionCommand = 0x3720;
 
 bool isDeviceInterface(LPARAM lParam)
 {
@@ -154,7 +154,9 @@ void App::translateWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
         fire(kTimer);
         return;
     case WM_COMMAND:
-        if (wParam >= kFirstPartitionCommand && wParam <= kLastPartitionCommand)
+        // The command is the low word; the high word says where it came from (1 for an
+        // accelerator), so a partition command chosen by its key is still the partition's.
+        if (LOWORD(wParam) >= kFirstPartitionCommand && LOWORD(wParam) <= kLastPartitionCommand)
             fire(kPartitionCommand);
         return;
     case WM_HOTKEY:

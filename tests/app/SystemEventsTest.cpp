@@ -97,6 +97,26 @@ TEST_F(SystemEventsTest, WindowMessagesBecomeTheirNumbers)
         EXPECT_EQ(firedBy([&] { c.inject(*this); }), c.expected) << c.what;
 }
 
+TEST_F(SystemEventsTest, ACommandFromAnAcceleratorReachesTheSameSubscribersAsFromAMenu)
+{
+    // WM_COMMAND carries the command in its low word and its source in the high word: 0 for a
+    // menu, 1 for an accelerator. Posted, as menus and accelerators deliver them, with a posted
+    // marker behind them so that all of them have been handled when it arrives.
+    const std::vector<std::pair<WPARAM, std::vector<int>>> commands{
+        {0x3400, {17}}, {0x3500, {17}}, {0x3720, {17}}, {0x33FF, {}}, {0x3721, {}}, {3269, {}}};
+    for (const WORD source : {0, 1}) {
+        for (const auto& [command, expected] : commands) {
+            recorder_.clear();
+            ASSERT_TRUE(PostMessageW(hidden(), WM_COMMAND, MAKEWPARAM(command, source), 0));
+            ASSERT_TRUE(PostMessageW(hidden(), WM_SETTINGCHANGE, 0, 0));
+            ASSERT_TRUE(recorder_.waitFor(15));
+            std::vector<int> ids = recorder_.ids();
+            ids.pop_back();
+            EXPECT_EQ(ids, expected) << "command 0x" << std::hex << command << " from source " << source;
+        }
+    }
+}
+
 TEST_F(SystemEventsTest, AHotkeyBringsTheWindowForwardAndBecomesEvent18)
 {
     // Hotkeys are registered on the main thread, as the plug-ins do.
