@@ -3,7 +3,10 @@
 // display a window covers.
 #include "AppSyncPluginFixture.h"
 
+#include "support/CallJob.h"
+
 #include <DisplaysManager_Tavo.h>
+#include <IVMKThread.h>
 
 #include <sim/Disk.h>
 
@@ -45,9 +48,25 @@ TEST_F(AppSyncPluginTest, EitherSwitchOffAppliesNothing)
     EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 19}}));
 }
 
+// The brand's plug-in, which lets a test wait for the polls it has queued.
+class PollWatchedPlugin : public VMK::AppSyncPlugin_TAVO {
+public:
+    using AppSyncPlugin_TAVO::AppSyncPlugin_TAVO;
+
+    // A poll reads the foreground window when it runs, not when it was queued: true once the
+    // plug-in's thread has run every job queued before this call, in the order they came.
+    bool ranQueuedJobs()
+    {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        postJob(std::make_shared<test::CallJob>([ran] { *ran = true; }), VMK::IVMKThread::kPostPriorityQueued);
+        return test::waitUntil([ran] { return ran->load(); });
+    }
+};
+
 TEST_F(AppSyncPluginTest, NoActionNoChangeAndHiddenOrEmptyWindowsApplyNothing)
 {
-    start();
+    start(VMK::pluginBuilderOf<PollWatchedPlugin>());
+    auto* watched = dynamic_cast<PollWatchedPlugin*>(plugin);
     plugin->addApp(L"Painter", test::kPainterImage);
     const HWND sketch = window(L"PainterFrame", L"sketch.png - Painter");
     inFront(sketch);
@@ -57,6 +76,8 @@ TEST_F(AppSyncPluginTest, NoActionNoChangeAndHiddenOrEmptyWindowsApplyNothing)
     const auto handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sketch));
     desktop().minimize(handle);
     inFront(sketch);
+    // Restored, the window would be a stored application in front: its poll must look first.
+    ASSERT_TRUE(watched->ranQueuedJobs());
 
     desktop().restore(handle);
     // A window of no size covers no display.
