@@ -110,7 +110,11 @@ DialogPageHost::DialogPageHost() : m_impl(std::make_unique<Impl>())
     Impl& impl = *m_impl;
     impl.server->start(LoopbackHttpServer::Handler{
         [&impl](const HttpRequest& request) { return impl.trusted(request); },
-        [&impl](const HttpRequest& request, bool trusted) { return impl.respond(request, trusted); }});
+        [&impl](const HttpRequest& request, bool trusted) { return impl.respond(request, trusted); },
+        [](const HttpRequest& request) {
+            const auto dialog = dialogOf(request.path);
+            return dialog ? dialog->first : 0;
+        }});
 }
 
 // The server's threads use the sites' table: they end first.
@@ -155,6 +159,11 @@ void DialogPageHost::remove(uint64_t number)
         return;
     const std::shared_ptr<Impl::Slot> slot = found->second;
     m_impl->slots.erase(found);
+    lock.unlock();
+    // A server thread blocked sending to a browser that stopped reading would hold the site
+    // until the browser reads or goes away: its connection is closed instead.
+    m_impl->server->closeServing(number);
+    lock.lock();
     m_impl->unused.wait(lock, [&] { return slot->users == 0; });
 }
 

@@ -42,8 +42,8 @@ public:
 
     // `site` answers the requests for the addresses of `number` from now on.
     void add(uint64_t number, Site& site);
-    // No request reaches the site any more once this returns: it waits for those being served
-    // (a stream ends once its source is closed).
+    // No request reaches the site any more once this returns: the connections serving it are
+    // closed, and it waits for their threads to let go (a stream ends once its source is closed).
     void remove(uint64_t number);
 
     int port() const noexcept;

@@ -260,6 +260,9 @@ void LoopbackHttpServer::serve(Connection& connection)
         request.body = buffer.substr(head.headLength, head.bodyLength);
         buffer.erase(0, head.headLength + head.bodyLength);
 
+        // Taken before the handler sees the request: an owner that closes its connections
+        // from now on reaches this one, and one that closed them before refuses the request.
+        setServing(connection, m_handler.owner ? m_handler.owner(request) : 0);
         const bool trusted = m_handler.trusted(request);
         HttpResponse response = trusted && !trust(connection) ? plainAnswer(503) : m_handler.respond(request, trusted);
         // An untrusted connection gets one answer; a refusal ends any connection.
@@ -284,6 +287,7 @@ void LoopbackHttpServer::serve(Connection& connection)
             closeGently(connection.socket);
             return;
         }
+        setServing(connection, 0);
         deadline = Clock::now() + m_limits.trustedPatience;
     }
 }
@@ -292,6 +296,24 @@ bool LoopbackHttpServer::toClose(const Connection& connection)
 {
     std::lock_guard lock(m_mutex);
     return connection.closing;
+}
+
+void LoopbackHttpServer::setServing(Connection& connection, uint64_t owner)
+{
+    std::lock_guard lock(m_mutex);
+    connection.servingOwner = owner;
+}
+
+void LoopbackHttpServer::closeServing(uint64_t owner)
+{
+    std::lock_guard lock(m_mutex);
+    for (Connection& connection : m_connections) {
+        if (connection.servingOwner != owner || connection.closing)
+            continue;
+        // Its thread sees the connection end, or its blocked send fail, and finishes.
+        connection.closing = true;
+        ::shutdown(connection.socket, SD_BOTH);
+    }
 }
 
 void LoopbackHttpServer::finish(Connection& connection)

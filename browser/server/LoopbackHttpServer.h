@@ -37,6 +37,8 @@ public:
         std::function<bool(const HttpRequest&)> trusted;
         // The answer; run on the connection's thread.
         std::function<HttpResponse(const HttpRequest&, bool trusted)> respond;
+        // Whose the request is (0: no one's), so that `closeServing` can end its connection.
+        std::function<uint64_t(const HttpRequest&)> owner;
     };
     struct Limits {
         size_t untrustedConnections = 8;
@@ -57,6 +59,11 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
+    // Closes every connection serving a request of `owner` now, so that a thread blocked
+    // sending to a browser that stopped reading returns at once: Winsock has no send timeout.
+    // A request whose owner is taken after this is the handler's to refuse.
+    void closeServing(uint64_t owner);
+
     int port() const noexcept { return m_port; }
 
 private:
@@ -66,6 +73,7 @@ private:
         bool trusted = false;
         bool closing = false; // evicted or the server stops: no longer counted
         bool finished = false;
+        uint64_t servingOwner = 0; // whose request is being answered (0: none)
         std::thread thread;
     };
 
@@ -81,6 +89,7 @@ private:
     void finish(Connection& connection);
     // Whether the connection is to close (evicted, or the server stops).
     bool toClose(const Connection& connection);
+    void setServing(Connection& connection, uint64_t owner);
     void reapFinished();
 
     Handler m_handler;
