@@ -5,7 +5,8 @@
 #            folder tools/fuzz.sh fuzzes in, so its libraries carry libFuzzer's coverage too)
 #   thread   build-tsan: the threaded areas under ThreadSanitizer (jobs and threads, the event
 #            bus, the product, windows and messages, the kernel's waits, the DDC/CI plug-in,
-#            named pipes, the page bridge's server and the desktop partition)
+#            named pipes, the page bridge's server, the desktop partition, and the presets and
+#            application-sync plug-ins, whose job threads other plug-ins post to)
 #   tools/check-sanitizers.sh [address] [thread]     both when none is named
 # CI runs every test in build-asan through tools/test.sh (MONOVUE_TEST_BUILD=checked), and only
 # the thread run here. The first error a sanitizer finds ends the test that found it, and the
@@ -19,7 +20,7 @@ tools/install-dependencies.sh clang libclang-rt-14-dev
 source tools/clang-build.sh
 export_sanitizer_options
 
-tsan_areas=(framework kernel window product ddcplugin app pipes bridge partition)
+tsan_areas=(framework kernel window product ddcplugin app pipes bridge partition presets appsync)
 
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${@:2}"
