@@ -6,6 +6,8 @@
 #include <dbt.h>
 #include <wtsapi32.h>
 
+#include <atomic>
+
 namespace {
 
 using test::Received;
@@ -92,11 +94,21 @@ TEST_F(BroadcastsTest, DeviceInterfacesReachOnlyRegisteredWindows)
         }
         return std::nullopt;
     });
-    // Raised on another thread: handled when this thread looks at its queue.
-    std::thread plugger([&] { desktop().plugUsbDevice(L"USB\\VID_046D&PID_C52B\\5&2A3B&0&1"); });
-    while (seen.empty())
+    // Raised on another thread: handled when this thread looks at its queue. The sender gives up
+    // after 5000 ms of machine time, which the fast clock makes a tenth of a second of host time
+    // that a loaded host can spend before this thread looks: the clock runs at real speed for
+    // the send, and a sender that gave up ends the wait as a failure instead of a hang.
+    machine().clock().setSpeed(1.0);
+    std::atomic<bool> sent{false};
+    std::thread plugger([&] {
+        desktop().plugUsbDevice(L"USB\\VID_046D&PID_C52B\\5&2A3B&0&1");
+        sent = true;
+    });
+    while (seen.empty() && !sent)
         pump();
     plugger.join();
+    machine().clock().setSpeed(test::MachineTest::kFast);
+    ASSERT_FALSE(seen.empty()) << "the arrival's sender gave up before this thread handled it";
     desktop().unplugUsbDevice(L"USB\\VID_046D&PID_C52B\\5&2A3B&0&1");
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].first, static_cast<WPARAM>(DBT_DEVICEARRIVAL));
