@@ -16,8 +16,9 @@
 // Every request must name the server's own Host and carry the dialog's cookie (RequestCheck.h),
 // and its Origin where the browser sends one (the two POSTs must send it); the POSTs must also
 // carry the live session's secret, which only the dialog's event stream hands out. The keys,
-// the cookie and the session are the dialog's own: another dialog's open nothing here. Anything
-// else is refused.
+// the cookie and the session are the dialog's own: another dialog's open nothing here (but a
+// page script of another dialog, of the same origin, gets this dialog's cookie sent by the
+// browser: the pages are trusted not to reach across). Anything else is refused.
 #include "PageInbox.h"
 
 #include <functional>
