@@ -58,9 +58,11 @@ std::string pageAt(int port, const std::string& path)
 
 TEST(StalledPageCloseTest, ClosingADialogDoesNotWaitForABrowserThatStoppedReading)
 {
-    const std::shared_ptr<DialogPageHost> host = DialogPageHost::acquire();
     EndlessStreamSite stalledSite;
     SmallPageSite otherSite;
+    // Let go before the sites: a failed assertion that leaves them added ends the server's
+    // threads while the sites they serve still live.
+    const std::shared_ptr<DialogPageHost> host = DialogPageHost::acquire();
     const uint64_t stalled = DialogPageHost::newDialogNumber();
     const uint64_t other = DialogPageHost::newDialogNumber();
     host->add(stalled, stalledSite);
