@@ -27,8 +27,20 @@ bool PluginJobThread::post(IExecute* dispatcher, std::shared_ptr<IVMKJob> job, s
 {
     if (dispatcher == nullptr)
         return false;
-    MapLock::Guard guard(m_lock);
-    return m_thread != nullptr && dispatcher->runOnThread(m_thread.get(), &job, token, mode);
+    VMKThread* own = nullptr;
+    {
+        MapLock::Guard guard(m_lock);
+        if (m_thread == nullptr)
+            return false;
+        if (mode != IVMKThread::kPostPriority || !m_thread->isCurrentThread())
+            return dispatcher->runOnThread(m_thread.get(), &job, token, mode);
+        own = m_thread.get();
+    }
+    // Posted by the thread's own job, a priority job runs at once: it runs outside the lock, or
+    // the events it fires would hold it while their dispatch lock is taken, and another thread
+    // posting from an event it dispatches takes the two the other way round. The lock keeps
+    // nothing safer here: the thread's own job is running on it either way.
+    return dispatcher->runOnThread(own, &job, token, mode);
 }
 
 void PluginJobThread::stop(int stopMs, int drainMs)
