@@ -23,6 +23,7 @@ bool registerWindowClass(WNDPROC procedure)
     PartitionClassLook look;
     look.icon = LoadMenuIcon(L"deskpart_titlemenu_old.ico");
     look.smallIcon = LoadMenuIcon(L"deskpart_titlemenu_old.ico");
+    look.ownsIcons = true;
     look.cursor = LoadCursorW(nullptr, IDC_ARROW);
     look.background = systemColourBackground(COLOR_WINDOW);
     return registerPartitionClass(GetModuleHandleW(nullptr), PartitionPluginWindow::kClassName, procedure, look);

@@ -18,9 +18,15 @@ bool registerPartitionClass(HINSTANCE instance, const wchar_t* className, WNDPRO
     if (RegisterClassExW(&windowClass) != 0)
         return true;
     const DWORD error = GetLastError();
-    // The class registered before keeps its own brush; this one would be lost.
+    // The class registered before keeps its own brush and icons; these would be lost.
     if (look.ownsBackground && look.background != nullptr)
         DeleteObject(look.background);
+    if (look.ownsIcons) {
+        if (look.icon != nullptr)
+            DestroyIcon(look.icon);
+        if (look.smallIcon != nullptr && look.smallIcon != look.icon)
+            DestroyIcon(look.smallIcon);
+    }
     return error == ERROR_CLASS_ALREADY_EXISTS;
 }
 

@@ -17,6 +17,8 @@ struct PartitionClassLook {
     // The title bar's icon, large and small; none for windows without a caption.
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
+    // Icons the caller loaded for this class alone, destroyed here when the class does not take them.
+    bool ownsIcons = false;
 };
 
 // The background of a class painted in system colour `index` (COLOR_WINDOW, ...), as a class
