@@ -1,8 +1,10 @@
 # MONOVUE_UNITY_BUILD=ON: every target compiles its files in batches of MONOVUE_UNITY_BATCH_SIZE,
 # one compiler run per batch, so the headers a batch shares are parsed once instead of once per
 # file. The Windows builds spend nearly all their time parsing <windows.h> and the standard
-# headers, so tools/build-windows.sh builds this way; a person's Linux build does not, as a
-# compiler cache serves its rebuilds better.
+# headers, so tools/build-windows.sh builds this way, and so do CI's sanitizer builds
+# (tools/clang-build.sh, when MONOVUE_UNITY_BUILD=ON is in the environment). A person's Linux build
+# does not: a compiler cache serves its rebuilds better, and only a file compiled alone shows that
+# it misses an include another file of its batch happens to bring in.
 option(MONOVUE_UNITY_BUILD "Compile each target's files in batches" OFF)
 set(MONOVUE_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build")
 if(MONOVUE_UNITY_BUILD)
@@ -50,6 +52,74 @@ set(MONOVUE_UNITY_STANDALONE_SOURCES
   ui/viewmodels/AppSyncVM_TAVO.cpp
   ui/viewmodels/SelectDispSetting_Tavo.cpp
   ui/viewmodels/VM_Tavo.cpp)
+
+# The same for the Linux build, whose batches CI's sanitizer builds compile: the simulated
+# machine, the Win32 layer over it, the tests and tools, and product files that meet a clashing
+# neighbour only in the Linux build's batches. The Win32 layer's few files that include a system
+# header (libjpeg, the sockets) are here too: it gives names the Win32 headers define other meanings.
+set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
+  platform/src/display/DisplaySettings.cpp
+  platform/src/files/FileApi.cpp
+  platform/src/gdi/JpegFiles.cpp
+  platform/src/gdiplus/Graphics.cpp
+  platform/src/pipes/NamedPipeApi.cpp
+  platform/src/registry/KeyHandle.cpp
+  platform/src/shell/NotifyIconEvents.cpp
+  platform/src/sockets/Winsock.cpp
+  platform/src/window/MessageLoop.cpp
+  platform/src/window/Rectangles.cpp
+  plugins/gamma/GammaRampFile.cpp
+  sim/src/Desktop.cpp
+  sim/src/DisplayRegistry.cpp
+  sim/src/RegistryFile.cpp
+  sim/src/ResourceFile.cpp
+  sim/src/ShellLinkFile.cpp
+  sim/src/VendorSection.cpp
+  sim/src/adl/AdlEntries.cpp
+  sim/src/adl/AdlLibrary.cpp
+  sim/src/ddcci/DdcCiDescription.cpp
+  sim/src/intelcontrol/ControlLibEntries.cpp
+  sim/src/intelcontrol/ControlLibrary.cpp
+  tests/appsync/ActionEngineTest.cpp
+  tests/appsync/AppStoreTest.cpp
+  tests/brandhotkeys/FeatureCyclesTest.cpp
+  tests/bridge/SMSCDriverTest.cpp
+  tests/browser/ConfirmationPageTest.cpp
+  tests/ddc/SDKNativeDrvTest.cpp
+  tests/ddcci/DdcCiFaultsTest.cpp
+  tests/ddcci/DdcCiLinkTest.cpp
+  tests/displays/BrandDisplayPreferenceTest.cpp
+  tests/displays/DisplayEnumeratorTest.cpp
+  tests/graphics/GdiplusDrawingTest.cpp
+  tests/memory/FileMappingTest.cpp
+  tests/partition/EditorOnDefaultMachineTest.cpp
+  tests/partition/PartitionBrandTest.cpp
+  tests/partition/PartitionMgrOnDefaultMachineTest.cpp
+  tests/partition/SendToPanelArrangementTest.cpp
+  tests/partition/SendToPanelTargetingTest.cpp
+  tests/pipes/NamedPipeTest.cpp
+  tests/presets/PlaytoneTest.cpp
+  tests/presets/PresetEndToEndTest.cpp
+  tests/presets/PresetPluginFixture.cpp
+  tests/processes/ProcessDpiAwarenessTest.cpp
+  tests/sdk/AmdBackEndTest.cpp
+  tests/sdk/AmdColorTest.cpp
+  tests/sdk/IntelControlBackEndTest.cpp
+  tests/sdk/IntelControlColorTest.cpp
+  tests/sdk/IntelDdcTest.cpp
+  tests/sdk/IntelEnumerationTest.cpp
+  tests/sdk/IntelServerHabitsTest.cpp
+  tests/sdk/NvidiaBackEndTest.cpp
+  tests/sdk/SdkLogTest.cpp
+  tests/ui/DdcPageTest.cpp
+  tests/ui/DialogDpiTest.cpp
+  tests/ui/HotkeyEditorTest.cpp
+  tests/window/UserInputTest.cpp
+  tools/probe/DdcProbe.cpp
+  ui/maindialog/MainDialogPageMethods.cpp)
+if(NOT WIN32)
+  list(APPEND MONOVUE_UNITY_STANDALONE_SOURCES ${MONOVUE_UNITY_STANDALONE_LINUX_SOURCES})
+endif()
 
 # monovue_unity_standalone_sources(<folder>): marks the listed files of every target made in the
 # folder or below it to be compiled alone.

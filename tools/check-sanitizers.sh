@@ -36,7 +36,7 @@ for run in "${runs[@]}"; do
       run_tests "$asan_build" ;;
     thread)
       echo "== ThreadSanitizer: ${tsan_areas[*]}"
-      configure_clang_build build-tsan thread -DMONOVUE_PRECOMPILED_HEADERS="${MONOVUE_PRECOMPILED_HEADERS:-OFF}"
+      configure_clang_build build-tsan thread
       cmake --build build-tsan --target "${tsan_areas[@]/#/test_}"
       run_tests build-tsan -L "^($(IFS='|'; echo "${tsan_areas[*]}"))\$" ;;
     *) echo "usage: check-sanitizers.sh [address] [thread]" >&2; exit 2 ;;
