@@ -66,6 +66,41 @@ std::optional<std::string> findNoCase(const std::filesystem::path& folder, const
     return found;
 }
 
+// The host path of a split Windows path below the disk's folder, each existing level found
+// whatever its spelling; the first `foldersToMake` levels are made when missing. nullopt when the
+// drive does not exist or a level to make cannot be.
+std::optional<std::filesystem::path> resolveHostPath(const std::filesystem::path& disk, const WindowsPath& parts, size_t foldersToMake)
+{
+    std::filesystem::path host = disk / std::string(1, parts.drive);
+    if (!std::filesystem::is_directory(host))
+        return std::nullopt;
+    bool existing = true; // below a missing folder nothing can exist, nor below one just made
+    for (size_t level = 0; level < parts.names.size(); ++level) {
+        const std::wstring& name = parts.names[level];
+        const std::string spelled = toUtf8(name);
+        if (existing) {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(host / spelled, error)))
+                host /= spelled;
+            else if (const auto found = findNoCase(host, name))
+                host /= *found;
+            else
+                existing = false;
+        }
+        if (!existing)
+            host /= spelled;
+        if (level < foldersToMake) {
+            std::error_code error;
+            // A folder another process made meanwhile may hold names of other spellings already.
+            if (!existing && !std::filesystem::create_directory(host, error))
+                existing = true;
+            if (!std::filesystem::is_directory(host))
+                return std::nullopt;
+        }
+    }
+    return host;
+}
+
 VersionInfo describedVersion(const pugi::xml_node& node, bool library)
 {
     VersionInfo version;
@@ -148,7 +183,7 @@ void Disk::updateInstalledFiles(Machine& machine) const
 void Disk::installFile(const std::wstring& programFolder, const InstalledFile& file) const
 {
     const auto host = hostPathForWriting(programFolder + L'\\' + file.path);
-    if (!host || !writeFileAtomically(*host, file.bytes, Durability::WrittenBack))
+    if (!host || !writeFileAtomically(*host, file.bytes))
         throw std::runtime_error("cannot install the program's file " + toUtf8(file.path));
 }
 
@@ -157,35 +192,15 @@ std::optional<std::filesystem::path> Disk::hostPath(std::wstring_view windowsPat
     const auto parts = splitPath(windowsPath);
     if (!parts)
         return std::nullopt;
-    std::filesystem::path host = disk_ / std::string(1, parts->drive);
-    if (!std::filesystem::is_directory(host))
-        return std::nullopt;
-    bool existing = true; // below a missing folder nothing can exist
-    for (const std::wstring& name : parts->names) {
-        const std::string spelled = toUtf8(name);
-        if (existing) {
-            std::error_code error;
-            if (std::filesystem::exists(std::filesystem::symlink_status(host / spelled, error))) {
-                host /= spelled;
-                continue;
-            }
-            if (const auto found = findNoCase(host, name)) {
-                host /= *found;
-                continue;
-            }
-            existing = false;
-        }
-        host /= spelled;
-    }
-    return host;
+    return resolveHostPath(disk_, *parts, 0);
 }
 
 std::optional<std::filesystem::path> Disk::hostPathForWriting(std::wstring_view windowsPath) const
 {
-    const auto slash = windowsPath.rfind(L'\\');
-    if (slash == std::wstring_view::npos || !createFolders(windowsPath.substr(0, slash)))
+    const auto parts = splitPath(windowsPath);
+    if (!parts || parts->names.empty())
         return std::nullopt;
-    return hostPath(windowsPath);
+    return resolveHostPath(disk_, *parts, parts->names.size() - 1);
 }
 
 bool Disk::writeFile(std::wstring_view windowsPath, const std::vector<uint8_t>& bytes) const
@@ -204,19 +219,9 @@ std::optional<std::vector<uint8_t>> Disk::readFile(std::wstring_view windowsPath
 
 bool Disk::createFolders(std::wstring_view windowsPath) const
 {
+    // Each level finds an existing folder of another spelling; one walk makes the missing ones.
     const auto parts = splitPath(windowsPath);
-    if (!parts)
-        return false;
-    // One level at a time, so that every level finds an existing folder of another spelling.
-    std::wstring path(windowsPath.substr(0, 2));
-    for (const std::wstring& name : parts->names) {
-        path += L"\\" + name;
-        const auto host = hostPath(path);
-        std::error_code error;
-        if (!host || (!std::filesystem::is_directory(*host) && !std::filesystem::create_directory(*host, error)))
-            return false;
-    }
-    return true;
+    return parts && (parts->names.empty() || resolveHostPath(disk_, *parts, parts->names.size()));
 }
 
 bool Disk::exists(std::wstring_view windowsPath) const

@@ -28,28 +28,19 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, Durability durability)
+bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    const bool flushed = durability == Durability::Flushed;
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temporary = path;
     temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool written = writeAll(fd, bytes.data(), bytes.size()) && (!flushed || ::fsync(fd) == 0);
+    const bool written = writeAll(fd, bytes.data(), bytes.size());
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
-    }
-    if (!flushed)
-        return true;
-    // The rename itself must reach the disk too, or a crash could bring the old file back.
-    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
     }
     return true;
 }

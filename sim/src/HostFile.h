@@ -7,17 +7,13 @@
 
 namespace sim {
 
-// How a replaced file reaches the disk. Flushed: before the rename, so that a crash too leaves
-// the old content or the new one. WrittenBack: left to the host's write-back, as Windows itself
-// writes registry changes lazily; for content a crash may lose a moment of, or that is written
-// again whenever it is found to differ (each flush can hold a busy disk for a long time).
-enum class Durability { Flushed, WrittenBack };
-
 // Replaces a file's content as a whole: the bytes go to a temporary file beside it and are
 // renamed over it, so that a reader or another process sees either the old content or the new
-// one, never a part. False when any step fails (the old file stays).
-bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                         Durability durability = Durability::Flushed);
+// one, never a part, and a process killed meanwhile leaves one of the two. Nothing is flushed to
+// the host's disk: only a power loss could lose what the kernel holds, and the simulated machine
+// has none (a flush would make every boot and registry change wait on a busy host disk).
+// False when any step fails (the old file stays).
+bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // The whole content of a file; nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path);

@@ -246,9 +246,8 @@ void Registry::loadIfChanged()
 
 bool Registry::save()
 {
-    // Every change saves the whole hive: flushing each one made a program's start on a busy disk
-    // take tens of seconds, while Windows too writes registry changes back lazily.
-    if (!writeFileAtomically(file_, encodeRegistry(root_), Durability::WrittenBack)) {
+    // Every change saves the whole hive, where the machine's other processes read it.
+    if (!writeFileAtomically(file_, encodeRegistry(root_))) {
         loaded_.reset();
         return false;
     }

@@ -33,7 +33,7 @@ bool writeNew(const std::filesystem::path& path, const uint8_t* bytes, size_t si
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
-    const bool written = ::write(descriptor, bytes, size) == static_cast<ssize_t>(size) && ::fsync(descriptor) == 0;
+    const bool written = ::write(descriptor, bytes, size) == static_cast<ssize_t>(size);
     ::close(descriptor);
     return written;
 }

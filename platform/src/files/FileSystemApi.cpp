@@ -136,13 +136,8 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR targetName, DWORD flags)
                           : errno == EEXIST ? ERROR_ALREADY_EXISTS
                                             : errorFromErrno(errno));
     }
-    if (flags & MOVEFILE_WRITE_THROUGH) {
-        const int folder = ::open(destination.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
+    // MOVEFILE_WRITE_THROUGH asks for no more: the rename is done when it returns, and only a power
+    // loss, which the simulated machine never has, could undo it (see FileObject::flush).
     return TRUE;
 }
 

@@ -48,9 +48,8 @@ private:
     void seed(Machine& machine) const;
     // Later boots: the installation's files the program folder lacks or holds in another version.
     void updateInstalledFiles(Machine& machine) const;
-    // One file of the installation into the program folder. Not flushed: a file a crash lost or
-    // cut short differs from the installation's and is written again at the next boot, and a
-    // flush per file made a first boot on a busy disk take tens of seconds.
+    // One file of the installation into the program folder. A file a crash lost or cut short
+    // differs from the installation's and is written again at the next boot.
     void installFile(const std::wstring& programFolder, const InstalledFile& file) const;
     // The host path of a file about to be written, its missing folders created first.
     std::optional<std::filesystem::path> hostPathForWriting(std::wstring_view windowsPath) const;
