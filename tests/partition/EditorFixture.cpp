@@ -38,6 +38,9 @@ LRESULT CALLBACK markingEditor(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 bool EditorTest::startProduct(PartitionBuilder builder)
 {
+    // Stepped: the displays plug-in's reads of the monitors at the start and the partition's
+    // waits at its stop pass at once, and a busy host's pauses pass for no machine time.
+    clock().setStepped(true);
     // As the program does at its start: the toolbar is drawn with GDI+.
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);

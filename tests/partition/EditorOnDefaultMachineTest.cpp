@@ -97,8 +97,7 @@ TEST_F(EditorOnDefaultMachineTest, ClicksMakeTurnAndDeleteALineThatIsPaintedAndP
 
 TEST_F(EditorOnDefaultMachineTest, TheInstructionsShowAtTheStartAndHideAfterTenSecondsOfMachineTime)
 {
-    // Stepped, so that a busy host's pauses pass for no machine time and a late hiding shows.
-    clock().setStepped(true);
+    // On the fixture's stepped time a busy host's pauses pass for no machine time: a late hiding shows.
     const uint64_t before = clock().nowMs();
     editEveryMonitor();
     VMK::DPTipWindow& tip = VMK::DPTipWindow::process();

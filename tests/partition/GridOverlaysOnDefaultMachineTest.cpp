@@ -69,6 +69,9 @@ class GridOverlaysOnDefaultMachineTest : public test::PlacementTest {
 protected:
     void SetUp() override
     {
+        // Stepped: the displays plug-in's reads of the monitors at the start and the partition's
+        // waits at its stop pass at once.
+        clock().setStepped(true);
         VMK::ProductBuilders builders = VMK::productBuilders();
         builders.plugins[VMK::kPartitionPluginId] = VMK::pluginBuilderOf<VMK::DesktopPartitonPlugin>();
         product_ = std::make_unique<VMK::Product>(&app_, nullptr, std::move(builders));

@@ -26,9 +26,6 @@ protected:
     // The program draws with GDI+ from its start (the application starts it).
     void SetUp() override
     {
-        // Stepped, so that the panel's wait for its windows and the tests' waits never run out
-        // while a loaded host has not yet run the threads they wait for.
-        clock().setStepped(true);
         Gdiplus::GdiplusStartupInput input;
         Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
         test::SnappingFixture::SetUp();

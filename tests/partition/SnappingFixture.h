@@ -36,6 +36,10 @@ class SnappingFixture : public PlacementTest {
 protected:
     void SetUp() override
     {
+        // Stepped: the displays plug-in's reads of the monitors at the start and the partition's
+        // waits at its stop pass at once, and neither the send-to panel's wait for its windows
+        // nor the tests' waits run out while a loaded host has not yet run the threads they wait for.
+        clock().setStepped(true);
         product_ = std::make_unique<VMK::Product>(&app_, nullptr, builders());
         product_->start();
         product_->addListener(VMK::kDataEventKind, VMK::kPartitionPluginId, static_cast<VMK::IDataEvent*>(&snaps_));
