@@ -93,7 +93,10 @@ void GridOverlays::create(HWND parent)
         m_preview = preview;
         m_grids = grids;
     }
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    // The editor's cursor stays: on a busy machine the editor may have begun while the window
+    // thread was still making the overlays.
+    if (!editing())
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
 HWND GridOverlays::preview() const
