@@ -2,6 +2,9 @@
 
 #include "ShellEcho.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace sim {
 namespace {
 
@@ -136,8 +139,12 @@ std::vector<ShownMenu> PopupMenus::shown() const
 
 bool PopupMenus::waitForShown(size_t count, uint64_t timeoutMs) const
 {
+    // A sped-up clock runs on while a loaded host starves the thread that shows the menu: only
+    // one that never gets there should give up, as in the tests' own waits.
+    constexpr std::chrono::nanoseconds kHostPatience = std::chrono::seconds(60);
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, machine_.clock().toWall(timeoutMs * 1000), [&] { return shown_.size() >= count; });
+    return changed_.wait_for(lock, std::max(machine_.clock().toWall(timeoutMs * 1000), kHostPatience),
+                             [&] { return shown_.size() >= count; });
 }
 
 } // namespace sim

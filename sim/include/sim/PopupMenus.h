@@ -60,7 +60,8 @@ public:
     void choose(Chooser chooser);
 
     std::vector<ShownMenu> shown() const;
-    // Waits until at least `count` menus were shown, at most the machine time given.
+    // Waits until at least `count` menus were shown; gives up once the machine time given and a
+    // minute of the host's have both passed.
     bool waitForShown(size_t count, uint64_t timeoutMs) const;
 
     // The entry at a path of texts in a tree, or null.
