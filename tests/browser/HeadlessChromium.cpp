@@ -189,7 +189,9 @@ nlohmann::json HeadlessChromium::send(const std::string& method, nlohmann::json 
             throw BrowserGone("the browser's pipe closed");
         written += static_cast<size_t>(count);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A bound on a hung browser only: three whole runs of the suite sharing two cores kept a
+    // Chromium from answering for more than 30 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!m_answers.count(id)) {
         if (std::chrono::steady_clock::now() > deadline)
             throw BrowserGone("the browser did not answer " + method);
