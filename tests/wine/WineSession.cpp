@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,14 +129,27 @@ WineSession::WineSession()
         return;
     }
     folder_ = pattern;
+    // The prefix is the build folder's: a whole run of the suite beside another in the same
+    // folder waits here for the other's Wine test to end, as the tests of one run wait for
+    // each other (their resource lock), instead of ending the other's Windows processes.
+    prefixLock_ = open(MONOVUE_WINE_PREFIX ".lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (prefixLock_ < 0 || flock(prefixLock_, LOCK_EX) != 0) {
+        if (prefixLock_ >= 0)
+            close(prefixLock_);
+        prefixLock_ = -1;
+        error_ = "cannot lock the prefix " MONOVUE_WINE_PREFIX;
+        return;
+    }
     if (startDisplay())
         preparePrefix();
 }
 
 WineSession::~WineSession()
 {
-    // Ends every Windows process of the prefix, then what is left of ours.
-    server("-k");
+    // Ends every Windows process of the prefix, then what is left of ours. (Without the prefix's
+    // lock, they are another session's.)
+    if (prefixLock_ >= 0)
+        server("-k");
     for (pid_t process : processes_) {
         if (!waitFor(process, 5)) {
             kill(process, SIGKILL);
@@ -150,6 +164,8 @@ WineSession::~WineSession()
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
+    if (prefixLock_ >= 0)
+        close(prefixLock_);
 }
 
 bool WineSession::startDisplay()

@@ -1,6 +1,6 @@
 #pragma once
 // The Windows build on a real Win32 (Wine) for one test: an X server of its own (Xvfb), a Wine
-// prefix shared by the Wine tests of a build folder (they never run at the same time), and the
+// prefix shared by the Wine tests of a build folder (one session at a time uses it), and the
 // programs of the Windows build started as Windows processes. The session ends every Windows
 // process and the X server when it ends.
 #include <sys/types.h>
@@ -55,6 +55,7 @@ private:
     std::string folder_;
     std::string display_;
     pid_t xServer_ = -1;
+    int prefixLock_ = -1; // held (flock) while the session lasts
     std::vector<pid_t> processes_;
 };
 
