@@ -21,7 +21,12 @@ using Writes = std::vector<std::pair<int, int>>;
 
 class ValueTest : public test::DdcPluginTest {
 protected:
-    ValueTest() : DdcPluginTest(test::ddcPluginDeskDescription(), kFast, test::baseDdcBuilders()) { startProduct(); }
+    ValueTest() : DdcPluginTest(test::ddcPluginDeskDescription(), kFast, test::baseDdcBuilders())
+    {
+        // Stepped: the enumeration's reads of the monitors' capabilities pass at once.
+        clock().setStepped(true);
+        startProduct();
+    }
 
     int cached(int display, int code)
     {

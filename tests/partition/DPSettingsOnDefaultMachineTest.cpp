@@ -14,7 +14,11 @@
 
 namespace {
 
-class DPSettingsOnDefaultMachineTest : public test::MachineTest {};
+class DPSettingsOnDefaultMachineTest : public test::MachineTest {
+protected:
+    // Stepped: the displays plug-in's reads of the monitors at the product's start pass at once.
+    DPSettingsOnDefaultMachineTest() { clock().setStepped(true); }
+};
 
 TEST_F(DPSettingsOnDefaultMachineTest, EachScreenHasItsKeyAndItsFile)
 {

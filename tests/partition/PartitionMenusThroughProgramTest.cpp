@@ -53,7 +53,8 @@ std::string twoBrandMonitors()
 
 class PartitionMenusThroughProgramTest : public test::MachineTest {
 protected:
-    PartitionMenusThroughProgramTest() : MachineTest(1.0, twoBrandMonitors()) {}
+    // Stepped: the program's reads of the monitors at its start pass at once.
+    PartitionMenusThroughProgramTest() : MachineTest(1.0, twoBrandMonitors()) { clock().setStepped(true); }
 
     // The program started hidden, as at sign-in, on a thread of its own.
     void startProgram()

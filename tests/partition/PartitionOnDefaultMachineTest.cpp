@@ -19,6 +19,8 @@ const VMK::ZoneList kQuarters{{0, 0, 0.5f, 0.5f}, {0, 0.5f, 0.5f, 1}, {0.5f, 0, 
 
 class PartitionOnDefaultMachineTest : public test::MachineTest {
 protected:
+    // Stepped: the displays plug-in's reads of the monitors at the product's start pass at once.
+    PartitionOnDefaultMachineTest() { clock().setStepped(true); }
     // The product started, with its partition running.
     VMK::DPPlugin_TAVO* startProduct()
     {

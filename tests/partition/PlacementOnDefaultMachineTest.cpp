@@ -25,6 +25,8 @@ class PlacementOnDefaultMachineTest : public test::PlacementTest {
 protected:
     void SetUp() override
     {
+        // Stepped: the displays plug-in's reads of the monitors at the product's start pass at once.
+        clock().setStepped(true);
         product_ = std::make_unique<VMK::Product>(nullptr, nullptr);
         product_->start();
         partition_ = dynamic_cast<VMK::DPPlugin_TAVO*>(product_->getPlugin(VMK::kPartitionPluginId));
