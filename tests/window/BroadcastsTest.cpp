@@ -99,6 +99,10 @@ TEST_F(BroadcastsTest, DeviceInterfacesReachOnlyRegisteredWindows)
     // that a loaded host can spend before this thread looks: the clock runs at real speed for
     // the send, and a sender that gave up ends the wait as a failure instead of a hang.
     machine().clock().setSpeed(1.0);
+    // A thread counts as hung once 5000 ms of machine time passed since it last looked at its
+    // queue, and a sender gives up on a hung one at once: the fast clock may have run that long
+    // since this thread's last look, so it looks again now, at real speed.
+    pump();
     std::atomic<bool> sent{false};
     std::thread plugger([&] {
         desktop().plugUsbDevice(L"USB\\VID_046D&PID_C52B\\5&2A3B&0&1");
