@@ -50,14 +50,19 @@ bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& curr
 {
     if (!admits(display))
         return false;
+    // The answer is what was known when the call came: looked up after the post, it was the
+    // read's own result whenever the DDC thread ran it before this thread went on.
+    int knownType = 0, knownMaximum = 0, knownCurrent = 0;
+    m_cache.lookup(display, code, knownType, knownMaximum, knownCurrent);
     const int sequence = nextVcpSequence();
     auto job = std::make_shared<DdcReadJob>(
         static_cast<IMccs*>(this), display, [this](int read, const WorkResult& result) { onRead(read, result); },
         sequence, code);
     if (!postOnDdcThread(job, token, mode))
         return false;
-    type = maximum = current = 0;
-    m_cache.lookup(display, code, type, maximum, current);
+    type = knownType;
+    maximum = knownMaximum;
+    current = knownCurrent;
     return true;
 }
 
