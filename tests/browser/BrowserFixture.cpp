@@ -1,5 +1,6 @@
 #include "BrowserFixture.h"
 
+#include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
 #include <IPlugin.h>
@@ -26,7 +27,7 @@ std::unique_ptr<HeadlessChromium> BrowserTest::startBrowser(std::function<void()
     const std::optional<std::string> binary = HeadlessChromium::find();
     if (!binary)
         return nullptr;
-    browserProfile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-" + std::to_string(getpid()));
+    browserProfile_ = scratchFolder() / ("monovue-chromium-" + std::to_string(getpid()));
     std::filesystem::create_directories(browserProfile_);
     if (!whileWaiting)
         whileWaiting = [this] { pump(); };

@@ -10,6 +10,7 @@
 #include "support/MachineTest.h"
 #include "support/RegistryWriter.h"
 #include "support/RequiredTool.h"
+#include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
 #include <ProductKey.h>
@@ -47,7 +48,7 @@ protected:
         const std::optional<std::string> binary = HeadlessChromium::find();
         if (!binary)
             return false;
-        profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-confirm-" + std::to_string(getpid()));
+        profile_ = scratchFolder() / ("monovue-chromium-confirm-" + std::to_string(getpid()));
         std::filesystem::create_directories(profile_);
         chromium_ = std::make_unique<HeadlessChromium>(*binary, profile_, [] {});
         return true;

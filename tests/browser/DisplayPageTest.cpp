@@ -8,6 +8,7 @@
 #include "HeadlessChromium.h"
 #include "LoopbackClient.h"
 #include "support/MonitorSource.h"
+#include "support/ScratchFolder.h"
 
 #include <IDisplay.h>
 #include <presenter/CurrentProduct.h>
@@ -80,7 +81,7 @@ protected:
             return "no Chromium";
         if (!waitUntil([] { return !lastAnnouncedPage().empty(); }, 60000))
             return "no confirmation page was announced";
-        answerProfile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-answer-" + std::to_string(getpid()));
+        answerProfile_ = scratchFolder() / ("monovue-chromium-answer-" + std::to_string(getpid()));
         std::filesystem::create_directories(answerProfile_);
         HeadlessChromium answer(*binary, answerProfile_, [] {});
         // The dialog's server listens before the page is announced and until the dialog ends: a

@@ -3,6 +3,7 @@
 #include "BrowserFixture.h"
 #include "HeadlessChromium.h"
 #include "support/RequiredTool.h"
+#include "support/ScratchFolder.h"
 
 #include <BrowserPage.h>
 #include <dialog/HtmlDialog.h>
@@ -121,7 +122,7 @@ TEST_F(FileDialogPageTest, ThePersonAnswersTheSaveDialogInThePage)
     const std::optional<std::string> binary = HeadlessChromium::find();
     if (!binary)
         SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
-    profile_ = std::filesystem::temp_directory_path() / ("monovue-chromium-" + std::to_string(getpid()));
+    profile_ = scratchFolder() / ("monovue-chromium-" + std::to_string(getpid()));
     std::filesystem::create_directories(profile_);
     HeadlessChromium chromium(*binary, profile_, [] {});
 

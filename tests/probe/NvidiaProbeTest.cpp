@@ -13,7 +13,10 @@ TEST(NvidiaProbeTest, NamesTheNvidiaDriverForEveryDisplay)
 {
     int exitCode = -1;
     std::vector<std::string> lines;
-    for (const std::string& line : test::runProbe(test::nvidiaMachineDescription({}), "--sdk", exitCode))
+    // Stepped machine time: the DDC/CI reads wait on the machine's clock, not for seconds of the host's.
+    std::string description = test::nvidiaMachineDescription({});
+    description.insert(description.find("<displays>"), "<clock stepped=\"true\"/>");
+    for (const std::string& line : test::runProbe(description, "--sdk", exitCode))
         if (line.rfind("{", 0) == 0)
             lines.push_back(line);
     EXPECT_EQ(exitCode, 0);

@@ -1,5 +1,7 @@
 #include "ProbeRun.h"
 
+#include "support/ScratchFolder.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,7 @@ namespace test {
 std::vector<std::string> runProbe(const std::string& description, const std::string& arguments, int& exitCode)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("monovue-probe-test-" + std::to_string(::getpid()));
+    const fs::path folder = scratchFolder() / ("monovue-probe-test-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path machine = folder / "machine.xml";
     std::ofstream(machine) << description;

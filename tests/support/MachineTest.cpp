@@ -1,16 +1,14 @@
 #include "support/MachineTest.h"
 
+#include "support/ScratchFolder.h"
+
 #include <cstdlib>
-#include <stdexcept>
 
 namespace test {
 
 ScopedMachine::ScopedMachine(double clockSpeed, std::string description)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "monovue-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary machine root");
-    root_ = pattern;
+    root_ = makeScratchFolder("monovue-test");
     sim::Machine::Options options;
     options.root = root_;
     options.clockSpeed = clockSpeed;

@@ -1,5 +1,7 @@
 #include "support/SecondProcess.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -50,12 +52,9 @@ sim::Machine& SecondProcess::joinMachine(bool ownMachine)
 {
     sim::Machine::Options options;
     if (ownMachine) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "monovue-other-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a machine root");
-        options.root = pattern;
+        options.root = makeScratchFolder("monovue-other");
         static std::filesystem::path ownRoot;
-        ownRoot = pattern;
+        ownRoot = options.root;
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(ownRoot, ignored);
@@ -76,7 +75,7 @@ SecondProcess::Outcome SecondProcess::run(const std::string& role, const std::ve
     const ::testing::TestInfo* current = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + current->test_suite_name() + "." + current->name();
 
-    std::string reportPath = (std::filesystem::temp_directory_path() / "monovue-report-XXXXXX").string();
+    std::string reportPath = (scratchFolder() / "monovue-report-XXXXXX").string();
     const int reportFile = mkstemp(reportPath.data());
     if (reportFile < 0)
         throw std::runtime_error("cannot create a report file");
