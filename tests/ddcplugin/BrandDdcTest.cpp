@@ -94,6 +94,9 @@ protected:
                           VMK::ProductBuilders builders = VMK::productBuilders())
         : DdcPluginTest(std::move(desk), speed, std::move(builders))
     {
+        // Stepped: the enumeration's reads of the monitors pass at once, and a loaded host
+        // stretches no pause or period past its bound.
+        clock().setStepped(true);
     }
 
     VMK::DdcPlugin_Tavo& brand() { return dynamic_cast<VMK::DdcPlugin_Tavo&>(plugin()); }
@@ -181,8 +184,6 @@ TEST(BrandOrientation, MonitorAnswersMapToTheBrandsValues)
 TEST_F(BrandDdcTest, ADisplayModeWritePausesTheNextTransactionForASecond)
 {
     startProduct();
-    // Stepped: a slow host (the thread sanitizer) would otherwise stretch the pause past its bound.
-    sim::Machine::current().clock().setStepped(true);
     auto brandChannel = channel(kBrand);
     ASSERT_TRUE(brandChannel);
     uint64_t writtenAt = 0;
@@ -232,8 +233,6 @@ TEST_F(BrandDdcTest, MobaSupportFollowsTheListedDisplayModes)
 TEST_F(BrandDdcTest, ARefusedDisplayModeWriteIsTriedFourTimesAndPausesOnlyTheUsualGap)
 {
     startProduct();
-    // Stepped: a loaded host would otherwise stretch the gap past its bound.
-    sim::Machine::current().clock().setStepped(true);
     auto brandChannel = channel(kBrand);
     ASSERT_TRUE(brandChannel);
     clearBusLog("brand");
@@ -259,8 +258,6 @@ TEST_F(BrandDdcTest, ARefusedDisplayModeWriteIsTriedFourTimesAndPausesOnlyTheUsu
 TEST_F(BrandDdcTest, SettingChangedInDisplayMode32PausesTheCurrentDisplaysNextTransaction)
 {
     startProduct();
-    // Stepped: a loaded host would otherwise stretch the pause past its bound.
-    sim::Machine::current().clock().setStepped(true);
     // Display mode 32 is among the brand monitor's; the other monitor has no display modes.
     displays().setCurrentDisplay(kBrand);
     ASSERT_TRUE(channel(kBrand) && channel(kOther));
@@ -317,7 +314,12 @@ VMK::ProductBuilders racingBuilders()
 
 class ChannelRaceTest : public BrandDdcTest {
 protected:
-    ChannelRaceTest() : BrandDdcTest(brandDesk(), kFast, racingBuilders()) {}
+    ChannelRaceTest() : BrandDdcTest(brandDesk(), kFast, racingBuilders())
+    {
+        // The callers wait on each other through the host's promises, which stepped time does not
+        // see as waits: machine time runs fast instead.
+        clock().setStepped(false);
+    }
     RacingChannelsPlugin& racing() { return dynamic_cast<RacingChannelsPlugin&>(plugin()); }
 };
 
@@ -356,16 +358,11 @@ TEST_F(BrandDdcTest, TheModelWithoutOrientationReportsNoneAndCachesNothing)
 }
 
 // Slower, so that a loaded host stretches the intervals by little.
-class BrandUpdateTimerTest : public BrandDdcTest {
-protected:
-    BrandUpdateTimerTest() : BrandDdcTest(brandDesk(), 5.0) {}
-};
+class BrandUpdateTimerTest : public BrandDdcTest {};
 
 TEST_F(BrandUpdateTimerTest, ReadsTheBrandCodeEveryThreeSecondsOnlyOnBrandMonitorsThatListIt)
 {
     startProductWithTimers();
-    // Stepped: a loaded host would otherwise stretch the period past its bound.
-    sim::Machine::current().clock().setStepped(true);
     for (const char* id : {"brand", "link", "other", "kwz"})
         clearBusLog(id);
     ASSERT_TRUE(waitUntil([&] { return getVcpOf("brand", 0xFC).size() >= 3 && getVcpOf("kwz", 0xFC).size() >= 3; }));

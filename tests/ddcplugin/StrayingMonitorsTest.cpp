@@ -39,7 +39,12 @@ std::string strayingDeskDescription()
 
 class StrayingMonitorsTest : public test::DdcPluginTest {
 protected:
-    StrayingMonitorsTest() : DdcPluginTest(strayingDeskDescription()) { startProduct(); }
+    StrayingMonitorsTest() : DdcPluginTest(strayingDeskDescription())
+    {
+        // Stepped: the enumeration's reads of the monitors, and of those that never answer, pass at once.
+        clock().setStepped(true);
+        startProduct();
+    }
 };
 
 TEST_F(StrayingMonitorsTest, OnlyAMonitorThatAnswersItsVersionAndListsItInReadableCapabilitiesCounts)
