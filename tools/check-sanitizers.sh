@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(address thread)
-tools/install-dependencies.sh clang libclang-rt-14-dev
+tools/install-dependencies.sh clang libclang-rt-14-dev lld
 
 source tools/clang-build.sh
 export_sanitizer_options

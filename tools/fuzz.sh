@@ -8,7 +8,7 @@
 # in base64 for a log-only CI, and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-dependencies.sh clang libclang-rt-14-dev
+tools/install-dependencies.sh clang libclang-rt-14-dev lld
 source tools/clang-build.sh
 seconds=${MONOVUE_FUZZ_SECONDS:-60}
 build=$asan_build

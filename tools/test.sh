@@ -15,7 +15,7 @@ case "${MONOVUE_TEST_BUILD:-plain}" in
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMONOVUE_DEBUG_INFO="${MONOVUE_DEBUG_INFO:-full}" \
       -DMONOVUE_OPTIMIZE="${MONOVUE_OPTIMIZE:-full}" >/dev/null ;;
   checked)
-    tools/install-dependencies.sh clang libclang-rt-14-dev
+    tools/install-dependencies.sh clang libclang-rt-14-dev lld
     source tools/clang-build.sh
     build=$asan_build
     configure_asan_build
