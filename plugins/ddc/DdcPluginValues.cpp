@@ -50,8 +50,10 @@ bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& curr
 {
     if (!admits(display))
         return false;
-    // The answer is what was known when the call came: looked up after the post, it was the
-    // read's own result whenever the DDC thread ran it before this thread went on.
+    // From another thread the answer is what was known when the call came: looked up after the
+    // post, it was the read's own result whenever the DDC thread ran it before this thread went
+    // on. On the DDC thread the read runs within the post, and the answer is what it read.
+    const bool readWithinThePost = isDdcThread(display);
     int knownType = 0, knownMaximum = 0, knownCurrent = 0;
     m_cache.lookup(display, code, knownType, knownMaximum, knownCurrent);
     const int sequence = nextVcpSequence();
@@ -60,6 +62,8 @@ bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& curr
         sequence, code);
     if (!postOnDdcThread(job, token, mode))
         return false;
+    if (readWithinThePost)
+        m_cache.lookup(display, code, knownType, knownMaximum, knownCurrent);
     type = knownType;
     maximum = knownMaximum;
     current = knownCurrent;
