@@ -222,17 +222,23 @@ uint64_t Registry::now() const
     return static_cast<uint64_t>(machine_.clock().unixMs()) * 10000 + kFileTimeOf1970;
 }
 
-void Registry::loadIfChanged()
+std::optional<Registry::Stamp> Registry::stampOf() const
 {
     struct stat info{};
-    if (::stat(file_.c_str(), &info) != 0) {
+    if (::stat(file_.c_str(), &info) != 0)
+        return std::nullopt;
+    return Stamp{static_cast<uint64_t>(info.st_ino), int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec,
+                 static_cast<uint64_t>(info.st_size)};
+}
+
+void Registry::loadIfChanged()
+{
+    const std::optional<Stamp> stamp = stampOf();
+    if (!stamp) {
         loaded_.reset();
         return;
     }
-    const Stamp stamp{static_cast<uint64_t>(info.st_ino),
-                      int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec,
-                      static_cast<uint64_t>(info.st_size)};
-    if (loaded_ && *loaded_ == stamp)
+    if (loaded_ && *loaded_ == *stamp)
         return;
     const auto bytes = readWholeFile(file_);
     auto tree = bytes ? decodeRegistry(*bytes) : std::nullopt;
@@ -241,18 +247,19 @@ void Registry::loadIfChanged()
         return;
     }
     root_ = std::move(*tree);
-    loaded_ = stamp;
+    loaded_ = *stamp;
 }
 
 bool Registry::save()
 {
-    // Every change saves the whole hive, where the machine's other processes read it.
+    // Every change saves the whole hive, where the machine's other processes read it. Every save
+    // holds the machine's lock, so the file now holds the tree in memory: only its stamp is taken,
+    // not its content read back and decoded again.
     if (!writeFileAtomically(file_, encodeRegistry(root_))) {
         loaded_.reset();
         return false;
     }
-    loaded_.reset();
-    loadIfChanged();
+    loaded_ = stampOf();
     return true;
 }
 

@@ -64,6 +64,8 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     std::optional<Stamp> loaded_;
+    // nullopt when the file cannot be looked at.
+    std::optional<Stamp> stampOf() const;
 };
 
 } // namespace sim
