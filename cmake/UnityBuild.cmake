@@ -54,21 +54,21 @@ set(MONOVUE_UNITY_STANDALONE_SOURCES
   ui/viewmodels/VM_Tavo.cpp)
 
 # The same for the Linux build, whose batches CI's sanitizer builds compile: the simulated
-# machine, the Win32 layer over it, the tests and tools, and product files that meet a clashing
-# neighbour only in the Linux build's batches. The Win32 layer's few files that include a system
-# header (libjpeg, the sockets) are here too: it gives names the Win32 headers define other meanings.
+# machine, the Win32 layer over it, the tests and the tools. The Win32 layer's few files that
+# include a system header (libjpeg, the sockets) are here too: it gives names the Win32 headers
+# define other meanings.
 set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
   platform/src/display/DisplaySettings.cpp
   platform/src/files/FileApi.cpp
   platform/src/gdi/JpegFiles.cpp
   platform/src/gdiplus/Graphics.cpp
+  platform/src/memory/FileMapping.cpp
   platform/src/pipes/NamedPipeApi.cpp
   platform/src/registry/KeyHandle.cpp
   platform/src/shell/NotifyIconEvents.cpp
   platform/src/sockets/Winsock.cpp
   platform/src/window/MessageLoop.cpp
   platform/src/window/Rectangles.cpp
-  plugins/gamma/GammaRampFile.cpp
   sim/src/Desktop.cpp
   sim/src/DisplayRegistry.cpp
   sim/src/RegistryFile.cpp
@@ -85,6 +85,7 @@ set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
   tests/brandhotkeys/FeatureCyclesTest.cpp
   tests/bridge/SMSCDriverTest.cpp
   tests/browser/ConfirmationPageTest.cpp
+  tests/browser/LoopbackServerIdleTest.cpp
   tests/ddc/SDKNativeDrvTest.cpp
   tests/ddcci/DdcCiFaultsTest.cpp
   tests/ddcci/DdcCiLinkTest.cpp
@@ -115,6 +116,7 @@ set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
   tests/ui/DialogDpiTest.cpp
   tests/ui/HotkeyEditorTest.cpp
   tests/window/UserInputTest.cpp
+  tests/window/WindowPlacementTest.cpp
   tools/probe/DdcProbe.cpp
   ui/maindialog/MainDialogPageMethods.cpp)
 if(NOT WIN32)
@@ -134,6 +136,16 @@ function(monovue_unity_standalone_sources folder)
       continue()
     endif()
     get_target_property(target_folder ${target} SOURCE_DIR)
+    # A batch is one member of a library's archive, so a Linux test program that takes one file of
+    # a product library (or of a stand-in for a part it does not link) would take the whole batch,
+    # and with it definitions it gives itself and references to parts it does not link. Those
+    # libraries compile file by file there; the simulated machine and the Win32 layer, whose files
+    # refer only to each other, and every program's own files are batched.
+    get_target_property(kind ${target} TYPE)
+    if(NOT WIN32 AND kind STREQUAL "STATIC_LIBRARY"
+       AND NOT target_folder MATCHES "^${PROJECT_SOURCE_DIR}/(sim|platform)(/|$)")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    endif()
     foreach(source ${sources})
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${target_folder} NORMALIZE)
       if(source IN_LIST standalone)
