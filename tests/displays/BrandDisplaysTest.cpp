@@ -258,6 +258,9 @@ TEST_F(BrandPluginDeskTest, ModesAreTheBrandsResolutionsForTheMonitorsSize)
 
 TEST_F(BrandPluginDeskTest, SwitchingHdrOnAndOffIsAnnouncedOnceEachWayWithinATick)
 {
+    // Stepped, so that a busy host's pause between the tick coming due and the watch's thread
+    // running does not pass for machine time.
+    clock().setStepped(true);
     start();
     EXPECT_FALSE(plugin().isHdrEnabled(kDell));
 
