@@ -192,7 +192,8 @@ bool WineSession::startDisplay()
         xServer_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fd);
-    for (int i = 0; i < 200 && xServer_ > 0; ++i) {
+    // A minute: a bound on an X server that never starts, which a loaded host stretched past 10 s.
+    for (int i = 0; i < 1200 && xServer_ > 0; ++i) {
         const std::string number = readText(numberFile);
         if (!number.empty() && number.back() == '\n') {
             display_ = ":" + number.substr(0, number.size() - 1);
