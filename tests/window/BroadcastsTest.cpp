@@ -182,7 +182,13 @@ TEST_F(BroadcastsTest, AWindowOnAnotherThreadGetsItOnItsOwnThread)
 {
     Recorder recorder;
     test::WindowThread owner(recorder);
+    // At real speed, and once the owner's loop has answered: the sender gives up on a thread that
+    // has not looked at its queue for 5000 ms of machine time, which the fast clock makes a tenth
+    // of a second a loaded host can starve the owner for.
+    machine().clock().setSpeed(1.0);
+    SendMessageW(owner.window(), WM_NULL, 0, 0);
     desktop().broadcast(sim::SystemBroadcast::displayChange(32, 1920, 1080));
+    machine().clock().setSpeed(test::MachineTest::kFast);
     // Delivered before the broadcast returns.
     ASSERT_EQ(recorder.messages(WM_DISPLAYCHANGE).size(), 1u);
     EXPECT_EQ(recorder.messages(WM_DISPLAYCHANGE)[0].threadId, owner.threadId());
