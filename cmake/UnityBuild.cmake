@@ -117,6 +117,7 @@ set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
   tests/ui/HotkeyEditorTest.cpp
   tests/window/UserInputTest.cpp
   tests/window/WindowPlacementTest.cpp
+  tests/window/WorkAreasTest.cpp
   tools/probe/DdcProbe.cpp
   ui/maindialog/MainDialogPageMethods.cpp)
 if(NOT WIN32)
