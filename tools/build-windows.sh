@@ -2,8 +2,9 @@
 # Cross-builds the product for Windows with mingw-w64, over the real Win32 API: 32-bit (the
 # product, in build-windows/) or, with "x86_64", 64-bit (in build-windows64/, for a Wine
 # without its 32-bit part). Targets named after the architecture are built alone (CI's 64-bit
-# build makes only what the Wine smoke test starts); MONOVUE_DEBUG_INFO (full or lines) sets how
-# much debug information it carries, MONOVUE_OPTIMIZE (full or light) how hard it is optimised.
+# build makes only what the Wine smoke test starts); MONOVUE_DEBUG_INFO (full, lines or none)
+# sets how much debug information it carries, MONOVUE_OPTIMIZE (full or light) how hard it is
+# optimised.
 # The files of each target compile in batches (cmake/UnityBuild.cmake), which more than halves
 # the build's time; MONOVUE_UNITY_BUILD=OFF compiles them one by one.
 set -euo pipefail
