@@ -30,7 +30,9 @@ constexpr int kWmClose = 0x0010;
 constexpr int kWmCommand = 0x0111;
 constexpr int kExitCommand = 3247;
 constexpr int kAboutCommand = 3250;
-constexpr int kSeconds = 60; // for anything Wine does; generous, for a loaded machine
+// For anything Wine does: a bound on a hang. Three whole-suite runs sharing two cores made the
+// program's start under Wine take over a minute before its window was there.
+constexpr int kSeconds = 180;
 
 class WineSmokeTest : public testing::Test {
 protected:
