@@ -85,6 +85,19 @@ std::chrono::nanoseconds Clock::toWall(uint64_t machineUs) const
     return std::chrono::nanoseconds(static_cast<int64_t>(wallNs < kLongest ? wallNs : kLongest));
 }
 
+bool Clock::waitPatiently(const std::function<bool()>& ready, const std::function<void()>& pause, uint64_t machineMs,
+                          std::chrono::nanoseconds hostPatience) const
+{
+    const uint64_t machineEndUs = nowUs() + machineMs * 1000;
+    const Host::time_point hostEnd = Host::now() + hostPatience;
+    while (!ready()) {
+        if (nowUs() >= machineEndUs && Host::now() >= hostEnd)
+            return false;
+        pause();
+    }
+    return true;
+}
+
 void Clock::onSpeedChange(std::function<void()> listener)
 {
     std::lock_guard lock(mutex_);

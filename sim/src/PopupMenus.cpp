@@ -2,9 +2,6 @@
 
 #include "ShellEcho.h"
 
-#include <algorithm>
-#include <chrono>
-
 namespace sim {
 namespace {
 
@@ -137,14 +134,13 @@ std::vector<ShownMenu> PopupMenus::shown() const
     return shown_;
 }
 
-bool PopupMenus::waitForShown(size_t count, uint64_t timeoutMs) const
+bool PopupMenus::waitForShown(size_t count, uint64_t timeoutMs, std::chrono::nanoseconds hostPatience) const
 {
-    // A sped-up clock runs on while a loaded host starves the thread that shows the menu: only
-    // one that never gets there should give up, as in the tests' own waits.
-    constexpr std::chrono::nanoseconds kHostPatience = std::chrono::seconds(60);
+    // Woken at once by a menu shown; the slice only bounds how late the wait sees its time run out.
+    constexpr std::chrono::milliseconds kSlice{10};
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::max(machine_.clock().toWall(timeoutMs * 1000), kHostPatience),
-                             [&] { return shown_.size() >= count; });
+    return machine_.clock().waitPatiently([&] { return shown_.size() >= count; },
+                                          [&] { changed_.wait_for(lock, kSlice); }, timeoutMs, hostPatience);
 }
 
 } // namespace sim

@@ -18,8 +18,9 @@
 
 namespace {
 
-// The description with its real-time clock sped up (or, for a machine of many monitors, made
-// stepped), so that reading the capabilities takes little time.
+// The description with its real-time clock made stepped, so that reading the capabilities takes
+// little time, and a loaded host cannot make the probe's wait for them run out: machine time
+// moves on only while every thread waits.
 std::string withClock(std::string description, const std::string& clock)
 {
     const std::string normal = "<clock speed=\"1\"";
@@ -29,9 +30,11 @@ std::string withClock(std::string description, const std::string& clock)
     return description;
 }
 
-std::string fastDefaultMachine()
+const char kSteppedClock[] = "<clock stepped=\"true\" speed=\"1\"";
+
+std::string steppedDefaultMachine()
 {
-    return withClock(sim::defaultMachineDescription(), "<clock speed=\"20\"");
+    return withClock(sim::defaultMachineDescription(), kSteppedClock);
 }
 
 // One brand monitor (TAVO QDV1234) with the display-mode key unlocked, MOBA (20) among its
@@ -40,7 +43,7 @@ std::string brandDesk()
 {
     std::vector<unsigned char> edid = test::edidBytes("021_Dell_DEL40EE");
     test::relabelEdid(edid, "QDV", 0x1234);
-    return R"(<machine name="probe-brand-desk"><clock speed="20"/><displays>
+    return R"(<machine name="probe-brand-desk"><clock stepped="true" speed="1"/><displays>
   <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="1">
     <monitor id="brand" output="displayport">
       <edid>)" + test::edidHexOf(edid) + R"(</edid>
@@ -68,7 +71,7 @@ std::vector<std::string> jsonLines(const std::vector<std::string>& lines)
 }
 
 std::vector<std::string> runProbe(const std::string& arguments, int& exitCode,
-                                  const std::string& description = fastDefaultMachine())
+                                  const std::string& description = steppedDefaultMachine())
 {
     return test::runProbe(description, arguments, exitCode);
 }
@@ -146,7 +149,7 @@ TEST(DdcProbeTest, TheShippedMachinesOfRealMonitorsShowWholeStringsOnEveryPath)
         description << file.rdbuf();
         int exitCode = -1;
         size_t seen = 0;
-        const std::string stepped = withClock(description.str(), "<clock stepped=\"true\" speed=\"1\"");
+        const std::string stepped = withClock(description.str(), kSteppedClock);
         ASSERT_NE(stepped, description.str());
         for (const std::string& line : test::runProbe(stepped, "--sdk", exitCode)) {
             if (line.rfind("{", 0) != 0)

@@ -7,10 +7,9 @@
 namespace test {
 
 // Sleeps in machine time while the condition is false; true once it holds. It gives up once
-// `timeoutMs` of machine time and a minute of the host's own time have both passed: a sped-up
-// machine clock runs on while a loaded host starves the threads being waited for, and only a
-// thread that truly never gets there should fail a test. So a wait that must not come true is
-// no waitUntil: sleep the machine time it is given, then look.
+// `timeoutMs` of machine time and a minute of the host's own time have both passed
+// (sim::Clock::waitPatiently). So a wait that must not come true is no waitUntil: sleep the
+// machine time it is given, then look.
 bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
 // Waits until `object` is signalled, with the same patience; true once it was.
 bool waitForObject(HANDLE object, DWORD timeoutMs = 20000);

@@ -8,7 +8,6 @@
 #include <IDisplay.h>
 #include <Product.h>
 
-#include <chrono>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -17,9 +16,6 @@ namespace {
 
 // Enumerating reads every monitor's capabilities, which takes the better part of a second each.
 constexpr DWORD kEnumerationPatienceMs = 60000;
-// A sped-up machine clock runs on while a loaded host starves the enumerating thread: the probe
-// gives up only once this much of the host's time has passed as well.
-constexpr std::chrono::seconds kHostPatience{60};
 
 // The brand's DDC/CI plug-in on the display SDK's back end from the start, as after the switch a
 // failing monitor makes.
@@ -46,9 +42,8 @@ VMK::ProductBuilders buildersFor(bool sdkBackEnd)
 bool waitUntilRunning(VMK::DdcPlugin_Tavo& plugin)
 {
     const DWORD start = GetTickCount();
-    const auto hostStart = std::chrono::steady_clock::now();
     while (plugin.getState() != VMK::kPluginRunning) {
-        if (GetTickCount() - start > kEnumerationPatienceMs && std::chrono::steady_clock::now() - hostStart > kHostPatience)
+        if (GetTickCount() - start > kEnumerationPatienceMs)
             return false;
         Sleep(20);
     }

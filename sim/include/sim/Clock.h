@@ -46,6 +46,19 @@ public:
     // Host wall time that a span of machine time takes at the current speed.
     std::chrono::nanoseconds toWall(uint64_t machineUs) const;
 
+    // Far beyond what a loaded host makes a thread wait: two cores shared by three whole test
+    // runs at once, and a disk whose every flush takes its turn behind other builds', stretched
+    // the program's start past 10 s.
+    static constexpr std::chrono::seconds kHostPatience{60};
+    // A wait for what another thread of the machine does: looks at `ready` after each `pause`
+    // until it holds (true), and gives up (false) only once `machineMs` of machine time and
+    // `hostPatience` of the host's own time have both passed. A sped-up clock runs on while a
+    // loaded host starves the thread waited for, so only one that truly never gets there should
+    // fail the wait. A wait that expects nothing to happen gives no host patience: it then ends
+    // with its machine time.
+    bool waitPatiently(const std::function<bool()>& ready, const std::function<void()>& pause, uint64_t machineMs,
+                       std::chrono::nanoseconds hostPatience = kHostPatience) const;
+
     // Called (without the clock's lock) after every change of speed; the kernel layer
     // registers the condition variables its waits use.
     void onSpeedChange(std::function<void()> listener);
