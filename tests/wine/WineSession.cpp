@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,28 @@ std::optional<int> waitFor(pid_t child, int seconds)
     }
 }
 
+// Takes the prefix's lock on `lockFile`; empty once held, otherwise why not. A session of
+// another run holds it for one test, which took up to 90 s on a loaded host: three minutes
+// lets two such runs go first and leaves the waiting test most of CTest's 400 s for its own
+// work, while a session that hangs holding the lock fails this one with a reason of its own.
+std::string lockPrefix(int lockFile)
+{
+    constexpr auto kPatience = std::chrono::minutes(3);
+    if (lockFile < 0)
+        return "cannot open the prefix's lock file " MONOVUE_WINE_PREFIX ".lock";
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return "cannot lock the prefix " MONOVUE_WINE_PREFIX ": " + std::string(std::strerror(errno));
+        if (std::chrono::steady_clock::now() > deadline)
+            return "the prefix " MONOVUE_WINE_PREFIX " stayed locked for 3 minutes by another session of this build "
+                   "folder's Wine tests (a run of the suite beside this one, or one hung holding " MONOVUE_WINE_PREFIX
+                   ".lock)";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
 std::string readText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -133,11 +156,11 @@ WineSession::WineSession()
     // folder waits here for the other's Wine test to end, as the tests of one run wait for
     // each other (their resource lock), instead of ending the other's Windows processes.
     prefixLock_ = open(MONOVUE_WINE_PREFIX ".lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (prefixLock_ < 0 || flock(prefixLock_, LOCK_EX) != 0) {
+    error_ = lockPrefix(prefixLock_);
+    if (!error_.empty()) {
         if (prefixLock_ >= 0)
             close(prefixLock_);
         prefixLock_ = -1;
-        error_ = "cannot lock the prefix " MONOVUE_WINE_PREFIX;
         return;
     }
     if (startDisplay())
