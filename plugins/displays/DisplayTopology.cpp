@@ -103,11 +103,8 @@ LONG DisplayTopology::queryConfig()
     return result;
 }
 
-std::optional<POINTL> DisplayTopology::desktopPosition(DWORD display)
+std::optional<POINTL> DisplayTopology::desktopPosition(const DisplayInfo& record)
 {
-    DisplayInfo record;
-    if (!m_displays.getDisplayInfo(display, record))
-        return std::nullopt;
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
     if (!EnumDisplaySettingsW(record.adapterName.c_str(), ENUM_CURRENT_SETTINGS, &mode))
@@ -115,11 +112,16 @@ std::optional<POINTL> DisplayTopology::desktopPosition(DWORD display)
     return mode.dmPosition;
 }
 
-std::optional<std::pair<UINT16, UINT16>> DisplayTopology::edidIdsOf(DWORD displayId)
+std::optional<DisplayTopology::EdidIds> DisplayTopology::edidIdsOf(DWORD displayId)
 {
-    BYTE edid[kEdidSize] = {};
-    if (!m_displays.getEdid(displayId, edid, kEdidSize))
+    EdidBlock edid{};
+    if (!m_displays.getEdid(displayId, edid.data(), kEdidSize))
         return std::nullopt;
+    return edidIdsIn(edid);
+}
+
+DisplayTopology::EdidIds DisplayTopology::edidIdsIn(const EdidBlock& edid)
+{
     return std::make_pair(static_cast<UINT16>(edid[8] | edid[9] << 8), static_cast<UINT16>(edid[10] | edid[11] << 8));
 }
 
@@ -133,15 +135,19 @@ std::optional<size_t> DisplayTopology::sourceModeOf(const DISPLAYCONFIG_PATH_INF
 
 std::optional<size_t> DisplayTopology::findPath(const DisplayInfo& record, const Paths& paths, const Modes& modes)
 {
-    const DWORD id = static_cast<DWORD>(record.displayId);
-    if (record.sharesAdapter) {
-        if (const auto ids = edidIdsOf(id)) {
-            for (size_t p = 0; p < paths.size(); ++p)
-                if (CCD_Display_Info::targetEdidIds(paths[p]) == ids)
-                    return p;
-        }
+    return findPath(record, record.sharesAdapter ? edidIdsOf(static_cast<DWORD>(record.displayId)) : std::nullopt,
+                    paths, modes);
+}
+
+std::optional<size_t> DisplayTopology::findPath(const DisplayInfo& record, const std::optional<EdidIds>& edidIds,
+                                                const Paths& paths, const Modes& modes)
+{
+    if (record.sharesAdapter && edidIds) {
+        for (size_t p = 0; p < paths.size(); ++p)
+            if (CCD_Display_Info::targetEdidIds(paths[p]) == edidIds)
+                return p;
     }
-    const std::optional<POINTL> position = desktopPosition(id);
+    const std::optional<POINTL> position = desktopPosition(record);
     if (!position)
         return std::nullopt;
     for (size_t m = 0; m < modes.size(); ++m) {
@@ -173,7 +179,7 @@ DWORD DisplayTopology::displayOfPath(const DISPLAYCONFIG_PATH_INFO& path)
     DWORD first = 0;
     for (const DisplayInfo& record : active) {
         const DWORD id = static_cast<DWORD>(record.displayId);
-        const std::optional<POINTL> at = desktopPosition(id);
+        const std::optional<POINTL> at = desktopPosition(record);
         if (!at || !samePosition(*at, position))
             continue;
         if (!record.sharesAdapter)
@@ -188,17 +194,18 @@ DWORD DisplayTopology::displayOfPath(const DISPLAYCONFIG_PATH_INFO& path)
     return first;
 }
 
-std::map<DWORD, std::int32_t> DisplayTopology::outputTechnologies(const DisplayRecordMap& records)
+void DisplayTopology::setOutputTechnologies(DisplaySnapshot& snapshot)
 {
     MapLock::Guard guard(m_lock);
     // A configuration that cannot be read leaves no path: every record then answers -1.
     std::ignore = queryConfig();
-    std::map<DWORD, std::int32_t> technologies;
-    for (const auto& [id, record] : records) {
-        const std::optional<size_t> path = findPath(record, m_paths, m_modes);
-        technologies[id] = path ? static_cast<std::int32_t>(m_paths[*path].targetInfo.outputTechnology) : -1;
+    for (auto& [id, record] : snapshot.records) {
+        const auto edid = snapshot.edids.find(id);
+        const std::optional<EdidIds> ids =
+            edid != snapshot.edids.end() ? std::optional<EdidIds>(edidIdsIn(edid->second)) : std::nullopt;
+        const std::optional<size_t> path = findPath(record, ids, m_paths, m_modes);
+        record.outputTechnology = path ? static_cast<std::int32_t>(m_paths[*path].targetInfo.outputTechnology) : -1;
     }
-    return technologies;
 }
 
 LONG DisplayTopology::applyCached()
@@ -256,7 +263,7 @@ LONG DisplayTopology::setRotation(DWORD display, int rotation)
     // A clone group shows one desktop: all its paths turn together.
     std::vector<size_t> paths;
     if (record.sharesAdapter) {
-        if (const std::optional<POINTL> position = desktopPosition(static_cast<DWORD>(record.displayId))) {
+        if (const std::optional<POINTL> position = desktopPosition(record)) {
             for (size_t p = 0; p < m_paths.size(); ++p) {
                 const std::optional<size_t> source = sourceModeOf(m_paths[p], m_modes);
                 if (source && samePosition(m_modes[*source].sourceMode.position, *position))

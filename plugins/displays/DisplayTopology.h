@@ -10,6 +10,7 @@
 // Every operation holds the topology lock for its whole run, so callers on different threads
 // never interleave their reads and writes of the cached configuration.
 #include "DisplayId.h"
+#include "DisplaySnapshot.h"
 #include "IDisplay.h"
 #include "IDisplayTopology.h"
 
@@ -45,9 +46,10 @@ public:
     LONG getPathInfos(std::list<DisplayPathInfo>& infos) override;
     LONG applyLayout(const std::list<DisplayPathInfo>& layout) override;
 
-    // Reads the active configuration once and answers, per record, the output technology
-    // (DISPLAYCONFIG_VIDEO_OUTPUT_TECHNOLOGY) of its path; -1 for a record without a path.
-    std::map<DWORD, std::int32_t> outputTechnologies(const DisplayRecordMap& records);
+    // Reads the active configuration once and gives each record of an enumeration not yet
+    // published the output technology (DISPLAYCONFIG_VIDEO_OUTPUT_TECHNOLOGY) of its path, -1 for
+    // a record without a path. It looks only at the snapshot's records and EDIDs.
+    void setOutputTechnologies(DisplaySnapshot& snapshot);
 
 private:
     using Paths = std::vector<DISPLAYCONFIG_PATH_INFO>;
@@ -55,11 +57,17 @@ private:
 
     // queryConfig(), tried a second time when the first fails; true when one succeeded.
     bool readConfig();
+    // The EDID manufacturer and product ids.
+    using EdidIds = std::pair<UINT16, UINT16>;
+
     // The desktop position of a display's source; none when it shows no desktop.
-    std::optional<POINTL> desktopPosition(DWORD display);
+    static std::optional<POINTL> desktopPosition(const DisplayInfo& record);
     // The path of a display in `paths`: by its EDID ids for a clone-group member, else (or
-    // when that finds none) by its desktop position.
+    // when that finds none) by its desktop position. The first form takes the EDID ids from
+    // the published records, the second is given them.
     std::optional<size_t> findPath(const DisplayInfo& record, const Paths& paths, const Modes& modes);
+    static std::optional<size_t> findPath(const DisplayInfo& record, const std::optional<EdidIds>& edidIds,
+                                          const Paths& paths, const Modes& modes);
     // The index of the source mode of a path; none when the path points at none.
     static std::optional<size_t> sourceModeOf(const DISPLAYCONFIG_PATH_INFO& path, const Modes& modes);
     // The display an active path shows: the active display whose desktop stands at the path's
@@ -69,8 +77,9 @@ private:
     std::optional<size_t> pathOfDisplay(DWORD display, DisplayInfo& record);
     // Applies the cached configuration with kApplySupplied.
     LONG applyCached();
-    // The EDID manufacturer and product ids of a display; none without an EDID.
-    std::optional<std::pair<UINT16, UINT16>> edidIdsOf(DWORD displayId);
+    // The EDID ids of a display; none without an EDID.
+    std::optional<EdidIds> edidIdsOf(DWORD displayId);
+    static EdidIds edidIdsIn(const EdidBlock& edid);
     // The stored configuration's path of a display that has no active one, as a step of
     // applyLayout(); none when the database has none.
     std::optional<DISPLAYCONFIG_PATH_INFO> storedPath(const DisplayInfo& record, DISPLAYCONFIG_MODE_INFO& targetMode);

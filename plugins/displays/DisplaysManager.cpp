@@ -113,6 +113,7 @@ void DisplaysManager::enumerate()
     MapLock::Guard oneAtATime(m_enumerationLock);
     DisplaySnapshot snapshot = DisplayEnumerator::enumerate();
     refreshModes(snapshot.records);
+    completeSnapshot(snapshot);
     {
         MapLock::Guard guard(m_recordsLock);
         m_records.swap(snapshot.records);
@@ -130,6 +131,8 @@ void DisplaysManager::enumerate()
     storeUidOf(kDisplaySetting, current);
     restoreCurrentScreen();
 }
+
+void DisplaysManager::completeSnapshot(DisplaySnapshot&) {}
 
 void DisplaysManager::selectFirstDisplay()
 {

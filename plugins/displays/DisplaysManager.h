@@ -116,8 +116,9 @@ protected:
     virtual std::unique_ptr<DisplaySettingManager> makeHotkeyManager();
     // The hotkey manager; null before init().
     DisplaySettingManager* hotkeys() const noexcept { return m_hotkeyManager.get(); }
-    // Held for a whole enumeration; a subclass that adds to the enumeration holds it too.
-    MapLock& enumerationLock() noexcept { return m_enumerationLock; }
+    // Adds what a brand knows of the displays to an enumeration's outcome before it is
+    // published, so that no reader ever sees a record without it.
+    virtual void completeSnapshot(DisplaySnapshot& snapshot);
     // Changes the records where they stand, under the record lock: an enumeration that swaps
     // in a new map meanwhile is never undone.
     void changeRecords(const std::function<void(DisplayRecordMap&)>& change);

@@ -49,20 +49,10 @@ DisplaySettingManager_Tavo* DisplaysManager_Tavo::brandHotkeys() const
     return dynamic_cast<DisplaySettingManager_Tavo*>(hotkeys());
 }
 
-void DisplaysManager_Tavo::enumerate()
+void DisplaysManager_Tavo::completeSnapshot(DisplaySnapshot& snapshot)
 {
-    MapLock::Guard oneAtATime(enumerationLock());
-    DisplaysManager::enumerate();
-    if (!IsWindowsVersionOrGreater(6, 1))
-        return;
-    const std::map<DWORD, std::int32_t> technologies = outputTechnologies(table().records());
-    changeRecords([&technologies](DisplayRecordMap& records) {
-        for (auto& [id, record] : records) {
-            const auto technology = technologies.find(id);
-            if (technology != technologies.end())
-                record.outputTechnology = technology->second;
-        }
-    });
+    if (IsWindowsVersionOrGreater(6, 1))
+        setOutputTechnologies(snapshot);
 }
 
 DWORD DisplaysManager_Tavo::defaultDisplay()

@@ -38,8 +38,6 @@ public:
     // As the base, with the preferred display made current (nothing stored), then rotations
     // followed and the HDR watch started.
     void init() override;
-    // The base enumeration, then each record's output technology (Windows 7 and later).
-    void enumerate() override;
     // The brand's preferred display (see preferredBrandDisplay).
     DWORD defaultDisplay() override;
     // Session changes settle for 8 s.
@@ -68,6 +66,8 @@ public:
 
 protected:
     std::unique_ptr<DisplaySettingManager> makeHotkeyManager() override;
+    // Each record's output technology (Windows 7 and later).
+    void completeSnapshot(DisplaySnapshot& snapshot) override;
 
 private:
     // The brand hotkey manager; null before init().

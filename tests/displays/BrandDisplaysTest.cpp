@@ -21,6 +21,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace test {
@@ -230,18 +231,21 @@ TEST_F(BrandPluginDeskTest, RecordsCarryTheOutputTechnologyOfTheirPaths)
     };
     EXPECT_EQ(technologies(), expected);
 
-    // A monitor plugged in later is read with the next enumeration.
-    displays().plug(L"spare");
-    std::list<VMK::DisplayInfo> records;
-    plugin().getActiveDisplayInfos(records);
-    bool spareSeen = false;
-    for (const VMK::DisplayInfo& record : records) {
-        if (record.modelId == L"DEL4012") {
-            spareSeen = true;
-            EXPECT_EQ(record.outputTechnology, DISPLAYCONFIG_OUTPUT_TECHNOLOGY_HD15);
-        }
-    }
-    EXPECT_TRUE(spareSeen);
+    // A monitor plugged in later is read with the next enumeration, on the hidden window's
+    // thread, which publishes its record whole: watched from its first sight, while the plug's
+    // broadcast is still under way on a thread of its own.
+    std::thread plugging([this] { displays().plug(L"spare"); });
+    std::optional<std::int32_t> firstSeen;
+    EXPECT_TRUE(waitUntil([&] {
+        std::list<VMK::DisplayInfo> records;
+        plugin().getActiveDisplayInfos(records);
+        for (const VMK::DisplayInfo& record : records)
+            if (record.modelId == L"DEL4012")
+                firstSeen = record.outputTechnology;
+        return firstSeen.has_value();
+    }));
+    plugging.join();
+    EXPECT_EQ(firstSeen, std::optional<std::int32_t>(DISPLAYCONFIG_OUTPUT_TECHNOLOGY_HD15));
 }
 
 TEST_F(BrandPluginDeskTest, ModesAreTheBrandsResolutionsForTheMonitorsSize)
