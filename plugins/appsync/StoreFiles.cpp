@@ -6,6 +6,24 @@ namespace VMK {
 namespace {
 
 constexpr LONGLONG kLargestFile = 64LL * 1024 * 1024;
+// Another program (a virus scanner, a backup, an indexer) may hold the file open for a moment
+// without letting it be replaced: the replace is tried again for half a second, so that a
+// glance at the file does not lose the change being saved.
+constexpr int kReplaceTries = 11;
+constexpr DWORD kReplacePauseMs = 50;
+
+// Moves the new file over the old one, waiting out another program's hold on it.
+bool replaceWithFresh(const std::wstring& fresh, const std::wstring& path)
+{
+    for (int tried = 1;; ++tried) {
+        if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        if (tried == kReplaceTries || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
+            return false;
+        Sleep(kReplacePauseMs);
+    }
+}
 
 } // namespace
 
@@ -48,7 +66,7 @@ bool ReplaceFileWith(const std::wstring& path, const std::vector<uint8_t>& bytes
                            written == bytes.size());
     const bool flushed = complete && FlushFileBuffers(file);
     CloseHandle(file);
-    if (flushed && MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (flushed && replaceWithFresh(fresh, path))
         return true;
     traceError(L"[AppSync] cannot write %s (%u)\n", path.c_str(), static_cast<unsigned>(GetLastError()));
     DeleteFileW(fresh.c_str());

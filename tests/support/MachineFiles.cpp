@@ -21,9 +21,10 @@ bool writeWhole(const std::wstring& path, const void* data, size_t size)
 
 std::vector<uint8_t> fileBytes(const std::wstring& path)
 {
-    // Others may hold the file open for writing, as the log's writer does.
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    // Others may hold the file open for writing, as the log's writer does; and a test's look
+    // must never stop the program from replacing the file (a save's rename over it) meanwhile.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     LARGE_INTEGER size{};
