@@ -49,7 +49,14 @@ using Mode = test::ProductOnStandInMainThread::Mode;
 
 class ModeConfirmationThroughProductTest : public test::MachineTest {
 protected:
-    ModeConfirmationThroughProductTest() : MachineTest(kFast) { test::g_mainDialogPage = nullptr; }
+    // Stepped once the product runs: the mode change's broadcast of WM_DISPLAYCHANGE gives the
+    // main thread 5000 ms of machine time to answer, which a sped-up clock let run out while a
+    // loaded host had not yet run that thread, and the display page then heard of no change.
+    ModeConfirmationThroughProductTest() : MachineTest(kFast)
+    {
+        test::g_mainDialogPage = nullptr;
+        clock().setStepped(true);
+    }
 
     // Asks for 1920 x 1080 as the display page does, and waits for the confirmation's page; the
     // machine time of the request.
