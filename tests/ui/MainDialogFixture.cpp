@@ -131,9 +131,24 @@ bool userKeyExists(const std::wstring& subKey)
 // The build's page view for the dialogs, in these tests: an in-process page.
 namespace VMK {
 
+namespace {
+
+// A page that takes itself off test::g_mainDialogPage when it goes (on the thread that owns its
+// dialog), so that a test reaches no page whose dialog has closed meanwhile.
+class SelfClearingMainDialogPage : public InProcessPage {
+public:
+    ~SelfClearingMainDialogPage() override
+    {
+        if (test::g_mainDialogPage == this)
+            test::g_mainDialogPage = nullptr;
+    }
+};
+
+} // namespace
+
 std::unique_ptr<IHtmlView> CreatePageView(const std::wstring&)
 {
-    auto page = std::make_unique<InProcessPage>();
+    auto page = std::make_unique<SelfClearingMainDialogPage>();
     test::g_mainDialogPage = page.get();
     if (test::g_pageMade)
         test::g_pageMade(*page);

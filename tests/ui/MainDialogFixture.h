@@ -17,8 +17,8 @@
 
 namespace test {
 
-// The page the last main dialog made by the view hook shows, and how often the view was
-// announced.
+// The page the last main dialog made by the view hook shows (null once that page is gone), and
+// how often the view was announced.
 extern VMK::InProcessPage* g_mainDialogPage;
 extern std::atomic<int> g_mainDialogAnnouncements;
 // Called with each page the view hook makes, on the thread that makes it, when set.

@@ -83,6 +83,7 @@ protected:
         HWND box = nullptr;
         desk_.hidden.run([&] {
             VMK::InProcessPage* page = test::g_mainDialogPage;
+            ASSERT_NE(page, nullptr) << "the question closed before the person answered";
             box = GetAncestor(page->innermostWindow(), GA_ROOT);
             page->addElement(button);
             page->click(button);
