@@ -96,13 +96,15 @@ std::optional<int> waitFor(pid_t child, int seconds)
     }
 }
 
-// Takes the prefix's lock on `lockFile`; empty once held, otherwise why not. A session of
-// another run holds it for one test, which took up to 90 s on a loaded host: three minutes
-// lets two such runs go first and leaves the waiting test most of CTest's 400 s for its own
-// work, while a session that hangs holding the lock fails this one with a reason of its own.
+// Takes the prefix's lock on `lockFile`; empty once held, otherwise why not. Three whole runs of
+// the suite in one build folder take turns at it: on two cores shared by all three, one Wine
+// test took up to 300 s, so the last of the three may wait for two others' tests. A session that
+// hangs holding the lock is ended by its own CTest limit, which frees the lock; this bound only
+// makes a hold beyond any of that fail with a reason of its own. The tests' CTest limit
+// (tests/wine/CMakeLists.txt) leaves room for this wait and the test's own work after it.
 std::string lockPrefix(int lockFile)
 {
-    constexpr auto kPatience = std::chrono::minutes(3);
+    constexpr auto kPatience = std::chrono::minutes(15);
     if (lockFile < 0)
         return "cannot open the prefix's lock file " MONOVUE_WINE_PREFIX ".lock";
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -110,7 +112,7 @@ std::string lockPrefix(int lockFile)
         if (errno != EWOULDBLOCK && errno != EINTR)
             return "cannot lock the prefix " MONOVUE_WINE_PREFIX ": " + std::string(std::strerror(errno));
         if (std::chrono::steady_clock::now() > deadline)
-            return "the prefix " MONOVUE_WINE_PREFIX " stayed locked for 3 minutes by another session of this build "
+            return "the prefix " MONOVUE_WINE_PREFIX " stayed locked for 15 minutes by another session of this build "
                    "folder's Wine tests (a run of the suite beside this one, or one hung holding " MONOVUE_WINE_PREFIX
                    ".lock)";
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
