@@ -37,6 +37,9 @@ protected:
         : MachineTest(speed), bus(clock()), responder(clock(), describe(xml)), host(bus)
     {
         bus.attach(sim::DdcCiResponder::kAddress, &responder);
+        // Stepped: machine time moves only while the test waits, so a host that is slow to run
+        // the test between a request and its read cannot make the monitor's delays pass.
+        clock().setStepped(true);
     }
 
     // Get VCP with the standard's wait; the reply's value bytes.

@@ -68,6 +68,9 @@ TEST_F(ThreadsTest, ExitCodesReachTheHandle)
 
 TEST_F(ThreadsTest, SuspendedThreadStartsOnResume)
 {
+    // Stepped: the wait for the resumed thread's end cannot run out before a busy host has run
+    // it, and the wait on the suspended one still passes its 500 ms.
+    clock().setStepped(true);
     HANDLE thread = CreateThread(nullptr, 0, returnParameter, nullptr, CREATE_SUSPENDED, nullptr);
     EXPECT_EQ(WaitForSingleObject(thread, 500), WAIT_TIMEOUT);
     DWORD code = 0;
