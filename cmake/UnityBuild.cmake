@@ -15,43 +15,10 @@ endif()
 # Files compiled alone in a unity build, relative to the project's folder: each gives a file-local
 # name (in an anonymous namespace) that another file of its target gives too, or needs a header
 # that another file includes with other settings. A file added to this list builds as before; a
-# target whose files should never be batched sets its UNITY_BUILD property OFF.
-set(MONOVUE_UNITY_STANDALONE_SOURCES
-  plugins/appsync/AppID.cpp
-  plugins/appsync/ForegroundApp.cpp
-  plugins/appsync/AppSyncStoreFiles.cpp
-  plugins/appsync/AppTuningFile.cpp
-  plugins/appsync/AppWindows.cpp
-  plugins/appsync/PackagedApps.cpp
-  plugins/appsync/ProcessInfo.cpp
-  plugins/appsync/ShellItems.cpp
-  plugins/displays/DisplaySettings.cpp
-  plugins/partition/PartitionCommands.cpp
-  sdk/Driver.cpp
-  sdk/EdidText.cpp
-  sdk/SMSCDriver.cpp
-  sdk/VideoControllerInfo.cpp
-  sdk/vendors/AMDDriver.cpp
-  sdk/vendors/AMDNODDCDriver.cpp
-  sdk/vendors/AMDNODDCDriverColor.cpp
-  sdk/vendors/IntelControlDDCDriver.cpp
-  sdk/vendors/IntelControlDisplay.cpp
-  sdk/vendors/IntelControlDriver.cpp
-  sdk/vendors/IntelControlEnumDriver.cpp
-  sdk/vendors/IntelControlNODDCDriver.cpp
-  sdk/vendors/IntelDDCDriver.cpp
-  sdk/vendors/IntelDisplay.cpp
-  sdk/vendors/IntelDisplayColor.cpp
-  sdk/vendors/IntelDriver.cpp
-  sdk/vendors/IntelEnumDriver.cpp
-  sdk/vendors/IntelNODDCDriver.cpp
-  sdk/vendors/NVDriver.cpp
-  sdk/vendors/NVNODDCDriver.cpp
-  sdk/vendors/VendorDisplay.cpp
-  ui/presenter/HtmlPresenter.cpp
-  ui/viewmodels/AppSyncVM_TAVO.cpp
-  ui/viewmodels/SelectDispSetting_Tavo.cpp
-  ui/viewmodels/VM_Tavo.cpp)
+# target whose files should never be batched sets its UNITY_BUILD property OFF. The product's files
+# give their file-local names names of their own instead: a file compiled alone costs the Windows
+# builds a whole parse of <windows.h> and the standard headers (5-12 s each), so none is listed.
+set(MONOVUE_UNITY_STANDALONE_SOURCES "")
 
 # The same for the Linux build, whose batches CI's sanitizer builds compile: the simulated
 # machine, the Win32 layer over it, the tests and the tools. The Win32 layer's few files that

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kDeviceNameCapacity = 200;
+constexpr int kDriverDeviceNameCapacity = 200;
 
 int copyName(const std::string& name, char* buffer, int size)
 {
@@ -142,7 +142,7 @@ int CDriver::GetDisplayCount() const
 
 std::string CDriver::deviceNameOf(VMKSDK::IDisplay* display)
 {
-    char name[kDeviceNameCapacity] = {};
+    char name[kDriverDeviceNameCapacity] = {};
     if (!display || !display->GetDeviceName(name, sizeof name))
         return {};
     return std::string(name, strnlen(name, sizeof name));

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kDescriptorOffsets[] = {54, 72, 90, 108};
-constexpr int kDescriptorTextLength = 13;
+constexpr int kTextDescriptorOffsets[] = {54, 72, 90, 108};
+constexpr int kTextDescriptorLength = 13;
 
 } // namespace
 
@@ -19,13 +19,13 @@ std::string EdidManufacturerId(const unsigned char* edid)
 
 std::optional<std::string> EdidDescriptorText(const unsigned char* edid, unsigned char tag)
 {
-    for (int offset : kDescriptorOffsets) {
+    for (int offset : kTextDescriptorOffsets) {
         const unsigned char* descriptor = edid + offset;
         if (descriptor[0] != 0 || descriptor[1] != 0 || descriptor[4] != 0 || descriptor[3] != tag)
             continue;
         const char* text = reinterpret_cast<const char*>(descriptor + 5);
-        const void* lineFeed = std::memchr(text, '\n', kDescriptorTextLength);
-        const size_t length = lineFeed ? static_cast<const char*>(lineFeed) - text : kDescriptorTextLength;
+        const void* lineFeed = std::memchr(text, '\n', kTextDescriptorLength);
+        const size_t length = lineFeed ? static_cast<const char*>(lineFeed) - text : kTextDescriptorLength;
         std::string found(text, length);
         // A descriptor padded with null bytes ends at the first of them.
         found.resize(std::strlen(found.c_str()));

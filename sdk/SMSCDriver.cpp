@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "SMSC KESTREL API";
+constexpr const char* kBridgeApiName = "SMSC KESTREL API";
 constexpr const char* kServiceName = "VmkService";
 constexpr const char* kMessagePipe = "\\\\.\\pipe\\Vellmark_Service_Kestrel_Message";
 constexpr const char* kWritePipe = "\\\\.\\pipe\\Vellmark_Service_Kestrel_Write";
@@ -31,8 +31,8 @@ constexpr std::uint32_t kKeyStep = 0x10000;
 constexpr unsigned char kDdcAddress = 0x6E;
 constexpr unsigned char kReadAddress = 0x6F;
 constexpr int kDumpLimit = 256;
-constexpr int kEdidBaseBlock = 128;
-constexpr int kEdidReadSize = 256;
+constexpr int kBridgeEdidBaseBlock = 128;
+constexpr int kBridgeEdidReadSize = 256;
 constexpr int kDriverNameCapacity = 30;
 
 // The graphics drivers whose displays a bridge monitor may be linked to: the vendor drivers
@@ -69,13 +69,13 @@ bool IsGraphicsDriverDisplay(VMKSDK::IDisplay* display)
 
 CSMSCDriver::CSMSCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kBridgeApiName);
     SetApiCode(kApiUsbI2cBridge);
 }
 
 CSMSCDriver::~CSMSCDriver()
 {
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s]\n", kApiName, "CSMSCDriver::~CSMSCDriver");
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s]\n", kBridgeApiName, "CSMSCDriver::~CSMSCDriver");
 }
 
 CSMSCDriver* CSMSCDriver::Create()
@@ -104,7 +104,7 @@ void CSMSCDriver::ReadBridgeCount()
     m_bridgeCount = 0;
     if (QueryBridgeCount(reply, sizeof reply - 1))
         m_bridgeCount = ParseBridgeCount(reply, sizeof reply - 1);
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] szResults %s\n", kApiName, "CSMSCDriver::LoadLib", reply);
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] szResults %s\n", kBridgeApiName, "CSMSCDriver::LoadLib", reply);
     Sleep(200);
 }
 
@@ -130,7 +130,7 @@ int CSMSCDriver::GetDriverInfo(sDriverInfo* info)
     if (!info)
         return 0;
     std::memset(info->apiName, 0, sizeof info->apiName);
-    std::strncpy(info->apiName, kApiName, sizeof info->apiName - 1);
+    std::strncpy(info->apiName, kBridgeApiName, sizeof info->apiName - 1);
     info->ApiCode = kApiUsbI2cBridge;
     info->DriverCaps = kDriverCapsUsbI2cBridge;
     return 1;
@@ -142,13 +142,13 @@ int CSMSCDriver::SignalService(DWORD code)
     ScopedServiceHandle service(manager.valid() ? OpenServiceA(manager.get(), kServiceName, SERVICE_USER_DEFINED_CONTROL)
                                                 : nullptr);
     if (!service.valid()) {
-        SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Open SCM failed with error %u", kApiName, "CSMSCDriver::SignalService",
+        SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Open SCM failed with error %u", kBridgeApiName, "CSMSCDriver::SignalService",
                       static_cast<unsigned>(GetLastError()));
         return 0;
     }
     SERVICE_STATUS status{};
     if (!ControlService(service.get(), code, &status))
-        SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Control Service failed with error %u", kApiName,
+        SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Control Service failed with error %u", kBridgeApiName,
                       "CSMSCDriver::SignalService", static_cast<unsigned>(GetLastError()));
     return 1;
 }
@@ -169,7 +169,7 @@ bool CSMSCDriver::TransferWithRetries(DWORD code, const char* pipe, const void* 
 
 int CSMSCDriver::WriteMessageToService(const char* text)
 {
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] \"%s\".", kApiName, "CSMSCDriver::WriteMessageToService", text);
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] \"%s\".", kBridgeApiName, "CSMSCDriver::WriteMessageToService", text);
     char reply[32] = {};
     DWORD replied = 0;
     int attempt = 0;
@@ -178,21 +178,21 @@ int CSMSCDriver::WriteMessageToService(const char* text)
         SdkLog::Print(g_pProtocolLog, 0, "...SUCCESS(retry=%d)\n", attempt);
         return 1;
     }
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Writing Message Failed\n.\n", kApiName,
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Writing Message Failed\n.\n", kBridgeApiName,
                   "CSMSCDriver::WriteMessageToService");
     return 0;
 }
 
 int CSMSCDriver::QueryBridgeCount(char* reply, DWORD size)
 {
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] \"%s\".\n", kApiName, "CSMSCDriver::QueryBridgeCount", "EnumDisplays");
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] \"%s\".\n", kBridgeApiName, "CSMSCDriver::QueryBridgeCount", "EnumDisplays");
     DWORD replied = 0;
     int attempt = 0;
     if (TransferWithRetries(kMessageCode, kMessagePipe, "EnumDisplays", 12, reply, size, &replied, &attempt)) {
         SdkLog::Print(g_pProtocolLog, 0, "...SUCCESS(retry=%d)\n", attempt);
         return 1;
     }
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Writing Message Failed\n.\n", kApiName, "CSMSCDriver::QueryBridgeCount");
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Writing Message Failed\n.\n", kBridgeApiName, "CSMSCDriver::QueryBridgeCount");
     return 0;
 }
 
@@ -209,7 +209,7 @@ int CSMSCDriver::WriteToService(int bridge, const unsigned char* bytes, int leng
         return 1;
     }
     *replySize = 0;
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Failed", kApiName, "CSMSCDriver::WriteToService");
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Failed", kBridgeApiName, "CSMSCDriver::WriteToService");
     return 0;
 }
 
@@ -225,21 +225,21 @@ int CSMSCDriver::ReadFromService(int bridge, unsigned char* buffer, DWORD* lengt
         return 1;
     }
     *length = 0;
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Failed", kApiName, "CSMSCDriver::ReadFromService");
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] Failed", kBridgeApiName, "CSMSCDriver::ReadFromService");
     return 0;
 }
 
 void CSMSCDriver::BridgeLock()
 {
     const LONG count = InterlockedIncrement(&g_bridgeLocks);
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] %d\n", kApiName, "CSMSCDriver::Lock", static_cast<int>(count));
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] %d\n", kBridgeApiName, "CSMSCDriver::Lock", static_cast<int>(count));
     WriteMessageToService("Lock");
 }
 
 void CSMSCDriver::BridgeUnlock()
 {
     const LONG count = InterlockedDecrement(&g_bridgeLocks);
-    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] %d\n", kApiName, "CSMSCDriver::Unlock", static_cast<int>(count));
+    SdkLog::Print(g_pProtocolLog, 0, "[%s][%s] %d\n", kBridgeApiName, "CSMSCDriver::Unlock", static_cast<int>(count));
     if (count < 1) {
         InterlockedExchange(&g_bridgeLocks, 0);
         WriteMessageToService("GPIO12_0");
@@ -410,12 +410,12 @@ int CSMSCDriver::AttachToDisplays(VMKSDK::IDisplay* display)
     if (m_bridgeMonitors.empty())
         return 1;
     // Every display family answers its EDID here, whatever its vendor block holds.
-    unsigned char edid[kEdidReadSize] = {};
-    int size = kEdidReadSize;
-    if (!display->GetEdid(edid, &size) || size < kEdidBaseBlock)
+    unsigned char edid[kBridgeEdidReadSize] = {};
+    int size = kBridgeEdidReadSize;
+    if (!display->GetEdid(edid, &size) || size < kBridgeEdidBaseBlock)
         return 0;
     for (const auto& [key, record] : m_bridgeMonitors) {
-        if (std::memcmp(record.edid, edid, kEdidBaseBlock) == 0) {
+        if (std::memcmp(record.edid, edid, kBridgeEdidBaseBlock) == 0) {
             display->SetBridgeInfo(&record);
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include <DebugPrint.h>
 
+#include <oleauto.h>
 #include <wbemidl.h>
 
 #include <cwchar>

@@ -9,7 +9,7 @@ namespace {
 // Window class names and titles are read into this many characters.
 constexpr int kWindowTextCapacity = 299;
 
-bool contains(const std::wstring& text, const wchar_t* part)
+bool containsText(const std::wstring& text, const wchar_t* part)
 {
     return text.find(part) != std::wstring::npos;
 }
@@ -99,7 +99,7 @@ void AppID::init(const std::wstring& path_, const std::wstring& name_, const std
     folder = folder_;
 
     if (kind_ == 1) {
-        if (contains(path_, L"wwahost.exe")) {
+        if (containsText(path_, L"wwahost.exe")) {
             path = L"#wwahost.exe#" + name_;
             exeName = path;
         } else {
@@ -115,15 +115,15 @@ void AppID::init(const std::wstring& path_, const std::wstring& name_, const std
         exeName.clear();
         modelIdKey = name_;
         SplitAppUserModelId(path_, packageName, familyName);
-        if (IsFullAppUserModelId(path_) && contains(path_, L"!"))
+        if (IsFullAppUserModelId(path_) && containsText(path_, L"!"))
             familyName = path_.substr(0, path_.find(L'!'));
         kind = 1;
         isPackaged = true;
         modelId = path_.substr(0, path_.find(L','));
-    } else if (contains(path_, L"dllhost.exe")) {
+    } else if (containsText(path_, L"dllhost.exe")) {
         path = L"#dllhost.exe#" + LowerCaseCopy(name_);
         exeName = path;
-    } else if (contains(path_, L"rundll32.exe")) {
+    } else if (containsText(path_, L"rundll32.exe")) {
         path = L"#rundll32.exe#" + LowerCaseCopy(name_);
         exeName = path;
     } else if (GetLowerFileName(path_, exeName)) {
@@ -229,7 +229,7 @@ void AppID::setWindowInfo(const std::wstring& className, const std::wstring& tit
 
 bool AppID::isApplicationFrameHost() const
 {
-    return contains(LowerCaseCopy(path), L"applicationframehost.exe");
+    return containsText(LowerCaseCopy(path), L"applicationframehost.exe");
 }
 
 bool AppIDKeyOrder::operator()(const AppID& a, const AppID& b) const

@@ -40,7 +40,7 @@ bool endsWithExe(const std::wstring& name)
 }
 
 // A decimal integer as the whole text; 0 for any other text.
-int decimalOr0(const std::wstring& text)
+int storedDecimalOr0(const std::wstring& text)
 {
     if (text.empty())
         return 0;
@@ -56,7 +56,7 @@ AppID readAppId(const pugi::xml_node& app)
         std::list<AppInfo> alternatives;
         for (const pugi::xml_node& entry : appId.child("List").children("ID")) {
             const std::wstring name = valueOf(entry, "name");
-            const int uwp = decimalOr0(valueOf(entry, "is_uwp"));
+            const int uwp = storedDecimalOr0(valueOf(entry, "is_uwp"));
             const int kind = endsWithExe(name) ? (uwp != 0 ? 1 : 0) : 3;
             alternatives.emplace_back(name, valueOf(entry, "description"), kind, L"");
         }
@@ -66,7 +66,7 @@ AppID readAppId(const pugi::xml_node& app)
     return AppID(valueOf(source, "name"), valueOf(source, "description"), L"", 0, 0);
 }
 
-void addLeaf(pugi::xml_node parent, const char* name, const std::wstring& value)
+void addStoredLeaf(pugi::xml_node parent, const char* name, const std::wstring& value)
 {
     parent.append_child(name).append_attribute("value").set_value(toUtf8(value).c_str());
 }
@@ -217,16 +217,16 @@ bool AppSyncStore::save()
             pugi::xml_node list = appId.append_child("List");
             for (const AppInfo& alternative : id.alternatives) {
                 pugi::xml_node entry = list.append_child("ID");
-                addLeaf(entry, "name", alternative.path);
-                addLeaf(entry, "description", alternative.name);
-                addLeaf(entry, "is_uwp", alternative.flag == 1 ? L"1" : L"0");
+                addStoredLeaf(entry, "name", alternative.path);
+                addStoredLeaf(entry, "description", alternative.name);
+                addStoredLeaf(entry, "is_uwp", alternative.flag == 1 ? L"1" : L"0");
             }
         } else {
-            addLeaf(appId, "name", id.path.empty() ? id.exeName : id.path);
-            addLeaf(appId, "description", id.name.empty() ? id.exeName : id.name);
+            addStoredLeaf(appId, "name", id.path.empty() ? id.exeName : id.path);
+            addStoredLeaf(appId, "description", id.name.empty() ? id.exeName : id.name);
         }
-        addLeaf(app, "displayname", RecordText(record.name));
-        addLeaf(app, "preset", RecordText(record.action));
+        addStoredLeaf(app, "displayname", RecordText(record.name));
+        addStoredLeaf(app, "preset", RecordText(record.action));
     }
     bool saved = ReplaceFileWith(m_folder + kConfigFile, bytesOf(document));
     if (!m_context.empty())

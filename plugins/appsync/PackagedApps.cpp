@@ -7,16 +7,16 @@
 namespace VMK {
 namespace {
 
-constexpr size_t kTitleCapacity = 300;
-constexpr size_t kImagePathCapacity = 500;
+constexpr size_t kPackagedTitleCapacity = 300;
+constexpr size_t kPackagedImagePathCapacity = 500;
 // A program that does not answer for its icon within this long has none: application sync
 // must not stop on a hung window.
 constexpr UINT kIconTimeoutMs = 300;
 
 std::wstring cleanTitle(HWND window)
 {
-    wchar_t title[kTitleCapacity] = {};
-    if (!window || !GetCleanWindowTitle(window, title, kTitleCapacity))
+    wchar_t title[kPackagedTitleCapacity] = {};
+    if (!window || !GetCleanWindowTitle(window, title, kPackagedTitleCapacity))
         return {};
     return title;
 }
@@ -29,7 +29,7 @@ HICON windowIcon(HWND window, WPARAM kind)
     return reinterpret_cast<HICON>(icon);
 }
 
-DWORD processOf(HWND window)
+DWORD processOfWindow(HWND window)
 {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
@@ -76,7 +76,7 @@ AppID MakePackagedAppID(const std::wstring& lowerImagePath, HWND window)
         icon = windowIcon(window, ICON_BIG);
     std::wstring folder;
     if (lowerImagePath.find(L"wwahost.exe") != std::wstring::npos)
-        GetPackageFolderFromModules(processOf(window), folder);
+        GetPackageFolderFromModules(processOfWindow(window), folder);
     return AppID(lowerImagePath, name, folder, static_cast<int>(reinterpret_cast<INT_PTR>(icon)), 1);
 }
 
@@ -85,8 +85,8 @@ bool IdentifyFrameHostedApp(HWND frame, AppID& out)
     HWND core = FindCoreWindowChild(frame);
     if (!core)
         return false;
-    wchar_t image[kImagePathCapacity];
-    if (!GetProcessImagePath(processOf(core), image))
+    wchar_t image[kPackagedImagePathCapacity];
+    if (!GetProcessImagePath(processOfWindow(core), image))
         return false;
     AppID found = MakePackagedAppID(LowerCaseCopy(image), frame);
     if (IsIgnoredPackagedWindow(found))

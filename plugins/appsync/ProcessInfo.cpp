@@ -12,7 +12,7 @@
 namespace VMK {
 namespace {
 
-constexpr DWORD kImagePathCapacity = 500;
+constexpr DWORD kProcessImagePathCapacity = 500;
 constexpr DWORD kModuleHandleCapacity = 1024;
 // A manifest larger than this is no manifest Windows installed.
 constexpr DWORD kManifestLimit = 4 * 1024 * 1024;
@@ -102,12 +102,12 @@ bool GetProcessImagePath(DWORD processId, wchar_t* buffer)
     const ProcessApi& api = processApi();
     {
         ProcessHandle process(PROCESS_QUERY_LIMITED_INFORMATION, processId);
-        DWORD size = kImagePathCapacity;
+        DWORD size = kProcessImagePathCapacity;
         if (process.get() && api.queryImageName && api.queryImageName(process.get(), 0, buffer, &size))
             return true;
     }
     ProcessHandle process(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, processId);
-    if (process.get() && api.moduleFileName && api.moduleFileName(process.get(), nullptr, buffer, kImagePathCapacity) > 0)
+    if (process.get() && api.moduleFileName && api.moduleFileName(process.get(), nullptr, buffer, kProcessImagePathCapacity) > 0)
         return true;
     buffer[0] = 0;
     return false;

@@ -23,7 +23,7 @@ struct MsiApi {
 };
 
 template <class Fn>
-Fn entryPoint(HMODULE module, const char* name)
+Fn shellEntryPoint(HMODULE module, const char* name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
@@ -33,8 +33,8 @@ const MsiApi& msiApi()
     static const MsiApi api = [] {
         MsiApi found;
         if (HMODULE msi = LoadLibraryW(L"Msi.dll")) {
-            found.getShortcutTarget = entryPoint<GetShortcutTargetFn>(msi, "MsiGetShortcutTargetW");
-            found.provideComponent = entryPoint<ProvideComponentFn>(msi, "MsiProvideComponentW");
+            found.getShortcutTarget = shellEntryPoint<GetShortcutTargetFn>(msi, "MsiGetShortcutTargetW");
+            found.provideComponent = shellEntryPoint<ProvideComponentFn>(msi, "MsiProvideComponentW");
         }
         return found;
     }();

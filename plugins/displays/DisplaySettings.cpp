@@ -8,7 +8,7 @@ namespace VMK {
 
 namespace {
 
-DEVMODEW emptyMode()
+DEVMODEW emptyDevMode()
 {
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
@@ -21,7 +21,7 @@ bool changesSize(const std::wstring& adapterName, const DEVMODEW& mode)
     constexpr DWORD kSize = DM_PELSWIDTH | DM_PELSHEIGHT;
     if ((mode.dmFields & kSize) != kSize)
         return false;
-    DEVMODEW current = emptyMode();
+    DEVMODEW current = emptyDevMode();
     if (!EnumDisplaySettingsW(adapterName.c_str(), ENUM_CURRENT_SETTINGS, &current))
         return true;
     return mode.dmPelsWidth != current.dmPelsWidth || mode.dmPelsHeight != current.dmPelsHeight;
@@ -33,12 +33,12 @@ std::list<DisplaySetting> DisplaySettings::readModes(const std::wstring& adapter
 {
     // Ordered by (width, height), unsigned.
     std::map<std::pair<DWORD, DWORD>, DisplaySetting> groups;
-    DEVMODEW mode = emptyMode();
+    DEVMODEW mode = emptyDevMode();
     for (DWORD n = 0; EnumDisplaySettingsW(adapterName.c_str(), n, &mode); ++n) {
         const auto key = std::make_pair(mode.dmPelsWidth, mode.dmPelsHeight);
         auto group = groups.try_emplace(key, mode.dmPelsWidth, mode.dmPelsHeight).first;
         group->second.refreshRates.insert(static_cast<int>(mode.dmDisplayFrequency));
-        mode = emptyMode();
+        mode = emptyDevMode();
     }
     std::list<DisplaySetting> modes;
     for (auto& [size, setting] : groups)
@@ -86,7 +86,7 @@ bool DisplaySettings::getModes(DWORD display, std::list<DisplaySetting>& modes)
 
 bool DisplaySettings::getRefreshRates(DWORD display, std::list<int>& rates)
 {
-    DEVMODEW current = emptyMode();
+    DEVMODEW current = emptyDevMode();
     if (!getMode(display, current))
         return false;
     std::list<DisplaySetting> modes;

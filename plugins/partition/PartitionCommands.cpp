@@ -22,7 +22,7 @@ constexpr UINT kFirstLayoutItem = 13313;
 constexpr UINT kLastLayoutItem = 13513;
 constexpr int kFirstExtraCustomCode = 13335;
 constexpr int kLastExtraCustomCode = 13337;
-constexpr int kFirstExtraCustomLayout = 29;
+constexpr int kFirstExtraCustomLayoutId = 29;
 
 constexpr int kSnappingSwitchCode = 13613;
 constexpr int kTitleBarMenuSwitchCode = 13615;
@@ -95,7 +95,7 @@ LayoutCommand decodeCommand(UINT item)
 int layoutOfCode(int code)
 {
     if (code >= kFirstExtraCustomCode && code <= kLastExtraCustomCode)
-        return kFirstExtraCustomLayout + code - kFirstExtraCustomCode;
+        return kFirstExtraCustomLayoutId + code - kFirstExtraCustomCode;
     for (const LayoutMenuRow* row = kLayoutMenuRows; row->layout != -1; ++row)
         if (row->command == code)
             return row->layout;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "ATI3 DDC API";
+constexpr const char* kAmdDdcApiName = "ATI3 DDC API";
 constexpr std::uint8_t kHostAddress = 0x6E;
 constexpr std::uint8_t kHostSource = 0x51;
 constexpr std::uint8_t kReadAddress = 0x6F;
@@ -58,7 +58,7 @@ void markDdcUsable(VMKSDK::IDisplay* display)
 
 CAMDDDCDriver::CAMDDDCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kAmdDdcApiName);
 }
 
 int CAMDDDCDriver::GetDriverInfo(sDriverInfo* info)
@@ -76,7 +76,7 @@ int CAMDDDCDriver::GetDriverInfo(sDriverInfo* info)
     if (adl.has(AdlEntry::Display_Regamma_Set) || adl.has(AdlEntry::Display_RegammaR1_Set))
         caps |= kCapsRegammaSet;
     info->DriverCaps = 0;
-    return fillDriverInfo(info, kApiName, caps);
+    return fillDriverInfo(info, kAmdDdcApiName, caps);
 }
 
 bool CAMDDDCDriver::sendFrame(VMKSDK::IDisplay* display, const unsigned char* message, int length, bool checksum,

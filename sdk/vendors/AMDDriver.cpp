@@ -2,17 +2,17 @@
 
 namespace {
 
-constexpr const char* kApiName = "ATI3 API";
+constexpr const char* kAmdApiName = "ATI3 API";
 
 } // namespace
 
 CAMDDriver::CAMDDriver()
 {
     // The middle classes named the shared part first; the combined name stays.
-    SetApiName(kApiName);
+    SetApiName(kAmdApiName);
 }
 
 int CAMDDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName, kDriverCapsAmdCombined);
+    return fillDriverInfo(info, kAmdApiName, kDriverCapsAmdCombined);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "ATI3 NODDC API";
+constexpr const char* kAmdNoDdcApiName = "ATI3 NODDC API";
 constexpr int kCurrentConfiguration = 1;
 
 using MapConfigGetFunction = int (*)(int, int*, void**, int*, void**, int);
@@ -22,12 +22,12 @@ using ColorSetFunction = int (*)(int, int, int, int);
 
 CAMDNODDCDriver::CAMDNODDCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kAmdNoDdcApiName);
 }
 
 int CAMDNODDCDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName, kDriverCapsAmdColour);
+    return fillDriverInfo(info, kAmdNoDdcApiName, kDriverCapsAmdColour);
 }
 
 namespace {

@@ -18,8 +18,8 @@ using RegammaFunction = int (*)(int, int, void*);
 using TemperatureSourceGetFunction = int (*)(int, int, int*);
 using TemperatureSourceSetFunction = int (*)(int, int, int);
 
-constexpr int kRampBytes = static_cast<int>(sizeof(Adl::Regamma::ramp));
-static_assert(kRampBytes == 1536);
+constexpr int kRegammaRampBytes = static_cast<int>(sizeof(Adl::Regamma::ramp));
+static_assert(kRegammaRampBytes == 1536);
 // The gamut feature bits the get asks for: the source's gamut, for video content.
 constexpr int kGamutGetFeature = 3;
 
@@ -149,8 +149,8 @@ int readRegamma(const sAMDVendorInfo& block, AdlEntry entry, const RegammaTexts&
     Record record{};
     if (!callRegamma(block, entry, &record, texts, status))
         return 0;
-    if (size >= kRampBytes)
-        std::memcpy(ramp, record.ramp, kRampBytes);
+    if (size >= kRegammaRampBytes)
+        std::memcpy(ramp, record.ramp, kRegammaRampBytes);
     return 1;
 }
 
@@ -174,7 +174,7 @@ int CAMDNODDCDriver::SetDisplayReGamma(VMKSDK::IDisplay* display, const void* ra
     if (!ramp || !blockOf(display, block))
         return 0;
     Adl::Regamma record{};
-    std::memcpy(record.ramp, ramp, kRampBytes);
+    std::memcpy(record.ramp, ramp, kRegammaRampBytes);
     return callRegamma(block, AdlEntry::Display_Regamma_Set, &record, kPlainSet, m_statusText);
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTELCONTROL DDC API";
+constexpr const char* kIntelControlDdcApiName = "INTELCONTROL DDC API";
 // The address and source bytes precede every payload on the wire, so both seed its checksum.
 constexpr std::uint8_t kChecksumSeed = DdcCi::kHostChecksumSeed ^ DdcCi::kHostSource;
 
@@ -44,7 +44,7 @@ IntelControl::I2cAccess accessRecord(std::uint32_t operation, std::uint32_t data
 
 CIntelControlDDCDriver::CIntelControlDDCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kIntelControlDdcApiName);
 }
 
 bool CIntelControlDDCDriver::write(VMKSDK::IDisplay* display, const std::vector<unsigned char>& data,

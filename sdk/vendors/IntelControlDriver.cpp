@@ -2,12 +2,12 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTELCONTROL API";
+constexpr const char* kIntelControlApiName = "INTELCONTROL API";
 
 } // namespace
 
 CIntelControlDriver::CIntelControlDriver()
 {
     // The middle classes named the shared part first; the combined name stays.
-    SetApiName(kApiName);
+    SetApiName(kIntelControlApiName);
 }

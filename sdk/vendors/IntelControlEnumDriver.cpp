@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTELCONTROL API";
-constexpr int kEdidBaseBlock = 128;
-constexpr int kEdidReadSize = 256;
+constexpr const char* kIntelControlEnumApiName = "INTELCONTROL API";
+constexpr int kControlEdidBaseBlock = 128;
+constexpr int kControlEdidReadSize = 256;
 constexpr int kDriverInfoVersionShort = 4;
 constexpr size_t kDriverInfoShortEnd = 64;
 
@@ -33,7 +33,7 @@ std::string sourceOf(const std::string& monitorDeviceName)
 CIntelControlEnumDriver::CIntelControlEnumDriver()
 {
     SetApiCode(kApiIntelControlLibrary);
-    SetApiName(kApiName);
+    SetApiName(kIntelControlEnumApiName);
 }
 
 CIntelControlEnumDriver::~CIntelControlEnumDriver()
@@ -271,8 +271,8 @@ int CIntelControlEnumDriver::EnumerateDisplays()
             auto display = std::make_shared<CIntelControlDisplay>();
             display->SetDriver(this);
             display->SetVendorInfo(&block, sizeof block);
-            unsigned char edid[kEdidReadSize] = {};
-            int size = kEdidReadSize;
+            unsigned char edid[kControlEdidReadSize] = {};
+            int size = kControlEdidReadSize;
             if (!GetEdid(display.get(), edid, &size)) {
                 // Only this output is passed over; the outputs after it are still registered.
                 DebugLog("[CIntelControlDriver::EnumerateDisplays] Failed to get edid for enumIndex:%d \r\n",
@@ -319,7 +319,7 @@ bool CIntelControlEnumDriver::GetEdid(VMKSDK::IDisplay* display, unsigned char* 
     CAutoUnlock unlock(this);
     DebugLog("[IntelControlEnumDriver::GetEdidData] Entering GetEdidData\n");
     sIntelControlVendorInfo block{};
-    if (!buffer || !size || !blockOf(display, block) || !block.output || *size < kEdidBaseBlock)
+    if (!buffer || !size || !blockOf(display, block) || !block.output || *size < kControlEdidBaseBlock)
         return false;
     CIntelControlLibrary& library = CIntelControlLibrary::Instance();
     IntelControl::PanelDescriptorAccess access{};
@@ -348,10 +348,10 @@ bool CIntelControlEnumDriver::GetEdid(VMKSDK::IDisplay* display, unsigned char* 
                  result);
         return false;
     }
-    if (access.descriptorDataSize < kEdidBaseBlock || descriptor.size() < kEdidBaseBlock)
+    if (access.descriptorDataSize < kControlEdidBaseBlock || descriptor.size() < kControlEdidBaseBlock)
         return false;
-    std::memcpy(buffer, descriptor.data(), kEdidBaseBlock);
-    *size = kEdidBaseBlock;
+    std::memcpy(buffer, descriptor.data(), kControlEdidBaseBlock);
+    *size = kControlEdidBaseBlock;
     return true;
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTELCONTROL NODDC API";
-constexpr int kBlockBytes = static_cast<int>(sizeof(IntelControl::BlockConfig));
+constexpr const char* kIntelControlNoDdcApiName = "INTELCONTROL NODDC API";
+constexpr int kColorBlockBytes = static_cast<int>(sizeof(IntelControl::BlockConfig));
 constexpr size_t kMatrixOffset = offsetof(IntelControl::BlockConfig, config);
 constexpr int kChannels = 3;
 
@@ -20,7 +20,7 @@ constexpr int kChannels = 3;
 
 CIntelControlNODDCDriver::CIntelControlNODDCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kIntelControlNoDdcApiName);
 }
 
 bool CIntelControlNODDCDriver::outputBlock(VMKSDK::IDisplay* display, std::uint32_t type,
@@ -66,9 +66,9 @@ int CIntelControlNODDCDriver::GetDisplayGamut(VMKSDK::IDisplay* display, void* b
                  result);
         return 0;
     }
-    if (*size >= kBlockBytes)
+    if (*size >= kColorBlockBytes)
         std::memcpy(buffer, &block, sizeof block);
-    *size = kBlockBytes;
+    *size = kColorBlockBytes;
     return 1;
 }
 
@@ -78,7 +78,7 @@ int CIntelControlNODDCDriver::SetDisplayGamut(VMKSDK::IDisplay* display, const v
     CAutoUnlock unlock(this);
     IntelControl::OutputHandle output = nullptr;
     IntelControl::BlockConfig block{};
-    if (!bytes || size < kBlockBytes || !outputBlock(display, IntelControl::kBlockMatrix, output, block))
+    if (!bytes || size < kColorBlockBytes || !outputBlock(display, IntelControl::kBlockMatrix, output, block))
         return 0;
     std::memcpy(reinterpret_cast<unsigned char*>(&block) + kMatrixOffset,
                 static_cast<const unsigned char*>(bytes) + kMatrixOffset, sizeof(IntelControl::MatrixConfig));

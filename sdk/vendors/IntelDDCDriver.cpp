@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTEL DDC API";
+constexpr const char* kIntelDdcApiName = "INTEL DDC API";
 constexpr std::uint32_t kI2cWrite = 2;
 constexpr std::uint32_t kI2cRead = 1;
 constexpr std::uint8_t kFormWithChecksum = 2;
@@ -57,7 +57,7 @@ bool writeI2c(ICUIExternal8* cui, IntelCui::sCuiI2CData& record, const char* fai
 
 CIntelDDCDriver::CIntelDDCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kIntelDdcApiName);
 }
 
 CIntelDDCDriver::~CIntelDDCDriver()
@@ -76,7 +76,7 @@ CIntelDDCDriver::~CIntelDDCDriver()
 
 int CIntelDDCDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName);
+    return fillDriverInfo(info, kIntelDdcApiName);
 }
 
 bool CIntelDDCDriver::SendCommand(VMKSDK::IDisplay* display, const unsigned char* message, int length)

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kEdidBaseBlock = 128;
+constexpr int kIntelEdidBaseBlock = 128;
 
 } // namespace
 
@@ -19,7 +19,7 @@ bool CIntelDisplay::identityEdid(unsigned char* edid)
     // The block's copy, filled once the enumeration read it.
     if (std::all_of(std::begin(m_block.edid), std::end(m_block.edid), [](std::uint8_t b) { return b == 0; }))
         return false;
-    std::memcpy(edid, m_block.edid, kEdidBaseBlock);
+    std::memcpy(edid, m_block.edid, kIntelEdidBaseBlock);
     return true;
 }
 

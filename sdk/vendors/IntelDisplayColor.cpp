@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kWorkBufferSize = 8192;
+constexpr int kColorWorkBufferSize = 8192;
 constexpr DWORD kResetRepeatMs = 100;
 
 struct sColorRequest {
@@ -50,10 +50,10 @@ int CIntelDisplay::GetDisplayGamut(void* bytes, int* size)
     CIntelNODDCDriver* driver = colorDriver();
     if (!driver || !bytes || !size || *size < 0)
         return 0;
-    std::vector<unsigned char> local(kWorkBufferSize, 0);
-    const int given = std::min(*size, kWorkBufferSize);
+    std::vector<unsigned char> local(kColorWorkBufferSize, 0);
+    const int given = std::min(*size, kColorWorkBufferSize);
     std::memcpy(local.data(), bytes, static_cast<size_t>(given));
-    int length = kWorkBufferSize;
+    int length = kColorWorkBufferSize;
     if (!driver->GetDisplayGamut(this, local.data(), &length))
         return 0;
     if (*size < length)
@@ -86,7 +86,7 @@ int CIntelDisplay::GetDisplayGamutAndWhitePoint(sColorRecord* record)
 {
     if (!record)
         return 0;
-    std::vector<unsigned char> work(kWorkBufferSize, 0);
+    std::vector<unsigned char> work(kColorWorkBufferSize, 0);
     int size = kGamutBytes;
     const int result = GetDisplayGamut(work.data(), &size);
     SdkLog::Print(g_pCallLog, 3, "GetDisplayGamutAndWhitePoint - bRet: %d", result);

@@ -2,17 +2,17 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTEL API";
+constexpr const char* kIntelApiName = "INTEL API";
 
 } // namespace
 
 CIntelDriver::CIntelDriver()
 {
     // The middle classes named the shared part first; the combined name stays.
-    SetApiName(kApiName);
+    SetApiName(kIntelApiName);
 }
 
 int CIntelDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName);
+    return fillDriverInfo(info, kIntelApiName);
 }

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTEL API";
+constexpr const char* kIntelEnumApiName = "INTEL API";
 constexpr std::uint32_t kDriverCaps = 0x00E80423;
 constexpr std::int32_t kChipId = 0xFACE;
 constexpr int kEdidBlock = 128;
-constexpr int kEdidReadSize = 256;
+constexpr int kIntelEdidReadSize = 256;
 constexpr ULONG kEdidRecordSize = 268;
 // {897843AE-998A-4EEC-A21E-EA642B4490EC}
 constexpr GUID kEdidRecord = {0x897843AE, 0x998A, 0x4EEC, {0xA2, 0x1E, 0xEA, 0x64, 0x2B, 0x44, 0x90, 0xEC}};
@@ -75,7 +75,7 @@ CIntelEnumDriver::CIntelEnumDriver()
     if (!m_comInitialized)
         DebugLog("[CIntelEnumDriver::CIntelEnumDriver] CoInitialize failed\n");
     SetApiCode(kApiIntelCui);
-    SetApiName(kApiName);
+    SetApiName(kIntelEnumApiName);
 }
 
 CIntelEnumDriver::~CIntelEnumDriver()
@@ -198,8 +198,8 @@ void CIntelEnumDriver::enumerateDevice(const char* deviceName, std::uint32_t car
         DebugLog("[CIntelDriver::EnumerateDisplays] EnumActiveDevices OK: Device Name:%s enumIndex:%d "
                  "MonitorId:0x%x\r\n",
                  deviceName, static_cast<int>(k + 1), static_cast<unsigned>(monitorId));
-        unsigned char edid[kEdidReadSize] = {};
-        int size = kEdidReadSize;
+        unsigned char edid[kIntelEdidReadSize] = {};
+        int size = kIntelEdidReadSize;
         if (!GetEdid(display.get(), edid, &size)) {
             // Only this monitor is lost; the device's later monitors are still asked for.
             DebugLog("[CIntelDriver::EnumerateDisplays] Failed to get edid for %s enumIndex:%d MonitorId:0x%x\r\n",
@@ -229,7 +229,7 @@ int CIntelEnumDriver::EnumerateDisplays()
     m_capStrings.clear();
     ClearDisplays();
     if (!m_cui) {
-        std::printf("[CIntelDriver::EnumerateDisplays] Failed to find %s.\r\n", kApiName);
+        std::printf("[CIntelDriver::EnumerateDisplays] Failed to find %s.\r\n", kIntelEnumApiName);
         return 0;
     }
     int displayNumber = 1;
@@ -344,7 +344,7 @@ int CIntelEnumDriver::fillDriverInfo(sDriverInfo* info, const char* apiName)
 
 int CIntelEnumDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName);
+    return fillDriverInfo(info, kIntelEnumApiName);
 }
 
 bool CIntelEnumDriver::AssignOutputName(VMKSDK::IDisplay* display, const char*)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "INTEL NODDC API";
+constexpr const char* kIntelNoDdcApiName = "INTEL NODDC API";
 constexpr std::uint32_t kModeSingle = 1;
 constexpr std::uint32_t kModeClone = 3;
 constexpr std::uint32_t kModeExtended = 5;
@@ -38,12 +38,12 @@ void putName(std::uint16_t (&field)[N], const wchar_t* text)
 
 CIntelNODDCDriver::CIntelNODDCDriver() : m_lut(kLutBytes, 0)
 {
-    SetApiName(kApiName);
+    SetApiName(kIntelNoDdcApiName);
 }
 
 int CIntelNODDCDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName);
+    return fillDriverInfo(info, kIntelNoDdcApiName);
 }
 
 bool CIntelNODDCDriver::GetViewClone(VMKSDK::IDisplay*, bool* cloned)

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "NV3 DDC API";
+constexpr const char* kNvidiaDdcApiName = "NV3 DDC API";
 constexpr int kMessageLimit = 1024;
 constexpr int kVersionReplySize = 100;
 // 0x6E XOR 0x51: the checksum's start once both address bytes are left off.
@@ -32,12 +32,12 @@ void markDdcUsable(VMKSDK::IDisplay* display)
 
 CNVDDCDriver::CNVDDCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kNvidiaDdcApiName);
 }
 
 int CNVDDCDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName, kDriverCapsNvidiaDdc);
+    return fillDriverInfo(info, kNvidiaDdcApiName, kDriverCapsNvidiaDdc);
 }
 
 NvApi::Status CNVDDCDriver::transfer(CNVDisplay* display, Direction direction, std::uint8_t deviceAddress,
@@ -96,7 +96,7 @@ bool CNVDDCDriver::SendCommand(VMKSDK::IDisplay* display, const unsigned char* m
     const NvApi::Status status = transfer(nv, Direction::Write, DdcCi::kDisplayWrite, &registerAddress, 1,
                                           bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     if (status != NvApi::kOk) {
-        DebugLog("[%s][%s] port = %x result = %x\n", kApiName, "CNVDDCDriver::SendCommand",
+        DebugLog("[%s][%s] port = %x result = %x\n", kNvidiaDdcApiName, "CNVDDCDriver::SendCommand",
                  nv->VendorBlock().displayPort, static_cast<unsigned>(status));
         return false;
     }
@@ -126,7 +126,7 @@ bool CNVDDCDriver::SendCommandNoCrc(VMKSDK::IDisplay* display, const unsigned ch
     m_rawI2c.data = nullptr;
     m_rawI2c.dataSize = 0;
     if (status != NvApi::kOk) {
-        DebugLog("[%s][%s] port = %x result = %x\n", kApiName, "CNVDDCDriver::SendCommandNoCrc",
+        DebugLog("[%s][%s] port = %x result = %x\n", kNvidiaDdcApiName, "CNVDDCDriver::SendCommandNoCrc",
                  nv->VendorBlock().displayPort, static_cast<unsigned>(status));
         return false;
     }
@@ -145,7 +145,7 @@ bool CNVDDCDriver::GetData(VMKSDK::IDisplay* display, unsigned char* reply, int 
     const NvApi::Status status = transfer(nv, Direction::Read, DdcCi::kDisplayRead, nullptr, 0, bytes.data(),
                                           static_cast<std::uint32_t>(bytes.size()));
     if (status != NvApi::kOk) {
-        DebugLog("[%s][%s] error code: %d\n", kApiName, "CNVDDCDriver::GetData", static_cast<int>(status));
+        DebugLog("[%s][%s] error code: %d\n", kNvidiaDdcApiName, "CNVDDCDriver::GetData", static_cast<int>(status));
         return false;
     }
     DebugLogHex(bytes.data(), requested);

@@ -2,17 +2,17 @@
 
 namespace {
 
-constexpr const char* kApiName = "NV3 API";
+constexpr const char* kNvidiaApiName = "NV3 API";
 
 } // namespace
 
 CNVDriver::CNVDriver()
 {
     // The middle classes named the shared part first; the combined name stays.
-    SetApiName(kApiName);
+    SetApiName(kNvidiaApiName);
 }
 
 int CNVDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName, kDriverCapsNvidiaCombined);
+    return fillDriverInfo(info, kNvidiaApiName, kDriverCapsNvidiaCombined);
 }

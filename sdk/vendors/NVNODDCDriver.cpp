@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kApiName = "NV3 NODDC API";
+constexpr const char* kNvidiaNoDdcApiName = "NV3 NODDC API";
 
 struct DisplayConfig {
     std::vector<NvApi::PathInfoV2> paths;
@@ -52,12 +52,12 @@ NvApi::Status readDisplayConfig(DisplayConfig& config)
 
 CNVNODDCDriver::CNVNODDCDriver()
 {
-    SetApiName(kApiName);
+    SetApiName(kNvidiaNoDdcApiName);
 }
 
 int CNVNODDCDriver::GetDriverInfo(sDriverInfo* info)
 {
-    return fillDriverInfo(info, kApiName, kDriverCapsNvidiaColour);
+    return fillDriverInfo(info, kNvidiaNoDdcApiName, kDriverCapsNvidiaColour);
 }
 
 bool CNVNODDCDriver::GetViewClone(VMKSDK::IDisplay* display, bool* cloned)

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kEdidReadSize = 256;
-constexpr int kEdidBaseBlock = 128;
+constexpr int kVendorEdidReadSize = 256;
+constexpr int kVendorEdidBaseBlock = 128;
 constexpr int kPnpIdSize = 50;
 constexpr int kMonitorNameSize = 100;
 
@@ -21,15 +21,15 @@ BOOL CVendorDisplay::GetEdid(unsigned char* buffer, int* size)
 {
     if (!GetDriver() || !buffer || !size)
         return FALSE;
-    unsigned char edid[kEdidReadSize] = {};
-    int read = kEdidReadSize;
+    unsigned char edid[kVendorEdidReadSize] = {};
+    int read = kVendorEdidReadSize;
     if (!GetDriver()->GetEdid(this, edid, &read)) {
         *size = 0;
         return FALSE;
     }
     // What the caller has room for of what the driver read, and how much that is: a caller
     // that asks for more than the monitor has must not take zeros for EDID bytes.
-    const int delivered = std::clamp(std::min(*size, read), 0, kEdidReadSize);
+    const int delivered = std::clamp(std::min(*size, read), 0, kVendorEdidReadSize);
     std::memcpy(buffer, edid, static_cast<size_t>(delivered));
     *size = delivered;
     return TRUE;
@@ -44,7 +44,7 @@ int CVendorDisplay::DetectDDC()
 
 BOOL CVendorDisplay::GetPnPId(char* text)
 {
-    unsigned char edid[kEdidBaseBlock] = {};
+    unsigned char edid[kVendorEdidBaseBlock] = {};
     if (!text || !identityEdid(edid))
         return FALSE;
     char pnp[kPnpIdSize] = {};
@@ -55,7 +55,7 @@ BOOL CVendorDisplay::GetPnPId(char* text)
 
 BOOL CVendorDisplay::GetMonitorName(char* text)
 {
-    unsigned char edid[kEdidBaseBlock] = {};
+    unsigned char edid[kVendorEdidBaseBlock] = {};
     if (!text || !identityEdid(edid))
         return FALSE;
     char name[kMonitorNameSize] = {};
@@ -67,7 +67,7 @@ BOOL CVendorDisplay::GetMonitorName(char* text)
 
 std::string CVendorDisplay::ColorMathChromaticity(int which)
 {
-    unsigned char edid[kEdidBaseBlock] = {};
+    unsigned char edid[kVendorEdidBaseBlock] = {};
     return identityEdid(edid) ? EdidChromaticityText(edid, which) : std::string();
 }
 

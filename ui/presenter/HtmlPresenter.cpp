@@ -22,7 +22,7 @@ namespace {
 constexpr int kMinimumZoom = 20;
 constexpr int kMaximumZoom = 400;
 // A drag step longer than this is a jump of the cursor, not a drag.
-constexpr LONG kLargestDragStep = 9999;
+constexpr LONG kLargestPresenterDragStep = 9999;
 // Posted to the dialog after a DPI or display change; its pre-translation re-zooms.
 constexpr UINT kRezoomMessage = WM_APP + 1;
 constexpr int kBroadcastPublisher = -2;
@@ -194,7 +194,7 @@ int HtmlPresenter::handleWindowMessage(HWND, UINT message, WPARAM, LPARAM)
             return 1;
         const LONG dx = cursor.x - m_lastCursor.x;
         const LONG dy = cursor.y - m_lastCursor.y;
-        if (std::labs(dx) <= kLargestDragStep && std::labs(dy) <= kLargestDragStep) {
+        if (std::labs(dx) <= kLargestPresenterDragStep && std::labs(dy) <= kLargestPresenterDragStep) {
             RECT rect{};
             GetWindowRect(dialog, &rect);
             SetWindowPos(dialog, nullptr, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

@@ -17,7 +17,7 @@
 namespace VMK {
 namespace {
 
-constexpr int kCurrentDisplay = 0;
+constexpr int kAppSyncCurrentDisplay = 0;
 // Each application's own list starts with leaving the mode as it is.
 constexpr const wchar_t* kNoChange = L"No change";
 

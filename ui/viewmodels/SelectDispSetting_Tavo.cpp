@@ -10,7 +10,7 @@ namespace VMK {
 namespace {
 
 // The current display, as every display argument of 0 means.
-constexpr DWORD kCurrentDisplay = 0;
+constexpr DWORD kSelectedCurrentDisplay = 0;
 
 } // namespace
 
@@ -23,7 +23,7 @@ bool SelectDispSetting_Tavo::getData(std::wstring member, std::wstring& out)
 {
     if (member == L"freq") {
         std::list<int> rates;
-        m_settings->getRefreshRates(kCurrentDisplay, rates);
+        m_settings->getRefreshRates(kSelectedCurrentDisplay, rates);
         JsonHelper json(L"freq");
         json.addInt(L"value", static_cast<int>(m_refreshRate));
         json.addIntList(L"values", rates);
@@ -36,7 +36,7 @@ bool SelectDispSetting_Tavo::getData(std::wstring member, std::wstring& out)
         return json.toString(out);
     }
     if (member == L"display.setting") {
-        out = DisplaySettingReply(*m_settings, kCurrentDisplay);
+        out = DisplaySettingReply(*m_settings, kSelectedCurrentDisplay);
         return true;
     }
     return false;

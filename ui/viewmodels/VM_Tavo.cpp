@@ -24,7 +24,7 @@ constexpr int kVcpFirmwareLevel = 0xC9;
 constexpr int kVcpVersion = 0xDF;
 constexpr int kVcpApplicationEnableKey = 0xC6;
 constexpr size_t kEdidBlockSize = 128;
-constexpr size_t kTextBuffer = 101;
+constexpr size_t kDetailTextBuffer = 101;
 
 std::wstring detail(const BYTE* edid, int id)
 {
@@ -120,11 +120,11 @@ bool VM_Tavo::getDisplayJson(std::wstring& out)
     mode.dmSize = sizeof(mode);
     if (!EnumDisplaySettingsW(record.adapterName.c_str(), ENUM_CURRENT_SETTINGS, &mode))
         mode = DEVMODEW{};
-    wchar_t text[kTextBuffer];
-    std::swprintf(text, kTextBuffer, L"%u x %u @%2u Hz", unsigned(mode.dmPelsWidth), unsigned(mode.dmPelsHeight),
+    wchar_t text[kDetailTextBuffer];
+    std::swprintf(text, kDetailTextBuffer, L"%u x %u @%2u Hz", unsigned(mode.dmPelsWidth), unsigned(mode.dmPelsHeight),
                   unsigned(mode.dmDisplayFrequency));
     json.AddValue(L"current_timing", text);
-    std::swprintf(text, kTextBuffer, L"%ux %u @%2u Hz", unsigned(record.nativeWidth), unsigned(record.nativeHeight),
+    std::swprintf(text, kDetailTextBuffer, L"%ux %u @%2u Hz", unsigned(record.nativeWidth), unsigned(record.nativeHeight),
                   unsigned(record.nativeRefreshRate));
     json.AddValue(L"timing_recommend", text);
     json.AddValue(L"screen_size", formatScreenSize(edid));
