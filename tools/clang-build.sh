@@ -5,15 +5,18 @@
 # (full or light) how hard clang optimises, MONOVUE_PRECOMPILED_HEADERS (ON or OFF) whether the
 # sanitizer builds' targets precompile their common headers (cmake/PrecompiledHeaders.cmake), and
 # MONOVUE_UNITY_BUILD (ON or OFF) whether they compile their files in batches
-# (cmake/UnityBuild.cmake). Both are off unless asked for, as CI does: a person's build keeps
-# compiling each file alone, which shows a file that misses an include or a name of its own.
+# (cmake/UnityBuild.cmake), and MONOVUE_UNITY_PRODUCT_GROUPS (ON or OFF) whether such a build
+# batches the product's libraries too, as cmake/UnityGroups.cmake groups them. All are off unless
+# asked for, as CI does: a person's build keeps compiling each file alone, which shows a file that
+# misses an include or a name of its own.
 
 # configure_clang_build <folder> <sanitizers> [cmake options...]
 configure_clang_build() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DMONOVUE_SANITIZE="$2" -DMONOVUE_DEBUG_INFO="${MONOVUE_DEBUG_INFO:-full}" \
     -DMONOVUE_OPTIMIZE="${MONOVUE_OPTIMIZE:-full}" -DMONOVUE_PRECOMPILED_HEADERS="${MONOVUE_PRECOMPILED_HEADERS:-OFF}" \
-    -DMONOVUE_UNITY_BUILD="${MONOVUE_UNITY_BUILD:-OFF}" "${@:3}" >/dev/null
+    -DMONOVUE_UNITY_BUILD="${MONOVUE_UNITY_BUILD:-OFF}" \
+    -DMONOVUE_UNITY_PRODUCT_GROUPS="${MONOVUE_UNITY_PRODUCT_GROUPS:-OFF}" "${@:3}" >/dev/null
 }
 
 # The tests and the fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer, in

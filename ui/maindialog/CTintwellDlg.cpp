@@ -68,7 +68,7 @@ DWORD CTintwellDlg::readGuiSize()
 namespace {
 
 // A whole decimal number; nullopt for an empty text or one that is not a number.
-std::optional<long> decimal(const std::wstring& text)
+std::optional<long> longDecimal(const std::wstring& text)
 {
     if (text.empty())
         return std::nullopt;
@@ -201,7 +201,7 @@ void CTintwellDlg::applyTransparency()
 {
     if (!m_presenter)
         return;
-    if (const auto alpha = decimal(m_presenter->getdata(L"preferences.native_transparency")))
+    if (const auto alpha = longDecimal(m_presenter->getdata(L"preferences.native_transparency")))
         SetWindowAlpha(hwnd(), static_cast<int>(*alpha));
 }
 
@@ -209,7 +209,7 @@ void CTintwellDlg::applyAlwaysOnTop()
 {
     if (!m_presenter)
         return;
-    if (const auto onTop = decimal(m_presenter->getdata(L"preferences.native_always_on_top")))
+    if (const auto onTop = longDecimal(m_presenter->getdata(L"preferences.native_always_on_top")))
         SetWindowPos(hwnd(), *onTop != 0 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
