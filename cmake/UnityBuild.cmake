@@ -28,28 +28,8 @@ set(MONOVUE_UNITY_STANDALONE_SOURCES "")
 # include a system header (libjpeg, the sockets) are here too: it gives names the Win32 headers
 # define other meanings.
 set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
-  platform/src/display/DisplaySettings.cpp
-  platform/src/files/FileApi.cpp
   platform/src/gdi/JpegFiles.cpp
-  platform/src/gdiplus/Graphics.cpp
-  platform/src/memory/FileMapping.cpp
-  platform/src/pipes/NamedPipeApi.cpp
-  platform/src/registry/KeyHandle.cpp
-  platform/src/shell/NotifyIconEvents.cpp
   platform/src/sockets/Winsock.cpp
-  platform/src/window/MessageLoop.cpp
-  platform/src/window/Rectangles.cpp
-  sim/src/Desktop.cpp
-  sim/src/DisplayRegistry.cpp
-  sim/src/RegistryFile.cpp
-  sim/src/ResourceFile.cpp
-  sim/src/ShellLinkFile.cpp
-  sim/src/VendorSection.cpp
-  sim/src/adl/AdlEntries.cpp
-  sim/src/adl/AdlLibrary.cpp
-  sim/src/ddcci/DdcCiDescription.cpp
-  sim/src/intelcontrol/ControlLibEntries.cpp
-  sim/src/intelcontrol/ControlLibrary.cpp
   tests/appsync/ActionEngineTest.cpp
   tests/appsync/AppStoreTest.cpp
   tests/brandhotkeys/FeatureCyclesTest.cpp

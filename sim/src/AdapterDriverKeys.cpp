@@ -1,5 +1,7 @@
 #include "sim/AdapterDriverKeys.h"
 
+#include "RegistryValueData.h"
+
 #include "sim/Displays.h"
 #include "sim/Registry.h"
 #include "sim/Text.h"
@@ -8,16 +10,6 @@
 
 namespace sim {
 namespace {
-
-constexpr uint32_t kRegSz = 1; // REG_SZ
-
-std::vector<uint8_t> stringData(const std::wstring& text)
-{
-    std::vector<uint8_t> data = toUtf16le(text);
-    data.push_back(0);
-    data.push_back(0);
-    return data;
-}
 
 // Walks (creating what is missing) from a key down a backslash-separated path.
 RegistryKey& keyAt(Registry& registry, RegistryKey& from, const std::wstring& path, bool& changed)

@@ -33,6 +33,11 @@ bool readDigits(const char* digits, int base, long long& value)
 
 } // namespace
 
+void malformedElement(const std::string& element, const std::string& what)
+{
+    throw std::runtime_error("machine description: <" + element + "> " + what);
+}
+
 uint32_t unsignedAttribute(pugi::xml_node node, const char* name, uint32_t fallback, uint32_t minimum,
                            uint32_t maximum)
 {

@@ -20,11 +20,6 @@ namespace {
 constexpr uint32_t kFirstProcessId = 0x00800000;
 constexpr uint32_t kFirstThreadId = 0x00C00000;
 
-// What a described screen and its scaling may be: a zero DPI would divide by zero.
-constexpr uint32_t kMaxSide = 32767;
-constexpr uint32_t kMinDpi = 48;
-constexpr uint32_t kMaxDpi = 960;
-
 // Where Windows parks a minimised top-level window.
 constexpr Rect kMinimizedRect{-32000, -32000, -31840, -31972};
 
@@ -69,7 +64,7 @@ std::optional<Size> trackSize(const pugi::xml_node& node, const char* name)
     };
     const int32_t width = x == std::string::npos ? 0 : side(text.substr(0, x));
     const int32_t height = x == std::string::npos ? 0 : side(text.substr(x + 1));
-    if (width < 1 || height < 1 || width > int32_t(kMaxSide) || height > int32_t(kMaxSide))
+    if (width < 1 || height < 1 || width > int32_t(kMaxDescribedSide) || height > int32_t(kMaxDescribedSide))
         throw std::runtime_error(std::string("machine description: <window> ") + name + "=\"" + text +
                                  "\" is not WIDTHxHEIGHT with sides from 1 to 32767");
     return Size{width, height};
@@ -98,10 +93,10 @@ void Desktop::readDescription(const pugi::xml_node& section)
 {
     if (!section)
         return;
-    const Rect described{0, 0, static_cast<int32_t>(unsignedAttribute(section, "width", 1920, 1, kMaxSide)),
-                         static_cast<int32_t>(unsignedAttribute(section, "height", 1080, 1, kMaxSide))};
+    const Rect described{0, 0, static_cast<int32_t>(unsignedAttribute(section, "width", 1920, 1, kMaxDescribedSide)),
+                         static_cast<int32_t>(unsignedAttribute(section, "height", 1080, 1, kMaxDescribedSide))};
     screen_ = primaryDisplay(machine_).value_or(described);
-    dpi_ = unsignedAttribute(section, "dpi", 96, kMinDpi, kMaxDpi);
+    dpi_ = unsignedAttribute(section, "dpi", 96, kMinDescribedDpi, kMaxDescribedDpi);
     // Every process exists before any window, so that a window may belong to a process
     // described after the one whose window is its parent.
     std::map<std::wstring, uint32_t> processesByImage;

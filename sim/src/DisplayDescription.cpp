@@ -1,6 +1,7 @@
 #include "DisplayDescription.h"
 
 #include "DescriptionNumber.h"
+#include "DeviceClasses.h"
 
 #include "sim/Edid.h"
 #include "sim/Text.h"
@@ -13,12 +14,8 @@
 namespace sim {
 namespace {
 
-const wchar_t kMonitorClass[] = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
 // Desktop coordinates stay within what GDI's 16-bit heritage allows.
 constexpr int32_t kMaxCoordinate = 32767;
-// The scalings Windows offers lie well inside this; zero would divide by zero.
-constexpr uint32_t kMinDpi = 48;
-constexpr uint32_t kMaxDpi = 960;
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -129,7 +126,7 @@ DisplayAdapter readAdapter(pugi::xml_node node, size_t index)
 std::wstring driverKey(size_t index)
 {
     wchar_t key[64];
-    std::swprintf(key, 64, L"%ls\\%04zu", kMonitorClass, index);
+    std::swprintf(key, 64, L"%ls\\%04zu", kMonitorClassGuid, index);
     return key;
 }
 
@@ -155,7 +152,7 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
     else if (!edge.empty() && edge != "bottom")
         fail("<displays> taskbar-edge=\"" + edge + "\" is not bottom, top, left or right");
     state.gammaRange = unsignedAttribute(displays, "gamma-range", 128, 0, 0xFFFF);
-    state.dpi = unsignedAttribute(displays, "dpi", 96, kMinDpi, kMaxDpi);
+    state.dpi = unsignedAttribute(displays, "dpi", 96, kMinDescribedDpi, kMaxDescribedDpi);
     size_t driverIndex = 0;
     std::vector<Placement> placements;
     for (pugi::xml_node adapterNode : displays.children("adapter")) {
@@ -184,7 +181,7 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
             monitor.modes = modesOf(node, monitor.edid);
             monitor.connected = node.attribute("connected").as_bool(true);
             monitor.hdr = node.attribute("hdr").as_bool(false);
-            monitor.dpi = unsignedAttribute(node, "dpi", state.dpi, kMinDpi, kMaxDpi);
+            monitor.dpi = unsignedAttribute(node, "dpi", state.dpi, kMinDescribedDpi, kMaxDescribedDpi);
             MonitorInstance& registry = monitor.registry;
             registry.model = text(node, "model", edid::modelName(monitor.edid).c_str());
             if (registry.model.empty())

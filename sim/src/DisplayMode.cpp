@@ -1,16 +1,12 @@
 #include "sim/DisplayMode.h"
 
+#include "DescriptionNumber.h"
+
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
 namespace sim {
-namespace {
-
-// The largest side a mode may have; a desktop of such modes still fits GDI's coordinates.
-constexpr unsigned kMaxSide = 32767;
-
-} // namespace
 
 std::vector<DisplayMode> parseDisplayModes(const std::string& text)
 {
@@ -27,7 +23,7 @@ std::vector<DisplayMode> parseDisplayModes(const std::string& text)
         const std::string size = word.substr(0, at);
         const int fields = std::sscanf(size.c_str(), "%ux%ux%u%c", &width, &height, &bits, &rest);
         if ((fields != 2 && fields != 3) || width == 0 || height == 0 ||
-            width > kMaxSide || height > kMaxSide || (bits != 8 && bits != 16 && bits != 32))
+            width > kMaxDescribedSide || height > kMaxDescribedSide || (bits != 8 && bits != 16 && bits != 32))
             throw std::runtime_error("display mode \"" + word + "\" is not WIDTHxHEIGHT[xBITS]@RATE");
         base.width = width;
         base.height = height;

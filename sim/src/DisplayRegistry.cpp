@@ -1,5 +1,8 @@
 #include "sim/DisplayRegistry.h"
 
+#include "DeviceClasses.h"
+#include "RegistryValueData.h"
+
 #include "sim/Registry.h"
 #include "sim/Text.h"
 
@@ -13,23 +16,10 @@
 namespace sim {
 namespace {
 
-constexpr uint32_t kRegSz = 1;
-constexpr uint32_t kRegBinary = 3;
-constexpr uint32_t kRegMultiSz = 7;
-
 const wchar_t kMachineSystem[] = L"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\";
 // The control set CurrentControlSet stands for on Windows, which programs also open by name.
 const wchar_t kFirstControlSet[] = L"HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet001\\";
-constexpr uint32_t kRegDword = 4;
-const wchar_t kMonitorClass[] = L"{4d36e96e-e325-11ce-bfc1-08002be10318}";
 const wchar_t kDisplayClass[] = L"{4d36e968-e325-11ce-bfc1-08002be10318}";
-
-std::vector<uint8_t> stringData(std::wstring_view text)
-{
-    std::vector<uint8_t> bytes = toUtf16le(text);
-    bytes.insert(bytes.end(), {0, 0});
-    return bytes;
-}
 
 std::vector<uint8_t> multiStringData(const std::vector<std::wstring>& strings)
 {
@@ -117,7 +107,7 @@ void writeMonitor(TreeWriter& writer, const MonitorInstance& monitor)
     writer.installText(instance, L"DeviceDesc", monitor.deviceDesc);
     writer.install(instance, L"HardwareID", kRegMultiSz, multiStringData({L"MONITOR\\" + monitor.model}));
     writer.installText(instance, L"Class", L"Monitor");
-    writer.installText(instance, L"ClassGUID", kMonitorClass);
+    writer.installText(instance, L"ClassGUID", kMonitorClassGuid);
     writer.installText(instance, L"Driver", monitor.driver);
     RegistryKey& parameters = writer.key(path + L"\\Device Parameters");
     if (monitor.edid)

@@ -2,6 +2,7 @@
 
 #include "HostFile.h"
 #include "RegistryFile.h"
+#include "RegistryValueData.h"
 #include "sim/Displays.h"
 #include "sim/SystemProfile.h"
 #include "sim/Text.h"
@@ -16,15 +17,6 @@
 
 namespace sim {
 namespace {
-
-constexpr uint32_t kRegSz = 1;
-constexpr uint32_t kRegExpandSz = 2;
-constexpr uint32_t kRegBinary = 3;
-constexpr uint32_t kRegDword = 4;
-constexpr uint32_t kRegDwordBigEndian = 5;
-constexpr uint32_t kRegMultiSz = 7;
-constexpr uint32_t kRegQword = 11;
-constexpr uint32_t kRegNone = 0;
 
 // 100-ns intervals between 1601 and 1970.
 constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
@@ -52,14 +44,6 @@ std::optional<std::wstring_view> hiveName(std::wstring_view text)
     if (equalsNoCase(text, L"HKCU") || equalsNoCase(text, Registry::kCurrentUser))
         return Registry::kCurrentUser;
     return std::nullopt;
-}
-
-std::vector<uint8_t> utf16WithTerminator(std::wstring_view text)
-{
-    std::vector<uint8_t> bytes = toUtf16le(text);
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
 }
 
 std::vector<uint8_t> dwordBytes(uint32_t value)
@@ -102,11 +86,11 @@ std::optional<std::vector<uint8_t>> Registry::dataFromText(uint32_t type, const 
     switch (type) {
     case kRegSz:
     case kRegExpandSz:
-        return utf16WithTerminator(first);
+        return stringData(first);
     case kRegMultiSz: {
         std::vector<uint8_t> bytes;
         for (const std::wstring& line : lines) {
-            const std::vector<uint8_t> one = utf16WithTerminator(line);
+            const std::vector<uint8_t> one = stringData(line);
             bytes.insert(bytes.end(), one.begin(), one.end());
         }
         bytes.insert(bytes.end(), {0, 0});
@@ -327,10 +311,10 @@ void Registry::seed(Machine& machine)
     path(L"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control");
     RegistryKey& current = path(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
     const std::wstring build = std::to_wstring(windows.build);
-    current.setValue(L"CurrentBuild", kRegSz, utf16WithTerminator(build));
-    current.setValue(L"CurrentBuildNumber", kRegSz, utf16WithTerminator(build));
+    current.setValue(L"CurrentBuild", kRegSz, stringData(build));
+    current.setValue(L"CurrentBuildNumber", kRegSz, stringData(build));
     current.setValue(L"CurrentVersion", kRegSz,
-                     utf16WithTerminator(windows.major >= 10 ? L"6.3"
+                     stringData(windows.major >= 10 ? L"6.3"
                                                              : std::to_wstring(windows.major) + L"." +
                                                                    std::to_wstring(windows.minor)));
     if (windows.major >= 10) {
@@ -338,7 +322,7 @@ void Registry::seed(Machine& machine)
         current.setValue(L"CurrentMinorVersionNumber", kRegDword, dwordBytes(windows.minor));
     }
     // Windows 11 still names itself "Windows 10" here; programs tell them apart by the build.
-    current.setValue(L"ProductName", kRegSz, utf16WithTerminator(windows.major >= 10 ? L"Windows 10 Pro" : L"Windows"));
+    current.setValue(L"ProductName", kRegSz, stringData(windows.major >= 10 ? L"Windows 10 Pro" : L"Windows"));
 
     // The description's keys and values.
     std::function<void(const pugi::xml_node&, RegistryKey&)> fill = [&](const pugi::xml_node& node, RegistryKey& key) {

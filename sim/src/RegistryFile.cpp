@@ -1,4 +1,5 @@
 #include "RegistryFile.h"
+#include "LittleEndianBytes.h"
 
 #include "sim/Text.h"
 
@@ -7,21 +8,9 @@
 namespace sim {
 namespace {
 
-constexpr char kMagic[8] = {'M', 'V', 'R', 'E', 'G', '0', '0', '1'};
+constexpr char kRegistryFileMagic[8] = {'M', 'V', 'R', 'E', 'G', '0', '0', '1'};
 // Deeper than any real registry; stops a damaged file from recursing without end.
 constexpr int kMaxDepth = 512;
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void put64(std::vector<uint8_t>& out, uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 void putBytes(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
 {
@@ -45,9 +34,9 @@ void encodeKey(std::vector<uint8_t>& out, const RegistryKey& key)
         encodeKey(out, entry.second);
 }
 
-class Reader {
+class RegistryFileReader {
 public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit RegistryFileReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
     bool u32(uint32_t& value)
     {
@@ -99,7 +88,7 @@ private:
     size_t at_ = 0;
 };
 
-bool decodeKey(Reader& in, RegistryKey& key, int depth)
+bool decodeKey(RegistryFileReader& in, RegistryKey& key, int depth)
 {
     if (depth > kMaxDepth || !in.u64(key.id) || !in.u64(key.lastWriteTime) || !in.text(key.name))
         return false;
@@ -128,17 +117,17 @@ bool decodeKey(Reader& in, RegistryKey& key, int depth)
 
 std::vector<uint8_t> encodeRegistry(const RegistryKey& root)
 {
-    std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
+    std::vector<uint8_t> out(kRegistryFileMagic, kRegistryFileMagic + sizeof kRegistryFileMagic);
     encodeKey(out, root);
     return out;
 }
 
 std::optional<RegistryKey> decodeRegistry(const std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < sizeof kRegistryFileMagic || std::memcmp(bytes.data(), kRegistryFileMagic, sizeof kRegistryFileMagic) != 0)
         return std::nullopt;
-    Reader in(bytes);
-    in.skip(sizeof kMagic);
+    RegistryFileReader in(bytes);
+    in.skip(sizeof kRegistryFileMagic);
     RegistryKey root;
     if (!decodeKey(in, root, 0) || !in.atEnd())
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "sim/ResourceFile.h"
+#include "LittleEndianBytes.h"
 
 #include "sim/Text.h"
 
@@ -24,18 +25,6 @@ constexpr uint32_t kTypeString = 6;
 constexpr uint32_t kTypeVersion = 16;
 constexpr size_t kEntrySize = 12;
 static_assert(sizeof(kMagic) == 8, "magic size");
-
-void put16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 uint16_t get16(const uint8_t* at)
 {

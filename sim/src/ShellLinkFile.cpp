@@ -1,4 +1,5 @@
 #include "sim/ShellLinkFile.h"
+#include "LittleEndianBytes.h"
 
 #include "sim/Text.h"
 
@@ -23,18 +24,6 @@ constexpr uint32_t kDarwinBlockSize = 0x314;
 constexpr size_t kDarwinAnsiBytes = 260;
 constexpr size_t kDarwinUnicodeBytes = 520;
 constexpr uint32_t kShowNormal = 1;
-
-void put16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
-}
 
 void set32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 {

@@ -1,15 +1,12 @@
 #include "VendorSection.h"
 
+#include "DescriptionNumber.h"
+
 #include <sstream>
 #include <stdexcept>
 
 namespace sim {
 namespace {
-
-[[noreturn]] void malformed(pugi::xml_node section, const std::string& what)
-{
-    throw std::runtime_error(std::string("machine description: <") + section.name() + "> " + what);
-}
 
 } // namespace
 
@@ -19,7 +16,7 @@ std::set<std::string> omittedEntryPoints(pugi::xml_node section, const KnownEntr
     std::istringstream names(section.attribute("omit").as_string());
     for (std::string name; names >> name;) {
         if (!known(name))
-            malformed(section, "omit: unknown entry point \"" + name + "\"");
+            malformedElement(section.name(), "omit: unknown entry point \"" + name + "\"");
         omitted.insert(name);
     }
     return omitted;
@@ -32,7 +29,7 @@ std::vector<std::pair<std::string, pugi::xml_node>> failingEntryPoints(pugi::xml
     for (pugi::xml_node failure : section.children("fail")) {
         const std::string name = failure.attribute("function").as_string();
         if (!known(name))
-            malformed(section, "fail: unknown function \"" + name + "\"");
+            malformedElement(section.name(), "fail: unknown function \"" + name + "\"");
         failing.emplace_back(name, failure);
     }
     return failing;

@@ -56,7 +56,7 @@ std::optional<ModeReport> findSettings(LPCWSTR deviceName, DWORD modeNumber, DWO
 }
 
 template <class DevMode>
-void fill(DevMode* devMode, const ModeReport& report)
+void fillDevMode(DevMode* devMode, const ModeReport& report)
 {
     std::memset(devMode, 0, sizeof(DevMode));
     copyText(devMode->dmDeviceName, std::size(devMode->dmDeviceName), report.adapterName);
@@ -130,7 +130,7 @@ LONG applyRegistrySettings()
     return result;
 }
 
-LONG answerFor(sim::LayoutError error)
+LONG dispChangeAnswerFor(sim::LayoutError error)
 {
     switch (error) {
     case sim::LayoutError::None: return DISP_CHANGE_SUCCESSFUL;
@@ -224,7 +224,7 @@ LONG changeSettings(LPCWSTR deviceName, const DEVMODEW& request, DWORD flags)
                 }
             }
         }
-        result = answerFor(state.check(layout));
+        result = dispChangeAnswerFor(state.check(layout));
         if (result != DISP_CHANGE_SUCCESSFUL || (flags & CDS_TEST))
             return false;
         const DisplayState before = state;
@@ -252,7 +252,7 @@ BOOL WINAPI EnumDisplaySettingsExW(LPCWSTR deviceName, DWORD modeNumber, DEVMODE
     const std::optional<ModeReport> report = findSettings(deviceName, modeNumber, flags);
     if (!report)
         return FALSE;
-    fill(devMode, *report);
+    fillDevMode(devMode, *report);
     return TRUE;
 }
 
@@ -264,7 +264,7 @@ BOOL WINAPI EnumDisplaySettingsExA(LPCSTR deviceName, DWORD modeNumber, DEVMODEA
     const std::optional<ModeReport> report = findSettings(deviceName ? name.c_str() : nullptr, modeNumber, flags);
     if (!report)
         return FALSE;
-    fill(devMode, *report);
+    fillDevMode(devMode, *report);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 // Opening files and the calls on an open file handle.
 #include "FileObject.h"
+#include "kernel/LastError.h"
 #include "Paths.h"
 #include "pipes/PipeEnds.h"
 
@@ -14,23 +15,14 @@
 using namespace win32::files;
 namespace kernel = win32::kernel;
 
-namespace {
+using win32::kernel::failed;
 
-bool isReadOnly(const struct stat& info)
-{
-    return !S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR);
-}
+namespace {
 
 HANDLE fail(DWORD error)
 {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
-}
-
-BOOL failed(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
 }
 
 std::shared_ptr<FileObject> fileFor(HANDLE handle)

@@ -1,5 +1,6 @@
 // Deleting, moving and copying files, folders and attributes.
 #include "OpenFiles.h"
+#include "kernel/LastError.h"
 #include "Paths.h"
 
 #include <sim/Text.h>
@@ -14,22 +15,13 @@
 
 using namespace win32::files;
 
+using win32::kernel::failed;
+
 namespace {
 
 // What Windows needs to delete or replace a file: DELETE access, sharing everything.
 constexpr DWORD kDeleteAccess = DELETE;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-BOOL failed(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
-
-bool isReadOnly(const struct stat& info)
-{
-    return !S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR);
-}
 
 DWORD attributesOf(const struct stat& info)
 {

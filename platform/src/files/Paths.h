@@ -3,6 +3,8 @@
 // current folder, and the host file a path names on the machine's disk.
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +13,13 @@
 #include <ctime>
 
 namespace win32::files {
+
+// Whether a host file counts as read-only on the machine: a file, never a folder, that its owner
+// may not write.
+inline bool isReadOnly(const struct stat& info)
+{
+    return !S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR);
+}
 
 // The full path: "C:\a\b" from any form (relative, drive-relative, rooted, "\\?\", forward
 // slashes), with "." and ".." resolved and trailing dots and blanks of names dropped. A

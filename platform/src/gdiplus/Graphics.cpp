@@ -27,11 +27,6 @@ Registry<GpGraphics, Surface>& surfaces()
     return *instance;
 }
 
-uint32_t channel(uint32_t pixel, int shift)
-{
-    return (pixel >> shift) & 0xFF;
-}
-
 class CanvasTarget : public Target {
 public:
     explicit CanvasTarget(const win32::gdi::Canvas& canvas) : canvas_(canvas) { clip = canvas.clip; }

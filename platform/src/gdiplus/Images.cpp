@@ -30,11 +30,6 @@ Images& images()
     return *instance;
 }
 
-uint32_t channel(uint32_t pixel, int shift)
-{
-    return (pixel >> shift) & 0xFF;
-}
-
 Picture fromDecoded(win32::gdi::DecodedPicture decoded)
 {
     Picture picture;

@@ -9,6 +9,12 @@
 
 namespace Gdiplus {
 
+// One 8-bit channel of a 32-bit pixel, `shift` bits up.
+inline uint32_t channel(uint32_t pixel, int shift)
+{
+    return (pixel >> shift) & 0xFF;
+}
+
 // GDI+'s colours are straight ARGB; drawing blends premultiplied ones.
 uint32_t premultiply(uint32_t argb);
 uint32_t unpremultiply(uint32_t premultiplied);

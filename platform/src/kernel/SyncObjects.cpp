@@ -1,5 +1,6 @@
 // Events, mutexes and semaphores, named and unnamed.
 #include "Mutex.h"
+#include "strings/AnsiText.h"
 #include "Threads.h"
 
 #include <sim/Text.h>
@@ -75,11 +76,6 @@ HANDLE openNamed(LPCWSTR name)
     return addHandle(typed);
 }
 
-std::wstring wideName(LPCSTR name)
-{
-    return name ? sim::fromUtf8(name) : std::wstring();
-}
-
 } // namespace
 
 bool MutexObject::isSignaled(DWORD threadId) const
@@ -127,6 +123,7 @@ void MutexObject::abandonBy(DWORD threadId)
 } // namespace win32::kernel
 
 using namespace win32::kernel;
+using win32::strings::wideOrEmpty;
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
@@ -135,7 +132,7 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initial
 
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name)
 {
-    const std::wstring wide = wideName(name);
+    const std::wstring wide = wideOrEmpty(name);
     return CreateEventW(attributes, manualReset, initialState, name ? wide.c_str() : nullptr);
 }
 
@@ -191,7 +188,7 @@ HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR nam
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name)
 {
-    const std::wstring wide = wideName(name);
+    const std::wstring wide = wideOrEmpty(name);
     return CreateMutexW(attributes, initialOwner, name ? wide.c_str() : nullptr);
 }
 

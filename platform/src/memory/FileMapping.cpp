@@ -1,6 +1,7 @@
 // File mappings backed by the page file: named sections shared with the machine's other
 // processes, and their views.
 #include "SharedSegment.h"
+#include "strings/AnsiText.h"
 
 #include "kernel/Kernel.h"
 
@@ -129,16 +130,12 @@ std::shared_ptr<SectionObject> sectionNamed(const std::wstring& name, Open open,
     return section;
 }
 
-std::wstring wideName(LPCSTR name)
-{
-    return name ? sim::fromUtf8(name) : std::wstring();
-}
-
 } // namespace
 } // namespace win32::memory
 
 using namespace win32;
 using namespace win32::memory;
+using win32::strings::wideOrEmpty;
 
 HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maximumSizeHigh,
                                  DWORD maximumSizeLow, LPCWSTR name)
@@ -179,7 +176,7 @@ HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD prote
 HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD maximumSizeHigh,
                                  DWORD maximumSizeLow, LPCSTR name)
 {
-    const std::wstring wide = wideName(name);
+    const std::wstring wide = wideOrEmpty(name);
     return CreateFileMappingW(file, attributes, protect, maximumSizeHigh, maximumSizeLow,
                               name ? wide.c_str() : nullptr);
 }
@@ -197,7 +194,7 @@ HANDLE WINAPI OpenFileMappingW(DWORD access, BOOL, LPCWSTR name)
 
 HANDLE WINAPI OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name)
 {
-    const std::wstring wide = wideName(name);
+    const std::wstring wide = wideOrEmpty(name);
     return OpenFileMappingW(access, inherit, name ? wide.c_str() : nullptr);
 }
 

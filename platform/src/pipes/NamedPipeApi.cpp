@@ -1,26 +1,20 @@
 // The named-pipe calls: creating and connecting server instances, waiting for and calling a
 // pipe, transactions and the ends' process ids.
 #include "pipes/PipeEnds.h"
+#include "strings/AnsiText.h"
+#include "kernel/LastError.h"
 
 #include <sim/Machine.h>
 #include <sim/Services.h>
 #include <sim/Text.h>
 
 using namespace win32::pipes;
+using win32::strings::wideOrEmpty;
 namespace kernel = win32::kernel;
 
+using win32::kernel::failed;
+
 namespace {
-
-BOOL failed(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
-
-std::wstring wide(LPCSTR text)
-{
-    return text ? sim::fromUtf8(text) : std::wstring();
-}
 
 sim::NamedPipes& machinePipes()
 {
@@ -146,7 +140,7 @@ HANDLE WINAPI CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWO
 HANDLE WINAPI CreateNamedPipeA(LPCSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD, DWORD,
                                DWORD defaultTimeOut, LPSECURITY_ATTRIBUTES)
 {
-    return createPipe(wide(name), openMode, pipeMode, maxInstances, defaultTimeOut);
+    return createPipe(wideOrEmpty(name), openMode, pipeMode, maxInstances, defaultTimeOut);
 }
 
 BOOL WINAPI ConnectNamedPipe(HANDLE pipe, LPOVERLAPPED overlapped)
@@ -176,7 +170,7 @@ BOOL WINAPI WaitNamedPipeW(LPCWSTR name, DWORD timeOut)
 
 BOOL WINAPI WaitNamedPipeA(LPCSTR name, DWORD timeOut)
 {
-    return waitForPipe(wide(name), timeOut);
+    return waitForPipe(wideOrEmpty(name), timeOut);
 }
 
 BOOL WINAPI SetNamedPipeHandleState(HANDLE pipe, LPDWORD mode, LPDWORD, LPDWORD)
@@ -227,7 +221,7 @@ BOOL WINAPI CallNamedPipeW(LPCWSTR name, LPVOID inBuffer, DWORD inBufferSize, LP
 BOOL WINAPI CallNamedPipeA(LPCSTR name, LPVOID inBuffer, DWORD inBufferSize, LPVOID outBuffer, DWORD outBufferSize,
                            LPDWORD bytesRead, DWORD timeOut)
 {
-    return callPipe(wide(name), inBuffer, inBufferSize, outBuffer, outBufferSize, bytesRead, timeOut);
+    return callPipe(wideOrEmpty(name), inBuffer, inBufferSize, outBuffer, outBufferSize, bytesRead, timeOut);
 }
 
 BOOL WINAPI GetNamedPipeServerProcessId(HANDLE pipe, PULONG serverProcessId)

@@ -1,17 +1,14 @@
 // GetOverlappedResult and CancelIoEx. Only a pipe's client end opened for overlapped operation
 // leaves an operation pending; every other transfer has completed when its call returned.
 #include "pipes/PipeEnds.h"
+#include "kernel/LastError.h"
 
 using namespace win32::pipes;
 namespace kernel = win32::kernel;
 
-namespace {
+using win32::kernel::failed;
 
-BOOL failed(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
+namespace {
 
 DWORD errorOf(ULONG_PTR status)
 {

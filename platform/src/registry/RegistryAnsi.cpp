@@ -1,36 +1,29 @@
 // The registry's ANSI entry points (the machine's ANSI code page is UTF-8).
 #include "RegistryOperations.h"
+#include "strings/AnsiText.h"
 #include "ValueData.h"
 
 #include <sim/Text.h>
 
 using namespace win32::registry;
-
-namespace {
-
-std::wstring wide(LPCSTR value)
-{
-    return value ? sim::fromUtf8(value) : std::wstring();
-}
-
-} // namespace
+using win32::strings::wideOrEmpty;
 
 LSTATUS WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
                                const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition)
 {
-    return createKey(key, wide(subKey), access, result, disposition);
+    return createKey(key, wideOrEmpty(subKey), access, result, disposition);
 }
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
-    return openKey(key, wide(subKey), access, result);
+    return openKey(key, wideOrEmpty(subKey), access, result);
 }
 
 LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
 {
     if (reserved || (!data && size))
         return ERROR_INVALID_PARAMETER;
-    return setValue(key, wide(valueName), type, toStored(type, data, size, TextForm::Ansi));
+    return setValue(key, wideOrEmpty(valueName), type, toStored(type, data, size, TextForm::Ansi));
 }
 
 LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
@@ -39,7 +32,7 @@ LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LP
         return ERROR_INVALID_PARAMETER;
     DWORD storedType = REG_NONE;
     std::vector<uint8_t> stored;
-    if (LONG status = queryValue(key, wide(valueName), storedType, stored); status != ERROR_SUCCESS)
+    if (LONG status = queryValue(key, wideOrEmpty(valueName), storedType, stored); status != ERROR_SUCCESS)
         return status;
     if (type)
         *type = storedType;
@@ -92,12 +85,12 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, L
 
 LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
-    return deleteValue(key, wide(valueName));
+    return deleteValue(key, wideOrEmpty(valueName));
 }
 
 LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
 {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    return deleteKey(key, wide(subKey));
+    return deleteKey(key, wideOrEmpty(subKey));
 }

@@ -3,6 +3,7 @@
 // codes (what Windows grants interactive users by default); other rights need an elevated
 // program.
 #include <windows.h>
+#include "kernel/LastError.h"
 #include <winsvc.h>
 
 #include <sim/Machine.h>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+using win32::kernel::failed;
 
 namespace {
 
@@ -75,12 +78,6 @@ SC_HANDLE fail(DWORD error)
 {
     SetLastError(error);
     return nullptr;
-}
-
-BOOL failed(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
 }
 
 bool isThisMachine(const std::wstring& name)

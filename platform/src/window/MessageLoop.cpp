@@ -11,11 +11,6 @@
 namespace win32::window {
 namespace {
 
-uint64_t nowUs()
-{
-    return sim::Machine::current().clock().nowUs();
-}
-
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
 struct Filter {

@@ -14,11 +14,6 @@
 namespace win32::window {
 namespace {
 
-uint64_t nowUs()
-{
-    return sim::Machine::current().clock().nowUs();
-}
-
 // How often a sender watching for a hung receiver looks again.
 constexpr uint64_t kHungPollUs = 100'000;
 

@@ -9,7 +9,7 @@
 namespace {
 
 // Coordinates wrap around as 32-bit values do on Windows instead of overflowing.
-LONG shifted(LONG value, int by)
+LONG wrappingSum(LONG value, int by)
 {
     return static_cast<LONG>(static_cast<uint32_t>(value) + static_cast<uint32_t>(by));
 }
@@ -59,7 +59,7 @@ BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy)
 {
     if (!rect)
         return FALSE;
-    *rect = RECT{shifted(rect->left, dx), shifted(rect->top, dy), shifted(rect->right, dx), shifted(rect->bottom, dy)};
+    *rect = RECT{wrappingSum(rect->left, dx), wrappingSum(rect->top, dy), wrappingSum(rect->right, dx), wrappingSum(rect->bottom, dy)};
     return TRUE;
 }
 
@@ -67,7 +67,7 @@ BOOL WINAPI InflateRect(LPRECT rect, int dx, int dy)
 {
     if (!rect)
         return FALSE;
-    *rect = RECT{shifted(rect->left, -dx), shifted(rect->top, -dy), shifted(rect->right, dx), shifted(rect->bottom, dy)};
+    *rect = RECT{wrappingSum(rect->left, -dx), wrappingSum(rect->top, -dy), wrappingSum(rect->right, dx), wrappingSum(rect->bottom, dy)};
     return TRUE;
 }
 
@@ -123,10 +123,10 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
         return FALSE;
     }
     const sim::FrameInsets frame = sim::frameInsets(style, exStyle, menu != FALSE);
-    rect->left = shifted(rect->left, -frame.left);
-    rect->top = shifted(rect->top, -frame.top);
-    rect->right = shifted(rect->right, frame.right);
-    rect->bottom = shifted(rect->bottom, frame.bottom);
+    rect->left = wrappingSum(rect->left, -frame.left);
+    rect->top = wrappingSum(rect->top, -frame.top);
+    rect->right = wrappingSum(rect->right, frame.right);
+    rect->bottom = wrappingSum(rect->bottom, frame.bottom);
     return TRUE;
 }
 

@@ -4,17 +4,15 @@
 // lies on, so that a taskbar on the left or top shifts it; a tool window's is in screen
 // coordinates.
 #include "TrackSizes.h"
+#include "kernel/LastError.h"
 #include "WindowManager.h"
 #include "display/DisplayModel.h"
 
 namespace win32::window {
-namespace {
 
-BOOL failed(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
+using kernel::failed;
+
+namespace {
 
 // A window this process may place: its own, or a simulated program's.
 std::optional<sim::DesktopWindow> placeable(HWND window, DWORD& error)

@@ -125,6 +125,11 @@ State& state()
     return *records->back();
 }
 
+uint64_t nowUs()
+{
+    return sim::Machine::current().clock().nowUs();
+}
+
 sim::Desktop& desktop()
 {
     static DesktopBridge bridge;
@@ -163,7 +168,7 @@ std::shared_ptr<ThreadQueue> queueLocked(DWORD threadId, bool create)
         return nullptr;
     auto queue = std::make_shared<ThreadQueue>();
     queue->threadId = threadId;
-    queue->lastLookUs = sim::Machine::current().clock().nowUs();
+    queue->lastLookUs = nowUs();
     s.queues.emplace(threadId, queue);
     return queue;
 }

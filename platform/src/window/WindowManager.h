@@ -228,6 +228,9 @@ void deliverMoveSize(const sim::WinEventRecord& record);
 
 namespace kernel = win32::kernel;
 
+// The machine clock's time, in which messages are stamped and waits and timeouts run.
+uint64_t nowUs();
+
 // How long a thread may leave its queue unlooked at before it counts as hung.
 constexpr uint64_t kHungAfterUs = 5'000'000;
 

@@ -9,125 +9,125 @@
 namespace sim {
 namespace {
 
-AdlLibrary& library()
+AdlLibrary& adlLibrary()
 {
     return Machine::current().component<AdlLibrary>();
 }
 
 int MainControlCreate(adl::MallocCallback allocate, int connectedOnly)
 {
-    return library().mainControlCreate(allocate, connectedOnly);
+    return adlLibrary().mainControlCreate(allocate, connectedOnly);
 }
 
 int MainControlDestroy()
 {
-    return library().mainControlDestroy();
+    return adlLibrary().mainControlDestroy();
 }
 
 int NumberOfAdapters(int* count)
 {
-    return library().numberOfAdapters(count);
+    return adlLibrary().numberOfAdapters(count);
 }
 
 int AdapterInfoGet(void* info, int size)
 {
-    return library().adapterInfo(static_cast<adl::AdapterInfo*>(info), size);
+    return adlLibrary().adapterInfo(static_cast<adl::AdapterInfo*>(info), size);
 }
 
 int DisplayInfoGet(int adapterIndex, int* count, void** info, int forceDetect)
 {
-    return library().displayInfo(adapterIndex, count, reinterpret_cast<adl::DisplayInfo**>(info), forceDetect);
+    return adlLibrary().displayInfo(adapterIndex, count, reinterpret_cast<adl::DisplayInfo**>(info), forceDetect);
 }
 
 int EdidDataGet(int adapterIndex, int displayIndex, void* edid)
 {
-    return library().edidData(adapterIndex, displayIndex, static_cast<adl::EdidData*>(edid));
+    return adlLibrary().edidData(adapterIndex, displayIndex, static_cast<adl::EdidData*>(edid));
 }
 
 int DdcBlockAccessGet(int adapterIndex, int displayIndex, int option, int command, int sendLength, char* send,
                       int* receiveLength, char* receive)
 {
-    return library().ddcBlockAccess(adapterIndex, displayIndex, option, command, sendLength, send, receiveLength,
+    return adlLibrary().ddcBlockAccess(adapterIndex, displayIndex, option, command, sendLength, send, receiveLength,
                                     receive);
 }
 
 int LargePayload(int adapterIndex, void* request)
 {
-    return library().largePayload(adapterIndex, static_cast<adl::I2cLargePayload*>(request));
+    return adlLibrary().largePayload(adapterIndex, static_cast<adl::I2cLargePayload*>(request));
 }
 
 int PrimaryGet(int* index)
 {
-    return library().primaryAdapter(index);
+    return adlLibrary().primaryAdapter(index);
 }
 
 int MapConfigGet(int adapterIndex, int* mapCount, void** maps, int* targetCount, void** targets, int options)
 {
-    return library().mapConfigGet(adapterIndex, mapCount, reinterpret_cast<adl::DisplayMap**>(maps), targetCount,
+    return adlLibrary().mapConfigGet(adapterIndex, mapCount, reinterpret_cast<adl::DisplayMap**>(maps), targetCount,
                                   reinterpret_cast<adl::DisplayTarget**>(targets), options);
 }
 
 int MapConfigSet(int adapterIndex, int mapCount, void* maps, int targetCount, void* targets)
 {
-    return library().mapConfigSet(adapterIndex, mapCount, static_cast<const adl::DisplayMap*>(maps), targetCount,
+    return adlLibrary().mapConfigSet(adapterIndex, mapCount, static_cast<const adl::DisplayMap*>(maps), targetCount,
                                   static_cast<const adl::DisplayTarget*>(targets));
 }
 
 int ColorGet(int adapterIndex, int displayIndex, int type, int* current, int* defaultValue, int* minimum,
              int* maximum, int* step)
 {
-    return library().colorGet(adapterIndex, displayIndex, type, current, defaultValue, minimum, maximum, step);
+    return adlLibrary().colorGet(adapterIndex, displayIndex, type, current, defaultValue, minimum, maximum, step);
 }
 
 int ColorSet(int adapterIndex, int displayIndex, int type, int value)
 {
-    return library().colorSet(adapterIndex, displayIndex, type, value);
+    return adlLibrary().colorSet(adapterIndex, displayIndex, type, value);
 }
 
 int ColorCapsGet(int adapterIndex, int displayIndex, int* caps, int* valid)
 {
-    return library().colorCaps(adapterIndex, displayIndex, caps, valid);
+    return adlLibrary().colorCaps(adapterIndex, displayIndex, caps, valid);
 }
 
 // ADL passes its gamut reference, a record of one int, by value: it arrives as the int.
 int GamutGet(int adapterIndex, int displayIndex, int reference, void* data)
 {
-    return library().gamutGet(adapterIndex, displayIndex, reference, static_cast<adl::GamutData*>(data));
+    return adlLibrary().gamutGet(adapterIndex, displayIndex, reference, static_cast<adl::GamutData*>(data));
 }
 
 int GamutSet(int adapterIndex, int displayIndex, int reference, void* data)
 {
-    return library().gamutSet(adapterIndex, displayIndex, reference, static_cast<const adl::GamutData*>(data));
+    return adlLibrary().gamutSet(adapterIndex, displayIndex, reference, static_cast<const adl::GamutData*>(data));
 }
 
 int RegammaGet(int adapterIndex, int displayIndex, void* record)
 {
-    return library().regammaGet(adapterIndex, displayIndex, static_cast<adl::Regamma*>(record));
+    return adlLibrary().regammaGet(adapterIndex, displayIndex, static_cast<adl::Regamma*>(record));
 }
 
 int RegammaSet(int adapterIndex, int displayIndex, void* record)
 {
-    return library().regammaSet(adapterIndex, displayIndex, static_cast<const adl::Regamma*>(record));
+    return adlLibrary().regammaSet(adapterIndex, displayIndex, static_cast<const adl::Regamma*>(record));
 }
 
 int RegammaR1Get(int adapterIndex, int displayIndex, void* record)
 {
-    return library().regammaR1Get(adapterIndex, displayIndex, static_cast<adl::RegammaR1*>(record));
+    return adlLibrary().regammaR1Get(adapterIndex, displayIndex, static_cast<adl::RegammaR1*>(record));
 }
 
 int RegammaR1Set(int adapterIndex, int displayIndex, void* record)
 {
-    return library().regammaR1Set(adapterIndex, displayIndex, static_cast<const adl::RegammaR1*>(record));
+    return adlLibrary().regammaR1Set(adapterIndex, displayIndex, static_cast<const adl::RegammaR1*>(record));
 }
 
 int TemperatureSourceGet(int adapterIndex, int displayIndex, int* source)
 {
-    return library().temperatureSourceGet(adapterIndex, displayIndex, source);
+    return adlLibrary().temperatureSourceGet(adapterIndex, displayIndex, source);
 }
 
 int TemperatureSourceSet(int adapterIndex, int displayIndex, int source)
 {
-    return library().temperatureSourceSet(adapterIndex, displayIndex, source);
+    return adlLibrary().temperatureSourceSet(adapterIndex, displayIndex, source);
 }
 
 std::optional<EntryPoints> entriesOf(Machine& machine, const wchar_t* fileName)

@@ -14,11 +14,6 @@
 namespace sim {
 namespace {
 
-[[noreturn]] void malformed(const std::string& what)
-{
-    throw std::runtime_error("machine description: <adl> " + what);
-}
-
 constexpr int kAmdVendorId = 0x1002;
 constexpr size_t kEdidBlock = 128;
 
@@ -64,7 +59,7 @@ AdlLibrary::AdlLibrary(Machine& machine) : machine_(machine)
             display.displayType = signedAttribute(node, "type", 0, 0, 15);
             display.monitorId = node.attribute("monitor").as_string();
             if (display.monitorId.empty() || !displays.findMonitor(fromUtf8(display.monitorId)))
-                malformed("display: unknown monitor \"" + display.monitorId + "\"");
+                malformedElement("adl", "display: unknown monitor \"" + display.monitorId + "\"");
             adapter.displays.push_back(display);
         }
         adapters_.push_back(std::move(adapter));

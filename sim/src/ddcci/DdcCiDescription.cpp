@@ -1,5 +1,7 @@
 #include "sim/ddcci/DdcCiDescription.h"
 
+#include "../DescriptionNumber.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -10,11 +12,6 @@
 namespace sim {
 namespace {
 
-[[noreturn]] void malformed(const std::string& what)
-{
-    throw std::runtime_error("machine description: <ddcci>: " + what);
-}
-
 // A number of at most `limit`: decimal, or hexadecimal with "0x".
 uint32_t parseNumber(const std::string& text, uint32_t limit, const std::string& what)
 {
@@ -23,7 +20,7 @@ uint32_t parseNumber(const std::string& text, uint32_t limit, const std::string&
     char* end = nullptr;
     const unsigned long value = digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
     if (digits.empty() || *end != '\0' || value > limit)
-        malformed(what + " \"" + text + "\" is not a number up to " + std::to_string(limit));
+        malformedElement("ddcci", what + " \"" + text + "\" is not a number up to " + std::to_string(limit));
     return static_cast<uint32_t>(value);
 }
 
@@ -35,7 +32,7 @@ uint32_t parseHex(std::string text, uint32_t limit, const std::string& what)
     char* end = nullptr;
     const unsigned long value = text.empty() ? 0 : std::strtoul(text.c_str(), &end, 16);
     if (text.empty() || *end != '\0' || value > limit)
-        malformed(what + " \"" + text + "\" is not hexadecimal up to " + std::to_string(limit));
+        malformedElement("ddcci", what + " \"" + text + "\" is not hexadecimal up to " + std::to_string(limit));
     return static_cast<uint32_t>(value);
 }
 
@@ -56,7 +53,7 @@ bool parseFlag(pugi::xml_attribute attribute, const std::string& what)
         return false;
     if (text == "true")
         return true;
-    malformed(what + " must be \"true\" or \"false\"");
+    malformedElement("ddcci", what + " must be \"true\" or \"false\"");
 }
 
 // One of the named choices; the first when the attribute is absent.
@@ -73,7 +70,7 @@ T parseChoice(pugi::xml_attribute attribute, const std::string& what,
             return value;
         names += (names.empty() ? "" : ", ") + std::string(name);
     }
-    malformed(what + " \"" + text + "\" is not one of " + names);
+    malformedElement("ddcci", what + " \"" + text + "\" is not one of " + names);
 }
 
 VcpFeature parseFeature(pugi::xml_node vcp)
@@ -89,7 +86,7 @@ VcpFeature parseFeature(pugi::xml_node vcp)
     else if (kind == "table")
         feature.kind = VcpFeature::Kind::Table;
     else
-        malformed(where + ": kind \"" + kind + "\" is not continuous, non-continuous or table");
+        malformedElement("ddcci", where + ": kind \"" + kind + "\" is not continuous, non-continuous or table");
     if (const char* text = vcp.attribute("max").value(); *text)
         feature.maximum = static_cast<uint16_t>(parseNumber(text, 0xFFFF, where + " max"));
     if (const char* text = vcp.attribute("current").value(); *text)
@@ -101,7 +98,7 @@ VcpFeature parseFeature(pugi::xml_node vcp)
         feature.busyMs = parseNumber(text, 600000, where + " busy-ms");
     feature.table = parseHexList<uint8_t>(vcp.attribute("bytes").value(), 0xFF, where + " byte");
     if (feature.kind != VcpFeature::Kind::Table && feature.current > feature.maximum && !feature.momentary)
-        malformed(where + ": current is above max");
+        malformedElement("ddcci", where + ": current is above max");
     return feature;
 }
 
@@ -120,7 +117,7 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         VcpFeature feature = parseFeature(vcp);
         const uint8_t code = feature.code;
         if (!description.features.emplace(code, std::move(feature)).second)
-            malformed("vcp " + std::string(vcp.attribute("code").value()) + " is listed twice");
+            malformedElement("ddcci", "vcp " + std::string(vcp.attribute("code").value()) + " is listed twice");
     }
 
     // The VCP version is a read-only feature of its own (0xDF): major version in the high byte.
@@ -128,7 +125,7 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         unsigned major = 0, minor = 0;
         char tail = 0;
         if (std::sscanf(version.c_str(), "%u.%u%c", &major, &minor, &tail) != 2 || major > 255 || minor > 255)
-            malformed("vcp-version \"" + version + "\" is not MAJOR.MINOR");
+            malformedElement("ddcci", "vcp-version \"" + version + "\" is not MAJOR.MINOR");
         VcpFeature feature;
         feature.code = 0xDF;
         feature.kind = VcpFeature::Kind::NonContinuous;

@@ -9,54 +9,54 @@
 namespace sim {
 namespace {
 
-ControlLibrary& library()
+ControlLibrary& controlLibrary()
 {
     return Machine::current().component<ControlLibrary>();
 }
 
 std::uint32_t Init(void* args, void** apiHandle)
 {
-    return library().init(static_cast<ctl::InitArgs*>(args), apiHandle);
+    return controlLibrary().init(static_cast<ctl::InitArgs*>(args), apiHandle);
 }
 
 std::uint32_t Close(void* apiHandle)
 {
-    return library().close(apiHandle);
+    return controlLibrary().close(apiHandle);
 }
 
 std::uint32_t EnumerateDevices(void* apiHandle, std::uint32_t* count, void** devices)
 {
-    return library().enumerateDevices(apiHandle, count, devices);
+    return controlLibrary().enumerateDevices(apiHandle, count, devices);
 }
 
 std::uint32_t EnumerateDisplayOutputs(void* device, std::uint32_t* count, void** outputs)
 {
-    return library().enumerateDisplayOutputs(device, count, outputs);
+    return controlLibrary().enumerateDisplayOutputs(device, count, outputs);
 }
 
 std::uint32_t GetDisplayProperties(void* output, void* properties)
 {
-    return library().displayProperties(output, static_cast<ctl::DisplayProperties*>(properties));
+    return controlLibrary().displayProperties(output, static_cast<ctl::DisplayProperties*>(properties));
 }
 
 std::uint32_t PanelDescriptorAccess(void* output, void* access)
 {
-    return library().panelDescriptorAccess(output, static_cast<ctl::PanelDescriptorAccess*>(access));
+    return controlLibrary().panelDescriptorAccess(output, static_cast<ctl::PanelDescriptorAccess*>(access));
 }
 
 std::uint32_t I2CAccess(void* output, void* access)
 {
-    return library().i2cAccess(output, static_cast<ctl::I2cAccess*>(access));
+    return controlLibrary().i2cAccess(output, static_cast<ctl::I2cAccess*>(access));
 }
 
 std::uint32_t PixelTransformationGetConfig(void* output, void* query)
 {
-    return library().pixelTransformationGetConfig(output, static_cast<ctl::PipeGetConfig*>(query));
+    return controlLibrary().pixelTransformationGetConfig(output, static_cast<ctl::PipeGetConfig*>(query));
 }
 
 std::uint32_t PixelTransformationSetConfig(void* output, void* set)
 {
-    return library().pixelTransformationSetConfig(output, static_cast<ctl::PipeSetConfig*>(set));
+    return controlLibrary().pixelTransformationSetConfig(output, static_cast<ctl::PipeSetConfig*>(set));
 }
 
 std::optional<EntryPoints> entriesOf(Machine& machine)

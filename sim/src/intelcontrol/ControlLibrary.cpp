@@ -13,16 +13,11 @@
 namespace sim {
 namespace {
 
-[[noreturn]] void malformed(const std::string& what)
-{
-    throw std::runtime_error("machine description: <intel-control> " + what);
-}
-
 bool yes(pugi::xml_node node, const char* name, bool fallback)
 {
     const std::string value = node.attribute(name).as_string(fallback ? "yes" : "no");
     if (value != "yes" && value != "no")
-        malformed(std::string(node.name()) + ": " + name + " must be yes or no");
+        malformedElement("intel-control", std::string(node.name()) + ": " + name + " must be yes or no");
     return value == "yes";
 }
 
@@ -61,14 +56,14 @@ ControlLibrary::ControlLibrary(Machine& machine) : machine_(machine)
             Output& output = state->description;
             output.monitorId = node.attribute("monitor").as_string();
             if (output.monitorId.empty() || !displays.findMonitor(fromUtf8(output.monitorId)))
-                malformed("output: unknown monitor \"" + output.monitorId + "\"");
+                malformedElement("intel-control", "output: unknown monitor \"" + output.monitorId + "\"");
             output.attached = yes(node, "attached", true);
             output.active = yes(node, "active", true);
             output.propertiesFail = std::string(node.attribute("properties").as_string("answer")) == "fail";
             output.descriptorBytes = unsignedAttribute(node, "descriptor-bytes", 0, 0, 512);
             output.samplesPerChannel = unsignedAttribute(node, "lut1d", 1024, 0, 65536);
             if (output.samplesPerChannel == 1)
-                malformed("output: a 1D look-up table needs at least two samples");
+                malformedElement("intel-control", "output: a 1D look-up table needs at least two samples");
             output.samplesPerAxis = unsignedAttribute(node, "lut3d", 17, 0, 65);
             output.matrix = yes(node, "csc", true);
             // The pipeline starts as the identity: a straight ramp and the unit matrix.

@@ -13,19 +13,19 @@ namespace {
 
 using namespace nvapi;
 
-NvApiLibrary& library()
+NvApiLibrary& nvApiLibrary()
 {
     return Machine::current().component<NvApiLibrary>();
 }
 
 Status Initialize()
 {
-    return library().initialize();
+    return nvApiLibrary().initialize();
 }
 
 Status Unload()
 {
-    return library().unload();
+    return nvApiLibrary().unload();
 }
 
 // The text buffer is the API's short string of 64 characters.
@@ -51,42 +51,42 @@ Status GetErrorMessage(Status status, char* text)
 
 Status EnumPhysicalGPUs(void** handles, std::uint32_t* count)
 {
-    return library().enumPhysicalGpus(handles, count);
+    return nvApiLibrary().enumPhysicalGpus(handles, count);
 }
 
 Status GetEDID(void* gpu, std::uint32_t outputMask, void* edid)
 {
-    return library().getEdid(gpu, outputMask, static_cast<EdidV3*>(edid));
+    return nvApiLibrary().getEdid(gpu, outputMask, static_cast<EdidV3*>(edid));
 }
 
 Status I2CWrite(void* gpu, void* record)
 {
-    return library().i2cWrite(gpu, record);
+    return nvApiLibrary().i2cWrite(gpu, record);
 }
 
 Status I2CRead(void* gpu, void* record)
 {
-    return library().i2cRead(gpu, record);
+    return nvApiLibrary().i2cRead(gpu, record);
 }
 
 Status GetDisplayConfig(std::uint32_t* pathCount, void* paths)
 {
-    return library().getDisplayConfig(pathCount, static_cast<PathInfoV2*>(paths));
+    return nvApiLibrary().getDisplayConfig(pathCount, static_cast<PathInfoV2*>(paths));
 }
 
 Status GetDisplayIdFromGpuAndOutputId(void* gpu, std::uint32_t outputMask, std::uint32_t* displayId)
 {
-    return library().displayIdFromGpuAndOutput(gpu, outputMask, displayId);
+    return nvApiLibrary().displayIdFromGpuAndOutput(gpu, outputMask, displayId);
 }
 
 Status GetColorControl(std::uint32_t displayId, void* record)
 {
-    return library().getColorControl(displayId, record);
+    return nvApiLibrary().getColorControl(displayId, record);
 }
 
 Status SetColorControl(std::uint32_t displayId, void* record)
 {
-    return library().setColorControl(displayId, record);
+    return nvApiLibrary().setColorControl(displayId, record);
 }
 
 void* functionFor(Function function)
@@ -112,7 +112,7 @@ void* nvapi_QueryInterface(std::uint32_t id)
 {
     const auto function = static_cast<Function>(id);
     void* entry = functionFor(function);
-    if (!entry || library().omits(NvApiLibrary::nameOf(function)))
+    if (!entry || nvApiLibrary().omits(NvApiLibrary::nameOf(function)))
         return nullptr;
     return entry;
 }

@@ -42,11 +42,6 @@ std::optional<Function> functionNamed(const std::string& name)
     return std::nullopt;
 }
 
-[[noreturn]] void malformed(const std::string& what)
-{
-    throw std::runtime_error("machine description: <nvapi> " + what);
-}
-
 } // namespace
 
 const char* NvApiLibrary::nameOf(Function function)
@@ -82,21 +77,21 @@ NvApiLibrary::NvApiLibrary(Machine& machine) : machine_(machine)
     std::set<std::uint32_t> displayIds;
     for (pugi::xml_node gpuNode : section.children("gpu")) {
         if (gpus_.size() == kMaxPhysicalGpus)
-            malformed("has more than 64 GPUs");
+            malformedElement("nvapi", "has more than 64 GPUs");
         Gpu gpu;
         for (pugi::xml_node outputNode : gpuNode.children("output")) {
             Output output;
             output.number = unsignedAttribute(outputNode, "number", 0, 0, kOutputsPerGpu - 1);
             output.monitorId = outputNode.attribute("monitor").as_string();
             if (output.monitorId.empty() || !displays.findMonitor(fromUtf8(output.monitorId)))
-                malformed("output: unknown monitor \"" + output.monitorId + "\"");
+                malformedElement("nvapi", "output: unknown monitor \"" + output.monitorId + "\"");
             output.displayId = unsignedAttribute(outputNode, "display-id",
                                                  defaultDisplayId(gpus_.size(), output.number), 1, 0xFFFFFFFFu);
             output.refusesI2cV3 = std::string(outputNode.attribute("i2c-v3").as_string("accept")) == "refuse";
             if (outputOf(gpu, 1u << output.number))
-                malformed("gpu: output " + std::to_string(output.number) + " is described twice");
+                malformedElement("nvapi", "gpu: output " + std::to_string(output.number) + " is described twice");
             if (!displayIds.insert(output.displayId).second)
-                malformed("output: display id " + std::to_string(output.displayId) + " is used twice");
+                malformedElement("nvapi", "output: display id " + std::to_string(output.displayId) + " is used twice");
             if (output.refusesI2cV3)
                 refusingV3_.insert(output.monitorId);
             gpu.outputs.push_back(output);
