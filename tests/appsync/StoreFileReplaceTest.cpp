@@ -45,9 +45,12 @@ TEST_F(StoreFileReplaceTest, AHoldOfAMomentIsWaitedOutAndTheSaveLands)
     ASSERT_TRUE(test::writeFileText(kStoreFile, "old"));
     HeldFile held{holdWithoutDeleteSharing(), 200};
     ASSERT_NE(held.file, INVALID_HANDLE_VALUE);
+    // The test's thread counts among the machine's from its first wait on: from here on, the
+    // hold's machine time cannot pass before the save has begun and waits too.
+    Sleep(1);
+    const ULONGLONG start = GetTickCount64();
     const HANDLE letter = CreateThread(nullptr, 0, letGoLater, &held, 0, nullptr);
     ASSERT_NE(letter, nullptr);
-    const ULONGLONG start = GetTickCount64();
 
     EXPECT_TRUE(VMK::ReplaceFileWith(kStoreFile, {'n', 'e', 'w'}));
     EXPECT_GE(GetTickCount64() - start, 200u);
