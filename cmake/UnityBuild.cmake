@@ -24,12 +24,20 @@ endif()
 set(MONOVUE_UNITY_STANDALONE_SOURCES "")
 
 # The same for the Linux build, whose batches CI's sanitizer builds compile: the simulated
-# machine, the Win32 layer over it, the tests and the tools. The Win32 layer's few files that
+# machine, the Win32 layer over it, the tests and the tools, and the product's libraries batched by
+# their groups (cmake/UnityGroups.cmake), which put files side by side that the Windows batches keep
+# apart. The Win32 layer's few files that
 # include a system header (libjpeg, the sockets) are here too: it gives names the Win32 headers
 # define other meanings.
 set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
   platform/src/gdi/JpegFiles.cpp
   platform/src/sockets/Winsock.cpp
+  plugins/appsync/AppTuningFile.cpp
+  plugins/appsync/AppWindows.cpp
+  plugins/appsync/ForegroundApp.cpp
+  sdk/vendors/IntelControlDDCDriver.cpp
+  sdk/vendors/IntelControlDisplay.cpp
+  sdk/vendors/IntelNODDCDriverColor.cpp
   tests/appsync/ActionEngineTest.cpp
   tests/appsync/AppStoreTest.cpp
   tests/brandhotkeys/FeatureCyclesTest.cpp
@@ -69,7 +77,9 @@ set(MONOVUE_UNITY_STANDALONE_LINUX_SOURCES
   tests/window/WindowPlacementTest.cpp
   tests/window/WorkAreasTest.cpp
   tools/probe/DdcProbe.cpp
-  ui/maindialog/MainDialogPageMethods.cpp)
+  ui/maindialog/MainDialogPageMethods.cpp
+  ui/presenter/Presenter.cpp
+  ui/viewmodels/VM_Tavo.cpp)
 if(NOT WIN32)
   list(APPEND MONOVUE_UNITY_STANDALONE_SOURCES ${MONOVUE_UNITY_STANDALONE_LINUX_SOURCES})
 endif()
