@@ -56,6 +56,10 @@ MenuPluginTest::MenuPluginTest(const std::vector<MenuMonitor>& monitors) : Machi
     // The program's log reaches the debugger output, where publishes are counted.
     SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\menu.log");
     MenuPreferences::contextMenu = true;
+    // Stepped: the product's waits on its threads and the monitors' replies take machine time
+    // only while every thread waits, so a loaded host cannot make them run out before the menu
+    // is published.
+    clock().setStepped(true);
 }
 
 MenuPluginTest::~MenuPluginTest()
