@@ -163,7 +163,9 @@ TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
                                    std::string(200000, '[')}) {
         const HttpAnswer answer = exchange(httpRequest("POST", dialog_ + "/.bridge/call", page, body));
         EXPECT_EQ(answer.status, 200);
-        EXPECT_EQ(nlohmann::json::parse(answer.body, nullptr, false).value("status", ""), "malformed call") << answer.body;
+        // A body that is no JSON object (no answer at all) fails here with the body, not as a throw.
+        const nlohmann::json reply = nlohmann::json::parse(answer.body, nullptr, false);
+        EXPECT_EQ(reply.is_object() ? reply.value("status", "") : "", "malformed call") << answer.body;
     }
     const std::string link = R"({"method":"call","arguments":["this.link","C:\\Windows\\System32\\calc.exe"]})";
     EXPECT_EQ(status("POST", dialog_ + "/.bridge/call", without("X-Monovue-Session"), link), 403);
