@@ -43,8 +43,22 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 std::optional<ExternalCall> parseExternalCall(const std::string& body)
 {
-    const nlohmann::json call = nlohmann::json::parse(body, nullptr, false);
-    if (!call.is_object() || !call.contains("method") || !call["method"].is_string() || !call.contains("arguments") ||
+    // A call is an object whose arguments are plain values: nothing opens below the arguments'
+    // array. Anything deeper is malformed and is skipped, not built, so that a body of nested
+    // brackets costs the dialog's thread one pass over its bytes instead of a tree of arrays
+    // (a 200,000-deep body took seconds that way). Skipping alone would drop the nested value
+    // from its array and leave a call that looks valid, so it is remembered and refused.
+    constexpr int kArgumentDepth = 1;
+    bool tooDeep = false;
+    const auto refuseDeep = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens =
+            event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth > kArgumentDepth)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    const nlohmann::json call = nlohmann::json::parse(body, refuseDeep, false);
+    if (tooDeep || !call.is_object() || !call.contains("method") || !call["method"].is_string() || !call.contains("arguments") ||
         !call["arguments"].is_array())
         return std::nullopt;
     ExternalCall parsed{fromUtf8(call["method"].get<std::string>()), {}};
