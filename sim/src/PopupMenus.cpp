@@ -124,7 +124,6 @@ uint32_t PopupMenus::show(ShownMenu menu)
         std::lock_guard lock(mutex_);
         shown_.push_back(std::move(menu));
     }
-    changed_.notify_all();
     return chosen;
 }
 
@@ -132,15 +131,6 @@ std::vector<ShownMenu> PopupMenus::shown() const
 {
     std::lock_guard lock(mutex_);
     return shown_;
-}
-
-bool PopupMenus::waitForShown(size_t count, uint64_t timeoutMs, std::chrono::nanoseconds hostPatience) const
-{
-    // Woken at once by a menu shown; the slice only bounds how late the wait sees its time run out.
-    constexpr std::chrono::milliseconds kSlice{10};
-    std::unique_lock lock(mutex_);
-    return machine_.clock().waitPatiently([&] { return shown_.size() >= count; },
-                                          [&] { changed_.wait_for(lock, kSlice); }, timeoutMs, hostPatience);
 }
 
 } // namespace sim

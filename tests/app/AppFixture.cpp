@@ -7,6 +7,8 @@
 
 #include <sim/PopupMenus.h>
 
+#include "support/WaitUntil.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -99,7 +101,7 @@ std::vector<std::wstring> AppTest::trayMenu(HWND window)
     menus.dismissNext();
     EXPECT_TRUE(tray().click(handleValue(window), 128, sim::Click::Right));
     std::vector<std::wstring> lines;
-    if (menus.waitForShown(shown + 1, 10000))
+    if (waitUntil([&] { return menus.shown().size() > shown; }, 10000))
         describe(menus.shown().back().entries, L"", lines);
     else
         ADD_FAILURE() << "no tray menu shown";

@@ -110,7 +110,7 @@ sim::ShownMenu MenuTest::openPopup()
     const size_t before = menus().shown().size();
     menus().dismissNext();
     PostMessageW(VMK::DPPluginWindow, kPopupMessage, 0, WM_RBUTTONDOWN);
-    EXPECT_TRUE(menus().waitForShown(before + 1, 5000));
+    EXPECT_TRUE(waitUntil([&] { return menus().shown().size() > before; }, 5000));
     const auto shown = menus().shown();
     return shown.size() > before ? shown.back() : sim::ShownMenu{};
 }

@@ -76,7 +76,7 @@ protected:
             menus().dismissNext();
         const auto hidden = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(VMK::g_hiddenWindow.load()));
         EXPECT_TRUE(machine().component<sim::NotificationArea>().click(hidden, 128, sim::Click::Right));
-        EXPECT_TRUE(menus().waitForShown(before + 1, 10000));
+        EXPECT_TRUE(waitUntil([&] { return menus().shown().size() > before; }, 10000));
         const auto shown = menus().shown();
         return shown.size() > before ? shown.back() : sim::ShownMenu{};
     }
@@ -154,7 +154,7 @@ TEST_F(PartitionMenusThroughProgramTest, TheTrayMenuAndThePopupSetLayouts)
     const size_t before = menus().shown().size();
     menus().chooseCommand(13343);
     PostMessageW(VMK::DPPluginWindow, 0x9005, 0, WM_RBUTTONDOWN);
-    ASSERT_TRUE(menus().waitForShown(before + 1, 10000));
+    ASSERT_TRUE(waitUntil([&] { return menus().shown().size() > before; }, 10000));
     const sim::ShownMenu popup = menus().shown().back();
     EXPECT_EQ(popup.flags, static_cast<uint32_t>(TPM_RIGHTALIGN));
     EXPECT_EQ(popup.x, cursor.x);

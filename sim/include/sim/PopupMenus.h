@@ -2,11 +2,8 @@
 // The popup menus programs show on the machine (TrackPopupMenu), each recorded with its whole
 // tree, and the user's choice in them, which a test scripts beforehand. A menu shown with
 // nothing scripted is dismissed, as when the user clicks elsewhere.
-#include "sim/Clock.h"
 #include "sim/Machine.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -62,11 +59,6 @@ public:
     void choose(Chooser chooser);
 
     std::vector<ShownMenu> shown() const;
-    // Waits until at least `count` menus were shown; gives up once the machine time given and the
-    // host patience have both passed (Clock::waitPatiently). A caller that expects no menu gives
-    // no host patience, so that its wait ends with the machine time.
-    bool waitForShown(size_t count, uint64_t timeoutMs,
-                      std::chrono::nanoseconds hostPatience = Clock::kHostPatience) const;
 
     // The entry at a path of texts in a tree, or null.
     static const MenuEntry* find(const std::vector<MenuEntry>& entries, const std::vector<std::wstring>& path);
@@ -79,7 +71,6 @@ private:
     Machine& machine_;
     bool echo_;
     mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
     std::deque<Chooser> script_;
     std::vector<ShownMenu> shown_;
 };
