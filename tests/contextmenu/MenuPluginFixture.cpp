@@ -86,13 +86,18 @@ void MenuPluginTest::startProduct(bool realPreferences)
 
 MenuRead MenuPluginTest::readUntil(const std::function<bool(const MenuRead&)>& done, unsigned timeoutMs)
 {
+    // Each read starts the reader, a process of its own. On stepped time the machine waits for
+    // the test's next look, so looking every 5 ms made the product's settling after a display
+    // change (seconds of machine time) cost a loaded host hundreds of reader starts: over
+    // two minutes on one shared core.
+    constexpr DWORD kReadEveryMs = 100;
     MenuRead read;
     waitUntil(
         [&] {
             read = readMenu();
             return done(read);
         },
-        timeoutMs);
+        timeoutMs, kReadEveryMs);
     return read;
 }
 

@@ -38,6 +38,9 @@ protected:
     DdcCiLinkTest() : MachineTest(kFast), bus(clock()), responder(clock(), describe(realCapabilities())), link(bus)
     {
         bus.attach(sim::DdcCiResponder::kAddress, &responder);
+        // Stepped: machine time moves only while the link waits, so a host slow to run the test
+        // between two transactions cannot let a busy monitor's time pass unseen.
+        clock().setStepped(true);
     }
 
     LONG get(BYTE code) { return link.getVcp(code, type, current, maximum); }

@@ -4,9 +4,9 @@
 
 namespace test {
 
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs)
 {
-    return sim::Machine::current().clock().waitPatiently(condition, [] { Sleep(5); }, timeoutMs);
+    return sim::Machine::current().clock().waitPatiently(condition, [pollMs] { Sleep(pollMs); }, timeoutMs);
 }
 
 bool waitForObject(HANDLE object, DWORD timeoutMs)
