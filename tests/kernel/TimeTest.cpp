@@ -7,8 +7,10 @@
 
 namespace {
 
+// Stepped from its boot: two seconds before midnight, a host that is slow to reach the test's
+// first look would otherwise find the next day already.
 constexpr const char* kFixedMachine = R"(<machine name="fixed">
-  <clock start="2026-03-01T23:59:58" uptime-ms="4294967000" utc-offset-minutes="60"/>
+  <clock start="2026-03-01T23:59:58" uptime-ms="4294967000" utc-offset-minutes="60" stepped="true"/>
 </machine>)";
 
 class TimeTest : public test::MachineTest {
@@ -71,6 +73,7 @@ TEST_F(TimeTest, PerformanceCounterMeasuresMachineTime)
 
 TEST_F(TimeTest, ChangingTheSpeedWakesWaitsToReMeasure)
 {
+    clock().setStepped(false);
     clock().setSpeed(1.0);
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD result = 0;
