@@ -23,10 +23,4 @@ case "${MONOVUE_TEST_BUILD:-plain}" in
   *) echo "MONOVUE_TEST_BUILD is plain or checked, not $MONOVUE_TEST_BUILD" >&2; exit 2 ;;
 esac
 cmake --build "$build"
-# In CI a failing test runs once more before it fails the run: a few tests still fail now and
-# then on a loaded host for faults that are known and open (tests that wait on host time for a
-# real browser or a second process, and a few timed on a running machine clock). Every test must
-# still pass; the output keeps each failure that a retry passed. A person's run gets no retry.
-retry=()
-[ "${CI:-}" = true ] && retry=(--repeat until-pass:2)
-ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${retry[@]}"
+ctest --test-dir "$build" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
