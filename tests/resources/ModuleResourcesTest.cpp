@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -66,10 +65,17 @@ void PrintTo(const Module& module, std::ostream* out)
     *out << module.file;
 }
 
+// In one read: the Windows builds' debug files run to tens of megabytes, which a copy byte by
+// byte took seconds over in the sanitizer build, and past CTest's limit on a loaded host.
 std::vector<uint8_t> readFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return in ? bytes : std::vector<uint8_t>{};
 }
 
 std::wstring versionText(const sim::VersionInfo& version, const std::wstring& name)
