@@ -92,8 +92,12 @@ TEST_F(DdcPageTest, APageWriteReachesTheMonitorAndComesBack)
 
 TEST_F(DdcPageTest, ASliderSendsAFewWritesAndEndsOnItsLastValue)
 {
+    // Stepped: the page's calls take no machine time, so the slider takes its second however
+    // slow the host. On a running clock a busy two-core host stretched it to seconds, and the
+    // writes its time allowed passed the bound below.
+    clock().setStepped(true);
     const uint64_t start = clock().nowMs();
-    // One value every 10 ms of machine time (a loaded host may stretch the second).
+    // One value every 10 ms of machine time.
     for (int value = 1; value <= 100; ++value) {
         external(L"setData", {L"ddc.vcp16", std::to_wstring(value)});
         while (clock().nowMs() < start + 10u * static_cast<unsigned>(value))
