@@ -23,7 +23,9 @@ public:
     virtual int getTransparency() = 0;
     virtual void setTransparencyRange(int minimum, int maximum) = 0;
     virtual void getTransparencyRange(int* minimum, int* maximum) = 0;
-    // "run_at_startup" (default on), with the "TAVO Monovue" value of the machine's Run key.
+    // "run_at_startup" (default on): the "TAVO Monovue" value of the machine's Run key, or the
+    // user's where the machine refuses it. On exactly while either value exists; false when a
+    // change did not take effect (IAutostartState says why).
     virtual bool setRunAtStartup(bool on) = 0;
     virtual bool getRunAtStartup() = 0;
     // "context_menu" (default on): the shell context menu.
@@ -54,6 +56,21 @@ public:
 protected:
     // Never deleted through this interface: the product owns the plug-in.
     ~IPreference() = default;
+};
+
+// Why "Start with Windows" is not as the user last asked it; the preferences plug-in offers it
+// beside IPreference.
+class IAutostartState {
+public:
+    enum class Refusal {
+        None,              // the last change took effect
+        MachineValueStays, // asked off: the machine's Run value stays, which only an administrator may remove
+        KeysRefused,       // neither Run key took the change
+    };
+    virtual Refusal autostartRefusal() = 0;
+
+protected:
+    ~IAutostartState() = default;
 };
 
 // The presets plug-in (plug-in id 5): depends on 3 and 2, runs once its start job on its own

@@ -139,19 +139,22 @@ bool PreferencePlugin::writeSwitch(Switch which, bool on)
 
 bool PreferencePlugin::applyAutostart(bool on)
 {
-    if (!on) {
-        // Even when the value stays (no rights), a stored "0" makes the start it causes quit.
-        AutostartValue::remove();
-        return true;
+    if (on) {
+        std::wstring folder;
+        if (IStorage* settings = storage())
+            settings->getFolder(IStorage::kProgramFolder, folder);
+        else
+            folder = programFolder();
+        m_autostartRefusal = AutostartValue::turnOn(folder);
+    } else {
+        m_autostartRefusal = AutostartValue::turnOff();
     }
-    std::wstring folder;
-    if (IStorage* settings = storage())
-        settings->getFolder(IStorage::kProgramFolder, folder);
-    else
-        folder = programFolder();
-    AutostartValue::write(folder);
-    // A value an earlier run with administrator rights left still starts the program.
-    return AutostartValue::exists();
+    // The stored preference follows what Windows will do, so that a start through a Run value
+    // that stays is not ended by a stored "0", and the switch shows what is.
+    const bool starts = AutostartValue::startsWithWindows();
+    if (storage() != nullptr)
+        writeSwitch(kRunAtStartup, starts);
+    return starts == on;
 }
 
 int PreferencePlugin::allowedTransparency(int alpha) const
@@ -188,17 +191,14 @@ void PreferencePlugin::getTransparencyRange(int* minimum, int* maximum)
 
 bool PreferencePlugin::setRunAtStartup(bool on)
 {
-    if (!applyAutostart(on)) {
-        // Nothing would start the program: the page must not show autostart on.
-        writeSwitch(kRunAtStartup, false);
-        return false;
-    }
-    return writeSwitch(kRunAtStartup, on);
+    return applyAutostart(on);
 }
 
 bool PreferencePlugin::getRunAtStartup()
 {
-    return readSwitch(kRunAtStartup);
+    // What Windows does, not what was asked: the machine's value may be an installer's or an
+    // administrator's, beyond this user's reach.
+    return AutostartValue::startsWithWindows();
 }
 
 bool PreferencePlugin::setContextMenu(bool on)

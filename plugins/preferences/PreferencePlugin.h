@@ -1,8 +1,8 @@
 #pragma once
 // The preferences plug-in (plug-in id 4): the user's program preferences as decimal texts in the
-// user hive, the two that act outside the program (autostart under the machine's Run key and
-// the shortcut on the Desktop), and the language of the user interface, whose library it
-// replaces when the user's Windows language changes.
+// user hive, the two that act outside the program (autostart under a Run key and the shortcut
+// on the Desktop), and the language of the user interface, whose library it replaces when the
+// user's Windows language changes.
 #include <ColorUtilityServices.h>
 #include <PlugInBase.h>
 
@@ -12,10 +12,10 @@ namespace VMK {
 
 class IStorage;
 
-class PreferencePlugin : public PlugInBase, public IPreference {
+class PreferencePlugin : public PlugInBase, public IPreference, public IAutostartState {
 public:
-    // Writes or removes the Run value after the stored "run_at_startup" and keeps the language
-    // the program's start-up loaded.
+    // Writes or removes the Run value after the stored "run_at_startup", then stores what
+    // Windows will do, and keeps the language the program's start-up loaded.
     explicit PreferencePlugin(IProduct* product);
     ~PreferencePlugin() override;
 
@@ -53,6 +53,8 @@ public:
     bool setEnableAutoUpdate(bool on) override;
     bool getEnableAutoUpdate() override;
 
+    Refusal autostartRefusal() override { return m_autostartRefusal; }
+
     // The language code whose library the process uses.
     const std::wstring& uiLanguageCode() const noexcept { return m_languageCode; }
     // The Desktop shortcut's file.
@@ -73,7 +75,8 @@ private:
     // Stores `value` unless it is stored already, and publishes the key when it changed.
     bool writeNumber(const wchar_t* key, int value);
     bool writeSwitch(Switch which, bool on);
-    // The Run value after `on`; false when it did not take effect.
+    // The Run values after `on`, and "run_at_startup" after what they now do; false when they
+    // do not do as asked (m_autostartRefusal says why).
     bool applyAutostart(bool on);
     // An alpha outside the range reads as opaque, the range's top.
     int allowedTransparency(int alpha) const;
@@ -85,6 +88,7 @@ private:
     std::wstring m_shortcutPath;             // the Desktop shortcut's file
     std::wstring m_shortcutDescription;      // the shortcut's description, empty until set
     std::wstring m_languageCode;             // the code of the language library in use
+    Refusal m_autostartRefusal = Refusal::None; // why the last autostart change did not take effect
 };
 
 } // namespace VMK

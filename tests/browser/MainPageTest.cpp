@@ -16,11 +16,13 @@
 
 #include "support/MachineFiles.h"
 #include "support/MonitorSource.h"
+#include "support/RegistryWriter.h"
 
 #include <sim/Desktop.h>
 #include <sim/FileDialogs.h>
 #include <sim/InputSettings.h>
 #include <sim/LayeredWindows.h>
+#include <sim/SystemProfile.h>
 
 #include <filesystem>
 #include <fstream>
@@ -279,6 +281,17 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
         pump();
         return machine().component<sim::Desktop>().window(window)->topmost;
     }));
+    // Start with Windows, asked off while an administrator's Run value starts the program for
+    // every user: the switch stays on and says why.
+    auto& profile = machine().component<sim::SystemProfile>();
+    profile.setElevated(true);
+    writeRegistryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"TAVO Monovue",
+                      L"\"C:\\Monovue\\Monovue.exe\" startup_folder");
+    profile.setElevated(false);
+    chromium().evaluate("document.getElementById('pref-run_at_startup').click()");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('pref-run_at_startup').checked && "
+                                   "document.getElementById('pref-run_at_startup-answer').textContent.includes("
+                                   "'Only an administrator can turn that off.')"));
     savePicture("main-page-preferences.png");
 
     // Mouse: 47 on the pointer slider comes back as 45, the machine's speed 9.

@@ -1,5 +1,5 @@
 // The preferences: stored decimal texts with their defaults and change events, autostart under
-// the machine's Run key, and the Desktop shortcut.
+// the machine's or the user's Run key, and the Desktop shortcut.
 #include "PreferencesFixture.h"
 #include "support/MachineFiles.h"
 
@@ -104,46 +104,61 @@ TEST_F(Preferences, TransparencyOutsideItsRangeStoresAndReadsTheMaximum)
     EXPECT_EQ(maximum, 255);
 }
 
-TEST_F(Preferences, AnElevatedRunWritesTheQuotedCommandToTheRunKey)
+constexpr const wchar_t* kCommand =
+    L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe\" startup_folder";
+constexpr const wchar_t* kInstallersCommand = L"\"C:\\Monovue\\Monovue.exe\" startup_folder";
+
+// A change of "Start with Windows" from a set of Run values, as this user may make it.
+struct AutostartCase {
+    const char* name;
+    bool elevated;                          // an administrator's program with its rights
+    const wchar_t* machineBefore;           // the machine's Run value before; null: none
+    const wchar_t* userBefore;              // the user's
+    bool ask;                               // on or off
+    bool taken;                             // what the set answers
+    const wchar_t* machineAfter;
+    const wchar_t* userAfter;
+    VMK::IAutostartState::Refusal refusal;
+};
+
+using Refusal = VMK::IAutostartState::Refusal;
+const AutostartCase kAutostartCases[] = {
+    {"a standard user gets the user's value", false, nullptr, nullptr, true, true, nullptr, kCommand, Refusal::None},
+    {"the machine's value replaces the user's", true, nullptr, kInstallersCommand, true, true, kCommand, nullptr,
+     Refusal::None},
+    {"an installer's value is not doubled", false, kInstallersCommand, kCommand, true, true, kInstallersCommand,
+     nullptr, Refusal::None},
+    {"off without rights keeps the machine's value", false, kInstallersCommand, kCommand, false, false,
+     kInstallersCommand, nullptr, Refusal::MachineValueStays},
+    {"off removes the user's value", false, nullptr, kCommand, false, true, nullptr, nullptr, Refusal::None},
+    {"off with rights removes both", true, kInstallersCommand, kCommand, false, true, nullptr, nullptr, Refusal::None},
+};
+
+TEST_F(Preferences, StartWithWindowsIsOnExactlyWhileARunValueStartsTheProgram)
 {
-    setElevated(true);
-    VMK::IPreference& preferences = start();
-    EXPECT_TRUE(preferences.setRunAtStartup(false));
-    EXPECT_FALSE(runValue());
-    EXPECT_TRUE(preferences.setRunAtStartup(true));
-    EXPECT_EQ(runValue(), L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe\" startup_folder");
-    EXPECT_EQ(userValue(L"run_at_startup"), L"1");
-}
+    for (const AutostartCase& entry : kAutostartCases) {
+        SCOPED_TRACE(entry.name);
+        setElevated(false);
+        setUserValue(L"run_at_startup", L"0");
+        VMK::PreferencePlugin& preferences = start();
+        // The values are put in place after the construction, which writes them as well; the
+        // switch shows them, whatever was stored.
+        putRunValue(HKEY_LOCAL_MACHINE, entry.machineBefore);
+        putRunValue(HKEY_CURRENT_USER, entry.userBefore);
+        EXPECT_EQ(preferences.getRunAtStartup(), entry.machineBefore != nullptr || entry.userBefore != nullptr);
+        setElevated(entry.elevated);
 
-TEST_F(Preferences, WithoutRightsAndWithoutARunValueAutostartCannotBeTurnedOn)
-{
-    VMK::IPreference& preferences = start();
-    // Read at construction: the default is stored, though nothing could be written to the Run key.
-    EXPECT_EQ(userValue(L"run_at_startup"), L"1");
-    EXPECT_FALSE(runValue());
-
-    EXPECT_TRUE(preferences.setRunAtStartup(false));
-    EXPECT_EQ(userValue(L"run_at_startup"), L"0");
-    EXPECT_FALSE(preferences.setRunAtStartup(true));
-    EXPECT_EQ(userValue(L"run_at_startup"), L"0");
-    EXPECT_FALSE(preferences.getRunAtStartup());
-    EXPECT_FALSE(runValue());
-}
-
-TEST_F(Preferences, ARunValueLeftByAnElevatedRunKeepsAutostartSwitchable)
-{
-    setElevated(true);
-    start();
-    ASSERT_TRUE(runValue());
-    setElevated(false);
-
-    VMK::IPreference& preferences = start();
-    EXPECT_TRUE(preferences.setRunAtStartup(false));
-    EXPECT_EQ(userValue(L"run_at_startup"), L"0");
-    // The value stays (no rights to delete it), and a start through it quits on the stored "0".
-    EXPECT_TRUE(runValue());
-    EXPECT_TRUE(preferences.setRunAtStartup(true));
-    EXPECT_EQ(userValue(L"run_at_startup"), L"1");
+        EXPECT_EQ(preferences.setRunAtStartup(entry.ask), entry.taken);
+        EXPECT_EQ(runValue(HKEY_LOCAL_MACHINE), entry.machineAfter ? std::optional<std::wstring>(entry.machineAfter)
+                                                                   : std::nullopt);
+        EXPECT_EQ(runValue(HKEY_CURRENT_USER), entry.userAfter ? std::optional<std::wstring>(entry.userAfter)
+                                                               : std::nullopt);
+        const bool starts = entry.machineAfter != nullptr || entry.userAfter != nullptr;
+        EXPECT_EQ(preferences.getRunAtStartup(), starts);
+        EXPECT_EQ(preferences.autostartRefusal(), entry.refusal);
+        // A start through the value that stays is not ended by a stored "0".
+        EXPECT_EQ(userValue(L"run_at_startup"), starts ? L"1" : L"0");
+    }
 }
 
 TEST_F(Preferences, ConstructionFollowsTheStoredAutostart)
@@ -154,7 +169,18 @@ TEST_F(Preferences, ConstructionFollowsTheStoredAutostart)
     EXPECT_FALSE(runValue());
     setUserValue(L"run_at_startup", L"1");
     start();
-    EXPECT_TRUE(runValue());
+    EXPECT_EQ(runValue(), kCommand);
+    EXPECT_FALSE(runValue(HKEY_CURRENT_USER));
+
+    // A standard user who had it off finds the value an administrator wrote since: it starts the
+    // program, and the switch says so and why.
+    setUserValue(L"run_at_startup", L"0");
+    setElevated(false);
+    VMK::PreferencePlugin& preferences = start();
+    EXPECT_EQ(runValue(), kCommand);
+    EXPECT_TRUE(preferences.getRunAtStartup());
+    EXPECT_EQ(preferences.autostartRefusal(), Refusal::MachineValueStays);
+    EXPECT_EQ(userValue(L"run_at_startup"), L"1");
 }
 
 TEST_F(Preferences, TheShortcutIsMadeOnceAndDeletedWhenTurnedOff)

@@ -10,6 +10,11 @@
 #include <windows.h>
 
 namespace test {
+namespace {
+
+constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+} // namespace
 
 PreferencesTest::PreferencesTest(std::string description) : MachineTest(kFast, std::move(description))
 {
@@ -39,9 +44,25 @@ void PreferencesTest::setUserValue(const wchar_t* name, const std::wstring& valu
     writeRegistryText(HKEY_CURRENT_USER, L"Software\\Vellmark\\TAVO Monovue", name, value);
 }
 
-std::optional<std::wstring> PreferencesTest::runValue()
+std::optional<std::wstring> PreferencesTest::runValue(HKEY hive)
 {
-    return registryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"TAVO Monovue");
+    return registryText(hive, kRunKey, L"TAVO Monovue");
+}
+
+void PreferencesTest::putRunValue(HKEY hive, const wchar_t* command)
+{
+    const bool wasElevated = machine().component<sim::SystemProfile>().elevated();
+    setElevated(true);
+    if (command != nullptr) {
+        writeRegistryText(hive, kRunKey, L"TAVO Monovue", command);
+    } else {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(hive, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"TAVO Monovue");
+            RegCloseKey(key);
+        }
+    }
+    setElevated(wasElevated);
 }
 
 void PreferencesTest::setElevated(bool elevated)

@@ -43,8 +43,10 @@ protected:
     // A text value of the user's program key; nullopt when absent.
     static std::optional<std::wstring> userValue(const wchar_t* name);
     static void setUserValue(const wchar_t* name, const std::wstring& value);
-    // The program's value under the machine's Run key; nullopt when absent.
-    static std::optional<std::wstring> runValue();
+    // The program's value under the Run key of `hive` (the machine's by default); nullopt when absent.
+    static std::optional<std::wstring> runValue(HKEY hive = HKEY_LOCAL_MACHINE);
+    // A Run value as an installer (for the machine) or another program left it; null: none.
+    void putRunValue(HKEY hive, const wchar_t* command);
     void setElevated(bool elevated);
 
     SettingsProduct product;

@@ -1,14 +1,16 @@
 // The settings pages' view models through the program's own product, its plug-ins and a
 // dialog's external object, on the default machine: rotation turns the DELL's desktop, the
 // preferences change the dialog's window, the utilities change the machine's mouse and start
-// the Magnifier.
+// the Magnifier; "Start with Windows" says why it stays on.
 #include "UiFixture.h"
 
 #include "support/MonitorSource.h"
+#include "support/RegistryWriter.h"
 
 #include <sim/Desktop.h>
 #include <sim/InputSettings.h>
 #include <sim/LayeredWindows.h>
+#include <sim/SystemProfile.h>
 
 #include <algorithm>
 
@@ -76,6 +78,27 @@ TEST_F(SettingsThroughProductTest, PreferencesChangeTheDialogsWindow)
     EXPECT_EQ(getData(L"preferences.always_on_top"), LR"({"name":"preferences.always_on_top","value":"1"})");
     EXPECT_EQ(setData(L"preferences.always_on_top", L"0"), L"true");
     EXPECT_FALSE(machine().component<sim::Desktop>().window(window)->topmost);
+}
+
+// A standard user turns "Start with Windows" off while an administrator's Run value starts the
+// program for everyone: the switch stays on and the page is told why.
+TEST_F(SettingsThroughProductTest, StartWithWindowsStaysOnUnderAnAdministratorsValueAndSaysWhy)
+{
+    startProduct(DdcKind::Program, PreferencesKind::Program);
+    openDialog();
+    // The first start wrote the user's value: the machine refuses a standard user.
+    EXPECT_EQ(getData(L"preferences.run_at_startup"), LR"({"name":"preferences.run_at_startup","value":"1"})");
+    auto& profile = machine().component<sim::SystemProfile>();
+    profile.setElevated(true);
+    test::writeRegistryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            L"TAVO Monovue", L"\"C:\\Monovue\\Monovue.exe\" startup_folder");
+    profile.setElevated(false);
+
+    EXPECT_EQ(setData(L"preferences.run_at_startup", L"0"), L"false");
+    EXPECT_EQ(getData(L"preferences.run_at_startup"),
+              LR"({"name":"preferences.run_at_startup","value":"1","note":"Windows starts TAVO Monovue for every )"
+              LR"(user of this PC. Only an administrator can turn that off."})");
+    EXPECT_EQ(getData(L"preferences.native_run_at_startup"), L"1");
 }
 
 TEST_F(SettingsThroughProductTest, UtilitiesChangeTheMouseAndStartTheMagnifier)

@@ -52,13 +52,29 @@ constexpr SwitchWriter kSwitchWriters[] = {
     {L"enable_shortcut", &IPreference::setEnableShortcut},
 };
 
-std::wstring jsonValue(const wchar_t* name, int value)
+std::wstring jsonValue(const wchar_t* name, int value, const wchar_t* note = nullptr)
 {
     JsonHelper json(name);
     json.AddValue(L"value", std::to_wstring(value));
+    if (note != nullptr)
+        json.AddValue(L"note", note);
     std::wstring text;
     json.toString(text);
     return text;
+}
+
+// What the person is told when "Start with Windows" is not as they asked; null when it is.
+const wchar_t* autostartNote(IAutostartState* autostart)
+{
+    switch (autostart ? autostart->autostartRefusal() : IAutostartState::Refusal::None) {
+    case IAutostartState::Refusal::MachineValueStays:
+        return L"Windows starts TAVO Monovue for every user of this PC. Only an administrator can turn that off.";
+    case IAutostartState::Refusal::KeysRefused:
+        return L"Windows did not let TAVO Monovue change whether it starts with Windows.";
+    case IAutostartState::Refusal::None:
+        break;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -67,7 +83,9 @@ PREFERENCE_VM::PREFERENCE_VM(IBasicPresenter* presenter) : ViewModelBase(present
 
 void PREFERENCE_VM::init(IProduct* product)
 {
-    m_preferences = product ? dynamic_cast<IPreference*>(product->getPlugin(kPreferencePluginId)) : nullptr;
+    IPlugin* plugin = product ? product->getPlugin(kPreferencePluginId) : nullptr;
+    m_preferences = dynamic_cast<IPreference*>(plugin);
+    m_autostart = dynamic_cast<IAutostartState*>(plugin);
     if (!m_preferences)
         return;
     m_preferences->setTransparencyRange(kLeastTransparency, kOpaque);
@@ -92,7 +110,9 @@ bool PREFERENCE_VM::getData(std::wstring member, std::wstring& out)
         if (member.find(reader.contained) == std::wstring::npos)
             continue;
         const int value = (m_preferences->*reader.get)() ? 1 : 0;
-        out = member.find(L"native") != std::wstring::npos ? std::to_wstring(value) : jsonValue(reader.jsonName, value);
+        const wchar_t* note = reader.get == &IPreference::getRunAtStartup ? autostartNote(m_autostart) : nullptr;
+        out = member.find(L"native") != std::wstring::npos ? std::to_wstring(value)
+                                                            : jsonValue(reader.jsonName, value, note);
         return true;
     }
     return false;

@@ -1,11 +1,14 @@
 #pragma once
 // The "preferences" view model: the program's preferences (plug-in 4) for the pages. Members
 // holding "native" answer the plain decimal text the main dialog reads at start-up; the others
-// answer JSON. It pushes nothing to the page: the presenter itself follows the preference events.
+// answer JSON ("run_at_startup" with a "note" that tells the person why it is not as they asked,
+// when it is not). It pushes nothing to the page: the presenter itself follows the preference
+// events.
 #include "ViewModelBase.h"
 
 namespace VMK {
 
+class IAutostartState;
 class IPreference;
 class IProduct;
 
@@ -26,7 +29,8 @@ public:
     bool call(std::wstring member, const std::wstring& arguments, std::wstring& out) override;
 
 private:
-    IPreference* m_preferences = nullptr; // plug-in 4, not owned
+    IPreference* m_preferences = nullptr;     // plug-in 4, not owned
+    IAutostartState* m_autostart = nullptr;   // the same plug-in's autostart refusals; may be null
 };
 
 } // namespace VMK

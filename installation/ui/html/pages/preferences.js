@@ -24,6 +24,9 @@
     const box = document.getElementById("pref-" + member);
     box.disabled = !reply;
     if (reply) box.checked = Number(reply.value) === 1;
+    // Why the switch is not as the person asked (Start with Windows under an administrator's value).
+    const answer = document.getElementById("pref-" + member + "-answer");
+    if (answer) answer.textContent = reply && reply.note ? reply.note : "";
   }
 
   function pull() {
