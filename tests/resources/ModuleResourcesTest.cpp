@@ -147,10 +147,12 @@ protected:
             SKIP_FOR_MISSING_TOOL("no Windows build in " + folder_.string() + " (tools/build-windows.sh makes it)");
     }
 
+    // The resources of a file of the program's folder, or of another file of the build (a path with a folder).
     std::vector<resources::ResourceEntry> entries(const std::string& file)
     {
         std::string error;
-        auto read = resources::readPeResources(readFile(folder_ / "app" / file), error);
+        const std::filesystem::path path = file.find('/') == std::string::npos ? folder_ / "app" / file : folder_ / file;
+        auto read = resources::readPeResources(readFile(path), error);
         EXPECT_TRUE(read) << file << ": " << error;
         return read ? *read : std::vector<resources::ResourceEntry>{};
     }
@@ -168,7 +170,24 @@ TEST_F(WindowsBuildTest, ExecutableHoldsItsIconVersionBlockManifestAndStringTabl
     std::vector<int> sizes;
     for (const auto& image : *icons)
         sizes.push_back(image.width);
-    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48}));
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
+    // Explorer's large views take the 256 pixel image, which Windows reads PNG-compressed.
+    const auto group = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
+        return entry.type.is(resources::kTypeGroupIcon) && entry.name.is(128);
+    });
+    ASSERT_NE(group, resources.end());
+    ASSERT_EQ(group->data.size(), 6u + 5 * 14);
+    const uint16_t largeId = resources::read16(&group->data[6 + 4 * 14 + 12]);
+    EXPECT_EQ(group->data[6 + 4 * 14], 0) << "a width of 0 stands for 256";
+    const auto large = std::find_if(resources.begin(), resources.end(), [&](const auto& entry) {
+        return entry.type.is(resources::kTypeIcon) && entry.name.is(largeId);
+    });
+    ASSERT_NE(large, resources.end());
+    ASSERT_GE(large->data.size(), 8u);
+    EXPECT_EQ(std::string(large->data.begin() + 1, large->data.begin() + 4), "PNG");
+    EXPECT_EQ(icons->back().height, 256);
+    EXPECT_EQ(icons->back().pixels.front() >> 24, 0u) << "the corner is transparent";
+    EXPECT_EQ(icons->back().pixels[128 * 256 + 128] >> 24, 0xFFu) << "the screen is opaque";
 
     const auto version = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
         return entry.type.is(resources::kTypeVersion) && entry.name.is(1);
@@ -194,6 +213,50 @@ TEST_F(WindowsBuildTest, ExecutableHoldsItsIconVersionBlockManifestAndStringTabl
     for (const Text& expected : kEnglishTexts) {
         ASSERT_TRUE(strings->count(expected.id)) << expected.id;
         EXPECT_EQ(strings->at(expected.id), expected.english);
+    }
+}
+
+// A file the Windows build ships, with the language its resources are marked with.
+struct ShippedFile {
+    const char* path;       // in the build folder
+    const char* fileName;   // its version block's own name
+    uint16_t language;
+    bool manifest;          // a program's, asking for the user's own rights
+};
+
+constexpr ShippedFile kShippedFiles[] = {
+    {"Monovue.exe", "Monovue.exe", 0x0409, true},
+    {"resource-en.dll", "resource-en.dll", 0x0409, false},
+    {"resource-de.dll", "resource-de.dll", 0x0407, false},
+    {"tools/probe/monovue-probe.exe", "monovue-probe.exe", 0x0409, true},
+};
+
+// Explorer's Details page and the language Windows picks a library's resources by read these.
+TEST_F(WindowsBuildTest, EveryShippedFileCarriesAVersionBlockInItsLanguage)
+{
+    for (const ShippedFile& shipped : kShippedFiles) {
+        SCOPED_TRACE(shipped.path);
+        const auto resources = entries(shipped.path);
+        for (const resources::ResourceEntry& entry : resources)
+            EXPECT_EQ(entry.language, shipped.language) << "resource " << entry.type.display() << " " << entry.name.display();
+        const auto version = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
+            return entry.type.is(resources::kTypeVersion);
+        });
+        ASSERT_NE(version, resources.end());
+        const auto decoded = sim::VersionInfo::decode(version->data.data(), version->data.size(), 2);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->tables.at(0).language, shipped.language);
+        EXPECT_EQ(versionText(*decoded, L"OriginalFilename"), sim::fromUtf8(shipped.fileName));
+        EXPECT_EQ(versionText(*decoded, L"ProductVersion"), installedVersion());
+
+        const auto manifest = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
+            return entry.type.is(resources::kTypeManifest) && entry.name.is(1);
+        });
+        ASSERT_EQ(manifest != resources.end(), shipped.manifest);
+        if (shipped.manifest) {
+            const std::string text(manifest->data.begin(), manifest->data.end());
+            EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << text;
+        }
     }
 }
 

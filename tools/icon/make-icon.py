@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a monitor with a brightness dial on its screen, and writes it as a
-Windows .ico file with 16, 24, 32 and 48 pixel images (32-bit BGRA with an AND mask each).
+Windows .ico file with 16, 24, 32 and 48 pixel images (32-bit BGRA with an AND mask each) and a
+256 pixel image for Explorer's large views, PNG-compressed as Windows expects at that size.
 
     tools/icon/make-icon.py app/resources/Monovue.ico
 
@@ -9,8 +10,10 @@ The output is committed; run this again only to change the drawing.
 import math
 import struct
 import sys
+import zlib
 
 SIZES = (16, 24, 32, 48)
+PNG_SIZE = 256
 SAMPLES = 4  # per axis, for smooth edges
 
 
@@ -99,14 +102,25 @@ def dib(size, rows):
     return header + colours + bytes(mask)
 
 
+def png(size, rows):
+    """An 8-bit RGBA PNG file."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    raw = b''.join(b'\0' + bytes(channel for pixel in row for channel in pixel) for row in rows)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit('usage: make-icon.py OUTPUT.ico')
-    images = [dib(size, render(size)) for size in SIZES]
+    sizes = SIZES + (PNG_SIZE,)
+    images = [dib(size, render(size)) for size in SIZES] + [png(PNG_SIZE, render(PNG_SIZE))]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for size, image in zip(SIZES, images):
-        out += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), offset)
+    for size, image in zip(sizes, images):
+        # A width and height of 0 stand for 256.
+        out += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
         offset += len(image)
     out += b''.join(images)
     with open(sys.argv[1], 'wb') as file:

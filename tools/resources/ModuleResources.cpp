@@ -2,7 +2,10 @@
 
 #include <sim/Text.h>
 
+#include <png.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace resources {
 namespace {
@@ -22,12 +25,43 @@ const ResourceEntry* find(const std::vector<ResourceEntry>& entries, uint16_t ty
     return nullptr;
 }
 
+constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// A PNG-compressed icon image, as Windows keeps the large ones.
+std::optional<sim::ResourceFile::Image> decodePngIconImage(const std::vector<uint8_t>& data, std::string& error)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.data(), data.size()) || png.width == 0 || png.width > 256 ||
+        png.height == 0 || png.height > 256) {
+        png_image_free(&png);
+        error = "an icon image that is no PNG image of 1 to 256 pixels";
+        return std::nullopt;
+    }
+    png.format = PNG_FORMAT_BGRA; // B, G, R, A in memory: 0xAARRGGBB, as the bitmaps give
+    sim::ResourceFile::Image image;
+    image.width = static_cast<uint16_t>(png.width);
+    image.height = static_cast<uint16_t>(png.height);
+    image.pixels.resize(size_t{png.width} * png.height);
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&png);
+        error = "a damaged PNG icon image";
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = read32(&bytes[i * 4]);
+    return image;
+}
+
 // A 32-bit icon image: BITMAPINFOHEADER with the doubled height, bottom-up BGRA rows, then the
-// AND mask (ignored: the alpha channel says the same).
+// AND mask (ignored: the alpha channel says the same); or a PNG image.
 std::optional<sim::ResourceFile::Image> decodeIconImage(const std::vector<uint8_t>& data, std::string& error)
 {
+    if (data.size() >= sizeof kPngSignature && std::memcmp(data.data(), kPngSignature, sizeof kPngSignature) == 0)
+        return decodePngIconImage(data, error);
     if (data.size() < kBitmapHeaderSize || read32(data.data()) != kBitmapHeaderSize) {
-        error = "an icon image that is not a bitmap (PNG images are not read)";
+        error = "an icon image that is neither a bitmap nor a PNG image";
         return std::nullopt;
     }
     const uint32_t width = read32(&data[4]);
