@@ -1,11 +1,14 @@
 #include "SettingsStorage.h"
 
+#include "DebugPrint.h"
 #include "KnownFolders.h"
 #include "PathComponent.h"
 
 #include <shlobj.h>
 
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace VMK {
 
@@ -27,11 +30,50 @@ bool writeDword(const RegistryKey& key, const wchar_t* name, DWORD value)
     return key.setValue(name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
-bool readDword(const RegistryKey& key, const wchar_t* name, DWORD& value)
+std::wstring hiveName(HKEY hive)
+{
+    return hive == HKEY_LOCAL_MACHINE ? L"HKLM\\" : L"HKCU\\";
+}
+
+// A value that is there but not of the type or size its reader takes is not used; that is
+// logged once per value and fault for the process, as such a value is read again at every use.
+void reportUnusableValue(const std::wstring& where, const wchar_t* name, const std::wstring& fault)
+{
+    static std::mutex reportedLock;
+    static std::set<std::wstring> reported;
+    const std::wstring what = where + L"\\" + (name != nullptr ? name : L"") + L": " + fault;
+    {
+        std::lock_guard<std::mutex> guard(reportedLock);
+        if (!reported.insert(what).second) {
+            return;
+        }
+    }
+    DebugPrint(L"Settings: the value %ls; it is not used\n", what.c_str());
+}
+
+std::wstring typeFault(DWORD type, const wchar_t* wanted)
+{
+    return L"is of type " + std::to_wstring(type) + L", not " + wanted;
+}
+
+std::wstring sizeFault(size_t size, const wchar_t* limit)
+{
+    return L"holds " + std::to_wstring(size) + L" bytes, " + limit;
+}
+
+bool readDword(const RegistryKey& key, const std::wstring& where, const wchar_t* name, DWORD& value)
 {
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (!key.queryValue(name, type, data) || type != REG_DWORD || data.size() != sizeof(DWORD)) {
+    if (!key.queryValue(name, type, data)) {
+        return false;
+    }
+    if (type != REG_DWORD) {
+        reportUnusableValue(where, name, typeFault(type, L"a DWORD"));
+        return false;
+    }
+    if (data.size() != sizeof(DWORD)) {
+        reportUnusableValue(where, name, sizeFault(data.size(), L"not 4"));
         return false;
     }
     std::memcpy(&value, data.data(), sizeof(DWORD));
@@ -98,6 +140,11 @@ std::wstring SettingsStorage::plainKeyPath(const wchar_t* subKey)
     }
 }
 
+std::wstring SettingsStorage::plainValuePlace(int scope, const wchar_t* subKey)
+{
+    return hiveName(scope == kMachineScope ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER) + plainKeyPath(subKey);
+}
+
 RegistryKey SettingsStorage::plainKeyForWriting(const wchar_t* subKey)
 {
     return RegistryKey::create(HKEY_CURRENT_USER, plainKeyPath(subKey), KEY_WRITE);
@@ -139,7 +186,11 @@ bool SettingsStorage::getBinary(int scope, const wchar_t* name, BYTE* buffer, DW
     }
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (!plainKeyForReading(scope, subKey).queryValue(name, type, data) || type != REG_BINARY) {
+    if (!plainKeyForReading(scope, subKey).queryValue(name, type, data)) {
+        return false;
+    }
+    if (type != REG_BINARY) {
+        reportUnusableValue(plainValuePlace(scope, subKey), name, typeFault(type, L"binary"));
         return false;
     }
     if (buffer == nullptr) {
@@ -147,6 +198,8 @@ bool SettingsStorage::getBinary(int scope, const wchar_t* name, BYTE* buffer, DW
         return !data.empty();
     }
     if (data.size() > *size) {
+        reportUnusableValue(plainValuePlace(scope, subKey), name,
+                            sizeFault(data.size(), (L"more than " + std::to_wstring(*size)).c_str()));
         return false;
     }
     if (!data.empty()) {
@@ -158,14 +211,19 @@ bool SettingsStorage::getBinary(int scope, const wchar_t* name, BYTE* buffer, DW
 DWORD SettingsStorage::getDword(int scope, const wchar_t* name, DWORD fallback, const wchar_t* subKey)
 {
     DWORD value = 0;
-    return readDword(plainKeyForReading(scope, subKey), name, value) ? value : fallback;
+    return readDword(plainKeyForReading(scope, subKey), plainValuePlace(scope, subKey), name, value) ? value
+                                                                                                      : fallback;
 }
 
 bool SettingsStorage::getString(int scope, const wchar_t* name, std::wstring& value, const wchar_t* subKey)
 {
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (!plainKeyForReading(scope, subKey).queryValue(name, type, data) || !isText(type)) {
+    if (!plainKeyForReading(scope, subKey).queryValue(name, type, data)) {
+        return false;
+    }
+    if (!isText(type)) {
+        reportUnusableValue(plainValuePlace(scope, subKey), name, typeFault(type, L"text"));
         return false;
     }
     value = textOfValue(data);
@@ -184,15 +242,24 @@ bool SettingsStorage::setStringAt(int scope, const wchar_t* key, const wchar_t* 
 
 bool SettingsStorage::getDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD& value)
 {
-    return readDword(RegistryKey::open(hiveOf(scope), key, KEY_READ), name, value);
+    return readDword(RegistryKey::open(hiveOf(scope), key, KEY_READ), hiveName(hiveOf(scope)) + key, name, value);
 }
 
 bool SettingsStorage::getStringAt(int scope, const wchar_t* key, const wchar_t* name, std::wstring& value)
 {
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
-    if (!RegistryKey::open(hiveOf(scope), key, KEY_READ).queryValue(name, type, data) || !isText(type) ||
-        data.size() > kMaxStringAtLength * sizeof(WCHAR)) {
+    if (!RegistryKey::open(hiveOf(scope), key, KEY_READ).queryValue(name, type, data)) {
+        return false;
+    }
+    if (!isText(type)) {
+        reportUnusableValue(hiveName(hiveOf(scope)) + key, name, typeFault(type, L"text"));
+        return false;
+    }
+    if (data.size() > kMaxStringAtLength * sizeof(WCHAR)) {
+        reportUnusableValue(hiveName(hiveOf(scope)) + key, name,
+                            L"holds " + std::to_wstring(data.size() / sizeof(WCHAR)) + L" characters, more than " +
+                                std::to_wstring(kMaxStringAtLength));
         return false;
     }
     value = textOfValue(data);

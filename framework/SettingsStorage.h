@@ -34,6 +34,8 @@ public:
 private:
     // The registry path, or its sub-key: one component made of `subKey` whatever it contains.
     std::wstring plainKeyPath(const wchar_t* subKey);
+    // The hive and plain key a reader looks in, for the log.
+    std::wstring plainValuePlace(int scope, const wchar_t* subKey);
     // The plain key for writing in the user hive.
     RegistryKey plainKeyForWriting(const wchar_t* subKey);
     // The plain key for reading: the machine hive's must exist, the user hive's is created.

@@ -8,5 +8,8 @@ namespace VMK {
 std::string toUtf8(const std::wstring& text);
 // Invalid UTF-8 becomes U+FFFD.
 std::wstring fromUtf8(const std::string& text);
+// Whether the bytes are UTF-8 as the standard allows it: no stray or missing continuation
+// bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isWellFormedUtf8(const char* bytes, size_t size);
 
 } // namespace VMK

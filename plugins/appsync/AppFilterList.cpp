@@ -4,6 +4,7 @@
 #include "AppWindows.h"
 #include "StoreFiles.h"
 
+#include <DebugPrint.h>
 #include <Utf8Text.h>
 #include <XmlFile.h>
 
@@ -73,8 +74,19 @@ bool ContainsSameApp(const AppIDSet& set, const AppID& id)
 bool ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out)
 {
     pugi::xml_document document;
-    if (loadXmlFile(path, document) != XmlFileLoad::Loaded)
+    switch (loadXmlFile(path, document)) {
+    case XmlFileLoad::Loaded:
+        break;
+    case XmlFileLoad::Malformed:
+        // The list is saved over it at the next change: keep the user's text for repair.
+        setXmlFileAside(L"AppSyncFilter", path);
         return false;
+    case XmlFileLoad::Unreadable:
+        DebugPrint(L"AppSyncFilter: %ls cannot be read\n", path.c_str());
+        return false;
+    case XmlFileLoad::Missing:
+        return false;
+    }
     std::set<AppID, AppIDKeyOrder> entries;
     for (const pugi::xml_node& entry : document.child("AppSyncFilter").children()) {
         if (entry.type() != pugi::node_element)

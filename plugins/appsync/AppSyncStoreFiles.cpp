@@ -10,6 +10,7 @@
 #include "RecordText.h"
 #include "StoreFiles.h"
 
+#include <DebugPrint.h>
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <ResourceString.h>
@@ -186,7 +187,9 @@ bool AppSyncStore::loadXml()
     const XmlFileLoad loaded = loadXmlFile(path, document);
     if (loaded == XmlFileLoad::Malformed) {
         // The fallback's list is saved over this file next: keep the user's text for repair.
-        if (!CopyFileW(path.c_str(), (path + L".bad").c_str(), FALSE))
+        if (CopyFileW(path.c_str(), (path + L".bad").c_str(), FALSE))
+            DebugPrint(L"VMK: %ls is not a file it can read; a copy was kept as %ls.bad\n", path.c_str(), path.c_str());
+        else
             OutputDebugStringW(L"VMK: AppsyncConfig.xml could not be kept aside\n");
     }
     if (loaded != XmlFileLoad::Loaded)
@@ -259,7 +262,11 @@ bool AppSyncStore::importLegacy(std::vector<AppTuningRecord>& out)
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)))
         return false;
     pugi::xml_document document;
-    if (loadXmlFile(std::wstring(common) + kLegacyFile, document) != XmlFileLoad::Loaded)
+    const std::wstring path = std::wstring(common) + kLegacyFile;
+    const XmlFileLoad loaded = loadXmlFile(path, document);
+    if (loaded == XmlFileLoad::Malformed || loaded == XmlFileLoad::Unreadable)
+        DebugPrint(L"VMK: %ls cannot be read; nothing is imported from it\n", path.c_str());
+    if (loaded != XmlFileLoad::Loaded)
         return false;
     for (const pugi::xml_node& app : document.child("AppSync").children()) {
         if (app.type() != pugi::node_element)

@@ -3,6 +3,8 @@
 #include "GammaFileIo.h"
 #include "LittleEndianFields.h"
 
+#include <DebugPrint.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -55,7 +57,13 @@ bool decode(const std::uint8_t* bytes, std::size_t size, GammaRampRecord& record
 bool read(const std::wstring& path, GammaRampRecord& record)
 {
     std::vector<std::uint8_t> bytes;
-    return readFileStart(path, kFileBytes, bytes) && decode(bytes.data(), bytes.size(), record);
+    if (!readFileStart(path, kFileBytes, bytes))
+        return false;
+    if (decode(bytes.data(), bytes.size(), record))
+        return true;
+    DebugPrint(L"GDI_Plugin: %ls holds no gamma ramp it can use (%u bytes); the identity ramp applies\n",
+               path.c_str(), static_cast<unsigned>(bytes.size()));
+    return false;
 }
 
 bool write(const std::wstring& path, const GammaRampRecord& record)

@@ -3,6 +3,8 @@
 #include "GammaFileIo.h"
 #include "LittleEndianFields.h"
 
+#include <DebugPrint.h>
+
 #include <cmath>
 #include <vector>
 
@@ -96,7 +98,11 @@ Content read(const std::wstring& path)
     std::vector<std::uint8_t> bytes;
     if (!readFileStart(path, kFileBytes, bytes))
         return Content{};
-    return decode(bytes.data(), bytes.size());
+    const Content content = decode(bytes.data(), bytes.size());
+    if (!content.recordRead)
+        DebugPrint(L"GDI_Plugin: %ls holds no setting it can use (%u bytes); the defaults apply\n", path.c_str(),
+                   static_cast<unsigned>(bytes.size()));
+    return content;
 }
 
 bool write(const std::wstring& path, const _GDI_Setting& setting, const UserRgb& userRgb)

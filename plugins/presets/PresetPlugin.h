@@ -30,7 +30,6 @@ public:
     static constexpr int kTableEntries = 128;
     static constexpr int kThreadStopMs = 2000;
     static constexpr const wchar_t* kFileExtension = L".preset";
-    static constexpr const wchar_t* kSetAsideExtension = L".bad";
 
     explicit PresetPlugin(IProduct* product);
     ~PresetPlugin() override;

@@ -52,17 +52,10 @@ bool PresetPlugin::readFile(int display, bool& unreadable)
         unreadable = true;
         DebugPrint(L"PresetPlugin: %ls cannot be opened; it is left as it is\n", path.c_str());
         return false;
-    case XmlFileLoad::Malformed: {
+    case XmlFileLoad::Malformed:
         // Kept for the user (or support) to mend: a fresh file takes its place.
-        const std::wstring aside = path + kSetAsideExtension;
-        if (MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING))
-            DebugPrint(L"PresetPlugin: %ls does not parse; it was moved to %ls\n", path.c_str(), aside.c_str());
-        else {
-            unreadable = true;
-            DebugPrint(L"PresetPlugin: %ls does not parse and cannot be moved aside\n", path.c_str());
-        }
+        unreadable = !setXmlFileAside(L"PresetPlugin", path);
         return false;
-    }
     case XmlFileLoad::Missing:
         break;
     }
@@ -88,12 +81,16 @@ bool PresetPlugin::saveFile(int display, IWorkToken*)
 void PresetPlugin::importNow(std::wstring path, int display)
 {
     pugi::xml_document document;
-    if (loadXmlFile(path, document) != XmlFileLoad::Loaded)
+    if (loadXmlFile(path, document) != XmlFileLoad::Loaded) {
+        DebugPrint(L"PresetPlugin: %ls cannot be read as XML; nothing was imported\n", path.c_str());
         return;
+    }
     DisplayPresets presets;
     presetsOf(display, presets);
-    if (!importPresetFile(document, presets))
+    if (!importPresetFile(document, presets)) {
+        DebugPrint(L"PresetPlugin: %ls holds no presets it can import\n", path.c_str());
         return;
+    }
     storePresets(display, presets);
     publish(L"import_job_completed");
 }

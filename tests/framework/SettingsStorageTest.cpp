@@ -1,6 +1,7 @@
 #include <SettingsStorage.h>
 #include <support/MachineTest.h>
 
+#include <sim/DebugOutput.h>
 #include <sim/SystemProfile.h>
 
 #include <shlobj.h>
@@ -147,6 +148,42 @@ TEST_F(SettingsStorageTest, GettersAnswerOnlyForValuesOfTheirType)
     EXPECT_FALSE(storage.getStringAt(0, productKey.c_str(), L"number", out));
     EXPECT_EQ(at, 42u);
     EXPECT_EQ(out, L"untouched");
+}
+
+TEST_F(SettingsStorageTest, AValueOfTheWrongTypeOrSizeIsLoggedOnceForTheProcess)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    const DWORD number = 5;
+    const wchar_t text[] = L"5";
+    const BYTE three[3] = {5, 0, 0};
+    const std::vector<BYTE> big(100, 0x5A);
+    writeRaw(HKEY_CURRENT_USER, productKey, L"number", REG_DWORD, &number, sizeof(number));
+    writeRaw(HKEY_CURRENT_USER, productKey, L"text", REG_SZ, text, sizeof(text));
+    writeRaw(HKEY_CURRENT_USER, productKey, L"three bytes", REG_DWORD, three, sizeof(three));
+    writeRaw(HKEY_CURRENT_USER, productKey, L"big", REG_BINARY, big.data(), static_cast<DWORD>(big.size()));
+    ASSERT_TRUE(storage.setStringAt(0, productKey.c_str(), L"long", std::wstring(350, L'x')));
+    for (int round = 0; round < 2; ++round) {
+        std::wstring out;
+        DWORD at = 0;
+        std::vector<BYTE> buffer(64);
+        DWORD size = 64;
+        EXPECT_EQ(storage.getDword(0, L"text", 42), 42u);
+        EXPECT_FALSE(storage.getDwordAt(0, productKey.c_str(), L"text", at));
+        EXPECT_EQ(storage.getDword(0, L"three bytes", 42), 42u);
+        EXPECT_FALSE(storage.getString(0, L"number", out));
+        EXPECT_FALSE(storage.getBinary(0, L"big", buffer.data(), &size));
+        EXPECT_FALSE(storage.getStringAt(0, productKey.c_str(), L"long", out));
+        EXPECT_EQ(storage.getDword(0, L"missing", 42), 42u); // nothing to say about a value that is not there
+    }
+    const std::wstring place = L"Settings: the value HKCU\\" + productKey + L"\\";
+    const std::vector<std::wstring> expected = {
+        place + L"text: is of type 1, not a DWORD; it is not used\n",
+        place + L"three bytes: holds 3 bytes, not 4; it is not used\n",
+        place + L"number: is of type 4, not text; it is not used\n",
+        place + L"big: holds 100 bytes, more than 64; it is not used\n",
+        place + L"long: holds 351 characters, more than 300; it is not used\n",
+    };
+    EXPECT_EQ(machine().debugOutput().lines(), expected);
 }
 
 TEST_F(SettingsStorageTest, TextValuesReadHonestly)

@@ -139,6 +139,38 @@ TEST_F(PresetPluginJobsTest, AFileThatDoesNotParseIsKeptAsideAndReplaced)
     EXPECT_EQ(fileText(presetFile(kDellFile)), kEmptyFile);
 }
 
+TEST_F(PresetPluginJobsTest, EveryKindOfDamagedFileIsKeptAsideWhileAWideOneIsRead)
+{
+    start(twoDisplays());
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"empty", ""},
+        {"text that is no XML", "Game=16:5\n"},
+        {"bytes that are not UTF-8", "<?xml version=\"1.0\"?><preset name=\"G\xe9me\"/>"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileText(presetFile(kDellFile), c.bytes));
+        reloadAll();
+        EXPECT_EQ(fileText(presetFile(kDellFile) + L".bad"), c.bytes);
+        EXPECT_EQ(fileText(presetFile(kDellFile)), kEmptyFile);
+    }
+
+    // UTF-16 with its byte-order mark is XML like any other.
+    DeleteFileW((presetFile(kDellFile) + L".bad").c_str());
+    std::string wide = "\xff\xfe";
+    for (char c : std::string("<preset name=\"Game\"><pair><vcp value=\"16\"/><value value=\"5\"/></pair></preset>")) {
+        wide += c;
+        wide += '\0';
+    }
+    ASSERT_TRUE(writeFileText(presetFile(kDellFile), wide));
+    reloadAll();
+    EXPECT_TRUE(presets().hasPreset(kDell, L"Game"));
+    EXPECT_FALSE(fileExists(presetFile(kDellFile) + L".bad"));
+}
+
 TEST_F(PresetPluginJobsTest, AFileHeldOpenWithoutSharingIsLeftAsItWas)
 {
     start(twoDisplays());

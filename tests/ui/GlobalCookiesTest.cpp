@@ -1,12 +1,14 @@
 // The pages' cookies: the page store, the process-wide store and its file in the user's data
 // folder on the machine's disk.
 #include "UiFixture.h"
+#include "support/MachineFiles.h"
 #include "support/XmlText.h"
 
 #include <FrameworkTrace.h>
 #include <UiServices.h>
 #include <cookies/Cookies.h>
 
+#include <sim/DebugOutput.h>
 #include <sim/Disk.h>
 #include <sim/Text.h>
 
@@ -120,47 +122,94 @@ TEST_F(GlobalCookiesTest, TheSharedStoreTakesNoValueOnceItHoldsMoreThanTwoHundre
 
 TEST_F(GlobalCookiesTest, TheFileIsReadAsTheProgramWritesItAndAsOthersMightHave)
 {
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
     const std::string declaration = "<?xml version=\"1.0\"?>\n";
     const std::string good = declaration + "<cookie key=\"a\" value=\"first\" />\n";
     const std::string older = declaration + "<cookie key=\"old\" value=\"1\" />\n";
-    const std::string brokenUtf8 = "<cookie key=\"bad\" value=\"x\xC3\x28y\xFF\" />";
+    std::string wide = "\xff\xfe";
+    for (char c : std::string("<cookie key=\"a\" value=\"wide\"/>")) {
+        wide += c;
+        wide += '\0';
+    }
+    std::string deep;
+    for (int level = 0; level < 2000000; ++level)
+        deep += "<c>";
     struct Case {
         const char* what;
         std::optional<std::string> current; // "global_cookies.xml"; nullopt: absent
         std::optional<std::string> older;   // "global_cokkies.xml"
         bool loaded;
-        Store expected; // the store afterwards; it held {"kept": "yes"} before
+        Store expected;  // the store afterwards; it held {"kept": "yes"} before
+        bool keptAside;  // the program's file went to "global_cookies.xml.bad", which the program saves over
+        uint64_t size = 0; // the program's file made that long, with zeros after its text
     };
     const Case cases[] = {
-        {"program's file", good, older, true, {{L"a", L"first"}}},
+        {"program's file", good, older, true, {{L"a", L"first"}}, false},
         {"later of two equal keys", declaration + "<cookie key=\"a\" value=\"1\"/><cookie key=\"a\" value=\"2\"/>",
-         std::nullopt, true, {{L"a", L"2"}}},
+         std::nullopt, true, {{L"a", L"2"}}, false},
         {"name in any case, attributes absent",
          "<COOKIE key=\"a\" value=\"up\"/><Cookie value=\"no key\"/><cookie key=\"b\"/>", std::nullopt, true,
-         {{L"a", L"up"}, {L"", L"no key"}, {L"b", L""}}},
+         {{L"a", L"up"}, {L"", L"no key"}, {L"b", L""}}, false},
         {"only top-level cookies", "<root><cookie key=\"a\" value=\"inner\"/></root><other key=\"b\" value=\"1\"/>",
-         std::nullopt, true, {}},
-        {"invalid UTF-8", brokenUtf8, std::nullopt, true, {{L"bad", L"x\uFFFD(y\uFFFD"}}},
-        {"only the older name", std::nullopt, older, true, {{L"old", L"1"}}},
-        {"not XML", std::string("a=first"), older, true, {{L"old", L"1"}}},
-        {"cut off", declaration + "<cookie key=\"a\" val", older, true, {{L"old", L"1"}}},
-        {"empty", std::string(), older, true, {{L"old", L"1"}}},
-        {"only the declaration", declaration, older, true, {{L"old", L"1"}}},
-        {"neither parses", std::string("<cookie"), std::string(""), false, {{L"kept", L"yes"}}},
-        {"neither there", std::nullopt, std::nullopt, false, {{L"kept", L"yes"}}},
+         std::nullopt, true, {}, false},
+        {"UTF-16 with its byte-order mark", wide, std::nullopt, true, {{L"a", L"wide"}}, false},
+        {"only the older name", std::nullopt, older, true, {{L"old", L"1"}}, false},
+        {"only the declaration", declaration, older, true, {{L"old", L"1"}}, false},
+        {"not XML", std::string("a=first"), older, true, {{L"old", L"1"}}, true},
+        {"cut off", declaration + "<cookie key=\"a\" val", older, true, {{L"old", L"1"}}, true},
+        {"empty", std::string(), older, true, {{L"old", L"1"}}, true},
+        {"bytes that are not UTF-8", "<cookie key=\"bad\" value=\"x\xC3\x28y\xFF\" />", std::nullopt, false,
+         {{L"kept", L"yes"}}, true},
+        {"2,000,000 levels deep", deep, std::nullopt, false, {{L"kept", L"yes"}}, true},
+        {"100 MB", std::string("<cookie key=\"a\" value=\"v\"/>"), std::nullopt, false, {{L"kept", L"yes"}}, true,
+         100 * 1024 * 1024},
+        {"neither parses", std::string("<cookie"), std::string(""), false, {{L"kept", L"yes"}}, true},
+        {"neither there", std::nullopt, std::nullopt, false, {{L"kept", L"yes"}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileW(path(L"global_cookies.xml").c_str());
+        DeleteFileW(path(L"global_cookies.xml.bad").c_str());
         DeleteFileW(path(L"global_cokkies.xml").c_str());
         if (c.current)
             writeFile(L"global_cookies.xml", *c.current);
+        if (c.size != 0)
+            ASSERT_TRUE(test::extendFile(path(L"global_cookies.xml"), c.size));
         if (c.older)
             writeFile(L"global_cokkies.xml", *c.older);
         fill({{L"kept", L"yes"}});
+        machine().debugOutput().clear();
         EXPECT_EQ(VMK::LoadGlobalCookies(), c.loaded);
         EXPECT_EQ(read({L"kept", L"a", L"b", L"", L"old", L"bad"}), c.expected);
+        const auto lines = machine().debugOutput().lines();
+        const auto logged = std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(path(L"global_cookies.xml.bad")) != std::wstring::npos;
+        });
+        EXPECT_EQ(logged, c.keptAside ? 1 : 0);
+        if (c.keptAside) {
+            EXPECT_FALSE(readFile(L"global_cookies.xml"));
+            EXPECT_EQ(test::fileSize(path(L"global_cookies.xml.bad")), c.size != 0 ? c.size : c.current->size());
+            if (c.size == 0)
+                EXPECT_EQ(readFile(L"global_cookies.xml.bad"), c.current);
+        } else {
+            EXPECT_FALSE(readFile(L"global_cookies.xml.bad"));
+        }
+        // The older file is never written, so it stays where it is, whatever it holds.
+        EXPECT_EQ(readFile(L"global_cokkies.xml"), c.older);
     }
+}
+
+TEST_F(GlobalCookiesTest, AFileKeptAsideIsNotTheOneTheEndOfTheRunSavesOver)
+{
+    const std::string damaged = "<?xml version=\"1.0\"?>\n<cookie key=\"theme\" value=\"da";
+    writeFile(L"global_cookies.xml", damaged);
+    EXPECT_FALSE(VMK::LoadGlobalCookies());
+    fill({{L"lang", L"de"}});
+    ASSERT_TRUE(VMK::SaveGlobalCookies());
+    EXPECT_EQ(readFile(L"global_cookies.xml.bad"), damaged);
+    const auto saved = readFile(L"global_cookies.xml");
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("<cookie key=\"lang\" value=\"de\" />"), std::string::npos);
 }
 
 TEST_F(GlobalCookiesTest, AVeryLargeFileLoadsWhole)

@@ -5,6 +5,7 @@
 
 #include <presenter/CurrentProduct.h>
 
+#include <DebugPrint.h>
 #include <UiServices.h>
 #include <Utf8Text.h>
 #include <XmlFile.h>
@@ -43,10 +44,27 @@ bool isCookieElement(const pugi::xml_node& node)
     return true;
 }
 
-// A file that is missing, unreadable, not XML or holds no element at all gives nothing.
-bool loadCookieDocument(const std::wstring& path, pugi::xml_document& document)
+// A file that is missing, unreadable, not XML or holds no element at all gives nothing. The
+// program's own file is saved over at the end of the run: one that is not XML is kept aside
+// first, so that what it held is not lost without a word. The older file is never written.
+bool loadCookieDocument(const std::wstring& path, pugi::xml_document& document, bool savedOver)
 {
-    return loadXmlFile(path, document) == XmlFileLoad::Loaded && document.document_element();
+    switch (loadXmlFile(path, document)) {
+    case XmlFileLoad::Loaded:
+        return static_cast<bool>(document.document_element());
+    case XmlFileLoad::Malformed:
+        if (savedOver)
+            setXmlFileAside(L"Cookies", path);
+        else
+            DebugPrint(L"Cookies: %ls is not a file it can read; it is not used\n", path.c_str());
+        return false;
+    case XmlFileLoad::Unreadable:
+        DebugPrint(L"Cookies: %ls cannot be read\n", path.c_str());
+        return false;
+    case XmlFileLoad::Missing:
+        break;
+    }
+    return false;
 }
 
 } // namespace
@@ -57,7 +75,8 @@ bool LoadGlobalCookies()
     if (folder.empty())
         return false;
     pugi::xml_document document;
-    if (!loadCookieDocument(folder + kCookieFile, document) && !loadCookieDocument(folder + kOlderCookieFile, document))
+    if (!loadCookieDocument(folder + kCookieFile, document, true) &&
+        !loadCookieDocument(folder + kOlderCookieFile, document, false))
         return false;
     GlobalCookieStore::Entries loaded;
     for (const pugi::xml_node& node : document.children()) {
