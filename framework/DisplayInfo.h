@@ -42,6 +42,9 @@ public:
     std::wstring monitorName;
     // EDID serial number.
     std::wstring serialNumber;
+    // The device instance that sets the monitor apart from a twin (a monitor with the same model
+    // id and serial) in its identity; empty for a monitor whose model id and serial are its own.
+    std::wstring twinInstance;
     // 0 until the SDK-native back end stores its key.
     BackendKey backendKey;
     // The adapter is the primary display device.

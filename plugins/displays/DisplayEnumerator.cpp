@@ -1,7 +1,5 @@
 #include "DisplayEnumerator.h"
 
-#include "RegistryEdidLookup.h"
-
 #include <cwchar>
 #include <vector>
 
@@ -25,10 +23,11 @@ std::wstring lowerHex(DWORD value)
 
 } // namespace
 
-void DisplayEnumerator::describe(DisplayInfo& record, const std::optional<EdidBlock>& edid,
+void DisplayEnumerator::describe(DisplayInfo& record, const std::wstring& deviceId,
+                                 const std::optional<RegistryEdidLookup::InstanceEdid>& found,
                                  const wchar_t* nameWithoutEdid, DisplaySnapshot& snapshot)
 {
-    if (!edid) {
+    if (!found) {
         record.monitorName = nameWithoutEdid;
         record.manufacturer = L"Unknown";
         record.serialNumber = lowerHex(static_cast<DWORD>(record.displayId));
@@ -38,17 +37,20 @@ void DisplayEnumerator::describe(DisplayInfo& record, const std::optional<EdidBl
         record.nativeRefreshRate = static_cast<std::int32_t>(EdidDecoder::kDefaultMode.refreshRate);
         return;
     }
-    record.monitorName = EdidDecoder::monitorName(*edid);
-    record.manufacturer = EdidDecoder::manufacturerName(*edid);
-    record.pnpId = EdidDecoder::modelId(*edid);
-    record.modelId = EdidDecoder::modelId(*edid);
-    record.serialNumber = EdidDecoder::serialNumber(*edid);
-    record.videoInput = EdidDecoder::videoInput(*edid);
-    const NativeMode native = EdidDecoder::nativeMode(*edid);
+    const EdidBlock& edid = found->edid;
+    record.monitorName = EdidDecoder::monitorName(edid);
+    record.manufacturer = EdidDecoder::manufacturerName(edid);
+    record.pnpId = EdidDecoder::modelId(edid);
+    record.modelId = EdidDecoder::modelId(edid);
+    record.serialNumber = EdidDecoder::serialNumber(edid);
+    record.videoInput = EdidDecoder::videoInput(edid);
+    const NativeMode native = EdidDecoder::nativeMode(edid);
     record.nativeWidth = static_cast<std::int32_t>(native.width);
     record.nativeHeight = static_cast<std::int32_t>(native.height);
     record.nativeRefreshRate = static_cast<std::int32_t>(native.refreshRate);
-    snapshot.edids[static_cast<DWORD>(record.displayId)] = *edid;
+    snapshot.edids[static_cast<DWORD>(record.displayId)] = edid;
+    snapshot.instances[static_cast<DWORD>(record.displayId)] =
+        L"DISPLAY\\" + RegistryEdidLookup::parseDeviceId(deviceId).model + L"\\" + found->instance;
 }
 
 DisplaySnapshot DisplayEnumerator::enumerate()
@@ -72,7 +74,8 @@ DisplaySnapshot DisplayEnumerator::enumerate()
                 record.displayId = static_cast<std::int32_t>(remoteDisplayId(adapterNumber));
                 record.isActive = true;
                 record.stateFlags = static_cast<std::int32_t>(adapter.StateFlags);
-                describe(record, RegistryEdidLookup::find(adapter.DeviceID), kRemoteDisplayName, snapshot);
+                describe(record, adapter.DeviceID, RegistryEdidLookup::find(adapter.DeviceID), kRemoteDisplayName,
+                         snapshot);
                 records.push_back(record);
             }
         } else {
@@ -85,7 +88,8 @@ DisplaySnapshot DisplayEnumerator::enumerate()
                     record.monitorId = monitor.DeviceID;
                     record.stateFlags = static_cast<std::int32_t>(monitor.StateFlags);
                     record.isActive = (monitor.StateFlags & DISPLAY_DEVICE_ACTIVE) != 0;
-                    describe(record, RegistryEdidLookup::find(monitor.DeviceID), kMonitorWithoutEdidName, snapshot);
+                    describe(record, monitor.DeviceID, RegistryEdidLookup::find(monitor.DeviceID),
+                             kMonitorWithoutEdidName, snapshot);
                     records.push_back(record);
                 }
                 monitor = emptyDevice();

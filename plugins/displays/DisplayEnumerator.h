@@ -2,6 +2,7 @@
 // Lists the monitors Windows reports, display source by display source
 // (EnumDisplayDevicesW), with what their EDIDs in the registry say about them.
 #include "DisplaySnapshot.h"
+#include "RegistryEdidLookup.h"
 
 namespace VMK {
 
@@ -17,8 +18,9 @@ public:
 
 private:
     // Fills the EDID-derived fields of `record` (or their defaults when `edid` is empty) and
-    // keeps the EDID in `snapshot` under the record's id.
-    static void describe(DisplayInfo& record, const std::optional<EdidBlock>& edid, const wchar_t* nameWithoutEdid,
+    // keeps the EDID and the device instance it came from in `snapshot` under the record's id.
+    static void describe(DisplayInfo& record, const std::wstring& deviceId,
+                         const std::optional<RegistryEdidLookup::InstanceEdid>& found, const wchar_t* nameWithoutEdid,
                          DisplaySnapshot& snapshot);
 };
 

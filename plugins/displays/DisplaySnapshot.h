@@ -7,6 +7,7 @@
 #include <DisplayInfo.h>
 
 #include <map>
+#include <string>
 
 namespace VMK {
 
@@ -16,6 +17,9 @@ using EdidMap = std::map<DWORD, EdidBlock>;
 struct DisplaySnapshot {
     DisplayRecordMap records;
     EdidMap edids;
+    // Display id -> the device instance id ("DISPLAY\<model>\<instance>") whose EDID the record
+    // was described from.
+    std::map<DWORD, std::wstring> instances;
 };
 
 } // namespace VMK

@@ -122,7 +122,7 @@ DWORD DisplayTable::findByModelSerial(const std::wstring& modelId, const std::ws
 
 std::wstring DisplayTable::uidOf(const DisplayInfo& record)
 {
-    return displayUid(record.modelId, record.serialNumber);
+    return displayUidOf(record);
 }
 
 } // namespace VMK

@@ -3,6 +3,7 @@
 #include "DispIdentifyWnd.h"
 #include "DisplayEnumerator.h"
 #include "DisplaySetDiff.h"
+#include "TwinIdentities.h"
 
 #include <DataEventArgs.h>
 #include <IExecute.h>
@@ -112,6 +113,7 @@ void DisplaysManager::enumerate()
 {
     MapLock::Guard oneAtATime(m_enumerationLock);
     DisplaySnapshot snapshot = DisplayEnumerator::enumerate();
+    TwinIdentities::assign(snapshot, storage());
     refreshModes(snapshot.records);
     completeSnapshot(snapshot);
     {
@@ -148,10 +150,16 @@ void DisplaysManager::restoreCurrentScreen()
 {
     const DisplayTable displays = table();
 
-    // An identity stored before names its screen by model; an empty one names nothing (it
-    // would pick any monitor without an EDID).
+    // An identity stored before names its screen: the monitor of that identity (of two of one
+    // model, the one stored), else the first of its model. One without a model names nothing
+    // (it would pick any monitor without an EDID).
     std::wstring stored;
     if (readSetting(kScreenSetting, stored)) {
+        const DWORD same = displays.findByUid(stored, false);
+        if (same != 0 && !displays.find(same)->modelId.empty()) {
+            m_currentScreen.exchange(displays.screenOf(same));
+            return;
+        }
         const std::wstring modelId = modelIdOfUid(stored);
         for (const auto& [id, record] : displays.records()) {
             if (!modelId.empty() && record.isActive && record.modelId == modelId) {

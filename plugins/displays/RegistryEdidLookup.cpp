@@ -31,7 +31,7 @@ RegistryEdidLookup::DeviceKeys RegistryEdidLookup::parseDeviceId(const std::wstr
     return keys;
 }
 
-std::optional<EdidBlock> RegistryEdidLookup::find(const std::wstring& deviceId)
+std::optional<RegistryEdidLookup::InstanceEdid> RegistryEdidLookup::find(const std::wstring& deviceId)
 {
     const DeviceKeys keys = parseDeviceId(deviceId);
     const RegistryKey model =
@@ -63,7 +63,7 @@ std::optional<EdidBlock> RegistryEdidLookup::find(const std::wstring& deviceId)
         if (!parameters.valid() || !parameters.queryValue(L"EDID", type, data))
             continue;
         if (const std::optional<EdidBlock> edid = EdidDecoder::baseBlock(data.data(), data.size()))
-            return edid;
+            return InstanceEdid{*edid, instance};
     }
     return std::nullopt;
 }

@@ -20,10 +20,16 @@ public:
     };
     static DeviceKeys parseDeviceId(const std::wstring& deviceId);
 
+    // An EDID and the device instance (the key name below the model's key) that keeps it.
+    struct InstanceEdid {
+        EdidBlock edid;
+        std::wstring instance;
+    };
+
     // The EDID base block of the device; nullopt when the registry has none for it, also when
     // the instance's "EDID" value is missing or shorter than a base block (read as zeros it
     // would give every such monitor one identity). Registry errors count as no EDID.
-    static std::optional<EdidBlock> find(const std::wstring& deviceId);
+    static std::optional<InstanceEdid> find(const std::wstring& deviceId);
 };
 
 } // namespace VMK

@@ -58,6 +58,8 @@ void DPPlugin_TAVO::reloadLayouts()
         const int layout = settings().readLayout(monitor, 0);
         const DWORD templateType = settings().readTemplateType(monitor);
         templates().set(monitor, templateType);
+        // Held before the first set is written, so that the write keeps them.
+        settings().loadLaterSets(monitor);
         ZoneList zones;
         if (loadFirstCustomZones(monitor, zones)) {
             settings().setCustom(monitor, zones, 0);

@@ -1,6 +1,7 @@
 #include "DPSettings.h"
 
 #include <DebugPrint.h>
+#include <DisplayIdentity.h>
 #include <DisplayInfo.h>
 #include <IDisplay.h>
 #include <IStorage.h>
@@ -10,6 +11,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -119,27 +121,64 @@ bool DPSettings::getCustom(int monitor, ZoneList& zones, int index)
     return index >= 0 && index < kCustomSets && m_custom[static_cast<size_t>(index)].get(monitor, zones);
 }
 
-void DPSettings::eraseCustom(int monitor, int index)
-{
-    if (index >= 0 && index < kCustomSets)
-        m_custom[static_cast<size_t>(index)].erase(monitor);
-}
-
 bool DPSettings::loadCustom(int monitor, ZoneList& zones, int index)
 {
     zones.clear();
     pugi::xml_document document;
-    if (index < 0 || index >= kCustomSets || loadXmlFile(settingsFile(monitor), document) != XmlFileLoad::Loaded)
+    if (index < 0 || index >= kCustomSets || readFile(monitor, document) != FileState::Read)
         return false;
     zones = readCustomSet(document, index);
     return !zones.empty();
 }
 
+void DPSettings::loadLaterSets(int monitor)
+{
+    pugi::xml_document document;
+    if (readFile(monitor, document) != FileState::Read)
+        return;
+    for (int index = 1; index < kCustomSets; ++index) {
+        const ZoneList zones = readCustomSet(document, index);
+        ZoneList held;
+        if (!zones.empty())
+            m_custom[static_cast<size_t>(index)].insert(monitor, zones, held);
+    }
+}
+
 bool DPSettings::writeFile(int monitor)
 {
     CustomSets sets;
+    std::array<bool, kCustomSets> held{};
     for (int index = 0; index < kCustomSets; ++index)
-        m_custom[static_cast<size_t>(index)].get(monitor, sets[static_cast<size_t>(index)]);
+        held[static_cast<size_t>(index)] = getCustom(monitor, sets[static_cast<size_t>(index)], index);
+    if (std::find(held.begin(), held.end(), false) != held.end()) {
+        pugi::xml_document stored;
+        switch (readFile(monitor, stored)) {
+        case FileState::Read:
+            for (int index = 0; index < kCustomSets; ++index)
+                if (!held[static_cast<size_t>(index)])
+                    sets[static_cast<size_t>(index)] = readCustomSet(stored, index);
+            break;
+        case FileState::Unreadable:
+            DebugPrint(L"DPSettings: %ls was not saved, so that the sets it holds are not lost\n",
+                       settingsFile(monitor).c_str());
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        case FileState::Absent:
+            break;
+        }
+    }
+    return saveSets(monitor, sets);
+}
+
+bool DPSettings::eraseMonitor(int monitor)
+{
+    for (auto& set : m_custom)
+        set.erase(monitor);
+    return saveSets(monitor, CustomSets{});
+}
+
+bool DPSettings::saveSets(int monitor, const CustomSets& sets)
+{
     pugi::xml_document document;
     buildSettingsFile(sets, document);
     const std::wstring path = settingsFile(monitor);
@@ -149,6 +188,27 @@ bool DPSettings::writeFile(int monitor)
     DebugPrint(L"DPSettings: %ls could not be saved (error %lu)\n", path.c_str(), error);
     SetLastError(error);
     return false;
+}
+
+DPSettings::FileState DPSettings::readFile(int monitor, pugi::xml_document& document)
+{
+    const std::wstring path = settingsFile(monitor);
+    switch (loadXmlFile(path, document)) {
+    case XmlFileLoad::Loaded:
+        if (isSettingsFile(document))
+            return FileState::Read;
+        [[fallthrough]];
+    case XmlFileLoad::Malformed:
+        document.reset();
+        // The defaults saved next would take its place.
+        return setXmlFileAside(L"DPSettings", path) ? FileState::Absent : FileState::Unreadable;
+    case XmlFileLoad::Unreadable:
+        DebugPrint(L"DPSettings: %ls cannot be read; it is left as it is\n", path.c_str());
+        return FileState::Unreadable;
+    case XmlFileLoad::Missing:
+        break;
+    }
+    return FileState::Absent;
 }
 
 void DPSettings::clear()
@@ -196,7 +256,8 @@ std::wstring DPSettings::monitorKey(int monitor)
     if (!screenRecord(monitor, record))
         return L"Default Display";
     const std::wstring model = record.modelId.empty() ? L"Generic Display" : record.modelId;
-    const std::wstring serial = record.serialNumber.empty() ? L"0000-0000" : record.serialNumber;
+    // A twin keeps its layout apart from the monitor it shares model id and serial with.
+    const std::wstring serial = twinSerial(record.serialNumber.empty() ? L"0000-0000" : record.serialNumber, record);
     return safePathComponent(model) + L"\\" + safePathComponent(serial);
 }
 
@@ -226,7 +287,21 @@ bool DPSettings::readCustomGridsValue(const std::wstring& key, std::array<BYTE, 
     DWORD type = REG_NONE;
     const LONG read = RegQueryValueExW(opened, kCustomGridsValue, nullptr, &type, value.data(), &size);
     RegCloseKey(opened);
+    if (read == ERROR_MORE_DATA)
+        DebugPrint(L"DPSettings: CustomGrids of %ls is longer than %u bytes; it is not read\n", key.c_str(),
+                   static_cast<unsigned>(value.size()));
+    else if (read == ERROR_SUCCESS && type != REG_BINARY)
+        DebugPrint(L"DPSettings: CustomGrids of %ls is of type %lu, not binary; it is not read\n", key.c_str(), type);
     return read == ERROR_SUCCESS && type == REG_BINARY;
+}
+
+bool DPSettings::zonesOfCustomGrids(const std::wstring& key, const std::array<BYTE, kCustomGridsBytes>& value,
+                                  DWORD size, ZoneList& zones)
+{
+    if (customGridZones(value.data(), size, zones))
+        return true;
+    DebugPrint(L"DPSettings: CustomGrids of %ls (%lu bytes) describes no layout\n", key.c_str(), size);
+    return false;
 }
 
 bool DPSettings::loadCustomGrids(int monitor, ZoneList& zones)
@@ -236,7 +311,7 @@ bool DPSettings::loadCustomGrids(int monitor, ZoneList& zones)
     DWORD size = 0;
     const std::wstring key = customGridsKeyPath(monitor) + kCustomGridFolder;
     if (readCustomGridsValue(key, value, size))
-        return customGridZones(value.data(), size, zones);
+        return zonesOfCustomGrids(key, value, size, zones);
     // The editor writes below this key: it exists from now on.
     if (!monitorKey(monitor).empty()) {
         HKEY created = nullptr;
@@ -245,9 +320,10 @@ bool DPSettings::loadCustomGrids(int monitor, ZoneList& zones)
             RegCloseKey(created);
     }
     const std::wstring registryPath = m_storage != nullptr ? m_storage->getRegistryPath() : std::wstring();
-    if (!readCustomGridsValue(registryPath + L"\\" + safePathComponent(displayIdentity(monitor)), value, size))
+    const std::wstring olderKey = registryPath + L"\\" + safePathComponent(displayIdentity(monitor));
+    if (!readCustomGridsValue(olderKey, value, size))
         return false;
-    return customGridZones(value.data(), size, zones);
+    return zonesOfCustomGrids(olderKey, value, size, zones);
 }
 
 } // namespace VMK

@@ -57,11 +57,18 @@ public:
 
     void setCustom(int monitor, const ZoneList& zones, int index);
     bool getCustom(int monitor, ZoneList& zones, int index);
-    void eraseCustom(int monitor, int index);
     // From the monitor's file; true when it gave at least one zone of the set.
     bool loadCustom(int monitor, ZoneList& zones, int index);
-    // The monitor's four sets over its file; false (and logged) when the file could not be saved.
+    // Takes the sets after the first that the monitor's file holds into memory, where memory
+    // holds none for the monitor yet. The first set is the plug-in's to choose (its file, the
+    // older store or a template).
+    void loadLaterSets(int monitor);
+    // The monitor's four sets over its file: each set memory holds, and for a set it does not
+    // hold, the one the file holds now, so that a set never loaded is never lost. False (and
+    // logged) when the file could not be saved, or could not be read for a set memory lacks.
     bool writeFile(int monitor);
+    // Forgets the monitor's four sets and saves its file with all four empty.
+    bool eraseMonitor(int monitor);
     // Forgets the layouts and custom sets held in memory (the displays changed).
     void clear();
 
@@ -72,19 +79,29 @@ public:
     // The older store: the monitor's "CustomGrids" value, else the one under its display identity.
     bool loadCustomGrids(int monitor, ZoneList& zones);
 
-    // "<model id>\<serial>" ("Generic Display", "0000-0000" for empty parts; each level made safe
-    // on its own), or "Default Display" when the number names no screen.
+    // "<model id>\<serial>" ("Generic Display", "0000-0000" for empty parts; a twin's serial
+    // followed by "#" and its device instance; each level made safe on its own), or
+    // "Default Display" when the number names no screen.
     std::wstring monitorKey(int monitor);
     // The product's registry path, a backslash and the monitor key.
     std::wstring customGridsKeyPath(int monitor);
     std::wstring displayIdentity(int monitor);
 
 private:
+    enum class FileState { Read, Absent, Unreadable };
+
     // The screen's record; false when the number names no screen.
     bool screenRecord(int monitor, DisplayInfo& record);
+    // The monitor's file parsed. A file that is no settings file is kept aside (and logged) and
+    // then counts as absent, as a missing one does; one that cannot be read is left as it is.
+    FileState readFile(int monitor, pugi::xml_document& document);
+    bool saveSets(int monitor, const CustomSets& sets);
     std::wstring folder();
     // The REG_BINARY "CustomGrids" of the key, at most kCustomGridsBytes; false when it cannot be read.
     bool readCustomGridsValue(const std::wstring& key, std::array<BYTE, kCustomGridsBytes>& value, DWORD& size);
+    // The zones of a "CustomGrids" value read from `key`; false, and logged, when it describes none.
+    bool zonesOfCustomGrids(const std::wstring& key, const std::array<BYTE, kCustomGridsBytes>& value, DWORD size,
+                          ZoneList& zones);
 
     IStorage* m_storage;             // the product's settings; not owned
     IDisplay* m_displays;            // the displays plug-in; not owned

@@ -41,6 +41,11 @@ void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document)
     }
 }
 
+bool isSettingsFile(const pugi::xml_document& document)
+{
+    return static_cast<bool>(document.child(kRoot));
+}
+
 ZoneList readCustomSet(const pugi::xml_document& document, int index)
 {
     ZoneList zones;

@@ -15,6 +15,9 @@ using CustomSets = std::array<ZoneList, kCustomSets>;
 
 void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document);
 
+// Whether a parsed document is a settings file at all (its root is "DPSetings").
+bool isSettingsFile(const pugi::xml_document& document);
+
 // The zones of one set: every value clamped to 0..1 (a missing one reads 0), and only zones with
 // right > left and bottom > top kept; each one dropped is traced.
 ZoneList readCustomSet(const pugi::xml_document& document, int index);

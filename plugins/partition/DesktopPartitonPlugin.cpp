@@ -195,9 +195,7 @@ int DesktopPartitonPlugin::resolveMonitor(int monitor)
 
 void DesktopPartitonPlugin::removeMonitor(int monitor)
 {
-    for (int index = 0; index < kCustomSets; ++index)
-        m_settings->eraseCustom(monitor, index);
-    m_settings->writeFile(monitor);
+    m_settings->eraseMonitor(monitor);
 }
 
 void DesktopPartitonPlugin::publishPartitionChanged(int monitor, int layout)
@@ -245,6 +243,8 @@ void DesktopPartitonPlugin::reloadLayouts()
     for (const DisplayInfo& screen : screens) {
         const int monitor = m_displays->getScreenIndex(static_cast<DWORD>(screen.displayId));
         const int layout = m_settings->readLayout(monitor, m_defaultLayout);
+        // Held before the first set is written, so that the write keeps them.
+        m_settings->loadLaterSets(monitor);
         ZoneList zones;
         if (!loadFirstCustomZones(monitor, zones))
             zones = wholeArea();

@@ -29,6 +29,20 @@ TEST(DisplayIdentity, IsTheModelIdAndTheSerialInParentheses)
         EXPECT_EQ(VMK::displayUid(c.modelId, c.serial), c.uid);
 }
 
+TEST(DisplayIdentity, OfATwinCarriesItsDeviceInstanceAfterItsSerial)
+{
+    VMK::DisplayInfo record;
+    record.modelId = L"DELA07B";
+    record.twinInstance = L"5&2a7b3c&0&UID4353";
+    EXPECT_EQ(VMK::displayUidOf(record), L"DELA07B (00000000#5&2a7b3c&0&UID4353)");
+    record.serialNumber = L"Y1H5T2262KAL";
+    EXPECT_EQ(VMK::displayUidOf(record), L"DELA07B (Y1H5T2262KAL#5&2a7b3c&0&UID4353)");
+    EXPECT_EQ(VMK::twinSerial(L"0000-0000", record), L"0000-0000#5&2a7b3c&0&UID4353");
+    record.twinInstance.clear();
+    EXPECT_EQ(VMK::displayUidOf(record), L"DELA07B (Y1H5T2262KAL)");
+    EXPECT_EQ(VMK::twinSerial(L"0000-0000", record), L"0000-0000");
+}
+
 TEST(DisplayIdentity, OfARealMonitor)
 {
     std::ifstream file(std::string(MONOVUE_TEST_DATA) + "/edid/000_Philips_PHLC107.bin", std::ios::binary);

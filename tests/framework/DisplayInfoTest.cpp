@@ -17,7 +17,7 @@ TEST(DisplayInfoTest, ANewRecordIsEmptyWithUnknownOutputTechnology)
     }
     for (const std::wstring* text : {&info.adapterString, &info.adapterName, &info.adapterId, &info.monitorId,
                                      &info.manufacturer, &info.modelId, &info.pnpId, &info.monitorName,
-                                     &info.serialNumber}) {
+                                     &info.serialNumber, &info.twinInstance}) {
         EXPECT_TRUE(text->empty());
     }
     EXPECT_FALSE(info.isPrimary || info.isActive || info.sharesAdapter);

@@ -6,12 +6,15 @@
 #include "support/MachineTest.h"
 
 #include <DPSettings.h>
+#include <DisplayIdentity.h>
 #include <FrameworkTrace.h>
 #include <SettingsStorage.h>
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <sim/DebugOutput.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,11 +49,7 @@ public:
         }
         return false;
     }
-    void getUid(const VMK::DisplayInfo& record, std::wstring& uid) override
-    {
-        uid = (record.modelId.empty() ? L"Plug & Play Display" : record.modelId) + L" (" +
-              (record.serialNumber.empty() ? L"00000000" : record.serialNumber) + L")";
-    }
+    void getUid(const VMK::DisplayInfo& record, std::wstring& uid) override { uid = VMK::displayUidOf(record); }
 };
 
 std::wstring roamingFolder()
@@ -109,14 +108,20 @@ TEST_F(DPSettingsTest, MonitorKeysSpanModelAndSerialEachMadeSafe)
     EXPECT_EQ(settings.displayIdentity(1), L"DEL40EE (J42MC774133I)");
 }
 
-TEST_F(DPSettingsTest, TheLayoutIsKeptUnderTheMonitorKeyThatTwinsShare)
+TEST_F(DPSettingsTest, ATwinKeepsItsLayoutAndFileApartUnderItsOwnKey)
 {
+    screens.screens[3].twinInstance = L"5&1a2b&0&UID4353"; // the displays plug-in told the twin apart
+    EXPECT_EQ(settings.monitorKey(4), L"DEL40EE\\J42MC774133I#5&1a2b&0&UID4353");
+    EXPECT_EQ(settings.displayIdentity(4), L"DEL40EE (J42MC774133I#5&1a2b&0&UID4353)");
     EXPECT_TRUE(settings.setLayout(1, 3));
     EXPECT_FALSE(settings.setLayout(1, 3));
+    EXPECT_TRUE(settings.setLayout(4, 5));
     std::wstring stored;
     ASSERT_TRUE(storage.getStringAt(0, key(L"DEL40EE\\J42MC774133I").c_str(), L"dp_partition", stored));
     EXPECT_EQ(stored, L"3");
-    EXPECT_EQ(settings.readLayout(4, 0), 3); // the twin reads the same value
+    EXPECT_EQ(settings.readLayout(1, 0), 3);
+    EXPECT_EQ(settings.readLayout(4, 0), 5);
+    EXPECT_NE(settings.settingsFile(1), settings.settingsFile(4));
     EXPECT_NE(settings.settingsFile(1), settings.settingsFile(3));
 }
 
@@ -210,6 +215,147 @@ TEST_F(DPSettingsTest, CustomGridsAreReadBelowTheMonitorKeyElseUnderTheIdentity)
     ASSERT_TRUE(writeBinary(key(L"DEL40EE\\J42MC774133I") + L"\\CustomGridFolder", own));
     ASSERT_TRUE(settings.loadCustomGrids(1, zones));
     EXPECT_EQ(zones, (ZoneList{{0, 0, 1, 1}}));
+}
+
+TEST_F(DPSettingsTest, WritingASetKeepsEverySetItNeverHeld)
+{
+    const std::wstring file = settings.settingsFile(1);
+    const std::string halves = "<grid left=\"0\" top=\"0\" right=\"0.5\" bottom=\"1\"/>"
+                               "<grid left=\"0.5\" top=\"0\" right=\"1\" bottom=\"1\"/>";
+    const std::string third = "<grid left=\"0\" top=\"0\" right=\"0.25\" bottom=\"1\"/>";
+    ASSERT_TRUE(test::writeFileText(file, "<?xml version=\"1.0\"?><DPSetings><custom/><custom1>" + halves +
+                                              "</custom1><custom2>" + third + "</custom2><custom3/></DPSetings>"));
+    settings.setWriteThrough(true);
+    settings.setCustom(1, {{0, 0, 1, 1}}, 0);
+    const std::string whole = "<grid left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/>";
+    EXPECT_EQ(test::fileText(file), "<?xml version=\"1.0\"?><DPSetings><custom>" + whole + "</custom><custom1>" + halves +
+                                        "</custom1><custom2>" + third + "</custom2><custom3/></DPSetings>");
+
+    // Taken into memory, the file's later sets stand beside what memory already holds.
+    settings.setCustom(1, {{0, 0, 0.5f, 0.5f}}, 2);
+    settings.loadLaterSets(1);
+    ZoneList zones;
+    ASSERT_TRUE(settings.getCustom(1, zones, 1));
+    EXPECT_EQ(zones, (ZoneList{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}}));
+    ASSERT_TRUE(settings.getCustom(1, zones, 2));
+    EXPECT_EQ(zones, (ZoneList{{0, 0, 0.5f, 0.5f}}));
+    EXPECT_FALSE(settings.getCustom(1, zones, 3));
+
+    // Forgetting the monitor empties every set, in memory and in its file.
+    EXPECT_TRUE(settings.eraseMonitor(1));
+    EXPECT_FALSE(settings.getCustom(1, zones, 1));
+    EXPECT_EQ(test::fileText(file), "<?xml version=\"1.0\"?><DPSetings><custom/><custom1/><custom2/><custom3/></DPSetings>");
+}
+
+TEST_F(DPSettingsTest, AFileThatHoldsNoSettingsIsKeptAsideLoggedAndReplaced)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    std::string deep;
+    for (int level = 0; level < 2000000; ++level)
+        deep += "<a>";
+    const std::string sets = "<DPSetings><custom><grid left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></custom>"
+                             "<custom1/><custom2/><custom3/></DPSetings>";
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint64_t size = 0; // made that long, with zeros after the bytes
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", "\x01\x02 not a settings file \xff"},
+        {"truncated", "<?xml version=\"1.0\"?><DPSetings><custom><grid left=\"0\" top=\"0\" ri"},
+        {"Latin-1 bytes in a file without a declared encoding",
+         "<?xml version=\"1.0\"?><DPSetings><custom><grid left=\"0\" top=\"0\" right=\"1\" bottom=\"1\" "
+         "name=\"caf\xe9\"/></custom></DPSetings>"},
+        {"2,000,000 levels deep", deep},
+        {"100 MB", "<DPSetings>", 100 * 1024 * 1024},
+        {"only a declaration", "<?xml version=\"1.0\"?>"},
+        {"another program's document", "<?xml version=\"1.0\"?><presets pnp=\"DEL40EE\"/>"},
+    };
+    const std::wstring file = settings.settingsFile(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW((file + L".bad").c_str());
+        machine().debugOutput().clear();
+        ASSERT_TRUE(test::writeFileText(file, c.bytes));
+        if (c.size != 0)
+            ASSERT_TRUE(test::extendFile(file, c.size));
+        ZoneList zones;
+        EXPECT_FALSE(settings.loadCustom(1, zones, 0));
+        EXPECT_FALSE(test::fileExists(file));
+        EXPECT_EQ(test::fileSize(file + L".bad"), c.size != 0 ? c.size : c.bytes.size());
+        if (c.size == 0)
+            EXPECT_EQ(test::fileText(file + L".bad"), c.bytes);
+        const auto lines = machine().debugOutput().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::wstring& line) { return line.find(file + L".bad") != std::wstring::npos; }),
+                  1);
+        // The defaults take its place.
+        settings.setCustom(1, {{0, 0, 1, 1}}, 0);
+        EXPECT_TRUE(settings.writeFile(1));
+        EXPECT_EQ(test::fileText(file), "<?xml version=\"1.0\"?>" + sets);
+    }
+
+    // Text in UTF-16 with its byte-order mark is a settings file like any other.
+    std::string wide = "\xff\xfe";
+    for (char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + sets) {
+        wide += c;
+        wide += '\0';
+    }
+    ASSERT_TRUE(test::writeFileText(file, wide));
+    DeleteFileW((file + L".bad").c_str());
+    ZoneList zones;
+    EXPECT_TRUE(settings.loadCustom(1, zones, 0));
+    EXPECT_EQ(zones, (ZoneList{{0, 0, 1, 1}}));
+    EXPECT_FALSE(test::fileExists(file + L".bad"));
+}
+
+TEST_F(DPSettingsTest, AFileThatCannotBeReadIsNeitherKeptAsideNorSavedOver)
+{
+    const std::wstring file = settings.settingsFile(1);
+    const std::string kept = "<?xml version=\"1.0\"?><DPSetings><custom/><custom1><grid left=\"0\" top=\"0\" "
+                             "right=\"0.5\" bottom=\"1\"/></custom1><custom2/><custom3/></DPSetings>";
+    ASSERT_TRUE(test::writeFileText(file, kept));
+    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ZoneList zones;
+    EXPECT_FALSE(settings.loadCustom(1, zones, 1));
+    settings.setCustom(1, {{0, 0, 1, 1}}, 0);
+    EXPECT_FALSE(settings.writeFile(1)) << "its second set would be lost";
+    CloseHandle(held);
+    EXPECT_EQ(test::fileText(file), kept);
+    EXPECT_FALSE(test::fileExists(file + L".bad"));
+    EXPECT_TRUE(settings.writeFile(1));
+    EXPECT_TRUE(settings.loadCustom(1, zones, 1));
+}
+
+TEST_F(DPSettingsTest, AnOlderLayoutValueThatIsNoLayoutIsLogged)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    const std::wstring grids = key(L"DEL40EE\\J42MC774133I") + L"\\CustomGridFolder";
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        DWORD type;
+        const wchar_t* logged;
+    } cases[] = {
+        {"text", oneCellValue(36), REG_SZ, L"is of type 1, not binary"},
+        {"too long", oneCellValue(805), REG_BINARY, L"is longer than 804 bytes"},
+        {"cut short", oneCellValue(30), REG_BINARY, L"(30 bytes) describes no layout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine().debugOutput().clear();
+        ASSERT_TRUE(writeBinary(grids, c.bytes, c.type));
+        ZoneList zones;
+        EXPECT_FALSE(settings.loadCustomGrids(1, zones));
+        const auto lines = machine().debugOutput().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::wstring& line) {
+                                    return line.find(grids) != std::wstring::npos &&
+                                           line.find(c.logged) != std::wstring::npos;
+                                }),
+                  1);
+    }
 }
 
 } // namespace
