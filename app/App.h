@@ -63,7 +63,7 @@ public:
     void translateWinEvent(DWORD event, HWND window, LONG objectId, LONG childId, DWORD eventThread,
                            DWORD eventTime);
 
-    // Shows the main dialog (which first waits for application sync). Main thread only.
+    // Shows the main dialog. Main thread only.
     void showUserInterface();
 
 private:

@@ -441,6 +441,3 @@ monovue_unity_group(ui
   ui/viewmodels/JsonHelper.cpp
   ui/viewmodels/ProgramBrowseDialog.cpp
   ui/viewmodels/ViewModelBase.cpp)
-monovue_unity_group(ui
-  ui/maindialog/ApplicationSyncWait.cpp
-  ui/maindialog/ShowTintwellGui.cpp)

@@ -10,8 +10,8 @@ namespace VMK {
 class IVMKJob;
 class WorkOperation;
 
-// Shows the main dialog modally with `parent` (after application sync runs), or brings an
-// existing one to the front. Returns when the dialog closes.
+// Shows the main dialog modally with `parent` at once, or brings an existing one to the front.
+// Returns when the dialog closes.
 void ShowTintwellGui(HWND parent);
 // Shows the about dialog modally with `parent`.
 void ShowAboutDialog(HWND parent);

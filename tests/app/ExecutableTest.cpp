@@ -127,8 +127,7 @@ TEST_F(ExecutableTest, StartsShowsItsIconHandsOverToASecondStartAndEndsCleanlyOn
     test::ProgramProcess& second = start("");
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.waitForExit(), 0);
-    // The interface shows once application sync runs, whose start waits for the DDC/CI plug-in's
-    // enumeration: up to the program's own limit of 30 s.
+    // The running program shows its interface.
     EXPECT_TRUE(eventually([&] { return logText().find(L"ShowTintwellGui\n") != std::wstring::npos; }));
 
     ASSERT_EQ(kill(first.pid(), SIGTERM), 0);

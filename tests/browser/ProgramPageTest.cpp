@@ -45,8 +45,7 @@ protected:
     }
 
     // The opening file of the announcement that starts at or after `from`, and where it ends;
-    // empty when none came. The program waits for application sync before the first one, which
-    // on this machine waits for the monitors' enumeration.
+    // empty when none came.
     std::pair<std::string, size_t> nextAnnouncement(size_t from)
     {
         if (!program_->readUntil(kAnnouncement, from))

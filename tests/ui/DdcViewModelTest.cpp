@@ -183,6 +183,25 @@ TEST_F(DdcViewModelTest, CrosshairColourHasTheMonitorsFixedList)
     EXPECT_NE(presenter.updates[1].find(LR"("value":514,)"), std::wstring::npos);
 }
 
+TEST_F(DdcViewModelTest, AViewModelMadeWhileThePluginEnumeratesHoldsThePageBackUntilItRuns)
+{
+    // The main dialog opens at start while the plug-in still looks for the monitors.
+    ddc.state = VMK::kPluginStarting;
+    test::FakePresenter early;
+    VMK::DDC_VM_Tavo whileEnumerating{&early};
+    whileEnumerating.init(&product, &storage);
+    EXPECT_TRUE(early.restricted);
+    ddc.state = VMK::kPluginRunning;
+    product.firePluginEvent(VMK::kDdcPluginId, VMK::kPluginRunning);
+    EXPECT_FALSE(early.restricted);
+    EXPECT_EQ(early.updates, std::vector<std::wstring>{LR"({"name":"ddc.enumeration","value":1})"});
+
+    test::FakePresenter late;
+    VMK::DDC_VM_Tavo whileRunning{&late};
+    whileRunning.init(&product, &storage);
+    EXPECT_FALSE(late.restricted);
+}
+
 TEST_F(DdcViewModelTest, EnumerationRestrictsThePageUntilItEnds)
 {
     product.firePluginEvent(VMK::kDdcPluginId, 0);

@@ -1,5 +1,5 @@
-// ShowTintwellGui as the hidden window calls it: the wait for application sync, which keeps the
-// main thread's messages flowing and has an end, and the dialog's shows that no page makes.
+// ShowTintwellGui as the hidden window calls it: the dialog opens at once, also while application
+// sync has not started, and shows itself where no page does.
 #include "MainDialogFixture.h"
 
 #include <PlugInBase.h>
@@ -20,8 +20,7 @@ public:
     void init() override { enterState(0); }
 };
 
-// A window of the main thread standing for the tray's: it notes when a message reached it and
-// runs what the test gives it.
+// A window of the main thread standing for the tray's: it runs what the test gives it.
 class TrayStandIn {
 public:
     TrayStandIn()
@@ -38,7 +37,6 @@ public:
     static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == kRequest) {
-            s_answeredAt = GetTickCount();
             if (s_onRequest)
                 s_onRequest();
             return 0;
@@ -47,7 +45,6 @@ public:
     }
 
     static constexpr UINT kRequest = WM_APP + 7;
-    static inline std::atomic<DWORD> s_answeredAt{0};
     static inline std::function<void()> s_onRequest;
     HWND window = nullptr;
 };
@@ -66,7 +63,7 @@ std::string deskWithInstallation()
 
 class ShowMainDialogTest : public test::MainDialogTest {
 protected:
-    ShowMainDialogTest() : MainDialogTest(deskWithInstallation()) { TrayStandIn::s_answeredAt = 0; }
+    ShowMainDialogTest() : MainDialogTest(deskWithInstallation()) {}
     ~ShowMainDialogTest() override
     {
         if (closer_.joinable())
@@ -81,8 +78,8 @@ protected:
         });
     }
 
-    // Once the main dialog exists: notes the time and whether it shows, runs `then` on this
-    // helper thread, and ends the dialog with WM_COMMAND 3261.
+    // Once the main dialog exists: notes whether it shows, runs `then` on this helper thread, and
+    // ends the dialog with WM_COMMAND 3261.
     void closeWhenOpen(std::function<void(HWND)> then = {})
     {
         closer_ = std::thread([this, then] {
@@ -90,7 +87,6 @@ protected:
             while (test::g_mainDialogAnnouncements.load() == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             HWND dialog = VMK::g_mainDialogWindow.load();
-            openedAt_ = GetTickCount();
             if (then)
                 then(dialog);
             shownAtOpen_ = IsWindowVisible(dialog) != FALSE;
@@ -99,61 +95,26 @@ protected:
     }
 
     std::thread closer_;
-    std::atomic<DWORD> openedAt_{0};
     std::atomic<bool> shownAtOpen_{false};
 };
 
-TEST_F(ShowMainDialogTest, OpensThirtySecondsLaterWhenApplicationSyncNeverRunsWhileTheTrayAnswers)
+TEST_F(ShowMainDialogTest, OpensAtOnceWhileApplicationSyncHasNotStarted)
 {
-    // Stepped: the thirty seconds are exact machine time, which a loaded host would blur.
+    // Stepped: machine time stands still while the main thread makes the dialog, so no loaded
+    // host makes it late, and any wait for application sync would show as machine time.
     clock().setStepped(true);
     startWithStuckApplicationSync();
-    TrayStandIn tray;
+    std::atomic<DWORD> madeAt{0};
+    test::g_pageMade = [&madeAt](VMK::InProcessPage&) { madeAt = GetTickCount(); };
     const DWORD start = GetTickCount();
-    PostMessageW(tray.window, TrayStandIn::kRequest, 0, 0);
     closeWhenOpen();
     VMK::ShowTintwellGui(nullptr);
     closer_.join();
-    EXPECT_GE(openedAt_.load() - start, 30000u);
-    ASSERT_NE(TrayStandIn::s_answeredAt.load(), 0u);
-    EXPECT_LT(TrayStandIn::s_answeredAt.load() - start, 30000u);
+    test::g_pageMade = nullptr;
+    ASSERT_NE(madeAt.load(), 0u);
+    EXPECT_LT(madeAt.load() - start, 100u);
     EXPECT_EQ(test::g_mainDialogAnnouncements, 1);
     EXPECT_EQ(VMK::g_mainDialogWindow.load(), nullptr);
-}
-
-TEST_F(ShowMainDialogTest, ARequestDuringTheWaitStartsNoSecondWait)
-{
-    startWithStuckApplicationSync();
-    TrayStandIn tray;
-    int nestedReturns = 0;
-    TrayStandIn::s_onRequest = [&] {
-        VMK::ShowTintwellGui(nullptr); // returns at once: the outer request already waits
-        ++nestedReturns;
-    };
-    PostMessageW(tray.window, TrayStandIn::kRequest, 0, 0);
-    closeWhenOpen();
-    VMK::ShowTintwellGui(nullptr);
-    closer_.join();
-    EXPECT_EQ(nestedReturns, 1);
-    EXPECT_EQ(test::g_mainDialogAnnouncements, 1);
-}
-
-TEST_F(ShowMainDialogTest, ExitDuringTheWaitOpensNothingAndLeavesTheQuitForTheProgramsLoop)
-{
-    clock().setStepped(true); // the wait's end is told by machine time, which a loaded host would blur
-    startWithStuckApplicationSync();
-    TrayStandIn tray;
-    // The tray's Exit, taken while the wait handles the thread's messages.
-    TrayStandIn::s_onRequest = [] { PostQuitMessage(3); };
-    PostMessageW(tray.window, TrayStandIn::kRequest, 0, 0);
-    const DWORD start = GetTickCount();
-    VMK::ShowTintwellGui(nullptr);
-    EXPECT_LT(GetTickCount() - start, 30000u);
-    EXPECT_EQ(test::g_mainDialogAnnouncements, 0);
-    MSG message{};
-    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
-    EXPECT_EQ(message.wParam, 3u);
 }
 
 TEST_F(ShowMainDialogTest, WithoutItsPageFileTheDialogShowsItself)

@@ -1,6 +1,10 @@
 // What the hidden window calls to show the user interface: the main dialog, run modally on the
 // main thread, or the one that is open brought forward.
-#include "ApplicationSyncWait.h"
+//
+// The dialog opens at once, also at start while the product still looks for the monitors and
+// application sync has not started: its page says "Looking for monitors..." and fills in as the
+// plug-ins report that they run, so the person sees the interface within a moment of the start
+// instead of after the monitors' enumeration.
 #include "CTintwellDlg.h"
 #include "InstalledPages.h"
 
@@ -15,7 +19,6 @@ namespace VMK {
 namespace {
 
 CTintwellDlg* g_openDialog = nullptr; // main thread only
-bool g_waiting = false;               // a request waits for application sync
 
 // Forgets the open dialog however the modal run ends.
 struct OpenDialogScope {
@@ -34,14 +37,6 @@ void ShowTintwellGui(HWND parent)
             AnnouncePageView(*g_openDialog->view());
             return;
         }
-        // The wait handles messages, among them a further request: that one waits for nothing.
-        if (g_waiting)
-            return;
-        g_waiting = true;
-        const bool open = WaitForApplicationSync();
-        g_waiting = false;
-        if (!open)
-            return;
         const std::wstring folder = InstalledPageFolder();
         CTintwellDlg dialog(CreatePageView(folder), parent, folder + L"\\html\\index.html");
         if (!dialog.create()) {
@@ -52,7 +47,6 @@ void ShowTintwellGui(HWND parent)
         AnnouncePageView(*dialog.view());
         dialog.doModal();
     } catch (const std::exception& error) {
-        g_waiting = false;
         DebugPrint(L"[ShowTintwellGui] exception: %S\n", error.what());
     }
 }

@@ -58,6 +58,15 @@ void DDC_VM::init(IProduct* product, IStorage* storage)
     m_displays = dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId));
     listener().subscribe(product, kDdcPluginId, static_cast<IDataEvent*>(this));
     listener().subscribe(product, kDdcPluginId, static_cast<IPluginEvent*>(this));
+    // The page opens at start while the plug-in still enumerates, whose event came before this
+    // view model: its members are held back until the plug-in runs. Looked at again once held,
+    // so that a start that ended in between (its event already handled) frees them.
+    IBasicPresenter* page = presenter();
+    if (page && m_ddcPlugin && m_ddcPlugin->getState() == kPluginStarting) {
+        page->setRestricted(true);
+        if (m_ddcPlugin->getState() == kPluginRunning)
+            page->setRestricted(false);
+    }
 }
 
 int DDC_VM::number(const std::wstring& text)
