@@ -5,14 +5,22 @@
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace browser {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often an untrusted connection looks whether it was evicted.
-constexpr long long kEvictionCheckMs = 100;
+// How long the reception leaves the listener alone when the system had no socket for a connection.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// What an answered connection may still send, and for how long, before it is closed: closing with
+// unread bytes would reset the connection and could lose the answer.
+constexpr size_t kMostDropped = 1u << 20;
+constexpr std::chrono::milliseconds kDrainTime{200};
+// What the reception reads of a connection at once.
+constexpr size_t kReceptionChunk = 4096;
 
 // Whether the socket has something to read (or has ended) within `timeoutMs`.
 bool readable(SOCKET socket, int timeoutMs)
@@ -118,7 +126,7 @@ LoopbackHttpServer::LoopbackHttpServer(Limits limits) : m_limits(limits)
 void LoopbackHttpServer::start(Handler handler)
 {
     m_handler = std::move(handler);
-    m_acceptor = std::thread([this] { acceptLoop(); });
+    m_reception = std::thread([this] { receptionLoop(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -132,8 +140,8 @@ LoopbackHttpServer::~LoopbackHttpServer()
         }
     }
     m_stop->raise();
-    if (m_acceptor.joinable())
-        m_acceptor.join();
+    if (m_reception.joinable())
+        m_reception.join();
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] {
         for (const Connection& connection : m_connections) {
@@ -149,55 +157,147 @@ LoopbackHttpServer::~LoopbackHttpServer()
     WSACleanup();
 }
 
-void LoopbackHttpServer::acceptLoop()
+void LoopbackHttpServer::receptionLoop()
 {
+    std::vector<WSAPOLLFD> polled;
     for (;;) {
-        const bool incoming = readableBeforeStop(m_listener, *m_stop, -1);
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                return;
+        const Clock::time_point before = Clock::now();
+        const bool accepting = before >= m_acceptPause;
+        polled.clear();
+        polled.push_back({m_stop->waitable(), POLLRDNORM, 0});
+        if (accepting)
+            polled.push_back({m_listener, POLLRDNORM, 0});
+        const size_t firstWaiting = polled.size();
+        Clock::time_point wake = accepting ? Clock::time_point::max() : m_acceptPause;
+        for (const Waiting& waiting : m_waiting) {
+            polled.push_back({waiting.socket, POLLRDNORM, 0});
+            wake = std::min(wake, waiting.deadline);
         }
-        if (!incoming)
+        int timeoutMs = -1;
+        if (wake != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - before).count();
+            timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+        }
+        if (WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), timeoutMs) < 0)
             continue;
-        const SOCKET socket = ::accept(m_listener, nullptr, nullptr);
-        if (socket == INVALID_SOCKET)
-            continue;
+        if (polled[0].revents != 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        // What waiting connections sent is read before another is accepted: a browser's request
+        // that has come is handed on before any newcomer could take its place.
+        size_t index = firstWaiting;
+        for (auto it = m_waiting.begin(); it != m_waiting.end(); ++index) {
+            const bool keep = (polled[index].revents == 0 || readWaiting(*it, now)) && now < it->deadline;
+            if (keep) {
+                ++it;
+                continue;
+            }
+            if (it->socket != INVALID_SOCKET)
+                ::closesocket(it->socket);
+            it = m_waiting.erase(it);
+        }
         reapFinished();
-        admit(socket);
+        if (accepting && polled[1].revents != 0)
+            accept(now);
     }
+    for (Waiting& waiting : m_waiting)
+        ::closesocket(waiting.socket);
+    m_waiting.clear();
 }
 
-void LoopbackHttpServer::admit(SOCKET socket)
+void LoopbackHttpServer::accept(Clock::time_point now)
 {
-    const BOOL on = TRUE;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    std::lock_guard lock(m_mutex);
-    if (m_stopping) {
-        ::closesocket(socket);
+    const SOCKET socket = ::accept(m_listener, nullptr, nullptr);
+    if (socket == INVALID_SOCKET) {
+        // Out of sockets: a stranger gives way, or, with none to give, the listener rests a
+        // while instead of waking this thread again at once.
+        if (!m_waiting.empty()) {
+            ::closesocket(m_waiting.front().socket);
+            m_waiting.pop_front();
+        } else {
+            m_acceptPause = now + kAcceptPause;
+        }
         return;
     }
-    size_t untrusted = 0;
-    Connection* oldestUntrusted = nullptr;
-    for (Connection& connection : m_connections) {
-        if (connection.trusted || connection.closing)
-            continue;
-        ++untrusted;
-        if (!oldestUntrusted)
-            oldestUntrusted = &connection;
+    const BOOL on = TRUE;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    if (m_waiting.size() >= m_limits.waitingConnections) {
+        ::closesocket(m_waiting.front().socket);
+        m_waiting.pop_front();
     }
-    if (untrusted >= m_limits.untrustedConnections && oldestUntrusted) {
-        // Its thread sees the connection end and finishes.
-        oldestUntrusted->closing = true;
-        ::shutdown(oldestUntrusted->socket, SD_BOTH);
+    Waiting& waiting = m_waiting.emplace_back();
+    waiting.socket = socket;
+    waiting.deadline = now + m_limits.untrustedPatience;
+}
+
+bool LoopbackHttpServer::readWaiting(Waiting& waiting, Clock::time_point now)
+{
+    char chunk[kReceptionChunk];
+    const int count = ::recv(waiting.socket, chunk, sizeof chunk, 0);
+    if (count <= 0)
+        return false;
+    if (waiting.answered) {
+        waiting.dropped += static_cast<size_t>(count);
+        return waiting.dropped < kMostDropped;
     }
+    waiting.received.append(chunk, static_cast<size_t>(count));
+    // Only the new bytes are searched for the head's end, so a head that trickles in costs
+    // no more than one that comes at once.
+    const size_t from = waiting.searched >= 3 ? waiting.searched - 3 : 0;
+    if (waiting.received.find("\r\n\r\n", from) == std::string::npos && waiting.received.size() <= kLargestRequestHead) {
+        waiting.searched = waiting.received.size();
+        return true;
+    }
+    HttpRequest request;
+    const RequestHeadParse head = parseRequestHead(waiting.received, request);
+    using Outcome = RequestHeadParse::Outcome;
+    if (head.outcome != Outcome::complete) {
+        answerWaiting(waiting,
+                      plainAnswer(head.outcome == Outcome::headTooLarge   ? 431
+                                  : head.outcome == Outcome::bodyTooLarge ? 413
+                                  : head.outcome == Outcome::unsupported  ? 501
+                                                                          : 400),
+                      now);
+        return true;
+    }
+    if (m_handler.trusted(request)) {
+        if (handOn(waiting))
+            return false;
+        answerWaiting(waiting, plainAnswer(503), now);
+        return true;
+    }
+    answerWaiting(waiting, m_handler.respond(request, false), now);
+    return true;
+}
+
+void LoopbackHttpServer::answerWaiting(Waiting& waiting, const HttpResponse& response, Clock::time_point now)
+{
+    // A refusal of a few hundred bytes to a connection that was sent nothing before fits the
+    // socket's buffer: the send does not wait for the peer.
+    sendAll(waiting.socket, responseHead(response, false) + response.body);
+    ::shutdown(waiting.socket, SD_SEND);
+    waiting.answered = true;
+    waiting.received.clear();
+    waiting.received.shrink_to_fit();
+    waiting.deadline = now + kDrainTime;
+}
+
+bool LoopbackHttpServer::handOn(Waiting& waiting)
+{
+    std::lock_guard lock(m_mutex);
+    size_t trusted = 0;
+    for (const Connection& connection : m_connections)
+        trusted += connection.closing ? 0 : 1;
+    if (m_stopping || trusted >= m_limits.trustedConnections)
+        return false;
     Connection& connection = m_connections.emplace_back();
-    connection.id = m_nextId++;
-    connection.socket = socket;
+    connection.socket = std::exchange(waiting.socket, INVALID_SOCKET);
+    connection.received = std::move(waiting.received);
     connection.thread = std::thread([this, &connection] {
         serve(connection);
         finish(connection);
     });
+    return true;
 }
 
 bool LoopbackHttpServer::receive(Connection& connection, std::string& buffer, size_t wanted, Clock::time_point deadline)
@@ -207,11 +307,15 @@ bool LoopbackHttpServer::receive(Connection& connection, std::string& buffer, si
         if (wanted > 0 ? buffer.size() >= wanted
                        : parseRequestHead(buffer, ignored).outcome != RequestHeadParse::Outcome::incomplete)
             return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || toClose(connection))
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
             return false;
-        const long long wait = std::min<long long>(left, connection.trusted ? INT_MAX : kEvictionCheckMs);
-        if (!readableBeforeStop(connection.socket, *m_stop, static_cast<int>(wait)))
+        {
+            std::lock_guard lock(m_mutex);
+            if (connection.closing)
+                return false;
+        }
+        if (!readableBeforeStop(connection.socket, *m_stop, static_cast<int>(std::min<long long>(left, INT_MAX))))
             continue;
         char chunk[16384];
         const int count = ::recv(connection.socket, chunk, sizeof chunk, 0);
@@ -221,24 +325,10 @@ bool LoopbackHttpServer::receive(Connection& connection, std::string& buffer, si
     }
 }
 
-bool LoopbackHttpServer::trust(Connection& connection)
-{
-    std::lock_guard lock(m_mutex);
-    if (connection.trusted)
-        return true;
-    size_t trusted = 0;
-    for (const Connection& other : m_connections)
-        trusted += other.trusted && !other.closing ? 1 : 0;
-    if (trusted >= m_limits.trustedConnections)
-        return false;
-    connection.trusted = true;
-    return true;
-}
-
 void LoopbackHttpServer::serve(Connection& connection)
 {
-    std::string buffer;
-    auto deadline = Clock::now() + m_limits.untrustedPatience;
+    std::string buffer = std::move(connection.received);
+    auto deadline = Clock::now() + m_limits.trustedPatience;
     for (;;) {
         if (!receive(connection, buffer, 0, deadline))
             return;
@@ -263,10 +353,10 @@ void LoopbackHttpServer::serve(Connection& connection)
         // Taken before the handler sees the request: an owner that closes its connections
         // from now on reaches this one, and one that closed them before refuses the request.
         setServing(connection, m_handler.owner ? m_handler.owner(request) : 0);
+        // A later request on the connection may have lost the secret: it is refused.
         const bool trusted = m_handler.trusted(request);
-        HttpResponse response = trusted && !trust(connection) ? plainAnswer(503) : m_handler.respond(request, trusted);
-        // An untrusted connection gets one answer; a refusal ends any connection.
-        const bool keepAlive = request.keepAlive && connection.trusted && response.status < 400;
+        HttpResponse response = m_handler.respond(request, trusted);
+        const bool keepAlive = request.keepAlive && trusted && response.status < 400;
         if (!sendAll(connection.socket, responseHead(response, keepAlive) + response.body)) {
             if (response.ended)
                 response.ended();
@@ -290,12 +380,6 @@ void LoopbackHttpServer::serve(Connection& connection)
         setServing(connection, 0);
         deadline = Clock::now() + m_limits.trustedPatience;
     }
-}
-
-bool LoopbackHttpServer::toClose(const Connection& connection)
-{
-    std::lock_guard lock(m_mutex);
-    return connection.closing;
 }
 
 void LoopbackHttpServer::setServing(Connection& connection, uint64_t owner)

@@ -176,7 +176,7 @@ TEST_F(BridgeSecurityTest, HostileRequestsAreRefusedAndThePageIsStillServed)
 TEST_F(BridgeSecurityTest, ConnectionsThatTrickleOrSayNothingDoNotKeepThePageFromBeingServed)
 {
     const std::string cookie = enter();
-    // More idle and trickling connections than the server has places for strangers.
+    // Idle and trickling connections beside the page's own.
     std::vector<std::unique_ptr<LoopbackClient>> strangers;
     for (int i = 0; i < 24; ++i) {
         strangers.push_back(std::make_unique<LoopbackClient>(port_));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -110,8 +111,20 @@ HeadlessChromium::~HeadlessChromium()
 
 std::string HeadlessChromium::open(const std::string& url)
 {
-    const nlohmann::json target =
-        send("Target.createTarget", {{"url", url}}, "");
+    return attach(send("Target.createTarget", {{"url", url}}, ""));
+}
+
+std::string HeadlessChromium::openAlone(const std::string& url)
+{
+    const std::string previous = std::exchange(
+        m_context, send("Target.createBrowserContext", nlohmann::json::object(), "")["browserContextId"].get<std::string>());
+    if (!previous.empty())
+        send("Target.disposeBrowserContext", {{"browserContextId", previous}}, "");
+    return attach(send("Target.createTarget", {{"url", url}, {"browserContextId", m_context}}, ""));
+}
+
+std::string HeadlessChromium::attach(const nlohmann::json& target)
+{
     const nlohmann::json attached =
         send("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}}, "");
     m_session = attached["sessionId"].get<std::string>();

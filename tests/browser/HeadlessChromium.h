@@ -31,6 +31,9 @@ public:
     // Opens `url` in a new tab of 900 x 700 pixels and attaches to it: commands go to that tab
     // from now on. Its DevTools session, for `useTab`.
     std::string open(const std::string& url);
+    // As `open`, in a browser context of its own, as in a fresh profile: no cookie, cache or
+    // connection of any other tab. The previous such context is closed with its tabs.
+    std::string openAlone(const std::string& url);
     // Commands go to the tab `open` answered with.
     void useTab(const std::string& tab) { m_session = tab; }
     // A DevTools command to the tab; its result. Throws on an error answer or after 30 s.
@@ -49,6 +52,8 @@ public:
     std::string screenshot();
 
 private:
+    // Attaches to the tab `target` (Target.createTarget's answer) and sizes it; its session.
+    std::string attach(const nlohmann::json& target);
     nlohmann::json send(const std::string& method, nlohmann::json params, const std::string& session);
     // Reads what the browser sent, waiting at most `milliseconds`.
     void readMessages(int milliseconds);
@@ -61,6 +66,7 @@ private:
     std::string m_buffer;                        // bytes read, not yet a whole message
     std::map<int, nlohmann::json> m_answers;     // by command id
     std::string m_session;                       // the tab's DevTools session
+    std::string m_context;                       // the browser context of openAlone's last tab
 };
 
 // Standard base64, as DevTools sends binary data.

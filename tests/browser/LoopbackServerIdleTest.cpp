@@ -71,7 +71,7 @@ TEST(LoopbackServerIdleTest, TheListenerAndAKeptAliveConnectionSleepUntilAReques
         if (!before.count(id))
             serverThreads.insert(id);
     }
-    ASSERT_EQ(serverThreads.size(), 2u) << "the acceptor and the connection's thread";
+    ASSERT_EQ(serverThreads.size(), 2u) << "the reception and the connection's thread";
     EXPECT_TRUE(fallQuiet(serverThreads));
 
     // Asleep, not gone: the next request on the same connection is answered.
