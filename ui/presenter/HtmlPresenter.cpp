@@ -25,7 +25,6 @@ constexpr int kMaximumZoom = 400;
 constexpr LONG kLargestPresenterDragStep = 9999;
 // Posted to the dialog after a DPI or display change; its pre-translation re-zooms.
 constexpr UINT kRezoomMessage = WM_APP + 1;
-constexpr int kBroadcastPublisher = -2;
 
 // The broadcast key split at every comma; a trailing empty piece is dropped.
 std::list<std::wstring> splitBroadcast(const std::wstring& key)

@@ -24,7 +24,6 @@ namespace {
 // Saves of the process-wide cookies replace each other while queued.
 constexpr int kSaveCookiesJobKey = 1026;
 constexpr int kPreferencesPublisher = kPreferencePluginId;
-constexpr int kBroadcastPublisher = -2;
 
 std::wstring text(const wchar_t* value)
 {

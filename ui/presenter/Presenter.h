@@ -108,6 +108,9 @@ public:
     void onSystemEvent(int, SystemEventArgs*) override {}
 
 protected:
+    // The publisher of the data events by which presenters relay a page's broadcast to each other.
+    static constexpr int kBroadcastPublisher = -2;
+
     HWND window() const noexcept { return m_window; }
     // The drop area of "set_dragdrop_area", in the window's pixels.
     virtual void setDropArea(int left, int top, int right, int bottom);
