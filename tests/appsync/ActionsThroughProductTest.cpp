@@ -16,6 +16,9 @@
 
 #include <shlobj.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 constexpr int kGaming = 0x10001;
@@ -23,9 +26,23 @@ constexpr int kCommercial = 0x10002;
 constexpr int kOther = 0x10003;
 constexpr wchar_t kRacer[] = L"c:\\games\\racer\\racer.exe";
 
+// The brand desk with a second gaming monitor of the same EDID (a twin) in the commercial one's place.
+std::string twinGamingDesk()
+{
+    std::string desk = test::brandDesk();
+    const size_t gaming = desk.find("<monitor id=\"gaming\"");
+    const size_t gamingEnd = desk.find("</monitor>", gaming) + std::strlen("</monitor>");
+    const size_t commercial = desk.find("<monitor id=\"commercial\"");
+    const size_t commercialEnd = desk.find("</monitor>", commercial) + std::strlen("</monitor>");
+    std::string twin = desk.substr(gaming, gamingEnd - gaming);
+    twin.replace(0, std::strlen("<monitor id=\"gaming\""), "<monitor id=\"twin\"");
+    return desk.replace(commercial, commercialEnd - commercial, twin);
+}
+
 class ActionsThroughProductTest : public test::MachineTest {
 protected:
-    ActionsThroughProductTest() : MachineTest(kFast, test::brandDesk())
+    explicit ActionsThroughProductTest(const std::string& description = test::brandDesk())
+        : MachineTest(kFast, description)
     {
         // The engine and the store on their own, without the plug-in that would drive them.
         VMK::ProductBuilders builders = VMK::productBuilders();
@@ -100,6 +117,35 @@ TEST_F(ActionsThroughProductTest, AStoredModeReachesOnlyTheMonitorItWasChosenFor
     EXPECT_EQ(action, L"Racing") << "a new store reads the files back";
     EXPECT_NE(GetFileAttributesW((folder + L"AppsyncConfig.xml").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW((folder + uidOf(kGaming) + L"_appsyncAction.cfg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+class TwinActionsThroughProductTest : public ActionsThroughProductTest {
+protected:
+    TwinActionsThroughProductTest() : ActionsThroughProductTest(twinGamingDesk()) {}
+};
+
+TEST_F(TwinActionsThroughProductTest, AModeStoredForOneTwinReachesOnlyThatTwin)
+{
+    constexpr int kTwin = 0x10002;
+    ASSERT_NE(uidOf(kTwin), uidOf(kGaming));
+    VMK::AppSyncStore& store = openStore();
+    store.switchContext(uidOf(kTwin));
+    VMK::AppTuningRecord racer;
+    racer.size = VMK::kAppTuningRecordSize;
+    VMK::SetRecordText(racer.key, kRacer);
+    VMK::SetRecordText(racer.name, L"Racer");
+    VMK::SetRecordText(racer.action, L"Racing");
+    ASSERT_TRUE(store.update(racer));
+
+    VMK::AppSyncAction_TAVO engine(product.get());
+    engine.selectModeTable(1);
+    EXPECT_TRUE(engine.apply({kGaming, kTwin}, kRacer));
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("twin").empty(); }));
+    EXPECT_EQ(modesWritten("twin"), std::vector<int>{17});
+    EXPECT_TRUE(modesWritten("gaming").empty()) << "nothing stored under its own identity";
+
+    ASSERT_TRUE(store.save());
+    EXPECT_NE(GetFileAttributesW((folder + uidOf(kTwin) + L"_appsyncAction.cfg").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 } // namespace
