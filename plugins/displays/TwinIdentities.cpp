@@ -75,8 +75,11 @@ void TwinIdentities::assign(DisplaySnapshot& snapshot, IStorage* storage)
                 candidates.push_back(&member);
         }
         // Of the others, the one that had the plain identity keeps it, else the first.
-        const auto had = std::find_if(candidates.begin(), candidates.end(),
-                                      [&plain](const Member* member) { return member->remembered == plain; });
+        // A name of its own: clang 14 captures no structured binding.
+        const std::wstring& plainIdentity = plain;
+        const auto had = std::find_if(candidates.begin(), candidates.end(), [&plainIdentity](const Member* member) {
+            return member->remembered == plainIdentity;
+        });
         const Member* keeper = had != candidates.end() ? *had : (candidates.empty() ? nullptr : candidates.front());
         for (const Member* member : candidates) {
             if (member != keeper)
