@@ -196,6 +196,13 @@ void CompanionService::setReply(Reply reply)
     reply_ = reply;
 }
 
+void CompanionService::setGivenReply(std::vector<uint8_t> frame)
+{
+    std::lock_guard lock(mutex_);
+    reply_ = Reply::Given;
+    given_ = std::move(frame);
+}
+
 void CompanionService::setAnswer(int32_t command, std::vector<int32_t> values)
 {
     std::lock_guard lock(mutex_);
@@ -223,10 +230,13 @@ std::optional<std::vector<uint8_t>> CompanionService::answer(Pipe pipe, const st
         std::lock_guard lock(mutex_);
         requests_.push_back({machine_.clock().nowUs(), pipe, intAt(record, 4), record});
         reply = reply_;
+        if (reply == Reply::Given)
+            record = given_;
     }
     if (reply == Reply::Never)
         return std::nullopt;
-    serve(pipe, record);
+    if (reply != Reply::Given)
+        serve(pipe, record);
     return frameReply(std::move(record), reply);
 }
 
@@ -345,8 +355,10 @@ std::vector<uint8_t> CompanionService::frameReply(std::vector<uint8_t> record, R
     if (reply == Reply::ResultTwo)
         putInt(record, 8, 2);
     std::vector<uint8_t> frame = std::move(record);
-    frame.resize(kFrameSize, 0);
-    frame[kFrameSize - 1] = sumOf(frame.data(), kFrameSize - 1);
+    if (reply != Reply::Given) {
+        frame.resize(kFrameSize, 0);
+        frame[kFrameSize - 1] = sumOf(frame.data(), kFrameSize - 1);
+    }
     if (reply == Reply::BadChecksum)
         ++frame[kFrameSize - 1];
     if (reply == Reply::Short) {

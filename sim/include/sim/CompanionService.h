@@ -46,6 +46,7 @@ public:
         Empty,        // a reply of no bytes
         Unprotected,  // the frame scrambled but not protected
         Never,        // the request is taken and never answered
+        Given,        // the bytes setGivenReply gave, scrambled and protected as a frame is
     };
     struct Request {
         uint64_t timeUs; // machine time it arrived
@@ -67,6 +68,9 @@ public:
     // Every request that arrived in a valid frame, oldest first.
     std::vector<Request> requests() const;
     void setReply(Reply reply);
+    // The frame (before scrambling) that every reply is from now on, whatever the request, of
+    // any size: Reply::Given.
+    void setGivenReply(std::vector<uint8_t> frame);
     // The int32 values the reply to `command` carries from offset 12 on (result 1).
     void setAnswer(int32_t command, std::vector<int32_t> values);
     // Shows or removes the marker window while the service runs, and from its next start.
@@ -90,6 +94,7 @@ private:
     uint32_t processId_ = 0;       // 0 while stopped
     uint32_t marker_ = 0;          // the marker window while it exists
     Reply reply_ = Reply::Normal;
+    std::vector<uint8_t> given_;   // the frame of Reply::Given
     std::map<int32_t, std::vector<int32_t>> answers_;
     std::map<uint32_t, uint64_t> seenPresses_; // the service process's record for the pressed bit
     std::vector<Request> requests_;

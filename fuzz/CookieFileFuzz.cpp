@@ -1,0 +1,54 @@
+// "global_cookies.xml" as a user's disk may hold it: any bytes, read into the pages' cookie
+// store as the program reads it at start, written as it is written at exit and read again. What
+// was taken survives its own round trip whole.
+#include "FuzzMachine.h"
+
+#include <IStorage.h>
+#include <Product.h>
+#include <ProductBuilders.h>
+#include <UiServices.h>
+#include <cookies/GlobalCookieStore.h>
+
+#include <sim/Disk.h>
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// A product without plug-ins: the cookie file lives in its user data folder.
+std::wstring cookieFile()
+{
+    static VMK::Product product(nullptr, nullptr, VMK::ProductBuilders{});
+    static const std::wstring file = [] {
+        product.start();
+        std::wstring folder;
+        product.getFolder(VMK::IStorage::kUserDataFolder, folder);
+        fuzz::machine().component<sim::Disk>().createFolders(folder);
+        return folder + L"\\global_cookies.xml";
+    }();
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::machine();
+    const std::wstring file = cookieFile();
+    fuzz::machine().component<sim::Disk>().writeFile(file, std::vector<uint8_t>(data, data + size));
+    VMK::GlobalCookieStore::clear();
+    if (!VMK::LoadGlobalCookies())
+        return 0;
+    const VMK::GlobalCookieStore::Entries taken = VMK::GlobalCookieStore::copy();
+    if (!VMK::SaveGlobalCookies())
+        std::abort();
+    VMK::GlobalCookieStore::clear();
+    if (!VMK::LoadGlobalCookies() || VMK::GlobalCookieStore::copy() != taken)
+        std::abort();
+    return 0;
+}
