@@ -49,7 +49,7 @@ protected:
 constexpr Connected kFirst{0x10001, L"DEL40EE", L"J42MC774133I", L"5&1a2b&0&UID4352"};
 constexpr Connected kSecond{0x20001, L"DEL40EE", L"J42MC774133I", L"5&1a2b&0&UID4353"};
 constexpr Connected kOther{0x30001, L"AOC2270", L"ANWG71A000322", L"5&1a2b&0&UID4354"};
-const std::wstring kPlain = L"DEL40EE (J42MC774133I)";
+const std::wstring kPlainIdentity = L"DEL40EE (J42MC774133I)";
 const std::wstring kSecondsOwn = L"DEL40EE (J42MC774133I#5&1a2b&0&UID4353)";
 
 TEST_F(TwinIdentitiesTest, TheInstanceThatSortsFirstKeepsTheIdentityAndTheOtherIsRememberedApart)
@@ -58,22 +58,22 @@ TEST_F(TwinIdentitiesTest, TheInstanceThatSortsFirstKeepsTheIdentityAndTheOtherI
     Connected first = kFirst;
     first.id = 0x40001;
     EXPECT_EQ(enumerate({kSecond, first, kOther}),
-              (std::map<DWORD, std::wstring>{{0x20001, kSecondsOwn}, {0x40001, kPlain},
+              (std::map<DWORD, std::wstring>{{0x20001, kSecondsOwn}, {0x40001, kPlainIdentity},
                                              {0x30001, L"AOC2270 (ANWG71A000322)"}}));
 
     // Each connected alone later keeps its own identity.
     EXPECT_EQ(enumerate({kSecond}).at(0x20001), kSecondsOwn);
-    EXPECT_EQ(enumerate({kFirst}).at(0x10001), kPlain);
+    EXPECT_EQ(enumerate({kFirst}).at(0x10001), kPlainIdentity);
     EXPECT_EQ(enumerate({kSecond, kFirst}),
-              (std::map<DWORD, std::wstring>{{0x10001, kPlain}, {0x20001, kSecondsOwn}}));
+              (std::map<DWORD, std::wstring>{{0x10001, kPlainIdentity}, {0x20001, kSecondsOwn}}));
 }
 
 TEST_F(TwinIdentitiesTest, AMonitorThatHadTheIdentityKeepsItWhenATwinThatSortsFirstArrives)
 {
-    EXPECT_EQ(enumerate({kSecond}).at(0x20001), kPlain);
+    EXPECT_EQ(enumerate({kSecond}).at(0x20001), kPlainIdentity);
     EXPECT_EQ(enumerate({kFirst, kSecond}),
               (std::map<DWORD, std::wstring>{{0x10001, L"DEL40EE (J42MC774133I#5&1a2b&0&UID4352)"},
-                                             {0x20001, kPlain}}));
+                                             {0x20001, kPlainIdentity}}));
 }
 
 TEST_F(TwinIdentitiesTest, WhatIsRememberedOfAnotherMonitorOnTheSameInstanceCountsForNothing)
@@ -83,7 +83,7 @@ TEST_F(TwinIdentitiesTest, WhatIsRememberedOfAnotherMonitorOnTheSameInstanceCoun
     Connected replacement = kSecond;
     replacement.serial = L"J42MC7741000";
     EXPECT_EQ(enumerate({kFirst, replacement}),
-              (std::map<DWORD, std::wstring>{{0x10001, kPlain}, {0x20001, L"DEL40EE (J42MC7741000)"}}));
+              (std::map<DWORD, std::wstring>{{0x10001, kPlainIdentity}, {0x20001, L"DEL40EE (J42MC7741000)"}}));
     std::wstring remembered;
     ASSERT_TRUE(storage.getString(0, L"DISPLAY\\DEL40EE\\5&1a2b&0&UID4353", remembered,
                                   VMK::TwinIdentities::kSubKey));
@@ -102,7 +102,7 @@ TEST_F(TwinIdentitiesTest, MonitorsWithoutADeviceInstanceKeepTheirIdentity)
     }
     VMK::TwinIdentities::assign(snapshot, nullptr);
     for (const auto& [id, record] : snapshot.records)
-        EXPECT_EQ(VMK::displayUidOf(record), kPlain);
+        EXPECT_EQ(VMK::displayUidOf(record), kPlainIdentity);
 }
 
 } // namespace
