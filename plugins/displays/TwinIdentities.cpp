@@ -62,7 +62,9 @@ void TwinIdentities::assign(DisplaySnapshot& snapshot, IStorage* storage)
         groups[displayUid(record.modelId, record.serialNumber)].push_back(std::move(member));
     }
 
-    for (auto& [plain, members] : groups) {
+    for (auto& group : groups) {
+        const std::wstring& plain = group.first;
+        std::vector<Member>& members = group.second;
         std::sort(members.begin(), members.end(), sortsBefore);
         // A monitor remembered as a twin stays one; a remembered identity of another monitor
         // (another unit of the model on the same port) counts as none.
