@@ -26,9 +26,20 @@ namespace {
 
 constexpr const char* kDell = "dell-s2817q";
 
+// The default machine, with the DELL also offering the brand's game mode (VCP EC), which the
+// page may then write.
+std::string deskWithGameMode()
+{
+    std::string description = sim::defaultMachineDescription();
+    const size_t list = description.find("DF E0 E1");
+    if (list != std::string::npos)
+        description.insert(list + 2, " EC");
+    return description;
+}
+
 class DdcPageTest : public test::UiTest {
 protected:
-    DdcPageTest() : UiTest(sim::defaultMachineDescription()) {}
+    DdcPageTest() : UiTest(deskWithGameMode()) {}
     void SetUp() override
     {
         startProduct();

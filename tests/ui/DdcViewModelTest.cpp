@@ -6,6 +6,7 @@
 #include <VcpEventArgs.h>
 
 #include <viewmodels/DDC_VM_Tavo.h>
+#include <viewmodels/JsonHelper.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,8 @@ TEST_F(DdcViewModelTest, OrientationOfTheBrandIsNumberedAsThePageShowsIt)
 
 TEST_F(DdcViewModelTest, WritesAnswerWhetherThePluginTookThem)
 {
+    for (int display : {0, kFirst, kSecond})
+        ddc.listed[{display, 0x10}] = {};
     EXPECT_TRUE(viewModel.setData(L"vcp.2.16", L"30"));
     EXPECT_TRUE(viewModel.setData(L"vcp16", L"55"));
     EXPECT_FALSE(viewModel.setData(L"vcp.3.16", L"1"));
@@ -107,6 +110,7 @@ TEST_F(DdcViewModelTest, WritesAnswerWhetherThePluginTookThem)
 
 TEST_F(DdcViewModelTest, CommandsTakeOnlyTheirArgumentCounts)
 {
+    ddc.listed[{0, 0x10}] = {};
     const struct {
         const wchar_t* name;
         const wchar_t* arguments;
@@ -228,8 +232,72 @@ TEST(DdcArgumentListTest, CommasCutTheTextIntoNumbers)
     EXPECT_EQ(VMK::DDC_VM::parseIntList(L","), List{0});
 }
 
+// A page's value reaches the monitor only when it is a whole number the control takes there;
+// anything else writes nothing and tells the page what was refused and why.
+TEST_F(DdcViewModelTest, ValuesOutsideWhatTheMonitorTakesAreRefusedAndTold)
+{
+    ddc.listed[{0, 0x10}] = {};
+    ddc.cache[{0, 0x10}] = {0, 100, 40};
+    ddc.listed[{0, 0xDC}] = {0, 3, 11};
+    ddc.listed[{kSecond, 0x12}] = {};
+    ddc.cache[{kSecond, 0x12}] = {0, 50, 20};
+    const struct {
+        const wchar_t* member;
+        const wchar_t* value;
+        const wchar_t* reason; // nullptr: written
+    } cases[] = {
+        {L"vcp16", L"abc", L"\u201Cabc\u201D is not a whole number."},
+        {L"vcp16", L"1e30", L"\u201C1e30\u201D is not a whole number."},
+        {L"vcp16", L"", L"\u201C\u201D is not a whole number."},
+        {L"vcp16", L"4.5", L"\u201C4.5\u201D is not a whole number."},
+        {L"vcp16", L"0x10", L"\u201C0x10\u201D is not a whole number."},
+        {L"vcp16", L"99999999999999999999", L"\u201C99999999999999999999\u201D is not a whole number."},
+        {L"vcp16", L"-5", L"-5 is outside the range 0 to 100."},
+        {L"vcp16", L"101", L"101 is outside the range 0 to 100."},
+        {L"vcp16", L" 100 ", nullptr},
+        {L"vcp16", L"0", nullptr},
+        {L"vcp220", L"99999", L"99999 is not one of the values 0, 3, 11."},
+        {L"vcp220", L"11", nullptr},
+        {L"vcp18", L"10", L"This monitor does not offer VCP 12."},
+        // The second display's own range, not the current one's.
+        {L"vcp.2.18", L"60", L"60 is outside the range 0 to 50."},
+        {L"vcp.2.18", L"50", nullptr},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(std::wstring(entry.member) + L" " + entry.value);
+        ddc.writes.clear();
+        presenter.updates.clear();
+        const bool written = viewModel.setData(entry.member, entry.value);
+        if (!entry.reason) {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(ddc.writes.size(), 1u);
+            EXPECT_TRUE(presenter.updates.empty());
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(ddc.writes.empty());
+        ASSERT_EQ(presenter.updates.size(), 1u);
+        EXPECT_EQ(presenter.updates[0], L"{\"name\":\"evt.value_refused\",\"setting\":\"ddc." +
+                                            std::wstring(entry.member) + L"\",\"value\":" +
+                                            VMK::JsonHelper::quote(entry.value) + L",\"reason\":" +
+                                            VMK::JsonHelper::quote(entry.reason) + L"}");
+    }
+    // The command form takes the same rule.
+    ddc.writes.clear();
+    EXPECT_EQ(command(L"set", L"16,250"), L"false");
+    EXPECT_EQ(command(L"set", L"16,25"), L"false");
+    EXPECT_EQ(ddc.writes, (std::vector<Write>{{0, 0x10, 25}}));
+}
+
 // The brand's dependent writes, all on the current display.
-class BrandWriteTest : public DdcViewModelTest {};
+class BrandWriteTest : public DdcViewModelTest {
+protected:
+    BrandWriteTest()
+    {
+        for (int code : {0x10, 0xEE, 0xF6, 0xF5, 0x97, 0x98, 0xEC, 0xF9})
+            ddc.listed[{0, code}] = {};
+    }
+};
 
 TEST_F(BrandWriteTest, SwitchingOnFromOffClearsTheOthersFirst)
 {
@@ -245,7 +313,7 @@ TEST_F(BrandWriteTest, SwitchingOnFromOffClearsTheOthersFirst)
         {0xEE, 1, 2, {{0, 0xEE, 2}}},
         {0xF6, 0, 3, {{0, 0xEE, 0}, {0, 0xF5, 0}, {0, 0x97, 100}, {0, 0x98, 0}, {0, 0xF6, 3}}},
         {0xF6, 2, 3, {{0, 0xF6, 3}}},
-        {0x10, 0, 30, {{0, 0x10, 30}}},
+        {0x10, 0, 7, {{0, 0x10, 7}}},
     };
     for (const auto& entry : cases) {
         ddc.writes.clear();

@@ -11,6 +11,7 @@
 #include <IProduct.h>
 #include <IStorage.h>
 #include <VcpEventArgs.h>
+#include <VcpValueRule.h>
 
 #include <windows.h>
 
@@ -231,7 +232,14 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
     } else {
         return false;
     }
-    const bool written = m_ddc && m_ddc->setVcp(display, code, number(value), nullptr);
+    if (!m_ddc)
+        return false;
+    const ValueCheck check = checkVcpValue(*m_ddc, display, code, value);
+    if (!check.accepted) {
+        tellRefused(L"ddc." + member, value, check.reason);
+        return false;
+    }
+    const bool written = m_ddc->setVcp(display, code, check.value, nullptr);
     notifyDdcChanged();
     return written;
 }
@@ -280,8 +288,15 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
         m_ddc->refresh(0, numbers, kRefreshInBackground);
         OutputDebugStringW((L"\n" + std::wstring(65, L'=') + L"\n").c_str());
     } else if (isMember(command, L"set")) {
-        if (numbers.size() == 2) {
-            m_ddc->setVcp(0, numbers.front(), numbers.back(), nullptr);
+        const size_t comma = arguments.find(L',');
+        if (numbers.size() == 2 && comma != std::wstring::npos) {
+            const std::wstring value = arguments.substr(comma + 1);
+            const ValueCheck check = checkVcpValue(*m_ddc, 0, numbers.front(), value);
+            if (!check.accepted) {
+                tellRefused(L"ddc.vcp" + std::to_wstring(numbers.front()), value, check.reason);
+                return false;
+            }
+            m_ddc->setVcp(0, numbers.front(), check.value, nullptr);
             notifyDdcChanged();
         }
     } else {

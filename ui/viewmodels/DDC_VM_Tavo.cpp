@@ -10,6 +10,7 @@
 #include <IPlugin.h>
 #include <IStorage.h>
 #include <VcpEventArgs.h>
+#include <VcpValueRule.h>
 
 #include "presenter/IBasicPresenter.h"
 
@@ -114,18 +115,25 @@ void DDC_VM_Tavo::sendCrosshair(const std::wstring& value)
 // shadow boost off clears them after it.
 bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
 {
-    const int value = number(valueText);
+    if (!ddc())
+        return false;
+    const ValueCheck check = checkVcpValue(*ddc(), 0, code, valueText);
+    if (!check.accepted) {
+        tellRefused(L"ddc.vcp" + std::to_wstring(code), valueText, check.reason);
+        return false;
+    }
+    const int value = check.value;
     int type = 0;
     int maximum = 0;
     int current = 0;
-    if (ddc() && !ddc()->queryVcp(0, code, type, maximum, current))
+    if (!ddc()->queryVcp(0, code, type, maximum, current))
         current = 0;
     const bool deferred = current == 0 && value != 0 && (code == kVcpShadowBoost || code == kVcpCrosshair);
     bool written = deferred || write(code, value);
     switch (code) {
     case kVcpDynamicCrosshair:
         if (storage())
-            storage()->setString(IStorage::kUserScope, kDynamicCrosshairSetting, valueText);
+            storage()->setString(IStorage::kUserScope, kDynamicCrosshairSetting, std::to_wstring(value));
         break;
     case kVcpCrosshair:
         if (deferred) {

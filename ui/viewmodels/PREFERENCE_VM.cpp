@@ -7,7 +7,10 @@
 #include <DecimalPreference.h>
 #include <IPlugin.h>
 #include <IProduct.h>
+#include <ValueCheck.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace VMK {
@@ -128,11 +131,18 @@ bool PREFERENCE_VM::setData(std::wstring member, const std::wstring& value)
     if (member == L"set_shortcut_desc")
         return m_preferences->setShortcutDescription(value);
     const std::optional<int> number = decimalPreference(value);
+    const bool known = member == L"transparency" ||
+                       std::any_of(std::begin(kSwitchWriters), std::end(kSwitchWriters),
+                                   [&member](const SwitchWriter& writer) { return member == writer.member; });
+    if (known && !number) {
+        tellRefused(L"preferences." + member, value, notANumberReason(value));
+        return false;
+    }
     if (member == L"transparency")
-        return number && m_preferences->setTransparency(*number);
+        return m_preferences->setTransparency(*number);
     for (const SwitchWriter& writer : kSwitchWriters) {
         if (member == writer.member)
-            return number && (m_preferences->*writer.set)(*number != 0);
+            return (m_preferences->*writer.set)(*number != 0);
     }
     return false;
 }

@@ -4,6 +4,8 @@
 
 #include "presenter/IBasicPresenter.h"
 
+#include <DebugPrint.h>
+
 namespace VMK {
 
 ViewModelBase::ViewModelBase(IBasicPresenter* presenter) : m_presenter(presenter) {}
@@ -37,6 +39,17 @@ void ViewModelBase::sendToPage(const JsonHelper& notice)
     std::wstring text;
     if (m_presenter && notice.toString(text))
         m_presenter->update(text);
+}
+
+void ViewModelBase::tellRefused(const std::wstring& setting, const std::wstring& value, const std::wstring& reason)
+{
+    DebugPrint(L"[ViewModel] %ls refused: %ls\n", setting.c_str(), reason.c_str());
+    JsonHelper notice(L"evt.value_refused");
+    notice.AddValue(L"setting", setting);
+    // A page could send anything; what goes back is what the reason names, cut.
+    notice.AddValue(L"value", value.substr(0, 100));
+    notice.AddValue(L"reason", reason);
+    sendToPage(notice);
 }
 
 } // namespace VMK

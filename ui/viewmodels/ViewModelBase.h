@@ -38,6 +38,9 @@ protected:
     EventListener& listener() noexcept { return m_listener; }
     // The notice to the page function "update_Data"; nothing without a presenter.
     void sendToPage(const JsonHelper& notice);
+    // A value the rule refused for the page's setting (for example "ddc.vcp16"): logged, and
+    // told to the page as the notice "evt.value_refused" with the setting, the value and why.
+    void tellRefused(const std::wstring& setting, const std::wstring& value, const std::wstring& reason);
 
 private:
     IBasicPresenter* m_presenter = nullptr; // the way back to the page, not owned; may be null

@@ -116,11 +116,21 @@
     current: () => current
   });
 
+  // A value the program refused: the setting's label (the control marked with its
+  // data-setting), else the setting's name, and the program's reason.
+  function refusalText(notice) {
+    const control = document.querySelector('[data-setting="' + CSS.escape(String(notice.setting)) + '"]');
+    const label = control && control.id ? document.querySelector('label[for="' + CSS.escape(control.id) + '"]') : null;
+    const what = label ? label.textContent : String(notice.setting);
+    return what + " was not changed: " + String(notice.reason);
+  }
+
   // The program's calls.
   window.update_Data = function (text) {
     const notice = parse(text);
     if (!notice || typeof notice.name !== "string") return;
     if (statusTexts[notice.name]) setStatus(statusTexts[notice.name]);
+    if (notice.name === "evt.value_refused") setStatus(refusalText(notice));
     for (const page of pages.values()) {
       if (typeof page.owns === "function" && page.owns(notice.name) && typeof page.notice === "function")
         page.notice(notice);
@@ -150,6 +160,14 @@
     if (domReady) start();
   });
   window.addEventListener("monovue-disconnected", () => setStatus("Not connected to Monovue"));
+  // A file dropped anywhere else would make the browser leave the page to show it.
+  for (const type of ["dragover", "drop"]) {
+    window.addEventListener(type, (event) => {
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      if (event.dataTransfer) event.dataTransfer.dropEffect = "none";
+    });
+  }
   // A newer copy of the page (another tab, or the program asked to show itself again) took
   // over: this one's controls would change nothing it shows.
   window.addEventListener("monovue-superseded", () => {
