@@ -2,6 +2,7 @@
 
 #include "IPreset.h"
 #include "PlaytoneDocument.h"
+#include "PlaytoneFileEventArgs.h"
 #include "PlaytoneJobs.h"
 
 #include <DataEventArgs.h>
@@ -10,12 +11,57 @@
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <IWorkToken.h>
+#include <VcpValueRule.h>
 #include <XmlFile.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace VMK {
+namespace {
+
+// The name the settings file gives the control ("Brightness").
+std::wstring controlName(int code)
+{
+    for (const PlaytoneControl& control : kPlaytoneControls) {
+        if (control.code == code)
+            return std::wstring(control.element, control.element + std::strlen(control.element));
+    }
+    return std::wstring();
+}
+
+// Why a file could not be written, in words.
+std::wstring fileErrorText(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return L"access is denied.";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return L"the folder does not exist.";
+    case ERROR_DISK_FULL:
+        return L"the disk is full.";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return L"another program has it open.";
+    case ERROR_WRITE_PROTECT:
+        return L"the disk is write-protected.";
+    default:
+        return L"Windows error " + std::to_wstring(error) + L".";
+    }
+}
+
+bool fileIsEmpty(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts{};
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &facts) && facts.nFileSizeHigh == 0 &&
+           facts.nFileSizeLow == 0;
+}
+
+} // namespace
 
 void Playtone::attach(IPreset* presets, IDdc* ddc)
 {
@@ -64,15 +110,54 @@ bool Playtone::exportTo(const std::wstring& path)
     return true;
 }
 
-bool Playtone::importFrom(const std::wstring& path)
+PlaytoneImport Playtone::readImport(const std::wstring& path)
 {
-    if (m_presets == nullptr)
-        return false;
+    PlaytoneImport outcome;
+    if (m_presets == nullptr || m_ddc == nullptr) {
+        outcome.problem = L"The colour-mode settings cannot be written now.";
+        return outcome;
+    }
     pugi::xml_document document;
-    std::list<int> packed;
-    if (loadXmlFile(path, document) != XmlFileLoad::Loaded || !readPlaytoneFile(document, packed))
+    std::list<PlaytoneFileValue> values;
+    switch (loadXmlFile(path, document)) {
+    case XmlFileLoad::Loaded:
+        if (!document.document_element() && fileIsEmpty(path))
+            outcome.problem = path + L" is empty.";
+        else if (!readPlaytoneFile(document, values, outcome.skipped))
+            outcome.problem = path + L" is not a colour-mode settings file.";
+        break;
+    case XmlFileLoad::Missing:
+        outcome.problem = path + L" does not exist.";
+        break;
+    case XmlFileLoad::Unreadable:
+        outcome.problem = path + L" cannot be read.";
+        break;
+    case XmlFileLoad::Malformed:
+        outcome.problem = path + L" is not a readable XML file: it is damaged, cut short or in another encoding.";
+        break;
+    }
+    if (!outcome.problem.empty()) {
+        DebugPrint(L"Playtone: nothing imported: %ls\n", outcome.problem.c_str());
+        return outcome;
+    }
+    for (const PlaytoneFileValue& value : values) {
+        const ValueCheck check = checkVcpNumber(vcpControlRange(*m_ddc, 0, value.code), value.code, value.value);
+        if (check.accepted)
+            outcome.packed.push_back(packPlaytoneValue(value.code, check.value));
+        else
+            outcome.skipped.push_back(controlName(value.code) + L": " + check.reason);
+    }
+    for (const std::wstring& skipped : outcome.skipped)
+        DebugPrint(L"Playtone: %ls skipped %ls\n", path.c_str(), skipped.c_str());
+    outcome.readable = true;
+    return outcome;
+}
+
+bool Playtone::writeImport(const PlaytoneImport& import)
+{
+    if (!import.readable || m_presets == nullptr)
         return false;
-    m_presets->post(std::make_shared<PlaytoneImportJob>(this, packed), nullptr);
+    m_presets->post(std::make_shared<PlaytoneImportJob>(this, import.packed), nullptr);
     return true;
 }
 
@@ -87,10 +172,8 @@ bool Playtone::updateValues(int display, const std::list<int>& codes, IWorkToken
         if (m_ddc->getVcp(display, code, type, maximum, current, &read) && read)
             read->wait(-1);
     }
-    if (m_settingsProduct != nullptr) {
-        DataEventArgs args(L"evt.playtone.update");
-        m_settingsProduct->fireDataEvent(kPresetPluginId, &args);
-    }
+    DataEventArgs args(L"evt.playtone.update");
+    publish(args);
     return true;
 }
 
@@ -107,20 +190,40 @@ bool Playtone::exportFile(int display, const std::wstring& path, IWorkToken*)
     }
     pugi::xml_document document;
     buildPlaytoneFile(values, document);
-    if (saveXmlFile(document, path))
-        return true;
-    DebugPrint(L"Playtone: %ls could not be written\n", path.c_str());
-    return false;
+    PlaytoneFileEventArgs outcome(PlaytoneFileEventArgs::kExportKey);
+    outcome.path = path;
+    outcome.done = saveXmlFile(document, path);
+    if (!outcome.done) {
+        outcome.reason = path + L" could not be written: " + fileErrorText(GetLastError());
+        DebugPrint(L"Playtone: %ls\n", outcome.reason.c_str());
+    }
+    publish(outcome);
+    return outcome.done;
 }
 
 bool Playtone::importValues(int display, const std::list<int>& packed, IWorkToken* token)
 {
+    PlaytoneFileEventArgs outcome(PlaytoneFileEventArgs::kImportKey);
     for (int value : packed) {
         if (m_ddc == nullptr || (token != nullptr && token->getState() == IWorkToken::kStateCancelled))
             break;
-        m_ddc->setVcpSync(display, packedCode(value), packedValue(value));
+        if (m_ddc->setVcpSync(display, packedCode(value), packedValue(value)))
+            ++outcome.written;
+        else
+            ++outcome.refused;
     }
+    outcome.done = outcome.refused == 0 && outcome.written == static_cast<int>(packed.size());
+    if (!outcome.done)
+        DebugPrint(L"Playtone: the monitor took %d of %d imported values\n", outcome.written,
+                   static_cast<int>(packed.size()));
+    publish(outcome);
     return false;
+}
+
+void Playtone::publish(DataEventArgs& event)
+{
+    if (m_settingsProduct != nullptr)
+        m_settingsProduct->fireDataEvent(kPresetPluginId, &event);
 }
 
 } // namespace VMK

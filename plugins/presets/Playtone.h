@@ -5,13 +5,24 @@
 // current display; the work runs as jobs on the preset plug-in's thread.
 #include "IPlaytoneJob.h"
 
+#include <list>
 #include <string>
+#include <vector>
 
 namespace VMK {
 
+class DataEventArgs;
 class IDdc;
 class IPreset;
 class IProduct;
+
+// A settings file read for an import: the values to write, or why there are none to.
+struct PlaytoneImport {
+    bool readable = false;             // the file is a settings file: its values can be written
+    std::wstring problem;              // why not, when not readable
+    std::vector<std::wstring> skipped; // each value of the file left out, and why
+    std::list<int> packed;             // the values the current display takes, in write order
+};
 
 class Playtone : public IPlaytoneJob {
 public:
@@ -33,10 +44,17 @@ public:
     // Resets a colour mode (-1: the current one; a mode the monitor does not list: the current
     // one too).
     virtual bool reset(int mode);
+    // Saves the monitor's settings on the preset thread, which then publishes the outcome as
+    // "evt.playtone.export".
     virtual bool exportTo(const std::wstring& path);
-    // Reads the file now and writes its values on the preset thread; false for a file that is
-    // missing, does not parse or is no colour-mode settings file.
-    virtual bool importFrom(const std::wstring& path);
+    // Reads a settings file for an import. Only values the current display takes are kept: a
+    // value that is not a whole number, lies outside the control's range or is not among its
+    // listed values is skipped, and so is a control the display does not offer. A file that is
+    // missing, cannot be read, does not parse or is no colour-mode settings file is not readable.
+    virtual PlaytoneImport readImport(const std::wstring& path);
+    // Writes a readable import's values on the preset thread, which then publishes
+    // "evt.playtone.import"; false for one that is not readable.
+    virtual bool writeImport(const PlaytoneImport& import);
 
     bool updateValues(int display, const std::list<int>& codes, IWorkToken* token) override;
     bool exportFile(int display, const std::wstring& path, IWorkToken* token) override;
@@ -45,6 +63,8 @@ public:
 private:
     // The current display's capabilities list VCP 0xDC (and the DDC/CI plug-in runs).
     bool colourModesListed();
+    // A data event of the preset plug-in, when there is a product to fire it.
+    void publish(DataEventArgs& event);
 
     IProduct* m_settingsProduct;     // publishes "evt.playtone.update"; not owned
     IPreset* m_presets = nullptr;    // the preset plug-in's job poster; not owned

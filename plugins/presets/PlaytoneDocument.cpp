@@ -1,9 +1,12 @@
 #include "PlaytoneDocument.h"
 
-#include "DecimalAttribute.h"
+#include <ValueCheck.h>
+
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace VMK {
 
@@ -55,29 +58,82 @@ void buildPlaytoneFile(const std::map<int, int>& values, pugi::xml_document& doc
     }
 }
 
-bool readPlaytoneFile(const pugi::xml_document& document, std::list<int>& packed)
+namespace {
+
+// An element's name as the reasons show it; a file can name its elements anything.
+std::wstring elementName(const pugi::xml_node& element)
 {
-    packed.clear();
+    constexpr int kShown = 40;
+    const std::string name = std::string(element.name()).substr(0, kShown);
+    std::wstring wide(name.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return L"<" + wide + L">";
+}
+
+std::wstring attributeText(const pugi::xml_attribute& attribute)
+{
+    const std::string text = attribute.value();
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return wide;
+}
+
+const PlaytoneControl* controlOf(long long code)
+{
+    for (const PlaytoneControl& control : kPlaytoneControls) {
+        if (control.code == code)
+            return &control;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool readPlaytoneFile(const pugi::xml_document& document, std::list<PlaytoneFileValue>& values,
+                      std::vector<std::wstring>& skipped)
+{
+    values.clear();
+    skipped.clear();
     const pugi::xml_node root = document.find_child([](const pugi::xml_node& node) {
         return node.type() == pugi::node_element;
     });
     if (std::strcmp(root.name(), "Playtone") != 0)
         return false;
-    std::map<int, int> recorded;
+    std::map<int, long long> recorded;
     for (const pugi::xml_node& element : root.children()) {
         if (element.type() != pugi::node_element)
             continue;
-        int code = 0;
-        int value = 0;
         const pugi::xml_attribute key = element.attribute("key");
         const pugi::xml_attribute text = element.attribute("value");
-        if (key && text && readDecimalAttribute(key, code) && readDecimalAttribute(text, value))
-            recorded[code] = value;
+        if (!key || !text) {
+            skipped.push_back(elementName(element) + (key ? L" has no value." : L" has no key."));
+            continue;
+        }
+        const std::optional<long long> code = wholeNumber(attributeText(key));
+        if (!code) {
+            skipped.push_back(elementName(element) + L": the key " + notANumberReason(attributeText(key)));
+            continue;
+        }
+        if (!controlOf(*code)) {
+            skipped.push_back(elementName(element) + L": " + std::to_wstring(*code) +
+                              L" is not a colour-mode setting.");
+            continue;
+        }
+        const std::optional<long long> value = wholeNumber(attributeText(text));
+        if (!value) {
+            skipped.push_back(elementName(element) + L": " + notANumberReason(attributeText(text)));
+            continue;
+        }
+        recorded[static_cast<int>(*code)] = *value;
     }
     for (const PlaytoneControl& control : kPlaytoneControls) {
         const auto found = recorded.find(control.code);
         if (found != recorded.end())
-            packed.push_back(packPlaytoneValue(control.code, found->second));
+            values.push_back(PlaytoneFileValue{control.code, found->second});
     }
     return true;
 }

@@ -118,7 +118,9 @@ TEST_F(PlaytoneEndToEndTest, TheExportHoldsTheMonitorsValuesAndAnImportPutsThemB
     monitor().userSetValue(0x10, 20);
     monitor().userSetValue(0xDC, 0x0B);
     bus().clearLog();
-    ASSERT_TRUE(settings_->importFrom(path(L"mine.txml")));
+    const VMK::PlaytoneImport import = settings_->readImport(path(L"mine.txml"));
+    ASSERT_TRUE(import.readable);
+    ASSERT_TRUE(settings_->writeImport(import));
     drain();
     const std::vector<std::pair<int, int>> requests = setVcpRequests();
     ASSERT_EQ(requests.size(), 15u);

@@ -28,10 +28,22 @@ protected:
         settings_ = dynamic_cast<VMK::Playtone*>(&presets());
         ASSERT_NE(settings_, nullptr);
         ddc().list(0xDC, {0x00, 0x01, 0x0B});
+        for (int code : kTableCodes) {
+            if (code != 0xDC)
+                ddc().list(code, {});
+        }
     }
 
     VMK::Playtone& settings() { return *settings_; }
     std::wstring file(const wchar_t* name) { return presetFile(name); }
+    // The file read and, when it is a settings file, its values written, as the page imports it.
+    VMK::PlaytoneImport importFile(const std::wstring& path)
+    {
+        const VMK::PlaytoneImport read = settings().readImport(path);
+        if (read.readable)
+            EXPECT_TRUE(settings().writeImport(read));
+        return read;
+    }
 
 private:
     VMK::Playtone* settings_ = nullptr;
@@ -53,25 +65,35 @@ TEST_F(PlaytoneTest, AnExportedFileWritesTheFifteenValuesBackColourModeFirst)
               "<Glidane key=\"226\" value=\"12\"/><Crispel key=\"227\" value=\"13\"/><KOVL key=\"228\" value=\"14\"/>"
               "<Eco key=\"231\" value=\"15\"/></Playtone>");
 
-    ASSERT_TRUE(settings().importFrom(file(L"saved")));
+    ASSERT_TRUE(importFile(file(L"saved")).readable);
     drainJobs();
     std::vector<Write> expected;
     value = 1;
     for (int code : kTableCodes)
         expected.emplace_back(0, code, value++);
     EXPECT_EQ(ddc().writes(), expected);
+    EXPECT_EQ(events.fileOutcomes(), (std::vector<std::wstring>{L"export done", L"import written 15 refused 0"}));
+}
+
+TEST_F(PlaytoneTest, AnExportThatCannotBeWrittenSaysWhy)
+{
+    ddc().setValue(0, 0x10, 50);
+    ASSERT_TRUE(settings().exportTo(L"C:\\no such folder\\saved.txml"));
+    drainJobs();
+    EXPECT_EQ(events.fileOutcomes(), std::vector<std::wstring>{L"export failed: C:\\no such folder\\saved.txml "
+                                                               L"could not be written: the folder does not exist."});
 }
 
 TEST_F(PlaytoneTest, AControlThatDoesNotAnswerIsLeftOutAndNotWrittenBack)
 {
     for (int code : kTableCodes) {
         if (code != 0x87)
-            ddc().setValue(0, code, 40);
+            ddc().setValue(0, code, code == 0xDC ? 1 : 40);
     }
     settings().exportTo(file(L"partial"));
     drainJobs();
     EXPECT_EQ(fileText(file(L"partial")).find("Sharpness"), std::string::npos);
-    settings().importFrom(file(L"partial"));
+    importFile(file(L"partial"));
     drainJobs();
     ASSERT_EQ(ddc().writes().size(), 14u);
     for (const Write& write : ddc().writes())
@@ -81,39 +103,92 @@ TEST_F(PlaytoneTest, AControlThatDoesNotAnswerIsLeftOutAndNotWrittenBack)
 struct ImportCase {
     const char* name;
     const char* file;
-    bool accepted;
     std::vector<Write> writes;
+    std::vector<std::wstring> skipped;
+    const wchar_t* problem = nullptr; // what follows the file's path; nullptr: the import starts
 };
 
 class PlaytoneImportTest : public PlaytoneTest, public ::testing::WithParamInterface<ImportCase> {};
 
-TEST_P(PlaytoneImportTest, WritesTheTablesControlsTheFileNamesByKey)
+// Only values the monitor takes are written; everything left out is named with the reason.
+TEST_P(PlaytoneImportTest, WritesTheValuesTheMonitorTakesAndSaysWhatItLeftOut)
 {
-    ASSERT_TRUE(writeFileText(file(L"import"), GetParam().file));
-    EXPECT_EQ(settings().importFrom(file(L"import")), GetParam().accepted);
+    ddc().setValue(0, 0x10, 40); // brightness read: its maximum is 100
+    ddc().list(0x87, {}, false); // no sharpness on this monitor
+    const std::wstring path = file(L"import");
+    ASSERT_TRUE(writeFileText(path, GetParam().file));
+    const VMK::PlaytoneImport import = importFile(path);
     drainJobs();
     EXPECT_EQ(ddc().writes(), GetParam().writes);
+    EXPECT_EQ(import.skipped, GetParam().skipped);
+    if (GetParam().problem) {
+        EXPECT_FALSE(import.readable);
+        EXPECT_EQ(import.problem, path + GetParam().problem);
+        EXPECT_TRUE(events.fileOutcomes().empty());
+    } else {
+        EXPECT_TRUE(import.readable);
+        EXPECT_EQ(import.problem, L"");
+        EXPECT_EQ(events.fileOutcomes(), std::vector<std::wstring>{L"import written " +
+                                                                   std::to_wstring(GetParam().writes.size()) +
+                                                                   L" refused 0"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PlaytoneImportTest,
     ::testing::Values(
         ImportCase{"OtherNamesSameKeys",
-                   "<Playtone><A key=\"16\" value=\"70\"/><B key=\"220\" value=\"11\"/></Playtone>", true,
-                   {{0, 0xDC, 11}, {0, 0x10, 70}}},
+                   "<Playtone><A key=\"16\" value=\"70\"/><B key=\"220\" value=\"11\"/></Playtone>",
+                   {{0, 0xDC, 11}, {0, 0x10, 70}},
+                   {}},
         ImportCase{"KeyOutsideTheTable", "<Playtone><X key=\"96\" value=\"3\"/><Y key=\"18\" value=\"4\"/></Playtone>",
-                   true, {{0, 0x12, 4}}},
+                   {{0, 0x12, 4}},
+                   {L"<X>: 96 is not a colour-mode setting."}},
         ImportCase{"RepeatedKeyTakesTheLater",
-                   "<Playtone><A key=\"16\" value=\"1\"/><A key=\"16\" value=\"2\"/></Playtone>", true, {{0, 0x10, 2}}},
-        ImportCase{"ValueBeyond16Bits", "<Playtone><A key=\"16\" value=\"70000\"/></Playtone>", true,
-                   {{0, 0x10, 4464}}},
+                   "<Playtone><A key=\"16\" value=\"1\"/><A key=\"16\" value=\"2\"/></Playtone>", {{0, 0x10, 2}}, {}},
+        ImportCase{"OutsideTheMonitorsRangeOrModes",
+                   "<Playtone><PlaytoneMode key=\"220\" value=\"99999\"/><Brightness key=\"16\" value=\"-5\"/>"
+                   "<Contrast key=\"18\" value=\"70000\"/><Sharpness key=\"135\" value=\"5\"/>"
+                   "<Red key=\"22\" value=\"65535\"/></Playtone>",
+                   {{0, 0x16, 65535}},
+                   {L"PlaytoneMode: 99999 is not one of the values 0, 1, 11.",
+                    L"Brightness: -5 is outside the range 0 to 100.",
+                    L"Contrast: 70000 is outside the range 0 to 65535.",
+                    L"Sharpness: This monitor does not offer VCP 87."}},
         ImportCase{"IncompleteOrNotDecimal",
                    "<Playtone><A key=\"16\"/><B value=\"3\"/><C key=\"0x12\" value=\"3\"/><D key=\"18\" value=\"3x\"/>"
-                   "<E key=\"26\" value=\"\"/></Playtone>",
-                   true, {{0, 0x1A, 0}}},
-        ImportCase{"OtherRoot", "<Presets><A key=\"16\" value=\"70\"/></Presets>", false, {}},
-        ImportCase{"NotXml", "<Playtone><A key=", false, {}}),
+                   "<E key=\"26\" value=\"\"/><F key=\"24\" value=\" 7 \"/></Playtone>",
+                   {{0, 0x18, 7}},
+                   {L"<A> has no value.", L"<B> has no key.", L"<C>: the key \u201C0x12\u201D is not a whole number.",
+                    L"<D>: \u201C3x\u201D is not a whole number.", L"<E>: \u201C\u201D is not a whole number."}},
+        ImportCase{"OtherRoot", "<Presets><A key=\"16\" value=\"70\"/></Presets>", {}, {},
+                   L" is not a colour-mode settings file."},
+        ImportCase{"Truncated", "<Playtone><A key=", {}, {},
+                   L" is not a readable XML file: it is damaged, cut short or in another encoding."},
+        ImportCase{"Garbage", "\x89PNG\r\n\x1a\n\x01\x02", {}, {}, L" is not a colour-mode settings file."},
+        ImportCase{"Utf16", "\xff\xfe<\0P\0l\0a\0y\0t\0o\0n\0e\0/\0>\0", {}, {},
+                   L" is not a readable XML file: it is damaged, cut short or in another encoding."},
+        ImportCase{"Empty", "", {}, {}, L" is empty."},
+        ImportCase{"OnlyADeclaration", "<?xml version=\"1.0\"?>", {}, {}, L" is not a colour-mode settings file."}),
     [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlaytoneTest, AnImportOfAMissingFileSaysSoAndWritesNothing)
+{
+    const VMK::PlaytoneImport import = importFile(file(L"never written"));
+    drainJobs();
+    EXPECT_FALSE(import.readable);
+    EXPECT_EQ(import.problem, file(L"never written") + L" does not exist.");
+    EXPECT_TRUE(ddc().writes().empty());
+}
+
+TEST_F(PlaytoneTest, AValueTheMonitorRefusesIsCountedAtTheEnd)
+{
+    ddc().refuseWrites(0x12);
+    ASSERT_TRUE(writeFileText(file(L"refused"), "<Playtone><A key=\"16\" value=\"5\"/><B key=\"18\" value=\"6\"/></Playtone>"));
+    ASSERT_TRUE(importFile(file(L"refused")).readable);
+    drainJobs();
+    EXPECT_EQ(events.fileOutcomes(), std::vector<std::wstring>{L"import written 1 refused 1"});
+}
 
 TEST_F(PlaytoneTest, AResetWritesTheResetFormOfTheModeOrOfTheCurrentOne)
 {

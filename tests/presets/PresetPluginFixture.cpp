@@ -1,5 +1,7 @@
 #include "PresetPluginFixture.h"
 
+#include <PlaytoneFileEventArgs.h>
+
 #include <DataEventArgs.h>
 #include <EmptyJob.h>
 #include <IStorage.h>
@@ -27,8 +29,21 @@ void PresetEvents::onDataEvent(int, VMK::DataEventArgs* args)
     if (onEvent)
         onEvent(args->key);
     std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto* file = dynamic_cast<const VMK::PlaytoneFileEventArgs*>(args)) {
+        if (args->key == VMK::PlaytoneFileEventArgs::kExportKey)
+            fileOutcomes_.push_back(file->done ? L"export done" : L"export failed: " + file->reason);
+        else
+            fileOutcomes_.push_back(L"import written " + std::to_wstring(file->written) + L" refused " +
+                                    std::to_wstring(file->refused));
+    }
     keys_.push_back(args->key);
     published_.notify_all();
+}
+
+std::vector<std::wstring> PresetEvents::fileOutcomes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fileOutcomes_;
 }
 
 bool PresetEvents::waitFor(const std::wstring& key, int count)

@@ -26,12 +26,16 @@ public:
     // Waits (bounded far beyond any delay) until `key` was published `count` times.
     bool waitFor(const std::wstring& key, int count = 1);
     std::vector<std::wstring> keys() const;
+    // The ends of colour-mode file exports and imports: "export done", "export failed: <reason>",
+    // "import written 3 refused 1".
+    std::vector<std::wstring> fileOutcomes() const;
     std::function<void(const std::wstring&)> onEvent;
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable published_;
     std::vector<std::wstring> keys_;
+    std::vector<std::wstring> fileOutcomes_;
 };
 
 enum class PresetKind { Base, Brand };

@@ -38,7 +38,13 @@ bool DdcStandIn::setVcpSync(int display, int code, int value)
             --passes_;
         --waiting_;
     }
-    return true;
+    return refused_.count(code) == 0;
+}
+
+void DdcStandIn::refuseWrites(int code)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    refused_.insert(code);
 }
 
 bool DdcStandIn::getVcpSync(int display, int code, int& type, int& maximum, int& current)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <set>
 #include <mutex>
 #include <tuple>
 #include <utility>
@@ -47,6 +48,8 @@ public:
     void setValue(int display, int code, int value);
     // The values the capabilities list for a code (`listed` false: the code is not listed).
     void list(int code, std::list<int> values, bool listed = true);
+    // setVcpSync of this code answers that the monitor did not take the value.
+    void refuseWrites(int code);
     // Writes made with setVcp, which waits for nothing.
     std::vector<Write> asyncWrites() const;
     // Called before each write is recorded, on the writing thread.
@@ -70,6 +73,7 @@ private:
     std::map<int, std::list<int>> listed_;
     std::vector<std::pair<int, int>> reads_;
     std::map<std::pair<int, int>, int> values_;
+    std::set<int> refused_;
 };
 
 class DisplaysStandIn : public VMK::PlugInBase, public DisplayDefaults {

@@ -5,6 +5,7 @@
 
 #include "support/MachineTest.h"
 
+#include <PlaytoneFileEventArgs.h>
 #include <viewmodels/PlaytoneVM.h>
 
 #include <sim/FileDialogs.h>
@@ -40,7 +41,8 @@ TEST_F(ColourModeDialogsTest, ExportAndImportAskForAFileWithTheSettingsFileType)
     EXPECT_EQ(command(L"export", L"mine.txml"), L"true");
     dialogs().answerNext(kChosen);
     EXPECT_EQ(command(L"import", L""), L"true");
-    EXPECT_EQ(product.playtone.calls, (std::vector<std::wstring>{L"export " + kChosen, L"import " + kChosen}));
+    EXPECT_EQ(product.playtone.calls,
+              (std::vector<std::wstring>{L"export " + kChosen, L"import " + kChosen, L"write"}));
 
     const std::vector<sim::FileDialogRecord> shown = dialogs().shown();
     ASSERT_EQ(shown.size(), 2u);
@@ -48,7 +50,7 @@ TEST_F(ColourModeDialogsTest, ExportAndImportAskForAFileWithTheSettingsFileType)
     for (const sim::FileDialogRecord& dialog : shown) {
         EXPECT_EQ(dialog.owner, 0u);
         EXPECT_EQ(dialog.filters, settingsFiles);
-        EXPECT_EQ(dialog.defaultExtension, L"*.txml");
+        EXPECT_EQ(dialog.defaultExtension, L"txml");
         EXPECT_FALSE(dialog.open);
     }
     EXPECT_TRUE(shown[0].save);
@@ -57,6 +59,56 @@ TEST_F(ColourModeDialogsTest, ExportAndImportAskForAFileWithTheSettingsFileType)
     EXPECT_FALSE(shown[1].save);
     EXPECT_EQ(shown[1].initialName, L"");
     EXPECT_EQ(shown[1].flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST), 0u);
+    EXPECT_EQ(presenter.updates,
+              (std::vector<std::wstring>{
+                  LR"({"name":"evt.playtone.export","result":"started","file":"C:\\Users\\User\\Documents\\mine.txml"})",
+                  LR"({"name":"evt.playtone.import","result":"started","file":"C:\\Users\\User\\Documents\\mine.txml",)"
+                  LR"("skipped":[]})"}));
+}
+
+// A name typed without an extension gets the settings file's own.
+TEST_F(ColourModeDialogsTest, AnExportNamedWithoutExtensionIsATxmlFile)
+{
+    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
+    dialogs().answerNext(L"C:\\Users\\User\\Documents\\noext");
+    EXPECT_EQ(command(L"export", L""), L"true");
+    EXPECT_EQ(product.playtone.calls,
+              std::vector<std::wstring>{L"export C:\\Users\\User\\Documents\\noext.txml"});
+}
+
+// Every end of an export or an import reaches the page with what came of it.
+TEST_F(ColourModeDialogsTest, TheEndsOfExportsAndImportsAreTold)
+{
+    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
+    product.playtone.skipped = {L"Brightness: -5 is outside the range 0 to 100."};
+    dialogs().answerNext(kChosen);
+    EXPECT_EQ(command(L"import", L""), L"true");
+    VMK::PlaytoneFileEventArgs imported(VMK::PlaytoneFileEventArgs::kImportKey);
+    imported.written = 13;
+    imported.refused = 1;
+    product.fireDataEvent(VMK::kPresetPluginId, &imported);
+    VMK::PlaytoneFileEventArgs exported(VMK::PlaytoneFileEventArgs::kExportKey);
+    exported.done = true;
+    exported.path = L"C:\\a.txml";
+    product.fireDataEvent(VMK::kPresetPluginId, &exported);
+    exported.done = false;
+    exported.reason = L"C:\\a.txml could not be written: access is denied.";
+    product.fireDataEvent(VMK::kPresetPluginId, &exported);
+
+    product.playtone.answer = false;
+    dialogs().answerNext(kChosen);
+    EXPECT_EQ(command(L"import", L""), L"false");
+    EXPECT_EQ(presenter.updates,
+              (std::vector<std::wstring>{
+                  LR"({"name":"evt.playtone.import","result":"started","file":"C:\\Users\\User\\Documents\\mine.txml",)"
+                  LR"("skipped":["Brightness: -5 is outside the range 0 to 100."]})",
+                  LR"({"name":"evt.playtone.import","result":"failed","file":"C:\\Users\\User\\Documents\\mine.txml",)"
+                  LR"("written":13,"refused":1})",
+                  LR"({"name":"evt.playtone.export","result":"done","file":"C:\\a.txml"})",
+                  LR"({"name":"evt.playtone.export","result":"failed","file":"C:\\a.txml",)"
+                  LR"("reason":"C:\\a.txml could not be written: access is denied."})",
+                  LR"({"name":"evt.playtone.import","result":"refused","file":"C:\\Users\\User\\Documents\\mine.txml",)"
+                  LR"("reason":"C:\\Users\\User\\Documents\\mine.txml is not a colour-mode settings file.","skipped":[]})"}));
 }
 
 TEST_F(ColourModeDialogsTest, ACancelledDialogAnswersFalseAndWritesNothing)
@@ -68,6 +120,9 @@ TEST_F(ColourModeDialogsTest, ACancelledDialogAnswersFalseAndWritesNothing)
     EXPECT_EQ(command(L"import", L""), L"false");
     EXPECT_EQ(dialogs().shown().size(), 2u);
     EXPECT_TRUE(product.playtone.calls.empty());
+    EXPECT_EQ(presenter.updates, (std::vector<std::wstring>{
+                                     LR"({"name":"evt.playtone.export","result":"cancelled","file":""})",
+                                     LR"({"name":"evt.playtone.import","result":"cancelled","file":""})"}));
 }
 
 TEST_F(ColourModeDialogsTest, WithoutColourModesTheDialogsStillShowAndTheAnswerIsFalse)
@@ -80,6 +135,13 @@ TEST_F(ColourModeDialogsTest, WithoutColourModesTheDialogsStillShowAndTheAnswerI
     EXPECT_EQ(command(L"import", L""), L"false");
     EXPECT_EQ(dialogs().shown().size(), 2u);
     EXPECT_EQ(product.playtone.calls, std::vector<std::wstring>{L"export " + kChosen});
+    const std::wstring refused = LR"("result":"refused","file":"C:\\Users\\User\\Documents\\mine.txml",)"
+                                 LR"("reason":"This monitor keeps no colour-mode settings."})";
+    // The export is told as started before the plug-in refuses it, so that no end of it can come first.
+    EXPECT_EQ(presenter.updates,
+              (std::vector<std::wstring>{
+                  LR"({"name":"evt.playtone.export","result":"started","file":"C:\\Users\\User\\Documents\\mine.txml"})",
+                  LR"({"name":"evt.playtone.export",)" + refused, LR"({"name":"evt.playtone.import",)" + refused}));
 }
 
 TEST_F(ColourModeDialogsTest, WithoutAPlaytoneNoDialogOpens)

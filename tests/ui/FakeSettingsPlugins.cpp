@@ -73,10 +73,22 @@ bool RecordingPlaytone::exportTo(const std::wstring& path)
     return answer;
 }
 
-bool RecordingPlaytone::importFrom(const std::wstring& path)
+VMK::PlaytoneImport RecordingPlaytone::readImport(const std::wstring& path)
 {
     calls.push_back(L"import " + path);
-    return answer;
+    VMK::PlaytoneImport import;
+    import.readable = answer;
+    if (answer)
+        import.skipped = skipped;
+    else
+        import.problem = path + L" is not a colour-mode settings file.";
+    return import;
+}
+
+bool RecordingPlaytone::writeImport(const VMK::PlaytoneImport& import)
+{
+    calls.push_back(L"write");
+    return import.readable;
 }
 
 VMK::IPlugin* SettingsProduct::getPlugin(int id)

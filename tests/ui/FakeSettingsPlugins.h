@@ -118,10 +118,12 @@ public:
     bool update() override;
     bool reset(int mode) override;
     bool exportTo(const std::wstring& path) override;
-    bool importFrom(const std::wstring& path) override;
+    VMK::PlaytoneImport readImport(const std::wstring& path) override;
+    bool writeImport(const VMK::PlaytoneImport& import) override;
 
     bool answer = true;
-    std::vector<std::wstring> calls; // "reset -1", "update", "export <path>", "import <path>"
+    std::vector<std::wstring> skipped; // what a readable import says it left out
+    std::vector<std::wstring> calls;   // "reset -1", "update", "export <path>", "import <path>", "write"
 };
 
 // A product whose bus is real and whose plug-ins 2, 3, 4, 5, 8 and 38 are the stand-ins; each

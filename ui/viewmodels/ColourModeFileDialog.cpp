@@ -12,7 +12,7 @@ std::optional<std::wstring> askPath(bool save, const std::wstring& initialName, 
     FileNameRequest request;
     request.save = save;
     request.filter = L"Tavo XML (*.txml) | *.txml||";
-    request.defaultExtension = L"*.txml";
+    request.defaultExtension = L"txml";
     request.initialName = initialName;
     request.flags = flags;
     return askFileName(request);

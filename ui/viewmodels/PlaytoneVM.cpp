@@ -11,9 +11,12 @@
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <Playtone.h>
+#include <PlaytoneFileEventArgs.h>
 
 #include <cwchar>
 #include <list>
+#include <mutex>
+#include <optional>
 
 namespace VMK {
 namespace {
@@ -23,6 +26,9 @@ constexpr int kCurrentColourMode = -1;
 constexpr const wchar_t* kSettingsReadKey = L"evt.playtone.update";
 // The notice carries the progress of the reading, which is complete when it is sent.
 constexpr int kReadComplete = 100;
+constexpr const wchar_t* kExportKey = PlaytoneFileEventArgs::kExportKey;
+constexpr const wchar_t* kImportKey = PlaytoneFileEventArgs::kImportKey;
+constexpr const wchar_t* kNoColourModes = L"This monitor keeps no colour-mode settings.";
 
 } // namespace
 
@@ -79,25 +85,94 @@ bool PlaytoneVM::call(std::wstring member, const std::wstring& arguments, std::w
     }
     if (isMember(member, L"update"))
         return m_playtone->update();
-    if (isMember(member, L"export")) {
-        // The dialog shows even where the monitor keeps no colour modes; the export refuses then.
-        const std::optional<std::wstring> path = askColourModeExportPath(arguments);
-        return path && m_playtone->exportTo(*path);
-    }
-    if (isMember(member, L"import")) {
-        const std::optional<std::wstring> path = askColourModeImportPath();
-        return path && colourModesListed() && m_playtone->importFrom(*path);
-    }
+    if (isMember(member, L"export"))
+        return exportSettings(arguments);
+    if (isMember(member, L"import"))
+        return importSettings();
     return false;
+}
+
+bool PlaytoneVM::exportSettings(const std::wstring& initialName)
+{
+    // The dialog shows even where the monitor keeps no colour modes; the export refuses then.
+    const std::optional<std::wstring> path = askColourModeExportPath(initialName);
+    if (!path) {
+        tellOutcome(kExportKey, L"cancelled", L"", L"");
+        return false;
+    }
+    // Told before the job is posted, so that its end, told from the preset thread, comes after.
+    tellOutcome(kExportKey, L"started", *path, L"");
+    if (!m_playtone->exportTo(*path)) {
+        tellOutcome(kExportKey, L"refused", *path, kNoColourModes);
+        return false;
+    }
+    return true;
+}
+
+bool PlaytoneVM::importSettings()
+{
+    const std::optional<std::wstring> path = askColourModeImportPath();
+    if (!path) {
+        tellOutcome(kImportKey, L"cancelled", L"", L"");
+        return false;
+    }
+    if (!colourModesListed()) {
+        tellOutcome(kImportKey, L"refused", *path, kNoColourModes);
+        return false;
+    }
+    const PlaytoneImport import = m_playtone->readImport(*path);
+    if (!import.readable) {
+        tellOutcome(kImportKey, L"refused", *path, import.problem, &import.skipped);
+        return false;
+    }
+    {
+        // Named before the job can end and be told on the preset thread.
+        std::lock_guard<std::mutex> lock(m_importingLock);
+        m_importing = *path;
+    }
+    tellOutcome(kImportKey, L"started", *path, L"", &import.skipped);
+    return m_playtone->writeImport(import);
+}
+
+void PlaytoneVM::tellOutcome(const wchar_t* name, const wchar_t* result, const std::wstring& file,
+                             const std::wstring& reason, const std::vector<std::wstring>* skipped)
+{
+    JsonHelper json(name);
+    json.AddValue(L"result", result);
+    json.AddValue(L"file", file);
+    if (!reason.empty())
+        json.AddValue(L"reason", reason);
+    if (skipped)
+        json.addArray(L"skipped", std::list<std::wstring>(skipped->begin(), skipped->end()));
+    sendToPage(json);
 }
 
 void PlaytoneVM::onDataEvent(int publisher, DataEventArgs* args)
 {
-    if (publisher != kPresetPluginId || !args || args->key != kSettingsReadKey || !presenter())
+    if (publisher != kPresetPluginId || !args || !presenter())
         return;
-    JsonHelper json(kSettingsReadKey);
-    json.addInt(L"value", kReadComplete);
-    sendToPage(json);
+    if (args->key == kSettingsReadKey) {
+        JsonHelper json(kSettingsReadKey);
+        json.addInt(L"value", kReadComplete);
+        sendToPage(json);
+        return;
+    }
+    const auto* outcome = dynamic_cast<const PlaytoneFileEventArgs*>(args);
+    if (!outcome)
+        return;
+    if (args->key == kExportKey) {
+        tellOutcome(kExportKey, outcome->done ? L"done" : L"failed", outcome->path, outcome->reason);
+    } else if (args->key == kImportKey) {
+        JsonHelper json(kImportKey);
+        json.AddValue(L"result", outcome->done ? L"done" : L"failed");
+        {
+            std::lock_guard<std::mutex> lock(m_importingLock);
+            json.AddValue(L"file", m_importing);
+        }
+        json.addInt(L"written", outcome->written);
+        json.addInt(L"refused", outcome->refused);
+        sendToPage(json);
+    }
 }
 
 } // namespace VMK

@@ -6,6 +6,10 @@
 #include "IDdcClient.h"
 #include "ViewModelBase.h"
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 namespace VMK {
 
 class IDdc;
@@ -33,9 +37,19 @@ public:
 private:
     // The current display's capabilities list VCP 0xDC.
     bool colourModesListed();
+    // The file dialog, then the export or import; every outcome is told to the page as the
+    // notice "evt.playtone.export" or "evt.playtone.import" with its "result" (cancelled,
+    // refused, started, and from the plug-in's thread done or failed), the "file" and the
+    // "reason", and for an import the values it "skipped".
+    bool exportSettings(const std::wstring& initialName);
+    bool importSettings();
+    void tellOutcome(const wchar_t* name, const wchar_t* result, const std::wstring& file, const std::wstring& reason,
+                     const std::vector<std::wstring>* skipped = nullptr);
 
     Playtone* m_playtone = nullptr; // plug-in 5, not owned
     IDdc* m_ddc = nullptr;          // plug-in 2, not owned
+    std::mutex m_importingLock;     // guards m_importing, read on the preset thread
+    std::wstring m_importing;       // the file of the latest import, for its end's notice
 };
 
 } // namespace VMK

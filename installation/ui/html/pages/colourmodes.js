@@ -1,7 +1,8 @@
 "use strict";
 // The Colour-mode settings page: export the current monitor's colour-mode settings to a file,
 // import one, reset the current or a chosen colour mode, and read the settings again, through
-// the "playtone" view model. Its controls show only where the monitor keeps colour modes.
+// the "playtone" view model. Its controls show only where the monitor keeps colour modes; every
+// export and import ends with the program's word on it, and an import lists what it left out.
 (function () {
   const parse = window.monovueShell.parse;
   // Reading the settings again ends with the program's notice; a monitor that never answers
@@ -49,13 +50,51 @@
     if (supported) fillModes();
   }
 
+  // What each outcome of a file's export or import says; the program tells every one.
+  const fileOutcomes = {
+    "evt.playtone.export": {
+      cancelled: () => "Export cancelled.",
+      refused: (n) => "Not exported: " + n.reason,
+      started: (n) => "Saving " + n.file + "…",
+      done: (n) => "The settings were exported to " + n.file + ".",
+      failed: (n) => "Not exported: " + n.reason
+    },
+    "evt.playtone.import": {
+      cancelled: () => "Import cancelled.",
+      refused: (n) => "Nothing was imported: " + n.reason,
+      started: (n) => "Writing the settings of " + n.file + " to the monitor…",
+      done: (n) => "The settings of " + n.file + " were written to the monitor.",
+      failed: (n) => "The monitor did not take " + n.refused + " of the settings of " + n.file + "."
+    }
+  };
+
+  function showSkipped(skipped) {
+    const list = document.getElementById("playtone-skipped");
+    list.replaceChildren(...skipped.map((text) => {
+      const item = document.createElement("li");
+      item.textContent = String(text);
+      return item;
+    }));
+    list.hidden = skipped.length === 0;
+  }
+
+  function fileNotice(notice) {
+    const say = fileOutcomes[notice.name][notice.result];
+    if (!say) return;
+    setAnswer(say(notice));
+    if (Array.isArray(notice.skipped)) showSkipped(notice.skipped);
+  }
+
+  // The call returns as its file dialog opens; the outcome comes as a notice.
   document.getElementById("playtone-export").addEventListener("click", () => {
+    setAnswer("");
+    showSkipped([]);
     window.external.call("playtone.export", document.getElementById("playtone-file-name").value);
-    setAnswer("Export asked for.");
   });
   document.getElementById("playtone-import").addEventListener("click", () => {
+    setAnswer("");
+    showSkipped([]);
     window.external.call("playtone.import", "");
-    setAnswer("Import asked for.");
   });
   document.getElementById("playtone-reset").addEventListener("click", () => {
     window.external.call("playtone.reset", resetMode.value);
@@ -68,9 +107,12 @@
   });
 
   window.monovueShell.register("colourmodes", {
-    owns: (name) => name === "evt.playtone.update" || name === "evt.disp_config_changed",
+    owns: (name) => name === "evt.playtone.update" || name === "evt.disp_config_changed" ||
+      Object.prototype.hasOwnProperty.call(fileOutcomes, name),
     notice(notice) {
-      if (notice.name === "evt.playtone.update") {
+      if (Object.prototype.hasOwnProperty.call(fileOutcomes, notice.name)) {
+        fileNotice(notice);
+      } else if (notice.name === "evt.playtone.update") {
         setBusy(false);
         setAnswer("The settings were read again.");
       } else {
