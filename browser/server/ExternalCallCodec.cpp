@@ -18,6 +18,8 @@ const char* statusName(VMK::ExternalCallStatus status)
         return "type mismatch";
     case VMK::ExternalCallStatus::overflow:
         return "overflow";
+    case VMK::ExternalCallStatus::failed:
+        break;
     }
     return "failed";
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 using VMK::ExternalCallStatus;
@@ -78,6 +80,26 @@ TEST(ExternalMethodTableTest, NamesCountAndResultsAreChecked)
               ExternalCallStatus::ok);
     EXPECT_EQ(result, ExternalValue()); // a method without result answers nothing
     EXPECT_EQ(table.invoke(L"jsMissing", {}, result), ExternalCallStatus::unknownMethod);
+}
+
+} // namespace
+
+namespace {
+
+// Whatever a method runs into, the page's call is answered: the table is where every page call
+// enters the program, and an exception past it would end the dialog.
+TEST(ExternalMethodTableTest, AMethodThatThrowsAnswersFailedAndTheTableGoesOn)
+{
+    ExternalMethodTable table;
+    table.add(L"allocates", {}, ExternalType::BSTR, [](const auto&) -> ExternalValue { throw std::bad_alloc(); });
+    table.add(L"throwsAnything", {}, ExternalType::BSTR, [](const auto&) -> ExternalValue { throw 42; });
+    table.add(L"answers", {}, ExternalType::BSTR, [](const auto&) { return ExternalValue::text(L"fine"); });
+    ExternalValue result = ExternalValue::text(L"untouched");
+    EXPECT_EQ(table.invoke(L"allocates", {}, result), ExternalCallStatus::failed);
+    EXPECT_EQ(table.invoke(L"throwsAnything", {}, result), ExternalCallStatus::failed);
+    EXPECT_EQ(result.asText(), L"untouched");
+    EXPECT_EQ(table.invoke(L"answers", {}, result), ExternalCallStatus::ok);
+    EXPECT_EQ(result.asText(), L"fine");
 }
 
 } // namespace

@@ -89,6 +89,39 @@ TEST_F(WindowCommandsTest, SizeAndPlaceTheWindow)
     }
 }
 
+// However large or far a page asks, the window stays within what the desktop (1920 x 1080) holds.
+TEST_F(WindowCommandsTest, SizesAndPlacesFromThePageAreKeptToTheDesktop)
+{
+    dropZoomHelper();
+    place(100, 50, 800, 600);
+    struct Case {
+        const wchar_t* member;
+        const wchar_t* arguments;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {L"this.resize", L"99999999,99999999", {100, 50, 2020, 1130}},
+        {L"this.set_pos", L"99999999,-99999999,0,0", {1919, -1079, 3839, 1}},
+        {L"this.set_pos", L"-99999999,99999999,4294967295,4294967295", {-1919, 1079, 1, 2159}},
+        {L"this.set_pos", L"10,20,640,480", {10, 20, 650, 500}},
+    };
+    for (const Case& c : cases) {
+        command(c.member, c.arguments);
+        EXPECT_THAT(rect(), IsRect(c.expected.left, c.expected.top, c.expected.right, c.expected.bottom))
+            << std::string(c.member, c.member + wcslen(c.member)) << " "
+            << std::string(c.arguments, c.arguments + wcslen(c.arguments));
+    }
+    EXPECT_TRUE(IsWindow(dialog().hwnd()));
+}
+
+TEST_F(WindowCommandsTest, SizesAndPlacesGivenToTheZoomHelperAreKeptToTheDesktopToo)
+{
+    command(L"this.resize", L"99999999,99999999");
+    command(L"this.set_pos", L"-99999999,99999999,4294967295,4294967295");
+    EXPECT_EQ(zoom().moves, (std::vector<std::vector<int>>{{0, 0, 1920, 1080, SWP_NOMOVE | SWP_NOZORDER},
+                                                           {-1919, 1079, 1920, 1080, SWP_NOZORDER}}));
+}
+
 TEST_F(WindowCommandsTest, AWindowLargerThanTheWorkAreaCentresOnItsCorner)
 {
     dropZoomHelper();

@@ -1,12 +1,16 @@
 #include "ExternalMethodTable.h"
 
+#include <DebugPrint.h>
+
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <exception>
 #include <limits>
+#include <string>
 
 namespace VMK {
 namespace {
@@ -171,7 +175,19 @@ ExternalCallStatus ExternalMethodTable::invoke(const std::wstring& name, const s
         if (status != ExternalCallStatus::ok)
             return status;
     }
-    ExternalValue answer = method.body ? method.body(coerced) : ExternalValue();
+    ExternalValue answer;
+    try {
+        if (method.body)
+            answer = method.body(coerced);
+    } catch (const std::exception& error) {
+        const std::string what = error.what();
+        DebugPrint(L"[ExternalMethodTable] the page's call of %ls failed: %ls\n", name.c_str(),
+                   std::wstring(what.begin(), what.end()).c_str());
+        return ExternalCallStatus::failed;
+    } catch (...) {
+        DebugPrint(L"[ExternalMethodTable] the page's call of %ls failed\n", name.c_str());
+        return ExternalCallStatus::failed;
+    }
     ExternalValue typed;
     const ExternalCallStatus status = coerce(answer, method.result, typed);
     if (status != ExternalCallStatus::ok)

@@ -24,6 +24,7 @@ enum class ExternalCallStatus {
     wrongArgumentCount,  // more or fewer arguments than parameters
     typeMismatch,        // an argument cannot become its parameter's type
     overflow,            // an integer argument lies outside its parameter's range
+    failed,              // the method ran into an error it did not handle; logged, nothing more
 };
 
 class ExternalMethodTable {
@@ -35,7 +36,9 @@ public:
     // Adds or replaces the method.
     void add(const std::wstring& name, std::vector<ExternalType> parameters, ExternalType result, Body body);
     bool contains(const std::wstring& name) const;
-    // Coerces the arguments and runs the method; `result` is set only on ok.
+    // Coerces the arguments and runs the method; `result` is set only on ok. Every page call
+    // enters the program here: an exception the method lets out is logged and answered as
+    // failed, so that nothing a page sends can end the dialog.
     ExternalCallStatus invoke(const std::wstring& name, const std::vector<ExternalValue>& arguments,
                               ExternalValue& result) const;
 

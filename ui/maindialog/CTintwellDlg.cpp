@@ -11,6 +11,7 @@
 #include "dialog/WindowCentring.h"
 #include "presenter/CurrentProduct.h"
 #include "presenter/IZoomHelper.h"
+#include "presenter/PageWindowBounds.h"
 #include "presenter/PresenterTAVO.h"
 #include "viewmodels/JsonHelper.h"
 
@@ -22,6 +23,7 @@
 #include <IPlugin.h>
 #include <LanguageCodes.h>
 #include <ProductKey.h>
+#include <ProgramVersion.h>
 #include <ProgramWindows.h>
 #include <RegistryKey.h>
 #include <SystemInfo.h>
@@ -89,6 +91,12 @@ std::wstring controllerText(int field)
     return text;
 }
 
+// What the About page shows for a fact the PC does not tell.
+std::wstring knownOrUnknown(std::wstring text)
+{
+    return text.empty() ? L"unknown" : text;
+}
+
 } // namespace
 
 CTintwellDlg::CTintwellDlg(std::unique_ptr<IHtmlView> view, HWND parent, std::wstring pageFile)
@@ -138,8 +146,7 @@ BOOL CTintwellDlg::onInitDialog()
         SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     }
 
-    if (IStorage* storage = currentStorage())
-        storage->getString(IStorage::kMachineScope, L"Version", m_productVersion);
+    m_productVersion = ProgramVersionText(currentStorage());
 
     m_presenter = createPresenter(this);
     if (IProduct* product = currentProduct())
@@ -179,22 +186,27 @@ void CTintwellDlg::navigateToPage()
 
 void CTintwellDlg::readSystemTexts()
 {
-    m_graphicsDriver = controllerText(CVideoControllerInfo::Description);
-    m_graphicsDriverDate = controllerText(CVideoControllerInfo::DriverDate);
+    m_graphicsDriver = knownOrUnknown(controllerText(CVideoControllerInfo::Description));
+    m_graphicsDriverDate = knownOrUnknown(controllerText(CVideoControllerInfo::DriverDate));
     m_operatingSystem = GetOsName();
     m_language = GetUserLanguageCode();
     updateData(false);
 }
 
-void CTintwellDlg::resizeUi(int width, int height)
+void CTintwellDlg::resizeUi(long long width, long long height)
 {
-    m_requestedWidth = width;
-    m_requestedHeight = height;
-    DebugPrint(L"jsResizeUI %d %d\n", width, height);
+    // A page may ask for any size; the window takes no more than the desktop holds.
+    const SIZE asked = pageWindowSize(width, height);
+    m_requestedWidth = asked.cx;
+    m_requestedHeight = asked.cy;
+    DebugPrint(L"jsResizeUI %lld %lld\n", width, height);
+    int scaledWidth = asked.cx;
+    int scaledHeight = asked.cy;
     IZoomHelper* zoom = m_presenter ? m_presenter->getZoomHelper() : nullptr;
     if (zoom)
-        zoom->scaleSize(width, height);
-    SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        zoom->scaleSize(scaledWidth, scaledHeight);
+    const SIZE kept = pageWindowSize(scaledWidth, scaledHeight);
+    SetWindowPos(hwnd(), nullptr, 0, 0, kept.cx, kept.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CTintwellDlg::applyTransparency()

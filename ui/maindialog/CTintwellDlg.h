@@ -80,7 +80,7 @@ private:
     // "result":"done" or "failed","file":<the chosen path>}. A cancelled dialog tells nothing.
     void sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome);
     void showUi();
-    void resizeUi(int width, int height);
+    void resizeUi(long long width, long long height);
     void onGuiSizeClick(const std::wstring& elementId);
     void eraseBackground(HDC dc);
     // Moves the window with the cursor while the page drags it without a presenter.

@@ -172,7 +172,7 @@ void CTintwellDlg::addPageMethods()
         return kNothing;
     });
     methods.add(L"jsResizeUI", {T::UI4, T::UI4}, T::none, [this](const Arguments& arguments) {
-        resizeUi(static_cast<int>(unsignedInteger(arguments, 0)), static_cast<int>(unsignedInteger(arguments, 1)));
+        resizeUi(unsignedInteger(arguments, 0), unsignedInteger(arguments, 1));
         return kNothing;
     });
     methods.add(L"jsSetSliderValue", {T::BSTR, T::I4}, T::none, [this](const Arguments& arguments) {

@@ -2,6 +2,7 @@
 
 #include "CurrentProduct.h"
 #include "MemberName.h"
+#include "PageWindowBounds.h"
 #include "IZoomHelper.h"
 #include "JSJob.h"
 
@@ -140,8 +141,8 @@ bool HtmlPresenter::call(std::wstring member, const std::wstring& arguments, std
         unsigned width = 0;
         unsigned height = 0;
         std::swscanf(arguments.c_str(), L"%u,%u", &width, &height);
-        m_zoom->moveWindow(nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
-                           SWP_NOMOVE | SWP_NOZORDER);
+        const SIZE size = pageWindowSize(width, height);
+        m_zoom->moveWindow(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
         return true;
     }
     if (m_zoom && isMember(member, L"set_pos")) {
@@ -151,7 +152,9 @@ bool HtmlPresenter::call(std::wstring member, const std::wstring& arguments, std
         unsigned height = 0;
         std::swscanf(arguments.c_str(), L"%d,%d,%u,%u", &x, &y, &width, &height);
         if (width != 0 || height != 0) {
-            m_zoom->moveWindow(nullptr, x, y, static_cast<int>(width), static_cast<int>(height), SWP_NOZORDER);
+            const SIZE size = pageWindowSize(width, height);
+            const POINT place = pageWindowPlace(x, y, size);
+            m_zoom->moveWindow(nullptr, place.x, place.y, size.cx, size.cy, SWP_NOZORDER);
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "CurrentProduct.h"
 #include "MemberName.h"
+#include "PageWindowBounds.h"
 #include "JSJob.h"
 #include "JS_VcpUpdateJob.h"
 
@@ -343,8 +344,8 @@ bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring&
         unsigned width = 0;
         unsigned height = 0;
         std::swscanf(args, L"%u,%u", &width, &height);
-        SetWindowPos(m_window, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
-                     SWP_NOMOVE | SWP_NOZORDER);
+        const SIZE size = pageWindowSize(width, height);
+        SetWindowPos(m_window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
         return true;
     }
     if (isMember(member, L"show") || isMember(member, L"hide")) {
@@ -357,9 +358,13 @@ bool Presenter::runWindowCommand(const std::wstring& member, const std::wstring&
         unsigned width = 0;
         unsigned height = 0;
         std::swscanf(args, L"%d,%d,%u,%u", &x, &y, &width, &height);
-        const UINT keepSize = (width == 0 && height == 0) ? SWP_NOSIZE : 0;
-        SetWindowPos(m_window, nullptr, x, y, static_cast<int>(width), static_cast<int>(height),
-                     SWP_NOZORDER | keepSize);
+        const bool keepSize = width == 0 && height == 0;
+        RECT now{};
+        GetWindowRect(m_window, &now);
+        const SIZE size = keepSize ? SIZE{now.right - now.left, now.bottom - now.top} : pageWindowSize(width, height);
+        const POINT place = pageWindowPlace(x, y, size);
+        SetWindowPos(m_window, nullptr, place.x, place.y, size.cx, size.cy,
+                     SWP_NOZORDER | (keepSize ? SWP_NOSIZE : 0));
         return true;
     }
     if (isMember(member, L"center")) {

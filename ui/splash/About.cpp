@@ -5,11 +5,13 @@
 #include "dialog/WindowCentring.h"
 #include "presenter/CurrentProduct.h"
 #include "presenter/IZoomHelper.h"
+#include "presenter/PageWindowBounds.h"
 #include "presenter/PresenterTAVO.h"
 
 #include <BrandDisplays.h>
 #include <ColorUtilityServices.h>
 #include <DebugPrint.h>
+#include <ProgramVersion.h>
 #include <IDisplay.h>
 #include <LanguageCodes.h>
 #include <SourceDataFile.h>
@@ -82,9 +84,13 @@ BOOL About::onInitDialog()
 void About::readProductTexts()
 {
     m_productName = L"TAVO Monovue";
-    m_productVersion = machineText(L"Version");
+    m_productVersion = ProgramVersionText(currentStorage());
     m_productBuild = machineText(L"BUILD_INFO");
-    m_productType = L" (Panel ID: " + panelIdText() + L")";
+    if (m_productBuild.empty())
+        m_productBuild = L"unknown";
+    // Without a panel id the parenthesis would stand empty.
+    const std::wstring panelId = panelIdText();
+    m_productType = panelId.empty() ? std::wstring() : L" (Panel ID: " + panelId + L")";
 }
 
 void CALLBACK About::endTimerProc(HWND window, UINT, UINT_PTR, DWORD)
@@ -107,8 +113,7 @@ void About::addPageMethods()
         return kNothing;
     });
     methods.add(L"jsResizeUI", {T::UI4, T::UI4}, T::none, [this](const Arguments& arguments) {
-        resizeUi(static_cast<int>(static_cast<DWORD>(arguments[0].asNumber())),
-                 static_cast<int>(static_cast<DWORD>(arguments[1].asNumber())));
+        resizeUi(static_cast<long long>(arguments[0].asNumber()), static_cast<long long>(arguments[1].asNumber()));
         return kNothing;
     });
     methods.add(L"jsGetLangCode", {}, T::BSTR, [](const Arguments&) { return ExternalValue::text(GetUiLanguageCode()); });
@@ -132,14 +137,19 @@ void About::showUi()
     CentreOnOwnerOrScreen(hwnd());
 }
 
-void About::resizeUi(int width, int height)
+void About::resizeUi(long long width, long long height)
 {
-    m_requestedWidth = width;
-    m_requestedHeight = height;
+    // A page may ask for any size; the window takes no more than the desktop holds.
+    const SIZE asked = pageWindowSize(width, height);
+    m_requestedWidth = asked.cx;
+    m_requestedHeight = asked.cy;
+    int scaledWidth = asked.cx;
+    int scaledHeight = asked.cy;
     IZoomHelper* zoom = m_presenter ? m_presenter->getZoomHelper() : nullptr;
     if (zoom)
-        zoom->scaleSize(width, height);
-    SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        zoom->scaleSize(scaledWidth, scaledHeight);
+    const SIZE kept = pageWindowSize(scaledWidth, scaledHeight);
+    SetWindowPos(hwnd(), nullptr, 0, 0, kept.cx, kept.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void About::onBeforeNavigate(const std::wstring& url)

@@ -44,7 +44,7 @@ private:
     void addPageMethods();
     void readProductTexts();
     void showUi();
-    void resizeUi(int width, int height);
+    void resizeUi(long long width, long long height);
     static void CALLBACK endTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
     std::wstring m_pageFile;

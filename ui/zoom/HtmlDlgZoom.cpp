@@ -1,6 +1,7 @@
 #include "HtmlDlgZoom.h"
 
 #include <dialog/IGui.h>
+#include <presenter/PageWindowBounds.h>
 
 #include <ShcoreApi.h>
 
@@ -112,7 +113,8 @@ void HtmlDlgZoom::rezoom()
     int width = m_baseWidth;
     int height = m_baseHeight;
     scaleSize(width, height);
-    if (!SetWindowPos(m_gui->getHwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+    const SIZE kept = pageWindowSize(width, height);
+    if (!SetWindowPos(m_gui->getHwnd(), nullptr, 0, 0, kept.cx, kept.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
         OutputDebugStringW(L"fail to resize window.\n");
 }
 
@@ -125,7 +127,9 @@ bool HtmlDlgZoom::moveWindow(HWND insertAfter, int x, int y, int width, int heig
     scaleSize(scaledWidth, scaledHeight);
     m_scaleX = width > 0 ? static_cast<double>(scaledWidth) / width : 1.0;
     m_scaleY = height > 0 ? static_cast<double>(scaledHeight) / height : 1.0;
-    return SetWindowPos(m_gui->getHwnd(), insertAfter, x, y, scaledWidth, scaledHeight, flags) != FALSE;
+    // Zoomed, a size the desktop holds may no longer fit it.
+    const SIZE kept = pageWindowSize(scaledWidth, scaledHeight);
+    return SetWindowPos(m_gui->getHwnd(), insertAfter, x, y, kept.cx, kept.cy, flags) != FALSE;
 }
 
 bool HtmlDlgZoom::scaleSize(int& width, int& height)
