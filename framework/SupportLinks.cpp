@@ -9,6 +9,7 @@
 #include "SourceDataFile.h"
 #include "SystemInfo.h"
 #include "UrlQuery.h"
+#include "WebAddress.h"
 #include "WebLink.h"
 
 #include <windows.h>
@@ -77,6 +78,18 @@ std::wstring BuildUpgradeUrl()
     addInstallation(query, settings);
     query.add(L"&OS=", GetOsName());
     return query.text();
+}
+
+bool SupportUrlConfigured()
+{
+    WCHAR address[512] = {}; // as long as the settings buffer's slot
+    return ReadProductString(HKEY_LOCAL_MACHINE, L"SupportUrl", address) && IsWebAddress(address);
+}
+
+bool UpgradeUrlConfigured()
+{
+    WCHAR address[512] = {}; // as long as the settings buffer's slot
+    return ReadProductString(HKEY_LOCAL_MACHINE, L"UpgradeUrl", address) && IsWebAddress(address);
 }
 
 void OpenSupportUrl(const std::list<DisplayInfo>& activeDisplays)

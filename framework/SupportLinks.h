@@ -16,6 +16,11 @@ std::wstring BuildSupportUrl(const std::list<DisplayInfo>& activeDisplays);
 // Machine "UpgradeUrl" followed by the same fields up to "&ILANG=" and then "&OS=".
 std::wstring BuildUpgradeUrl();
 
+// Whether the machine names a web page for support (upgrade): without one the address would
+// hold only the query, which opens nothing, so the pages offer no such link.
+bool SupportUrlConfigured();
+bool UpgradeUrlConfigured();
+
 // Build the address and open it in the browser (WM_COMMAND 3248 / 3249 and the user interface).
 void OpenSupportUrl(const std::list<DisplayInfo>& activeDisplays);
 void OpenUpgradeUrl();

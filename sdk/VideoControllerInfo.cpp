@@ -81,18 +81,25 @@ std::optional<INT32> ReadNumber(IWbemClassObject* object, const wchar_t* name)
     return number;
 }
 
-// One controller's record; nothing when a property it cannot do without is missing.
+// One controller's record; nothing when its description or availability is missing. A record
+// without driver date or installed drivers is kept, marked incomplete, with those texts empty:
+// some drivers leave them out, and the controller is still the one the PC runs on.
 std::optional<sVideoController> ReadController(IWbemClassObject* object)
 {
     sVideoController controller{};
     if (!ReadText(object, L"Description", controller.szNativeDriver))
         return std::nullopt;
     DebugPrint(L"CVideoControllerInfo::EnumerateCard(), szNativeDriver %s\n", controller.szNativeDriver);
-    if (!ReadText(object, L"DriverDate", controller.szNativeDriverDate))
-        return std::nullopt;
+    controller.bComplete = TRUE;
+    if (!ReadText(object, L"DriverDate", controller.szNativeDriverDate)) {
+        controller.szNativeDriverDate[0] = L'\0';
+        controller.bComplete = FALSE;
+    }
     DebugPrint(L"CVideoControllerInfo::EnumerateCard(), szNativeDriverDate %s\n", controller.szNativeDriverDate);
-    if (!ReadText(object, L"InstalledDisplayDrivers", controller.szInstalledDriver))
-        return std::nullopt;
+    if (!ReadText(object, L"InstalledDisplayDrivers", controller.szInstalledDriver)) {
+        controller.szInstalledDriver[0] = L'\0';
+        controller.bComplete = FALSE;
+    }
     DebugPrint(L"CVideoControllerInfo::EnumerateCard(), szInstalledDriver %s\n", controller.szInstalledDriver);
     // Some drivers leave the version out; the controller is still worth listing.
     if (!ReadText(object, L"DriverVersion", controller.szNativeDriverVersion))
@@ -180,11 +187,12 @@ int CVideoControllerInfo::GetControllerString(int field, WCHAR* buffer, size_t c
 {
     EnumerateCard();
     if (m_selected < 0) {
-        for (size_t i = 0; i < m_controllers.size(); ++i) {
-            const INT32 availability = m_controllers[i].nAvailability;
-            if (availability == 3 || availability == 8) {
-                m_selected = static_cast<INT32>(i);
-                break;
+        // A complete record first; an incomplete one only when no available controller has one.
+        for (const BOOL wantComplete : {TRUE, FALSE}) {
+            for (size_t i = 0; i < m_controllers.size() && m_selected < 0; ++i) {
+                const INT32 availability = m_controllers[i].nAvailability;
+                if ((availability == 3 || availability == 8) && (!wantComplete || m_controllers[i].bComplete))
+                    m_selected = static_cast<INT32>(i);
             }
         }
         if (m_selected < 0)

@@ -1,7 +1,8 @@
 #pragma once
 // The graphics controllers of the PC as WMI's Win32_VideoController lists them, and four texts
-// of the first available one: its description, driver date, installed display drivers and
-// driver version. Used on the main thread, with COM initialised by the application.
+// of the first available one with a complete record (else of the first available one): its
+// description, driver date, installed display drivers and driver version. Used on the main
+// thread, with COM initialised by the application.
 #include <windows.h>
 
 #include <vector>
@@ -13,6 +14,7 @@ struct sVideoController {
     WCHAR szInstalledDriver[1024];      // "InstalledDisplayDrivers"
     WCHAR szNativeDriverVersion[256];   // "DriverVersion", empty when WMI has none
     INT32 nAvailability;                // "Availability": 3 running at full power, 8 off line ...
+    BOOL bComplete;                     // both driver date and installed drivers were read
 };
 
 class CVideoControllerInfo {
@@ -29,14 +31,16 @@ public:
     // connection, -3 the proxy blanket, -4 the instance enumeration failed. A failure leaves
     // the object unread, so the next call tries again.
     int EnumerateCard();
-    // Copies a text of the available controller (the first running at full power or off line,
-    // chosen once) with its terminator into `buffer` of `capacity` characters: 0 done (also
-    // for a field outside 0 to 3, which writes nothing); -1 no controller is available;
-    // -2 the buffer cannot hold the text and its terminator. Nothing is written on failure.
+    // Copies a text of the available controller (the first running at full power or off line
+    // whose record is complete, else the first of them; chosen once) with its terminator into
+    // `buffer` of `capacity` characters: 0 done (also for a field outside 0 to 3, which writes
+    // nothing, and for a text the record lacks, which is empty); -1 no controller is
+    // available; -2 the buffer cannot hold the text and its terminator. Nothing is written on
+    // failure.
     int GetControllerString(int field, WCHAR* buffer, size_t capacity);
 
 private:
-    std::vector<sVideoController> m_controllers; // complete records in WMI's order
+    std::vector<sVideoController> m_controllers; // records in WMI's order
     INT32 m_enumerated = 0;                      // 1 once the controllers were read
     INT32 m_selected = -1;                       // index of the chosen controller, -1 until chosen
 };

@@ -18,7 +18,7 @@ constexpr const char* kOneController = R"(<machine name="one"><displays>
   </adapter>
 </displays></machine>)";
 
-// A warning controller, then one off line, then one without a driver date (dropped).
+// A warning controller, then one off line.
 constexpr const char* kWarningThenOffLine = R"(<machine name="two"><displays>
   <adapter name="Warning GPU" availability="4">
     <driver-value name="DriverDate">1-2-2023</driver-value>
@@ -110,9 +110,30 @@ protected:
     NoDateFirstTest() : VideoControllerInfoTest(kNoDateFirst) {}
 };
 
-TEST_F(NoDateFirstTest, AControllerWithoutADriverDateIsNotListed)
+TEST_F(NoDateFirstTest, AControllerWithACompleteRecordComesBeforeOneWithoutADriverDate)
 {
     EXPECT_EQ(text(CVideoControllerInfo::Description), L"Dated GPU");
+}
+
+// The only controller's driver leaves out its date and its installed drivers: its record still
+// names it, with those texts empty.
+constexpr const char* kOnlyAPartialRecord = R"(<machine name="partial"><displays>
+  <adapter name="Basic GPU" availability="3">
+    <driver-value name="DriverVersion">10.0.1</driver-value>
+  </adapter>
+</displays></machine>)";
+
+class OnlyAPartialRecordTest : public VideoControllerInfoTest {
+protected:
+    OnlyAPartialRecordTest() : VideoControllerInfoTest(kOnlyAPartialRecord) {}
+};
+
+TEST_F(OnlyAPartialRecordTest, APartialRecordServesWhenNoCompleteOneExists)
+{
+    EXPECT_EQ(text(CVideoControllerInfo::Description), L"Basic GPU");
+    EXPECT_EQ(text(CVideoControllerInfo::DriverDate), L"");
+    EXPECT_EQ(text(CVideoControllerInfo::InstalledDisplayDrivers), L"");
+    EXPECT_EQ(text(CVideoControllerInfo::DriverVersion), L"10.0.1");
 }
 
 class NothingAvailableTest : public VideoControllerInfoTest {

@@ -10,10 +10,12 @@
 #include <CTintwellApp.h>
 #include <ProductAssembly.h>
 #include <ProductKey.h>
+#include <ProgramVersion.h>
 #include <ProgramWindows.h>
 #include <SourceDataFile.h>
 #include <TrayMenu.h>
 #include <maindialog/InstalledPages.h>
+#include <presenter/CurrentProduct.h>
 #include <splash/About.h>
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ constexpr const wchar_t* kSplashPage = L"C:\\Program Files\\TAVO Monovue\\ui\\ht
 
 class SplashDialogTest : public test::UiTest {
 protected:
-    SplashDialogTest()
+    explicit SplashDialogTest(std::string description = test::uiDeskDescription()) : UiTest(std::move(description))
     {
         // The end is told by machine time, which a loaded host would blur.
         clock().setStepped(true);
@@ -104,14 +106,15 @@ TEST_F(SplashDialogTest, TheProductsTextsAreShownAndTheSplashEndsByItselfUnshown
     EXPECT_LT(tookMs, 5000u);
 }
 
-TEST_F(SplashDialogTest, WithoutTheProductsFactsTheTextsAreEmptyAndItStillEnds)
+TEST_F(SplashDialogTest, WithoutTheProductsFactsTheTextsSaySoAndItStillEnds)
 {
     startProduct();
     openSplash();
     EXPECT_EQ(page_->elementText(L"prod_name"), L"TAVO Monovue");
+    // Neither the installer's value nor a version block of the program's file.
     EXPECT_EQ(page_->elementText(L"prod_version"), L"");
-    EXPECT_EQ(page_->elementText(L"prod_build"), L"");
-    EXPECT_EQ(page_->elementText(L"prod_type"), L" (Panel ID: )");
+    EXPECT_EQ(page_->elementText(L"prod_build"), L"unknown");
+    EXPECT_EQ(page_->elementText(L"prod_type"), L"");
     const auto [result, tookMs] = runToEnd();
     EXPECT_EQ(result, 1);
     EXPECT_GE(tookMs, 4500u);
@@ -217,6 +220,30 @@ TEST_F(SplashDialogTest, TheTraysAboutShowsTheSplashOnTheProgramsMainThreadAndIt
     ASSERT_TRUE(gone);
     EXPECT_GE(*gone - *opened, 4490u);
     EXPECT_LT(*gone - *opened, 5000u);
+}
+
+// The program without its installer: its own file carries the version block the build gives it.
+class SplashWithoutInstallerTest : public SplashDialogTest {
+protected:
+    SplashWithoutInstallerTest() : SplashDialogTest(withProgramFile()) {}
+    static std::string withProgramFile()
+    {
+        std::string description = test::uiDeskDescription();
+        description.insert(description.rfind("</machine>"),
+                           R"(<system program="C:\Monovue\Monovue.exe"/>)"
+                           R"(<disk><file path="C:\Monovue\Monovue.exe"><version file="3.2.1.0" product="3.2.1.7"/></file></disk>)");
+        return description;
+    }
+};
+
+TEST_F(SplashWithoutInstallerTest, TheVersionComesFromTheProgramsOwnVersionBlock)
+{
+    startProduct();
+    openSplash();
+    EXPECT_EQ(page_->elementText(L"prod_version"), L"3.2.1.7");
+    // The installer's value, where there is one, comes first.
+    test::writeRegistryText(HKEY_LOCAL_MACHINE, VMK::kProductKey, L"Version", L"2.3.4.5");
+    EXPECT_EQ(VMK::ProgramVersionText(VMK::currentStorage()), L"2.3.4.5");
 }
 
 } // namespace

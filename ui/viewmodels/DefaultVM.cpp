@@ -5,6 +5,9 @@
 #include "presenter/CurrentProduct.h"
 #include "presenter/MemberName.h"
 
+#include <ProgramVersion.h>
+#include <SupportLinks.h>
+
 #include <windows.h>
 
 namespace VMK {
@@ -14,15 +17,19 @@ DefaultVM::DefaultVM(IBasicPresenter* presenter) : ViewModelBase(presenter) {}
 bool DefaultVM::getData(std::wstring member, std::wstring& out)
 {
     if (isMember(member, L"info.prod_version")) {
-        std::wstring version;
-        if (IStorage* storage = currentStorage())
-            storage->getString(IStorage::kMachineScope, L"Version", version);
         JsonHelper json(L"info.prod_version");
-        json.AddValue(L"value", version);
+        json.AddValue(L"value", ProgramVersionText(currentStorage()));
         return json.toString(out);
     }
     if (isMember(member, L"info.display"))
         return getDisplayJson(out);
+    if (isMember(member, L"info.links")) {
+        // The About page offers only the links that lead somewhere.
+        JsonHelper json(L"info.links");
+        json.addInt(L"support", SupportUrlConfigured() ? 1 : 0);
+        json.addInt(L"update", UpgradeUrlConfigured() ? 1 : 0);
+        return json.toString(out);
+    }
     return false;
 }
 
