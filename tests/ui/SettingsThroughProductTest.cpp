@@ -109,7 +109,7 @@ TEST_F(SettingsThroughProductTest, UtilitiesChangeTheMouseAndStartTheMagnifier)
 
     EXPECT_EQ(setData(L"mouse.pointer", L"47"), L"true");
     EXPECT_EQ(input.mouseSpeed(), 9u);
-    EXPECT_EQ(getData(L"mouse.pointer"), LR"({"name":"mouse.pointer","supported":1,"min":1,"max":100,"value":45})");
+    EXPECT_EQ(getData(L"mouse.pointer"), LR"({"name":"mouse.pointer","supported":1,"min":5,"max":100,"step":5,"value":45})");
 
     EXPECT_EQ(setData(L"utilities.magnifier", L"1"), L"true");
     EXPECT_EQ(magnifiers(), 1u);

@@ -90,24 +90,28 @@ TEST_F(SettingsViewModelsTest, UtilitiesAnswerTheFiveMembersWhateverThePluginDid
     viewModel.init(&product);
     using R = Request;
     expectAnswers(viewModel, {
-        {R::Get, L"pointer", L"", LR"({"name":"mouse.pointer","supported":1,"min":1,"max":100,"value":45})"},
-        {R::Get, L"double", L"", LR"({"name":"mouse.double","supported":1,"min":1,"max":100,"value":50})"},
-        {R::Get, L"vertical", L"", LR"({"name":"mouse.veritical","supported":1,"min":1,"max":100,"value":3})"},
+        // The pointer speed moves in the 20 steps Windows keeps.
+        {R::Get, L"pointer", L"", LR"({"name":"mouse.pointer","supported":1,"min":5,"max":100,"step":5,"value":45})"},
+        {R::Get, L"double", L"", LR"({"name":"mouse.double","supported":1,"min":1,"max":100,"step":1,"value":50})"},
+        {R::Get, L"vertical", L"", LR"({"name":"mouse.veritical","supported":1,"min":1,"max":100,"step":1,"value":3})"},
         {R::Get, L"oskeyboard", L"", LR"({"name":"utilities.oskeyboard","supported":1,"value":"0"})"},
         {R::Get, L"magnifier", L"", LR"({"name":"utilities.magnifier","supported":1,"value":"1"})"},
         {R::Get, L"Pointer", L"", L"false"},
         {R::Get, L"horizontal", L"", L"false"},
         // The stand-in refuses every change; the page still hears true.
         {R::Set, L"pointer", L"47", L"true"},
-        {R::Set, L"double", L"fast", L"true"},
+        // What is no number or lies outside the slider is refused before the plug-in.
+        {R::Set, L"double", L"fast", L"false"},
+        {R::Set, L"pointer", L"4", L"false"},
+        {R::Set, L"vertical", L"101", L"false"},
         {R::Set, L"vertical", L"5", L"true"},
         {R::Set, L"magnifier", L"2", L"true"},
         {R::Set, L"oskeyboard", L"1", L"true"},
         {R::Set, L"horizontal", L"5", L"false"},
         {R::Call, L"pointer", L"", L"false"},
     });
-    EXPECT_EQ(product.utilities.sets, (std::vector<std::wstring>{L"pointer 47", L"double 0", L"vertical 5",
-                                                                  L"magnifier 0", L"oskeyboard 1"}));
+    EXPECT_EQ(product.utilities.sets, (std::vector<std::wstring>{L"pointer 47", L"vertical 5", L"magnifier 0",
+                                                                  L"oskeyboard 1"}));
 }
 
 TEST_F(SettingsViewModelsTest, WithoutTheirPluginsPreferencesAndUtilitiesRefuseWithoutCrashing)

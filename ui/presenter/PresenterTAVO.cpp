@@ -57,8 +57,9 @@ void PresenterTAVO::registerViewModels()
     auto* playtone = new PlaytoneVM(this);
     playtone->init(currentProduct());
     registerViewModel(L"playtone", playtone);
-    // The utilities answer only on request and have no way back to the page.
+    // The utilities answer on request; their one way back to the page is a refused value.
     auto* utilities = new UtilitiesVM();
+    utilities->setPresenter(this);
     utilities->init(currentProduct());
     registerViewModel(L"mouse", utilities, {L"utilities"});
 }

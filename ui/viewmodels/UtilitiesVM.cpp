@@ -5,25 +5,30 @@
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <ISystemUtilities.h>
-
-#include <cwchar>
+#include <ValueCheck.h>
 
 namespace VMK {
 namespace {
 
 // A slider of the mouse page: its member, the name of its answer (the wheel's is spelled as the
-// pages expect it) and its getter and setter.
+// pages expect it), its getter and setter, and the least value and the step that the setting
+// keeps on the pages' scale of 100. Windows keeps the pointer speed in 20 steps (1 to 20): a
+// step of 1 on the page came back as the step it was rounded to, so the keyboard could never
+// move it, and 1 to 4 would ask Windows for a speed of 0.
 struct Slider {
     const wchar_t* member;
     const wchar_t* jsonName;
     bool (ISystemUtilities::*get)(int*);
     bool (ISystemUtilities::*set)(int);
+    int least;
+    int step;
 };
 
 constexpr Slider kSliders[] = {
-    {L"pointer", L"mouse.pointer", &ISystemUtilities::getMouseSpeed, &ISystemUtilities::setMouseSpeed},
-    {L"double", L"mouse.double", &ISystemUtilities::getDoubleClickSpeed, &ISystemUtilities::setDoubleClickSpeed},
-    {L"vertical", L"mouse.veritical", &ISystemUtilities::getWheelLines, &ISystemUtilities::setWheelLines},
+    {L"pointer", L"mouse.pointer", &ISystemUtilities::getMouseSpeed, &ISystemUtilities::setMouseSpeed, 5, 5},
+    {L"double", L"mouse.double", &ISystemUtilities::getDoubleClickSpeed, &ISystemUtilities::setDoubleClickSpeed, 1,
+     1},
+    {L"vertical", L"mouse.veritical", &ISystemUtilities::getWheelLines, &ISystemUtilities::setWheelLines, 1, 1},
 };
 
 struct Program {
@@ -39,7 +44,6 @@ constexpr Program kPrograms[] = {
     {L"magnifier", L"utilities.magnifier", &ISystemUtilities::isMagnifierRunning, &ISystemUtilities::setMagnifier},
 };
 
-constexpr int kSliderLeast = 1;
 constexpr int kSliderMost = 100;
 
 } // namespace
@@ -60,8 +64,9 @@ bool UtilitiesVM::getData(std::wstring member, std::wstring& out)
         (m_utilities->*slider.get)(&value);
         JsonHelper json(slider.jsonName);
         json.addInt(L"supported", 1);
-        json.addInt(L"min", kSliderLeast);
+        json.addInt(L"min", slider.least);
         json.addInt(L"max", kSliderMost);
+        json.addInt(L"step", slider.step);
         json.addInt(L"value", value);
         return json.toString(out);
     }
@@ -80,12 +85,16 @@ bool UtilitiesVM::getData(std::wstring member, std::wstring& out)
 
 bool UtilitiesVM::setData(std::wstring member, const std::wstring& value)
 {
-    const int number = static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
     for (const Slider& slider : kSliders) {
         if (member != slider.member)
             continue;
+        const ValueCheck check = checkValueInRange(value, slider.least, kSliderMost);
+        if (!check.accepted) {
+            tellRefused(std::wstring(L"mouse.") + slider.member, value, check.reason);
+            return false;
+        }
         if (m_utilities)
-            (m_utilities->*slider.set)(number);
+            (m_utilities->*slider.set)(check.value);
         return true;
     }
     for (const Program& program : kPrograms) {
@@ -93,7 +102,7 @@ bool UtilitiesVM::setData(std::wstring member, const std::wstring& value)
             continue;
         // Only 1 switches a program on.
         if (m_utilities)
-            (m_utilities->*program.set)(number == 1);
+            (m_utilities->*program.set)(wholeNumber(value) == 1);
         return true;
     }
     return false;

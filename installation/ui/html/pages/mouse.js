@@ -1,19 +1,22 @@
 "use strict";
 // The Mouse and accessibility page: pointer speed, double-click speed and wheel lines on the
-// pages' 1..100 scale, and the Magnifier and On-Screen Keyboard, through the "mouse" view model
-// (also named "utilities"). Windows keeps coarser steps than the sliders, so each change shows
-// the value read back.
+// pages' scale of 100, and the Magnifier and On-Screen Keyboard, through the "mouse" view model
+// (also named "utilities"). Each change shows the value read back.
 (function () {
   const parse = window.monovueShell.parse;
   const sliders = ["pointer", "double", "vertical"];
   const programs = ["magnifier", "oskeyboard"];
 
-  // After a change the read-back replaces the slider's own position (47 comes back as 45).
+  // After a change the read-back replaces the slider's own position; the slider takes the
+  // range and the step the setting keeps, so that an arrow key moves it by one of its steps.
   function showSlider(member) {
     const reply = parse(window.external.getData("mouse." + member));
     const slider = document.getElementById("mouse-" + member);
     slider.disabled = !reply;
     if (!reply) return;
+    for (const bound of ["min", "max", "step"]) {
+      if (reply[bound] !== undefined) slider[bound] = String(reply[bound]);
+    }
     slider.value = String(reply.value);
     document.getElementById("mouse-" + member + "-value").textContent = String(reply.value);
   }
