@@ -13,6 +13,15 @@ bool DdcEventGate::fireDataEvent(int publisher, DataEventArgs* args)
     return true;
 }
 
+bool DdcEventGate::fireDataEvent(int publisher, DataEventArgs* args, const std::function<bool()>& stillNews)
+{
+    MapLock::Guard guard(m_lock);
+    if (m_product == nullptr || !stillNews())
+        return false;
+    m_product->fireDataEvent(publisher, args);
+    return true;
+}
+
 void DdcEventGate::close()
 {
     MapLock::Guard guard(m_lock);

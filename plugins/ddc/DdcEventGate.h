@@ -5,6 +5,8 @@
 // plug-in and the jobs it starts.
 #include <MapLock.h>
 
+#include <functional>
+
 namespace VMK {
 
 class DataEventArgs;
@@ -18,6 +20,9 @@ public:
 
     // Fires the data event as `publisher` while the gate is open; false once it is closed.
     bool fireDataEvent(int publisher, DataEventArgs* args);
+    // The same, only when `stillNews` (asked under the gate, where the plug-in is still there)
+    // agrees; false also when it does not.
+    bool fireDataEvent(int publisher, DataEventArgs* args, const std::function<bool()>& stillNews);
     // Waits for an event being fired, then lets none through any more.
     void close();
 

@@ -134,6 +134,9 @@ public:
     // The cache's answer to a read: takes the result when it is the newest and publishes
     // "vcp<code>" when the value changed.
     void updateAndPublish(int display, int code, int type, int maximum, int current, int sequence);
+    // The cache holds another value of the read's display and code than was read: one written
+    // or read after it.
+    bool outdatedByTheCache(const DdcReadResult& read);
     void publishVcp(int display, int code, int type, int maximum, int current);
 
 protected:

@@ -138,15 +138,16 @@ bool DdcPlugin::refresh(int display, std::list<int>& codes, int mode)
     }
     if (tokens.empty())
         return true;
-    // The waiting thread outlives nothing it uses but the gate.
+    // The waiting thread outlives nothing it uses but the gate, under which it also asks the
+    // cache: the plug-in closes the gate before it goes.
     std::shared_ptr<DdcEventGate> gate = m_gate;
     std::shared_ptr<IVMKJob> wait =
-        std::make_shared<DdcSyncWaitJob>(std::move(tokens), [gate](int, const WorkResult& result) {
+        std::make_shared<DdcSyncWaitJob>(std::move(tokens), [this, gate](int, const WorkResult& result) {
             DdcReadResult read;
             if (!parseDdcResult(result, read) || !read.answered)
                 return;
             VcpEventArgs args(VcpEventArgs::kSyncKey, read.display, read.code, read.type, read.maximum, read.current);
-            gate->fireDataEvent(kDdcPluginId, &args);
+            gate->fireDataEvent(kDdcPluginId, &args, [this, &read] { return !outdatedByTheCache(read); });
         });
     auto* dispatcher = dynamic_cast<IExecute*>(product());
     if (dispatcher == nullptr || !dispatcher->runDetached(&wait))
@@ -239,6 +240,14 @@ bool DdcPlugin::getCapabilityModel(int display, std::wstring& model)
         return false;
     channel->getCapabilityModel(model);
     return true;
+}
+
+bool DdcPlugin::outdatedByTheCache(const DdcReadResult& read)
+{
+    // A value written after the read was asked for (a slider still moving) is newer than what
+    // was read: the cache holds it, and the read's value would show an older one over it.
+    VCPInfo held;
+    return m_cache.find(read.display, read.code, held) && held.current != read.current;
 }
 
 void DdcPlugin::updateAndPublish(int display, int code, int type, int maximum, int current, int sequence)

@@ -360,6 +360,34 @@ TEST_F(ValueTest, ARefreshReportsEachCodeOnceItReachedTheCacheInTheOrderAsked)
     EXPECT_LT(at(L"vcp16"), at(L"ddc_sync", static_cast<size_t>(at(L"ddc_sync")) + 1));
 }
 
+// A slider moved on: the value read back for an earlier position is older than the one the
+// page set since, and must not be shown over it.
+TEST_F(ValueTest, ARefreshAskedBeforeTheLatestWriteReportsNoOlderValue)
+{
+    readIntoCache(kLeft, 0x10);
+    vcpEvents.clear();
+    auto hold = holdDdcThread();
+    ASSERT_TRUE(ddc().setVcp(kLeft, 0x10, 74, nullptr));
+    // Reported in this order on one thread: the brightness first, then the contrast.
+    std::list<int> codes{0x10, 0x12};
+    ASSERT_TRUE(ddc().refresh(kLeft, codes));
+    ASSERT_TRUE(ddc().setVcp(kLeft, 0x10, 70, nullptr));
+    hold->release();
+    drainDdcThread();
+    ASSERT_TRUE(waitUntil([this] { return !vcpEvents.events(L"ddc_sync").empty(); }));
+    const auto synced = vcpEvents.events(L"ddc_sync");
+    ASSERT_EQ(synced.size(), 1u);
+    EXPECT_EQ(synced[0].code, 0x12);
+    EXPECT_EQ(cached(kLeft, 0x10), 70);
+    EXPECT_EQ(monitor("left").feature(0x10)->current, 70);
+
+    // Read again once the writes went: the newest value is reported.
+    codes = {0x10};
+    ASSERT_TRUE(ddc().refresh(kLeft, codes));
+    ASSERT_TRUE(waitUntil([this] { return vcpEvents.events(L"ddc_sync").size() == 2; }));
+    EXPECT_EQ(vcpEvents.events(L"ddc_sync")[1].current, 70);
+}
+
 TEST_F(ValueTest, AReadTheMonitorDoesNotAnswerChangesNothing)
 {
     readIntoCache(kLeft, 0x10);
