@@ -14,6 +14,9 @@ namespace {
 const char* const kLoopback = "127.0.0.1";
 const char* const kSessionHeader = "X-Monovue-Session";
 const std::string kEntryPrefix = "/.bridge/enter/";
+// A transparent picture of one pixel, as the pages' own icon.
+const char* const kBlankIcon =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=";
 // Tells a copy of the page that a newer one holds the session.
 const char* const kSuperseded = "event: superseded\ndata: {}\n\n";
 
@@ -174,8 +177,11 @@ struct PageServer::Impl : DialogPageHost::Site {
         HttpResponse response;
         response.setHeader("Set-Cookie", check.setCookie());
         const std::string target = pagePath(entry.page);
+        // The icon of its own keeps the browser from asking the server's root for one, which
+        // belongs to no dialog and is refused.
         response.setContent("<!DOCTYPE html><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0; url=" +
-                                target + "\"><title>Monovue</title><a href=\"" + target + "\">Monovue</a>\n",
+                                target + "\"><link rel=\"icon\" href=\"" + kBlankIcon + "\"><title>Monovue</title><a href=\"" +
+                                target + "\">Monovue</a>\n",
                             "text/html; charset=utf-8");
         return response;
     }

@@ -162,7 +162,8 @@ TEST_F(BrandDisplayThroughProductTest, TheBrandsMonitorWritesReachTheGamingMonit
     EXPECT_TRUE(test::waitUntil([] { return test::vcpValuesSent("gaming", 0xDC).size() >= 2; }));
     EXPECT_EQ(test::vcpValuesSent("gaming", 0xDC), (std::vector<int>{0xFF03, 0xFFF7}));
 
-    EXPECT_EQ(call(L"adjust.left", L"timer"), L"");
+    // The page hears where the timer went.
+    EXPECT_EQ(call(L"adjust.left", L"timer"), LR"({"name":"display.left","target":"timer","moved":1,"x":8,"y":10})");
     EXPECT_TRUE(test::waitUntil([] { return !test::vcpValuesSent("gaming", 0x97).empty(); }));
     EXPECT_EQ(test::vcpValuesSent("gaming", 0x97), std::vector<int>{8});
 

@@ -234,14 +234,21 @@ TEST_F(DisplayViewModelTest, TheBrandsMonitorWritesAreQueuedInTheirOrder)
         {{Request::Set, L"pbpx4", L"2,15", L"true"}, {{0, 0xA5, 2}, {0, 0x60, 15}}},
         {{Request::Set, L"pbpx4", L"2", L"false"}, {}},
         // The timer at x 4 moves left by 2; the menu from 4 by 10 stops at 0.
-        {{Request::Call, L"left", L"timer", L"true "}, {{0, 0x97, 2}}},
-        {{Request::Call, L"left", L"osd", L"true "}, {{0, 0x95, 0}}},
-        {{Request::Call, L"down", L"fps_counter", L"true "}, {{0, 0x98, 52}}},
-        {{Request::Call, L"up", L"osd", L"true "}, {{0, 0x96, 40}}},
+        {{Request::Call, L"left", L"timer", LR"(true {"name":"display.left","target":"timer","moved":1,"x":2,"y":99})"},
+         {{0, 0x97, 2}}},
+        {{Request::Call, L"left", L"osd", LR"(true {"name":"display.left","target":"osd","moved":1,"x":0,"y":50})"},
+         {{0, 0x95, 0}}},
+        {{Request::Call, L"down", L"fps_counter",
+          LR"(true {"name":"display.down","target":"fps_counter","moved":1,"x":4,"y":52})"},
+         {{0, 0x98, 52}}},
+        {{Request::Call, L"up", L"osd", LR"(true {"name":"display.up","target":"osd","moved":1,"x":4,"y":40})"},
+         {{0, 0x96, 40}}},
         // The monitor's maximum of 0x95 is 7: the menu never goes past it.
-        {{Request::Call, L"right", L"osd", L"true "}, {{0, 0x95, 7}}},
+        {{Request::Call, L"right", L"osd", LR"(true {"name":"display.right","target":"osd","moved":1,"x":7,"y":50})"},
+         {{0, 0x95, 7}}},
         // 0x98 gives no maximum: the counter's own limit of 100 holds.
-        {{Request::Call, L"down", L"timer", L"true "}, {{0, 0x98, 100}}},
+        {{Request::Call, L"down", L"timer", LR"(true {"name":"display.down","target":"timer","moved":1,"x":4,"y":100})"},
+         {{0, 0x98, 100}}},
     };
     for (const Case& c : cases) {
         product.ddc.cache[{0, 0x97}] = {0, 100, 4};
@@ -254,6 +261,13 @@ TEST_F(DisplayViewModelTest, TheBrandsMonitorWritesAreQueuedInTheirOrder)
     }
     // Nothing waited for the monitor.
     EXPECT_EQ(product.ddc.syncWrites, 0);
+
+    // At the edge a press writes nothing and says so.
+    product.ddc.cache[{0, 0x95}] = {0, 7, 0};
+    product.ddc.writes.clear();
+    EXPECT_EQ(test::ask(viewModel, {Request::Call, L"left", L"osd", L""}),
+              LR"(true {"name":"display.left","target":"osd","moved":0,"x":0,"y":50})");
+    EXPECT_TRUE(product.ddc.writes.empty());
 }
 
 TEST_F(DisplayViewModelTest, TheBrandsFeaturesAreOfferedForAMonitorWithTheApplicationKey)

@@ -193,28 +193,38 @@ bool DisplayVM_Tavo::call(std::wstring member, const std::wstring& arguments, st
     if (callHotkey(member, arguments, out, answer))
         return answer;
     if (member == L"left" || member == L"right" || member == L"up" || member == L"down") {
-        moveOsd(member, arguments);
+        out = moveOsd(member, arguments);
         return true;
     }
     return Display_VM::call(member, arguments, out);
 }
 
-void DisplayVM_Tavo::moveOsd(const std::wstring& direction, const std::wstring& target)
+std::wstring DisplayVM_Tavo::moveOsd(const std::wstring& direction, const std::wstring& target)
 {
     IDdc* monitors = ddc();
-    if (!monitors)
-        return;
     const int dx = direction == L"left" ? -1 : direction == L"right" ? 1 : 0;
     const int dy = direction == L"up" ? -1 : direction == L"down" ? 1 : 0;
-    if (dx == 0 && dy == 0)
-        return;
+    if (!monitors || (dx == 0 && dy == 0))
+        return std::wstring();
     OsdAxes axes = target == L"timer" || target == L"fps_counter" ? kCounterAxes : kMenuAxes;
-    const int x = readPosition(monitors, axes.horizontalCode, axes.horizontalLimit) + dx * axes.step;
-    const int y = readPosition(monitors, axes.verticalCode, axes.verticalLimit) + dy * axes.step;
-    if (dx != 0)
-        monitors->setVcp(0, axes.horizontalCode, std::clamp(x, 0, axes.horizontalLimit), nullptr);
-    else
-        monitors->setVcp(0, axes.verticalCode, std::clamp(y, 0, axes.verticalLimit), nullptr);
+    const int x = readPosition(monitors, axes.horizontalCode, axes.horizontalLimit);
+    const int y = readPosition(monitors, axes.verticalCode, axes.verticalLimit);
+    const int newX = std::clamp(x + dx * axes.step, 0, axes.horizontalLimit);
+    const int newY = std::clamp(y + dy * axes.step, 0, axes.verticalLimit);
+    // What the page shows: where the item is now, and whether this press moved it.
+    JsonHelper json(L"display." + direction);
+    json.AddValue(L"target", target);
+    bool moved = false;
+    if (dx != 0 && newX != x)
+        moved = monitors->setVcp(0, axes.horizontalCode, newX, nullptr);
+    else if (dy != 0 && newY != y)
+        moved = monitors->setVcp(0, axes.verticalCode, newY, nullptr);
+    json.addInt(L"moved", moved ? 1 : 0);
+    json.addInt(L"x", moved && dx != 0 ? newX : x);
+    json.addInt(L"y", moved && dy != 0 ? newY : y);
+    std::wstring reply;
+    json.toString(reply);
+    return reply;
 }
 
 void DisplayVM_Tavo::onCurrentDisplayChanged()

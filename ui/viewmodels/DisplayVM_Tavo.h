@@ -31,8 +31,11 @@ public:
     // an empty one reads as 0.
     static std::list<int> parseIntList(const std::wstring& text);
     // Moves the on-screen timer, FPS counter (`target` "timer", "fps_counter") or menu one step
-    // "left", "right", "up" or "down", held to the monitor's range.
-    void moveOsd(const std::wstring& direction, const std::wstring& target);
+    // "left", "right", "up" or "down", held to the monitor's range. Answers the JSON object
+    // "display.<direction>" with the target, whether it "moved" (0 at the edge or when the
+    // monitor cannot be written) and its position "x", "y" after the press; empty without
+    // the DDC/CI plug-in.
+    std::wstring moveOsd(const std::wstring& direction, const std::wstring& target);
 
 private:
     // The DDC/CI plug-in, taken at each use; null while the product has none.

@@ -1,9 +1,8 @@
 "use strict";
 // The Application sync page: the sync switch, the restore-on-desktop switch and its colour mode,
 // the list of synchronised applications (icon, name, colour mode, Delete), Refresh, Add program…,
-// the count of applications the user removed with Clear, and a drop area for programs dragged
-// from the Explorer, whose rectangle the page tells the program, all through the "appsync" view
-// model. "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls.
+// the count of applications the user removed with Clear, and the drop area, whose rectangle
+// the page tells the program for its own drop target, all through the "appsync" view model. "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls.
 (function () {
   const parse = window.monovueShell.parse;
   const section = document.getElementById("page-appsync");
@@ -90,13 +89,21 @@
     const restoreOn = read("enable_restore");
     if (restoreOn) restore.checked = Number(restoreOn.value) === 1;
     const action = read("restore_action");
-    if (action) fillSelect(restoreAction, action.values || [], action.value);
+    if (action) {
+      // "No change" leads, as in each application's list, and the stored choice is always shown,
+      // also where the current monitor has no colour modes of its own.
+      const values = ["No change"].concat(Array.isArray(action.values) ? action.values : []);
+      if (action.value && !values.includes(action.value)) values.push(action.value);
+      fillSelect(restoreAction, values.filter((value, index) => values.indexOf(value) === index), action.value);
+    }
     pullFilter();
     showConfig(parse(window.external.call("appsync.get_config", "")));
   }
 
-  // The drop area in the page's pixels, all zeros while the page is hidden.
+  // The drop area in the page's pixels, all zeros while the page is hidden. The layout settles
+  // before the page is connected; the area goes once it is.
   function sendArea() {
+    if (!window.monovue || !window.monovue.connected()) return;
     let area = "0,0,0,0";
     if (!section.hidden) {
       const box = dropArea.getBoundingClientRect();
@@ -118,6 +125,23 @@
     window.external.call("appsync.clear_filter", "");
     pullFilter();
   });
+  // In a browser a dropped file's place on the disk stays the browser's: the page keeps the
+  // drop (the shell keeps the browser from opening the file instead of the page) and says what
+  // adds a program.
+  dropArea.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+  });
+  dropArea.addEventListener("drop", (event) => {
+    event.preventDefault();
+    const names = Array.from(event.dataTransfer.files || [], (file) => file.name);
+    const what = names.length === 1 ? names[0] : names.length ? names.length + " files" : "What was dropped";
+    document.getElementById("appsync-drop-answer").textContent =
+      what + " was not added: the browser does not tell Monovue where a dropped file is. " +
+      "Use “Add program…” to choose the program.";
+    document.getElementById("appsync-browse").focus();
+  });
+
   // The area follows the page's layout, the window's size and the zoom.
   new ResizeObserver(sendArea).observe(dropArea);
   new MutationObserver(sendArea).observe(section, { attributes: true, attributeFilter: ["hidden"] });

@@ -143,9 +143,16 @@
   byId("display-clone").addEventListener("click", () => window.external.setData("display.clone", ""));
   byId("display-extend").addEventListener("click", () => window.external.setData("display.extend", ""));
   byId("display-identify").addEventListener("click", () => window.external.call("display.identify", ""));
+  // Each press says where the item went, or that it is at the edge already.
   for (const arrow of document.querySelectorAll("#display-brand [data-move]")) {
-    arrow.addEventListener("click", () =>
-      window.external.call("display." + arrow.dataset.move, byId("display-osd-target").value));
+    arrow.addEventListener("click", () => {
+      const target = byId("display-osd-target");
+      const what = target.options[target.selectedIndex].textContent;
+      const reply = parse(window.external.call("display." + arrow.dataset.move, target.value));
+      byId("display-brand-answer").textContent = !reply ? "The monitor cannot move the " + what.toLowerCase() + "." :
+        Number(reply.moved) === 1 ? what + " moved " + arrow.dataset.move + ": now at " + reply.x + ", " + reply.y + "." :
+        what + " is at the edge already (" + reply.x + ", " + reply.y + ").";
+    });
   }
   byId("display-reset").addEventListener("click", () => {
     const chosen = Array.from(document.querySelectorAll("#display-reset-modes input:checked"), (box) => box.value);

@@ -151,12 +151,24 @@
     showCombos(read("hotkeys.combos"));
   }
 
+  // The keys held while capturing, written as the program writes a saved combination
+  // ("Ctrl + Alt + K"), so that what the person presses reads the same once it is saved.
+  function captureText(notice) {
+    const held = [notice.mod1, notice.mod2].map((text) => String(text || "").toUpperCase());
+    const parts = [["CTRL", "Ctrl"], ["SHIFT", "Shift"], ["ALT", "Alt"]]
+      .filter(([word]) => held.includes(word)).map(([, text]) => text);
+    const key = String(notice.vk || "");
+    if (key && key !== "None") parts.push(key);
+    else if (parts.length) parts.push("…");
+    return parts.length ? parts.join(" + ") : "Press the new combination";
+  }
+
   function relay(notice) {
     const feature = byHotkey.get(notice.input_name);
     if (!feature) return;
     const valid = notice.valid === "1";
     if (feature === capturing) {
-      element("hotkey-combo-" + feature.key).textContent = notice.value;
+      element("hotkey-combo-" + feature.key).textContent = captureText(notice);
       element("hotkey-save-" + feature.key).disabled = !(valid && notice.finish === "1");
       element("hotkey-state-" + feature.key).textContent =
         notice.finish === "1" && !valid ? " Needs two modifiers and a key, not in use" : "";
