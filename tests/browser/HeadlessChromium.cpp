@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -133,6 +134,57 @@ std::string HeadlessChromium::attach(const nlohmann::json& target)
     return m_session;
 }
 
+std::string HeadlessChromium::openRecording(const std::string& url)
+{
+    open("about:blank");
+    m_recorded.push_back(m_session);
+    command("Runtime.enable");
+    command("Log.enable");
+    command("Page.navigate", {{"url", url}});
+    return m_session;
+}
+
+void HeadlessChromium::noteEvent(const nlohmann::json& event)
+{
+    const std::string session = event.value("sessionId", "");
+    if (std::find(m_recorded.begin(), m_recorded.end(), session) == m_recorded.end())
+        return;
+    const std::string method = event.value("method", "");
+    const nlohmann::json& params = event.contains("params") ? event["params"] : nlohmann::json::object();
+    if (method == "Runtime.exceptionThrown") {
+        const nlohmann::json& details = params.value("exceptionDetails", nlohmann::json::object());
+        m_problems.push_back("exception: " + details.value("text", std::string()) + " " +
+                             details.value("exception", nlohmann::json::object()).value("description", std::string()));
+    } else if (method == "Runtime.consoleAPICalled" && params.value("type", "") == "error") {
+        std::string text = "console error:";
+        for (const nlohmann::json& argument : params.value("args", nlohmann::json::array()))
+            text += " " + (argument.contains("value") ? argument["value"].dump() : argument.value("description", "?"));
+        m_problems.push_back(text);
+    } else if (method == "Log.entryAdded") {
+        const nlohmann::json& entry = params.value("entry", nlohmann::json::object());
+        if (entry.value("level", "") == "error")
+            m_problems.push_back(entry.value("source", std::string()) + ": " + entry.value("text", std::string()) +
+                                 " " + entry.value("url", std::string()));
+    }
+}
+
+void HeadlessChromium::click(const std::string& selector)
+{
+    const nlohmann::json box = evaluate("(() => { const e = document.querySelector(" + nlohmann::json(selector).dump() +
+                                        "); e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect(); "
+                                        "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    if (!box.is_array())
+        throw std::runtime_error("nothing to click at " + selector);
+    for (const char* type : {"mousePressed", "mouseReleased"})
+        command("Input.dispatchMouseEvent",
+                {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"button", "left"}, {"clickCount", 1}});
+}
+
+void HeadlessChromium::type(const std::string& text)
+{
+    command("Input.insertText", {{"text", text}});
+}
+
 nlohmann::json HeadlessChromium::command(const std::string& method, nlohmann::json params)
 {
     return send(method, std::move(params), m_session);
@@ -236,6 +288,8 @@ void HeadlessChromium::readMessages(int milliseconds)
         m_buffer.erase(0, end + 1);
         if (message.is_object() && message.contains("id"))
             m_answers[message["id"].get<int>()] = message;
+        else if (message.is_object() && message.contains("method"))
+            noteEvent(message);
     }
 }
 

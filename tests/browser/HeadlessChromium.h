@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -34,6 +35,13 @@ public:
     // As `open`, in a browser context of its own, as in a fresh profile: no cookie, cache or
     // connection of any other tab. The previous such context is closed with its tabs.
     std::string openAlone(const std::string& url);
+    // Opens `url` as `open` does, recording from its first request on what the tab reports
+    // as going wrong: see problems().
+    std::string openRecording(const std::string& url);
+    // What the tabs opened with openRecording reported so far: console errors, uncaught
+    // exceptions and the browser's own error entries (a request answered 403 or 404, a
+    // resource that failed), one text each.
+    std::vector<std::string> problems() const { return m_problems; }
     // Commands go to the tab `open` answered with.
     void useTab(const std::string& tab) { m_session = tab; }
     // A DevTools command to the tab; its result. Throws on an error answer or after 30 s.
@@ -48,6 +56,10 @@ public:
     void pressKey(const std::string& key, int virtualKey);
     // A person's click with the left button in the middle of the element with this id.
     void clickElement(const std::string& id);
+    // The same for the first element the CSS selector finds, scrolled into view first.
+    void click(const std::string& selector);
+    // Text typed into the focused field, as a keyboard's input method hands it over.
+    void type(const std::string& text);
     // The tab as a PNG image.
     std::string screenshot();
 
@@ -57,6 +69,8 @@ private:
     nlohmann::json send(const std::string& method, nlohmann::json params, const std::string& session);
     // Reads what the browser sent, waiting at most `milliseconds`.
     void readMessages(int milliseconds);
+    // Keeps what an event of a recorded tab says went wrong.
+    void noteEvent(const nlohmann::json& event);
 
     pid_t m_process = -1;
     int m_toBrowser = -1;
@@ -67,6 +81,8 @@ private:
     std::map<int, nlohmann::json> m_answers;     // by command id
     std::string m_session;                       // the tab's DevTools session
     std::string m_context;                       // the browser context of openAlone's last tab
+    std::vector<std::string> m_recorded;         // sessions of tabs opened with openRecording
+    std::vector<std::string> m_problems;         // what those tabs reported as going wrong
 };
 
 // Standard base64, as DevTools sends binary data.

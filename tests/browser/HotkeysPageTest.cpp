@@ -64,7 +64,8 @@ TEST_F(HotkeysPageTest, ACombinationPressedInThePageIsRegisteredAndTheSwitchGoes
     key("keyUp", "F3", kF3, 3);
     key("keyUp", "Alt", VK_MENU, 2);
     key("keyUp", "Control", VK_CONTROL, 0);
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-crosshair').textContent === 'CTRL+ALT+F3'"))
+    // Shown as the saved combination will read.
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-crosshair').textContent === 'Ctrl + Alt + F3'"))
         << chromium().evaluate("document.getElementById('hotkey-combo-crosshair').textContent").dump();
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('hotkey-save-crosshair').disabled"));
     chromium().clickElement("hotkey-save-crosshair");

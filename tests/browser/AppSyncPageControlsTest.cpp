@@ -1,0 +1,153 @@
+// The Application sync page used as a person uses it, on the brand machine with running
+// programs: the sync and restore switches, the colour mode restored on the desktop, Refresh,
+// Add program… with its file dialog, an application's colour mode chosen with the keyboard,
+// Delete and Clear, each followed into the application-sync plug-in; and a file dropped on the
+// page, which the page keeps (the browser does not leave it) and answers with what works.
+#include "PageControls.h"
+
+#include "support/AppSyncMachineDescription.h"
+#include "support/ScratchFolder.h"
+
+#include <IAppSync.h>
+#include <IPlugin.h>
+#include <presenter/CurrentProduct.h>
+
+#include <sim/FileDialogs.h>
+
+#include <objbase.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+// The application core starts GDI+, with which the product writes the icons, before the
+// product and ends it after.
+class GdiplusRunning {
+protected:
+    GdiplusRunning()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+    }
+    ~GdiplusRunning() { Gdiplus::GdiplusShutdown(token_); }
+
+private:
+    ULONG_PTR token_ = 0;
+};
+
+class AppSyncPageControlsTest : private GdiplusRunning, public PageControlsTest {
+protected:
+    AppSyncPageControlsTest() : PageControlsTest(appSyncBrandMachineDescription()) {}
+
+    // The row of the application named so.
+    static std::string row(const std::string& name)
+    {
+        return "Array.from(document.querySelectorAll('#appsync-list li')).find(li => "
+               "li.querySelector('.appsync-name').textContent === '" + name + "')";
+    }
+    bool listed(const std::string& name) { return chromium().evaluate("!!" + row(name)) == true; }
+    // Files dragged from outside the browser and let go over the middle of the element.
+    void dropFiles(const std::string& selector, const std::vector<std::string>& files)
+    {
+        const nlohmann::json box = chromium().evaluate(
+            "(() => { const e = document.querySelector(" + nlohmann::json(selector).dump() + "); "
+            "e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect(); "
+            "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+        const nlohmann::json data{{"items", nlohmann::json::array()}, {"files", files}, {"dragOperationsMask", 1}};
+        for (const char* type : {"dragEnter", "dragOver", "drop"})
+            chromium().command("Input.dispatchDragEvent", {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"data", data}});
+    }
+};
+
+TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADropLeavesThePageInPlace)
+{
+    OPEN_SHELL();
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-refresh').disabled"));
+
+    // The two switches, each clicked: the plug-in follows.
+    const bool enabled = appSync->isEnabled();
+    chromium().click("#appsync-enabled");
+    EXPECT_TRUE(settles([&] { return appSync->isEnabled() != enabled; }));
+    const bool restore = appSync->isRestoreEnabled();
+    chromium().click("#appsync-restore");
+    EXPECT_TRUE(settles([&] { return appSync->isRestoreEnabled() != restore; }));
+
+    // The colour mode restored on the desktop, chosen with the keyboard from a list that is
+    // wide enough to read and starts with "No change".
+    EXPECT_EQ(chromium().evaluate("document.getElementById('appsync-restore-action').options[0].textContent"), "No change");
+    EXPECT_TRUE(chromium().evaluate("(() => { const s = document.getElementById('appsync-restore-action'); "
+                                    "return s.scrollWidth <= s.clientWidth && s.clientWidth >= 120; })()") == true)
+        << chromium().evaluate("document.getElementById('appsync-restore-action').clientWidth").dump();
+    ASSERT_TRUE(choose("#appsync-restore-action", "FPS"))
+        << chromium().evaluate("Array.from(document.getElementById('appsync-restore-action').options, o => o.textContent)").dump();
+    EXPECT_TRUE(settles([&] {
+        std::wstring action;
+        appSync->getRestoreAction(action, 0);
+        return action == L"FPS";
+    }));
+
+    // Refresh lists the running programs, Painter ("Maler") among them; its colour mode chosen
+    // with the keyboard reaches its record.
+    chromium().click("#appsync-refresh");
+    ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+    ASSERT_TRUE(choose("#appsync-list li[data-id='" +
+                           chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() + "'] select",
+                       "Racing"));
+    const auto painterAction = [&] {
+        int count = appSync->getAppCount();
+        std::vector<VMK::AppTuningRecord> records(static_cast<size_t>(std::max(count, 1)));
+        if (!appSync->getDisplayRecords(records.data(), count))
+            return std::wstring();
+        for (int i = 0; i < count; ++i) {
+            if (std::wstring(records[i].name).find(L"Maler") != std::wstring::npos)
+                return std::wstring(records[i].action);
+        }
+        return std::wstring();
+    };
+    EXPECT_TRUE(settles([&] { return painterAction() == L"Racing"; })) << painterAction().size();
+
+    // Deleted with its button: gone, and counted among those the user removed; Clear forgets them.
+    chromium().click("#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() +
+                     "'] button");
+    EXPECT_TRUE(chromium().waitFor("!" + row("Maler")));
+    EXPECT_TRUE(settles([&] { return appSync->getFilterCount() == 1; })) << appSync->getFilterCount();
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-filter').textContent === '1'"));
+    chromium().click("#appsync-clear-filter");
+    EXPECT_TRUE(settles([&] { return appSync->getFilterCount() == 0; }));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-filter').textContent === '0'"));
+
+    // Add program… with its dialog answered: Painter is listed again.
+    machine().component<sim::FileDialogs>().answerNext(kPainterImage);
+    chromium().click("#appsync-browse");
+    EXPECT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+
+    // A program dropped on the drop area, and another file on the navigation: the page stays,
+    // and says what adds a program.
+    const std::filesystem::path folder = scratchFolder() / ("monovue-drop-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "game.exe") << "MZ";
+    const std::string address = chromium().evaluate("location.href").get<std::string>();
+    dropFiles("#appsync-drop", {(folder / "game.exe").string()});
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-drop-answer').textContent.startsWith('game.exe was not added')"))
+        << text("appsync-drop-answer");
+    EXPECT_TRUE(chromium().waitFor("document.activeElement === document.getElementById('appsync-browse')"));
+    dropFiles("#page-list", {(folder / "game.exe").string()});
+    EXPECT_EQ(chromium().evaluate("location.href"), address);
+    EXPECT_TRUE(chromium().waitFor("window.monovue.connected() && !document.getElementById('page-appsync').hidden"));
+    std::filesystem::remove_all(folder);
+
+    EXPECT_EQ(problems(), "");
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,137 @@
+// The Hotkeys page used as a person uses it, on the default machine: the switch of each
+// feature's hotkey, the values each cycles through added and taken out, a capture cancelled,
+// the combination shown while it is pressed as it reads once saved, and the display-mode
+// hotkeys chosen and applied, each followed into the displays plug-in.
+#include "PageControls.h"
+
+#include <IDisplay.h>
+#include <IDisplaySettings.h>
+#include <IDisplaySettings3.h>
+#include <IPlugin.h>
+#include <presenter/CurrentProduct.h>
+
+#include <sim/Desktop.h>
+
+namespace test {
+namespace {
+
+// The page's names of the five features, in the plug-in's order.
+const char* const kFeatures[] = {"colormode", "crosshair", "sniper", "darklift", "sniperNightVision"};
+
+class HotkeysPageControlsTest : public PageControlsTest {
+protected:
+    // A key as the person's keyboard gives it to the page, with the modifiers held (Alt 1,
+    // Ctrl 2 in the browser's bits).
+    void key(const char* type, const std::string& name, int virtualKey, int modifiers)
+    {
+        chromium().command("Input.dispatchKeyEvent",
+                           {{"type", type},
+                            {"key", name},
+                            {"code", name == "Control" ? "ControlLeft" : name == "Alt" ? "AltLeft" : name},
+                            {"windowsVirtualKeyCode", virtualKey},
+                            {"modifiers", modifiers}});
+    }
+    std::wstring cycleList(int feature)
+    {
+        std::wstring list;
+        features_->getCycleList(feature, list);
+        return list;
+    }
+    static bool listHas(const std::wstring& list, const std::wstring& value)
+    {
+        return (L"," + list + L",").find(L"," + value + L",") != std::wstring::npos;
+    }
+
+    VMK::IDisplaySettings3* features_ = nullptr;
+};
+
+TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDisplayHotkeysReachThePlugin)
+{
+    OPEN_SHELL();
+    features_ = VMK::currentPlugin<VMK::IDisplaySettings3>(VMK::kDisplaysPluginId);
+    auto* settings = VMK::currentPlugin<VMK::IDisplaySettings>(VMK::kDisplaysPluginId);
+    ASSERT_NE(features_, nullptr);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(showPage("hotkeys"));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-crosshair').textContent === 'Ctrl + Alt + P'"))
+        << text("page-hotkeys");
+
+    for (int feature = 0; feature < 5; ++feature) {
+        const std::string name = kFeatures[feature];
+        SCOPED_TRACE(name);
+        // Its switch, clicked off and on again.
+        bool before = false;
+        ASSERT_TRUE(features_->isHotkeyEnabled(feature, &before));
+        ASSERT_TRUE(chromium().waitFor("!document.getElementById('hotkey-enable-" + name + "').disabled"));
+        for (bool expected : {!before, before}) {
+            chromium().click("#hotkey-enable-" + name);
+            EXPECT_TRUE(settles([&] {
+                bool on = !expected;
+                return features_->isHotkeyEnabled(feature, &on) && on == expected;
+            }));
+        }
+        // A value typed and added, then taken out again.
+        const std::wstring value = std::to_wstring(200 + feature);
+        typeInto("hotkey-value-" + name, std::string(value.begin(), value.end()));
+        chromium().click("#hotkey-add-" + name);
+        EXPECT_TRUE(settles([&] { return listHas(cycleList(feature), value); })) << std::string(value.begin(), value.end());
+        EXPECT_TRUE(chromium().waitFor("(',' + document.getElementById('hotkey-list-" + name +
+                                       "').textContent.replace(/ /g, '') + ',').includes('," +
+                                       std::string(value.begin(), value.end()) + ",')"))
+            << text("hotkey-list-" + name);
+        chromium().click("#hotkey-remove-" + name);
+        EXPECT_TRUE(settles([&] { return !listHas(cycleList(feature), value); }));
+    }
+
+    // A capture shows the keys held as a saved combination reads; cancelled, nothing changes.
+    chromium().click("#hotkey-change-sniper");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent !== ''"));
+    key("keyDown", "Control", VK_CONTROL, 2);
+    key("keyDown", "Alt", VK_MENU, 3);
+    key("keyDown", "K", 'K', 3);
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-sniper').textContent === 'Ctrl + Alt + K'"))
+        << text("hotkey-combo-sniper");
+    key("keyUp", "K", 'K', 3);
+    key("keyUp", "Alt", VK_MENU, 2);
+    key("keyUp", "Control", VK_CONTROL, 0);
+    chromium().click("#hotkey-cancel-sniper");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent === ''"));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-sniper').textContent !== 'Ctrl + Alt + K'"))
+        << text("hotkey-combo-sniper");
+    EXPECT_FALSE(machine().component<sim::Desktop>().pressHotkey(MOD_CONTROL | MOD_ALT, 'K'));
+
+    // The display-mode hotkeys: modifiers and key chosen with the keyboard, then applied.
+    const struct {
+        const char* member;
+        int id;
+        const char* modifiers;
+        int modifierBits;
+        const char* key;
+        int virtualKey;
+    } displayHotkeys[] = {
+        {"hotkey_res", 1, "Ctrl + Shift", MOD_CONTROL | MOD_SHIFT, "F7", VK_F1 + 6},
+        {"hotkey_freq", 2, "Shift + Alt", MOD_ALT | MOD_SHIFT, "Q", 'Q'},
+    };
+    for (const auto& hotkey : displayHotkeys) {
+        SCOPED_TRACE(hotkey.member);
+        const std::string prefix = std::string("display-") + hotkey.member;
+        ASSERT_TRUE(choose("#" + prefix + "-mod", hotkey.modifiers));
+        ASSERT_TRUE(choose("#" + prefix + "-key", hotkey.key));
+        chromium().click("#" + prefix + "-apply");
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('" + prefix + "-answer').textContent === 'Registered.'"))
+            << text(prefix + "-answer");
+        VMK::HotkeySetting stored;
+        EXPECT_TRUE(settles([&] {
+            return settings->getHotkey(hotkey.id, stored) && stored.modifiers == hotkey.modifierBits &&
+                   stored.virtualKey == hotkey.virtualKey && stored.registered;
+        })) << stored.modifiers << " " << stored.virtualKey;
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('" + prefix + "').textContent === '" +
+                                       hotkey.modifiers + " + " + hotkey.key + "'"))
+            << text(prefix);
+    }
+
+    EXPECT_EQ(problems(), "");
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,110 @@
+// The Colour profiles page used as a person uses it, on the default machine: the mode chosen
+// with the keyboard, each of the six sliders moved by its arrow keys, the colour temperature
+// typed, a profile saved, used, exported, deleted and imported with real clicks, and the resets
+// of one mode and of all, each followed into the profiles the registry keeps.
+#include "PageControls.h"
+
+#include "support/MachineFiles.h"
+
+#include <ProductKey.h>
+
+#include <sim/FileDialogs.h>
+
+#include <optional>
+
+namespace test {
+namespace {
+
+class ProfilesPageControlsTest : public PageControlsTest {
+protected:
+    std::optional<LONG> stored(int mode, const std::wstring& name, const wchar_t* value)
+    {
+        std::wstring key = std::wstring(VMK::kProductKey) + L"\\Profiles\\" + std::to_wstring(mode);
+        if (!name.empty())
+            key += L"\\" + name;
+        DWORD data = 0;
+        DWORD size = sizeof(data);
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value, RRF_RT_REG_DWORD, nullptr, &data, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return static_cast<LONG>(data);
+    }
+    int sliderValue(const std::string& id)
+    {
+        return chromium().evaluate("Number(document.getElementById('" + id + "').value)").get<int>();
+    }
+};
+
+TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTheResetsReachTheRegistry)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("profiles"));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('profile-contrast').max === '20'"));
+
+    // Gamer chosen: the sliders are its profile's, and each moves it by one.
+    ASSERT_TRUE(choose("#legacy-mode", "Gamer"));
+    constexpr int kGamer = 2;
+    const struct {
+        const char* id;
+        const wchar_t* value;
+    } sliders[] = {{"profile-brightness", L"Brightness"}, {"profile-contrast", L"Contrast"}, {"profile-gamma", L"Gamma"},
+                   {"profile-red", L"Red"},               {"profile-green", L"Green"},       {"profile-blue", L"Blue"}};
+    for (const auto& slider : sliders) {
+        SCOPED_TRACE(slider.id);
+        const std::optional<LONG> before = stored(kGamer, L"", slider.value);
+        ASSERT_TRUE(before);
+        EXPECT_EQ(sliderValue(slider.id), *before);
+        focus(slider.id);
+        press("ArrowRight", VK_RIGHT);
+        EXPECT_TRUE(settles([&] { return stored(kGamer, L"", slider.value) == *before + 1; }));
+    }
+
+    // This mode reset: each value back to the built-in Gamer's, but the brightness, which no
+    // built-in profile holds.
+    chromium().click("#reset-mode");
+    EXPECT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 0 && stored(kGamer, L"", L"Blue") == 0; }));
+    EXPECT_EQ(stored(kGamer, L"", L"Brightness"), 1);
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-contrast').value === '0'"));
+
+    // The colour temperature typed: kept with the Designer's profile, as the page reads it from there.
+    typeInto("colour-temperature", "6");
+    press("Tab", VK_TAB);
+    EXPECT_TRUE(settles([&] { return stored(1, L"", L"ColorSpace") == 6; }));
+
+    // A profile saved under a typed name, then chosen and used after the mode changed.
+    focus("profile-contrast");
+    press("ArrowRight", VK_RIGHT);
+    ASSERT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 1; }));
+    typeInto("profile-name", "Evening");
+    chromium().click("#profile-save");
+    ASSERT_TRUE(chromium().waitFor("!!document.querySelector('#profile-list input[value=Evening]')"));
+    EXPECT_EQ(stored(kGamer, L"Evening", L"Contrast"), 1);
+    focus("profile-contrast");
+    press("ArrowRight", VK_RIGHT);
+    ASSERT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 2; }));
+    chromium().click("#profile-list input[value=Evening]");
+    chromium().click("#profile-select");
+    EXPECT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 1; }));
+
+    // Exported, deleted, and imported back, each with a click.
+    const std::wstring file = L"C:\\Users\\User\\Documents\\evening.profile";
+    machine().component<sim::FileDialogs>().answerNext(L"C:\\Users\\User\\Documents\\evening");
+    chromium().click("#profile-export");
+    EXPECT_TRUE(settles([&] { return fileText(file).find("<name>Evening</name>") != std::string::npos; }));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent.includes('exported')"));
+    chromium().click("#profile-delete");
+    EXPECT_TRUE(chromium().waitFor("!document.querySelector('#profile-list input[value=Evening]')"));
+    EXPECT_FALSE(stored(kGamer, L"Evening", L"Contrast"));
+    machine().component<sim::FileDialogs>().answerNext(file);
+    chromium().click("#profile-import");
+    EXPECT_TRUE(chromium().waitFor("!!document.querySelector('#profile-list input[value=Evening]')"));
+    EXPECT_EQ(stored(kGamer, L"Evening", L"Contrast"), 1);
+
+    // Every mode reset: the Gamer's contrast and the Designer's temperature are the built-in ones again.
+    chromium().click("#reset-all");
+    EXPECT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 0 && stored(1, L"", L"ColorSpace") == 0; }));
+
+    EXPECT_EQ(problems(), "");
+}
+
+} // namespace
+} // namespace test
