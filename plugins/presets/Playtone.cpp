@@ -121,9 +121,7 @@ PlaytoneImport Playtone::readImport(const std::wstring& path)
     std::list<PlaytoneFileValue> values;
     switch (loadXmlFile(path, document)) {
     case XmlFileLoad::Loaded:
-        if (!document.document_element() && fileIsEmpty(path))
-            outcome.problem = path + L" is empty.";
-        else if (!readPlaytoneFile(document, values, outcome.skipped))
+        if (!readPlaytoneFile(document, values, outcome.skipped))
             outcome.problem = path + L" is not a colour-mode settings file.";
         break;
     case XmlFileLoad::Missing:
@@ -133,7 +131,9 @@ PlaytoneImport Playtone::readImport(const std::wstring& path)
         outcome.problem = path + L" cannot be read.";
         break;
     case XmlFileLoad::Malformed:
-        outcome.problem = path + L" is not a readable XML file: it is damaged, cut short or in another encoding.";
+        outcome.problem = fileIsEmpty(path)
+                              ? path + L" is empty."
+                              : path + L" is not a readable XML file: it is damaged, cut short or in another encoding.";
         break;
     }
     if (!outcome.problem.empty()) {
