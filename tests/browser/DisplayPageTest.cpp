@@ -56,21 +56,31 @@ protected:
     {
         return chromium().evaluate("document.getElementById('" + id + "').textContent").get<std::string>();
     }
-    // Chooses the option of the select whose text is `option`, as a person does; false when it
-    // has none.
+    // Chooses the option of the select whose text is `option` as a person does with the
+    // keyboard: the select focused, then moved with the arrow keys; false when it has none.
     bool choose(const std::string& select, const std::string& option)
     {
-        return chromium().evaluate("(() => { const s = document.getElementById('" + select + "'); "
-                                   "const o = Array.from(s.options).find(o => o.textContent === '" + option + "'); "
-                                   "if (!o) return false; s.value = o.value; s.dispatchEvent(new Event('change')); "
-                                   "return true; })()") == true;
+        const std::string element = "document.getElementById('" + select + "')";
+        const nlohmann::json wanted =
+            chromium().evaluate("Array.from(" + element + ".options).findIndex(o => o.textContent === '" + option + "')");
+        if (!wanted.is_number() || wanted.get<int>() < 0)
+            return false;
+        chromium().evaluate(element + ".focus()");
+        for (int step = 0; step < 100; ++step) {
+            const int at = chromium().evaluate(element + ".selectedIndex").get<int>();
+            if (at == wanted.get<int>())
+                return true;
+            chromium().pressKey(at < wanted.get<int>() ? "ArrowDown" : "ArrowUp", at < wanted.get<int>() ? VK_DOWN : VK_UP);
+        }
+        return false;
     }
     void openDisplayPage()
     {
-        chromium().evaluate("document.querySelector('#page-list button[data-page=display]').click()");
+        chromium().click("#page-list button[data-page=display]");
         ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-display').hidden"));
     }
-    void click(const std::string& id) { chromium().evaluate("document.getElementById('" + id + "').click()"); }
+    // A person's click with the mouse.
+    void click(const std::string& id) { chromium().click("#" + id); }
 
     // Keeps the new mode on the confirmation page once it is announced, in a browser of its own;
     // empty once that page says its dialog closed, else what went wrong.

@@ -339,7 +339,7 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     EXPECT_EQ(chromium().evaluate("document.querySelectorAll('#dp-layouts input[type=radio]').length"), 22);
 
     // Four quarters chosen from the list with the mouse.
-    chromium().evaluate("document.querySelector('#dp-layouts input[value=\"4\"]').click()");
+    chromium().click("#dp-layouts input[value='4']");
     EXPECT_TRUE(waitUntil([&] {
         pump();
         return partition->getLayout(1) == 4;
@@ -358,7 +358,7 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     // The switch clicked on, then off: the partition follows and the page shows its notice.
     ASSERT_EQ(chromium().evaluate("document.getElementById('dp-en_dp').checked"), false);
     for (bool on : {true, false}) {
-        chromium().evaluate("document.getElementById('dp-en_dp').click()");
+        chromium().click("#dp-en_dp");
         EXPECT_TRUE(waitUntil([&] {
             pump();
             return partition->isEnabled() == on;

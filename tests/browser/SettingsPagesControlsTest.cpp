@@ -206,6 +206,13 @@ TEST_F(SettingsPagesControlsTest, EverySwitchSliderFieldAndButtonReachesWhatItCh
         ASSERT_TRUE(showPage(name));
         EXPECT_TRUE(chromium().waitFor(picturesLoaded())) << picturesNotLoaded();
     }
+    // The DELL has no colour modes of its own: the restore list still offers "No change" and
+    // shows the stored choice, readable in full.
+    ASSERT_TRUE(showPage("appsync"));
+    EXPECT_TRUE(chromium().waitFor("(() => { const s = document.getElementById('appsync-restore-action'); "
+                                   "return s.options.length >= 1 && s.options[0].textContent === 'No change' && "
+                                   "s.scrollWidth <= s.clientWidth && s.clientWidth >= 120; })()"))
+        << chromium().evaluate("document.getElementById('appsync-restore-action').outerHTML").dump();
     EXPECT_EQ(problems(), "");
 }
 
