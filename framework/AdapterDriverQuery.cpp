@@ -1,43 +1,15 @@
 #include "AdapterDriverQuery.h"
 
 #include "DebugPrint.h"
+#include "DisplayAdapterDriver.h"
 #include "UrlQuery.h"
 
 #include <windows.h>
 #include <devguid.h>
 #include <setupapi.h>
 
-#include <optional>
-
 namespace VMK {
 namespace {
-
-// Longest text read from a property or a driver value, with its null character.
-constexpr DWORD kMaxValueLength = 512;
-
-std::wstring deviceDescription(HDEVINFO devices, SP_DEVINFO_DATA& device)
-{
-    WCHAR text[kMaxValueLength] = {};
-    DWORD type = 0;
-    if (!SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_DEVICEDESC, &type, reinterpret_cast<PBYTE>(text),
-                                           sizeof text, nullptr) ||
-        type != REG_SZ)
-        return {};
-    text[kMaxValueLength - 1] = 0;
-    return text;
-}
-
-// A text value of the driver key (or of its sub-key); a list gives its first string.
-std::optional<std::wstring> driverText(HKEY driverKey, const wchar_t* subKey, const wchar_t* name)
-{
-    WCHAR text[kMaxValueLength] = {};
-    DWORD size = sizeof text;
-    if (RegGetValueW(driverKey, subKey, name, RRF_RT_REG_SZ | RRF_RT_REG_MULTI_SZ, nullptr, text, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
-    text[kMaxValueLength - 1] = 0;
-    return std::wstring(text);
-}
 
 void addDriverValues(UrlQuery& query, HKEY driverKey, const std::wstring& number)
 {
@@ -51,9 +23,9 @@ void addDriverValues(UrlQuery& query, HKEY driverKey, const std::wstring& number
         {L"DriverDate", L"&NDrvDate"},
     };
     for (const auto& field : fields)
-        if (const std::optional<std::wstring> text = driverText(driverKey, nullptr, field.value))
+        if (const std::optional<std::wstring> text = AdapterDriverText(driverKey, nullptr, field.value))
             query.add(field.key + number + L"=", *text);
-    if (const std::optional<std::wstring> drivers = driverText(driverKey, L"Settings", L"InstalledDisplayDrivers"))
+    if (const std::optional<std::wstring> drivers = AdapterDriverText(driverKey, L"Settings", L"InstalledDisplayDrivers"))
         query.add(L"&IDD" + number + L"=", *drivers);
 }
 
@@ -73,7 +45,7 @@ std::wstring BuildAdapterDriverQuery()
         if (!SetupDiEnumDeviceInfo(devices, index, &device))
             break; // ERROR_NO_MORE_ITEMS after the last adapter
         const std::wstring number = index == 0 ? std::wstring() : std::to_wstring(index);
-        query.add(L"&NDevDesc" + number + L"=", deviceDescription(devices, device));
+        query.add(L"&NDevDesc" + number + L"=", AdapterDeviceDescription(devices, device));
         const HKEY driverKey = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ);
         if (driverKey != static_cast<HKEY>(INVALID_HANDLE_VALUE)) {
             addDriverValues(query, driverKey, number);

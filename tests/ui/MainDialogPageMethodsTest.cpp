@@ -187,6 +187,9 @@ TEST_F(MainDialogPageMethodsTest, TheBoundTextsCarryTheSystemsFacts)
 {
     EXPECT_FALSE(mainPage().elementText(L"sysinfo_os").empty());
     EXPECT_EQ(mainPage().elementText(L"sysinfo_current_res"), L"");
+    // The graphics adapter and its driver's date, in the form WMI gives it.
+    EXPECT_EQ(mainPage().elementText(L"sysinfo_native_driver"), L"NVIDIA GeForce RTX 3060");
+    EXPECT_EQ(mainPage().elementText(L"sysinfo_native_driver_date"), L"20240321000000.000000-000");
     EXPECT_EQ(js(L"jsGetLangCode").asText().empty(), false);
 }
 

@@ -26,6 +26,7 @@ std::string uiDeskDescription(const DeskMonitor& changes)
     const std::string edid = edidHexOf(bytes);
     return R"(<machine name="ui-desk"><displays>
   <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="2">
+    <driver-value name="DriverDate">3-21-2024</driver-value>
     <monitor id="main" output="displayport">
       <edid>)" + edid + R"(</edid>
       <ddcci vcp-version="2.2">

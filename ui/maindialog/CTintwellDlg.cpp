@@ -18,6 +18,7 @@
 #include <CommercialDisplay.h>
 #include <CurrentMode.h>
 #include <DebugPrint.h>
+#include <DisplayAdapterDriver.h>
 #include <IDisplay.h>
 #include <IDisplaySettings.h>
 #include <IPlugin.h>
@@ -27,7 +28,6 @@
 #include <ProgramWindows.h>
 #include <RegistryKey.h>
 #include <SystemInfo.h>
-#include <VideoControllerInfo.h>
 #include <WindowAlpha.h>
 
 #include <cstdlib>
@@ -79,16 +79,6 @@ std::optional<long> longDecimal(const std::wstring& text)
     if (end == text.c_str() || *end != L'\0')
         return std::nullopt;
     return value;
-}
-
-std::wstring controllerText(int field)
-{
-    if (!g_pVideoControllerInfo)
-        g_pVideoControllerInfo = new CVideoControllerInfo();
-    WCHAR text[1024] = {};
-    if (g_pVideoControllerInfo->GetControllerString(field, text, std::size(text)) != 0)
-        return std::wstring();
-    return text;
 }
 
 // What the About page shows for a fact the PC does not tell.
@@ -186,8 +176,11 @@ void CTintwellDlg::navigateToPage()
 
 void CTintwellDlg::readSystemTexts()
 {
-    m_graphicsDriver = knownOrUnknown(controllerText(CVideoControllerInfo::Description));
-    m_graphicsDriverDate = knownOrUnknown(controllerText(CVideoControllerInfo::DriverDate));
+    // Not through WMI: its video controllers can start a graphics runtime in the program (Wine's
+    // does, through DXGI: a renderer thread per core and some 90 MB), which stays until it ends.
+    const GraphicsDriverTexts driver = FirstGraphicsDriverTexts();
+    m_graphicsDriver = knownOrUnknown(driver.description);
+    m_graphicsDriverDate = knownOrUnknown(driver.date);
     m_operatingSystem = GetOsName();
     m_language = GetUserLanguageCode();
     updateData(false);
