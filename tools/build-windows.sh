@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the product for Windows with mingw-w64, over the real Win32 API: 32-bit (the
 # product, in build-windows/) or, with "x86_64", 64-bit (in build-windows64/, for a Wine
-# without its 32-bit part). Targets named after the architecture are built alone (CI's 64-bit
+# without its 32-bit part). Where it builds the program, it also makes the folder that runs as
+# it is copied, <build>/Monovue (the program, its language libraries and its pages), and
+# <build>/Monovue.zip of it. Targets named after the architecture are built alone (CI's 64-bit
 # build makes only what the Wine smoke test starts); MONOVUE_DEBUG_INFO (full, lines or none)
 # sets how much debug information it carries, MONOVUE_OPTIMIZE (full or light) how hard it is
 # optimised.
@@ -23,3 +25,9 @@ cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-w64-$archit
   -DMONOVUE_UNITY_BUILD="${MONOVUE_UNITY_BUILD:-ON}" >/dev/null
 targets=("${@:2}")
 cmake --build "$folder" ${targets[@]+--target "${targets[@]}"}
+# The folder a user copies to run the program (its files and nothing else), and a zip of it.
+if [ ${#targets[@]} -eq 0 ] || [[ " ${targets[*]} " == *" monovue "* ]]; then
+  rm -rf "$folder/Monovue" "$folder/Monovue.zip"
+  cmake --install "$folder" --prefix "$folder/Monovue" >/dev/null
+  (cd "$folder" && cmake -E tar cf Monovue.zip --format=zip Monovue)
+fi

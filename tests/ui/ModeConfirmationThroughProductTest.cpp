@@ -1,7 +1,8 @@
 // The confirmation of a display-mode change through the program's product on the default
 // machine: the displays plug-in changes the DELL's mode, the message box asks on the main
 // thread (the stand-in hidden window's), and the person's answer, or no answer for 15 s of
-// machine time, decides which mode the DELL keeps.
+// machine time, decides which mode the DELL keeps; without the page the previous mode comes back
+// at once.
 #include "MainDialogFixture.h"
 
 #include "displays/ProductOnStandInMainThread.h"
@@ -13,6 +14,8 @@
 #include <viewmodels/DisplayVM_Tavo.h>
 
 #include <sim/Desktop.h>
+#include <sim/MessageBoxes.h>
+#include <sim/SystemProfile.h>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,21 @@ TEST_F(ModeConfirmationThroughProductTest, UnansweredThePreviousModeComesBackFif
     EXPECT_TRUE(test::waitUntil([this] { return desk_.dellMode() == kDellMode; }, 30000));
     // A second for the mode to settle, then the 15 s the question waits.
     EXPECT_GE(GetTickCount64() - requested, 16000u);
+}
+
+// Without its page nothing can ask: the previous mode comes back after the mode's second of
+// settling, not 15 s later, and no box waits for an answer the new mode may not let the user give.
+TEST_F(ModeConfirmationThroughProductTest, WithoutItsPageThePreviousModeComesBackAtOnce)
+{
+    machine().component<sim::SystemProfile>().setElevated(true);
+    ASSERT_TRUE(DeleteFileW(L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\ui\\html\\dialog_confirm_change.html"));
+    machine().component<sim::SystemProfile>().setElevated(false);
+    const ULONGLONG requested = GetTickCount64();
+    desk_.hidden.run([this] { desk_.settings->changeMode(0, 1920, 1080, 0); });
+    EXPECT_TRUE(test::waitUntil([this] { return desk_.dellMode() == kDellMode; }, 30000));
+    EXPECT_LT(GetTickCount64() - requested, 15000u);
+    EXPECT_EQ(questionPage(), nullptr);
+    EXPECT_TRUE(machine().component<sim::MessageBoxes>().shown().empty());
 }
 
 TEST_F(ModeConfirmationThroughProductTest, TheNextResolutionHotkeyStepsTheDellDownAndAsks)

@@ -1,11 +1,16 @@
 // ShowTintwellGui as the hidden window calls it: the dialog opens at once, also while application
-// sync has not started, and shows itself where no page does.
+// sync has not started, and shows itself where no page does; without its pages (or the splash's)
+// the user is told where they were looked for.
 #include "MainDialogFixture.h"
 
 #include <PlugInBase.h>
 #include <ProductKey.h>
 #include <ProgramWindows.h>
 #include <UiServices.h>
+
+#include <sim/MessageBoxes.h>
+#include <sim/SystemProfile.h>
+#include <sim/Text.h>
 
 #include <algorithm>
 #include <atomic>
@@ -73,6 +78,7 @@ protected:
 
     void startWithStuckApplicationSync()
     {
+        installPage();
         startProduct(DdcKind::Program, PreferencesKind::StandIn, [](VMK::ProductBuilders& builders) {
             builders.plugins[VMK::kAppSyncPluginId] = VMK::pluginBuilderOf<StuckAppSync>();
         });
@@ -117,16 +123,61 @@ TEST_F(ShowMainDialogTest, OpensAtOnceWhileApplicationSyncHasNotStarted)
     EXPECT_EQ(VMK::g_mainDialogWindow.load(), nullptr);
 }
 
-TEST_F(ShowMainDialogTest, WithoutItsPageFileTheDialogShowsItself)
+// Without its page a dialog would show the user only the browser's refusal: the user is told
+// which folder was looked in and why that one, the log says so, and no dialog opens.
+TEST_F(ShowMainDialogTest, WithoutTheirPagesTheDialogsSayWhereTheyLookedAndOpenNothing)
 {
     startProduct();
-    closeWhenOpen();
-    VMK::ShowTintwellGui(nullptr);
-    closer_.join();
-    EXPECT_TRUE(shownAtOpen_.load());
-    const auto lines = debugLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::wstring& line) { return line.find(L"Failed to open file: ") == 0; }));
+    struct Case {
+        const char* name;
+        bool appPath;              // the machine's "AppPath" kept, else removed
+        void (*show)(HWND);
+        const wchar_t* page;
+        const wchar_t* folder;     // looked in
+        const wchar_t* why;
+    };
+    const Case cases[] = {
+        {"main dialog, AppPath", true, &VMK::ShowTintwellGui, L"index.html", L"C:\\Program Files\\TAVO Monovue\\ui\\html",
+         L"because the machine's setting \"AppPath\" names C:\\Program Files\\TAVO Monovue."},
+        {"splash, AppPath", true, &VMK::ShowAboutDialog, L"index_splash.html",
+         L"C:\\Program Files\\TAVO Monovue\\ui\\html", L"\"AppPath\" names C:\\Program Files\\TAVO Monovue."},
+        // The program's own folder holds the installation's pages, which a user may have left out.
+        {"main dialog, own folder", false, &VMK::ShowTintwellGui, L"index.html", nullptr,
+         L"because it is the folder of Monovue.exe (the machine's setting \"AppPath\" names none)."},
+    };
+    wchar_t program[MAX_PATH] = {};
+    const std::wstring programPath(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    const std::wstring ownPages = programPath.substr(0, programPath.rfind(L'\\')) + L"\\ui\\html";
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::wstring folder = entry.folder ? entry.folder : ownPages;
+        if (!entry.appPath) {
+            machine().component<sim::SystemProfile>().setElevated(true);
+            HKEY key = nullptr;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Vellmark\\TAVO Monovue", 0, KEY_SET_VALUE, &key),
+                      ERROR_SUCCESS);
+            RegDeleteValueW(key, L"AppPath");
+            RegCloseKey(key);
+            DeleteFileW((folder + L"\\index.html").c_str());
+            machine().component<sim::SystemProfile>().setElevated(false);
+        }
+        const size_t boxesBefore = machine().component<sim::MessageBoxes>().shown().size();
+        entry.show(nullptr);
+        EXPECT_EQ(test::g_mainDialogAnnouncements, 0);
+        const auto boxes = machine().component<sim::MessageBoxes>().shown();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        const std::wstring& text = boxes.back().text;
+        EXPECT_NE(text.find(std::wstring(L"its page ") + entry.page + L" cannot be read from the folder\n\n" + folder +
+                            L"\n"),
+                  std::wstring::npos)
+            << sim::toUtf8(text);
+        EXPECT_NE(text.find(entry.why), std::wstring::npos) << sim::toUtf8(text);
+        EXPECT_EQ(boxes.back().caption, L"TAVO Monovue");
+        const auto lines = debugLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(std::wstring(L"[InstalledPages] ") + entry.page + L" cannot be read from " + folder) == 0;
+        }));
+    }
 }
 
 TEST_F(ShowMainDialogTest, ASecondRequestShowsADialogItsPageNeverShowed)

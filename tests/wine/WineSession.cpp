@@ -25,11 +25,6 @@ namespace {
 constexpr uint16_t kMachineI386 = 0x14C;
 constexpr uint16_t kMachineAmd64 = 0x8664;
 
-std::string buildFolder()
-{
-    const char* chosen = std::getenv("MONOVUE_WINE_BUILD");
-    return chosen && *chosen ? chosen : MONOVUE_WINE_BUILD;
-}
 
 // The PE machine of a Windows program; 0 when the file is missing or not one.
 uint16_t machineOf(const std::string& path)
@@ -54,7 +49,7 @@ std::string loaderFor(uint16_t machine)
 
 std::string loader()
 {
-    return loaderFor(machineOf(buildFolder() + "/app/Monovue.exe"));
+    return loaderFor(machineOf(WineSession::buildFolder() + "/app/Monovue.exe"));
 }
 
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
@@ -127,6 +122,12 @@ std::string readText(const std::string& path)
 }
 
 } // namespace
+
+std::string WineSession::buildFolder()
+{
+    const char* chosen = std::getenv("MONOVUE_WINE_BUILD");
+    return chosen && *chosen ? chosen : MONOVUE_WINE_BUILD;
+}
 
 std::string WineSession::unavailableReason()
 {
@@ -304,7 +305,8 @@ void WineSession::server(const std::string& option)
 pid_t WineSession::start(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& output)
 {
-    std::vector<std::string> command{loader(), program.find('/') == std::string::npos ? program : buildFolder() + "/" + program};
+    const bool inBuild = program.find('/') != std::string::npos && program.front() != '/';
+    std::vector<std::string> command{loader(), inBuild ? buildFolder() + "/" + program : program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const pid_t child = spawn(command, environment(), output);
     if (child > 0)

@@ -24,8 +24,9 @@ public:
     // Empty when the session is ready; otherwise what failed.
     const std::string& error() const noexcept { return error_; }
 
-    // Starts `program` (a path relative to the Windows build folder) with `arguments`; its
-    // standard output and error go to `output` (a host file). -1 when it could not start.
+    // Starts `program` (a path relative to the Windows build folder, or an absolute host path)
+    // with `arguments`; its standard output and error go to `output` (a host file). -1 when it
+    // could not start.
     pid_t start(const std::string& program, const std::vector<std::string>& arguments, const std::string& output = "/dev/null");
     // Runs `program` to its end within `seconds`; its exit code, nullopt when it did not end.
     std::optional<int> run(const std::string& program, const std::vector<std::string>& arguments, int seconds,
@@ -39,6 +40,8 @@ public:
     std::string browserArguments() const;
     // The Windows path (Z:\...) of a host path.
     static std::string windowsPath(const std::string& hostPath);
+    // The Windows build folder the session runs.
+    static std::string buildFolder();
     // The session's own folder on the host, removed when it ends.
     const std::string& folder() const noexcept { return folder_; }
 

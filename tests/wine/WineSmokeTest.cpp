@@ -2,7 +2,8 @@
 // log, hands a second start over to the first, and ends on its Exit command (or WM_CLOSE) with
 // exit code 0, its icon gone and its stored window handle cleared; a second start opens the
 // main dialog's page, which answers page script only with the key it handed the browser and
-// whose own script runs in Chromium against the program; the tray's About opens the splash's
+// whose own script runs in Chromium against the program, also from the folder a person copies,
+// which gives its memory back once the dialog has closed; the tray's About opens the splash's
 // page; the probe lists Wine's display.
 #include "WineSession.h"
 #include "browser/HeadlessChromium.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kProgram = "app/Monovue.exe";
 constexpr const char* kPeer = "tests/helpers/desktop_peer.exe";
 constexpr const char* kWindowClass = "TAVOMonovueClass";
+constexpr const char* kDialogClass = "MonovueHtmlDialog";
 constexpr const char* kProductKey = "Software\\Vellmark\\TAVO Monovue";
 constexpr const char* kTip = "TAVO Monovue";
 constexpr int kWmClose = 0x0010;
@@ -83,10 +85,11 @@ protected:
         return session().run(kPeer, {"icon", std::to_string(window), "128", kTip}, kSeconds) == 0;
     }
 
-    // Starts the program as the Startup folder does (no user interface) and waits for its window.
-    pid_t startProgram(unsigned long& window)
+    // Starts the program (the build's, or another copy) as the Startup folder does (no user
+    // interface) and waits for its window.
+    pid_t startProgram(unsigned long& window, const std::string& file = kProgram)
     {
-        const pid_t program = session().start(kProgram, {"startup_folder"}, session().folder() + "/first.out");
+        const pid_t program = session().start(file, {"startup_folder"}, session().folder() + "/first.out");
         window = 0;
         if (program > 0)
             eventually([&] { return (window = hiddenWindow()) != 0; });
@@ -105,7 +108,39 @@ protected:
         arguments = session().browserArguments();
     }
     // A second start, which asks the first for its main dialog.
-    void startAgain() { EXPECT_EQ(session().run(kProgram, {}, kSeconds), 0); }
+    void startAgain(const std::string& file = kProgram) { EXPECT_EQ(session().run(file, {}, kSeconds), 0); }
+
+    // What a process holds: resident memory and threads (Wine's own among them).
+    struct Footprint {
+        long residentKb = -1;
+        long threads = -1;
+    };
+    static Footprint footprint(pid_t process)
+    {
+        Footprint now;
+        std::ifstream status("/proc/" + std::to_string(process) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                now.residentKb = std::strtol(line.c_str() + 6, nullptr, 10);
+            else if (line.rfind("Threads:", 0) == 0)
+                now.threads = std::strtol(line.c_str() + 8, nullptr, 10);
+        }
+        return now;
+    }
+    // The footprint once it holds still: two looks two seconds apart within a megabyte.
+    Footprint settledFootprint(pid_t process)
+    {
+        Footprint last = footprint(process);
+        eventually([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const Footprint now = footprint(process);
+            const bool still = now.threads == last.threads && std::labs(now.residentKb - last.residentKb) < 1024;
+            last = now;
+            return still;
+        });
+        return last;
+    }
 
     std::optional<wine::WineSession> session_;
 };
@@ -219,16 +254,32 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     EXPECT_NE(unescaped.find("\"supported\":0"), std::string::npos) << answer.body;
 }
 
-// The page the program opens runs its own script in Chromium on this side: it connects to the
-// program under Wine, shows its shell, and its external object reaches the DDC view model,
-// which finds no DDC/CI on Wine's display.
-TEST_F(WineSmokeTest, ThePageItOpensRunsItsScriptInChromiumAgainstTheProgram)
+// The program as a person copies it (the build's Monovue.zip unpacked into a folder whose name
+// holds a blank, with nothing naming it in the registry) serves its page shell, whose own script
+// runs in Chromium on this side against the program under Wine; the DDC view model finds no
+// DDC/CI on Wine's display. Once the dialog has closed, the program holds about what it held
+// idle: a query for the page's texts once left Wine's OpenGL renderer running in it (started by
+// WMI through DXGI: 90 MB and 18 threads more, until the program ended).
+TEST_F(WineSmokeTest, TheCopiedFolderServesThePageWhoseScriptRunsInChromiumAndGivesItsMemoryBack)
 {
     const std::optional<std::string> chromiumBinary = test::HeadlessChromium::find();
     if (!chromiumBinary)
         SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
-    std::string arguments;
-    ASSERT_NO_FATAL_FAILURE(openPage([this] { startAgain(); }, arguments));
+    const std::string programs = session().folder() + "/My Programs";
+    std::filesystem::create_directories(programs);
+    const std::string zip = wine::WineSession::buildFolder() + "/Monovue.zip";
+    ASSERT_EQ(std::system(("cd '" + programs + "' && '" MONOVUE_CMAKE "' -E tar xf '" + zip + "'").c_str()), 0)
+        << "tools/build-windows.sh makes " << zip;
+    const std::string program = programs + "/Monovue/Monovue.exe";
+
+    unsigned long window = 0;
+    const pid_t first = startProgram(window, program);
+    ASSERT_GT(first, 0);
+    ASSERT_NE(window, 0u);
+    const Footprint idle = settledFootprint(first);
+    startAgain(program);
+    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
+    const std::string arguments = session().browserArguments();
     ASSERT_EQ(arguments.rfind("--app=", 0), 0u) << arguments;
 
     const std::filesystem::path profile = session().folder() + "/chromium";
@@ -242,6 +293,14 @@ TEST_F(WineSmokeTest, ThePageItOpensRunsItsScriptInChromiumAgainstTheProgram)
         << chromium.evaluate("document.body.innerText").dump() << log();
     const std::string answer = chromium.evaluate("String(window.external.getData('ddc.vcp16'))").get<std::string>();
     EXPECT_NE(answer.find("\"supported\":0"), std::string::npos) << answer;
+
+    ASSERT_EQ(session().run(kPeer, {"post", kDialogClass, std::to_string(kWmClose), "0"}, kSeconds), 0);
+    ASSERT_TRUE(eventually([&] { return session().run(kPeer, {"find", kDialogClass}, kSeconds) == 2; }));
+    const Footprint closed = settledFootprint(first);
+    // Seen: 52.1 MB and 14 threads idle, 59.8 MB and 15 threads after the dialog (146 MB and 32
+    // threads while the renderer stayed).
+    EXPECT_LT(closed.residentKb, idle.residentKb + 24 * 1024) << "idle " << idle.residentKb << " kB";
+    EXPECT_LE(closed.threads, idle.threads + 3) << "idle " << idle.threads;
 }
 
 // The tray's About shows the splash: its own page, opened as an application window.

@@ -37,6 +37,9 @@ void ShowTintwellGui(HWND parent)
             AnnouncePageView(*g_openDialog->view());
             return;
         }
+        // Without its page the dialog would show the user only the browser's refusal.
+        if (!InstalledPageReadable(L"index.html"))
+            return;
         const std::wstring folder = InstalledPageFolder();
         CTintwellDlg dialog(CreatePageView(folder), parent, folder + L"\\html\\index.html");
         if (!dialog.create()) {

@@ -14,6 +14,10 @@ namespace VMK {
 INT_PTR HtmlMessageBox::DoModal(IHtmlMsgBoxVM& viewModel, const wchar_t* page, const Style& style)
 {
     try {
+        // No message box of its own: its caller puts the previous display mode back at once,
+        // rather than after a box the user may not be able to see in the new mode.
+        if (!InstalledPageReadableQuietly(page ? page : L""))
+            return -1;
         const std::wstring folder = InstalledPageFolder();
         HtmlMessageBoxDialog dialog(CreatePageView(folder), folder + L"\\html\\" + (page ? page : L""), &viewModel,
                                     style);

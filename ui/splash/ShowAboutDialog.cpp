@@ -14,6 +14,8 @@ namespace VMK {
 void ShowAboutDialog(HWND)
 {
     try {
+        if (!InstalledPageReadable(L"index_splash.html"))
+            return;
         const std::wstring folder = InstalledPageFolder();
         // The splash has no parent: it stands on its own beside the tray.
         About about(CreatePageView(folder), nullptr, folder + L"\\html\\index_splash.html");
