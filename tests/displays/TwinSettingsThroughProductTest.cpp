@@ -50,7 +50,7 @@ std::string twinDeskDescription()
 </displays></machine>)";
 }
 
-constexpr DWORD kDell = 0x10001;
+constexpr DWORD kDellDisplay = 0x10001;
 constexpr DWORD kLeft = 0x10002;
 constexpr DWORD kRight = 0x10003;
 constexpr int kBrightness = 0x10;
@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] {
             int type = 0, maximum = 0, current = 0;
             return partition_->getState() == VMK::kPluginRunning &&
-                   gamma_->getVcp(kDell, kBrightness, type, maximum, current);
+                   gamma_->getVcp(kDellDisplay, kBrightness, type, maximum, current);
         }));
     }
     void stopProduct()
@@ -149,13 +149,13 @@ TEST_F(TwinSettingsThroughProductTest, EachTwinKeepsItsOwnSettingsAcrossARestart
 
     startProduct();
     const std::wstring twin = uid(kRight);
-    EXPECT_EQ(uid(kDell), L"DEL40EE (J42MC774133I)");
+    EXPECT_EQ(uid(kDellDisplay), L"DEL40EE (J42MC774133I)");
     EXPECT_EQ(uid(kLeft), plain) << "the twin whose device instance sorts first keeps the identity";
     EXPECT_EQ(twin.rfind(plain.substr(0, plain.size() - 1) + L"#", 0), 0u) << std::string(twin.begin(), twin.end());
     EXPECT_NE(twin.find(L"UID4354)"), std::wstring::npos) << "the other one's carries its device instance";
 
     // What was stored before stays with the monitors it was stored for.
-    EXPECT_EQ(layout(kDell), 2);
+    EXPECT_EQ(layout(kDellDisplay), 2);
     const int leftBrightness = brightness(kLeft);
     EXPECT_EQ(leftBrightness, 45);
     EXPECT_NE(brightness(kRight), leftBrightness);
@@ -182,7 +182,7 @@ TEST_F(TwinSettingsThroughProductTest, EachTwinKeepsItsOwnSettingsAcrossARestart
         VMK::ZoneList zones;
         partition_->getCustomZones(static_cast<int>(right), zones);
         EXPECT_EQ(zones, halves);
-        EXPECT_EQ(layout(kDell), 2);
+        EXPECT_EQ(layout(kDellDisplay), 2);
         if (left == 0)
             return;
         EXPECT_EQ(uid(left), plain);
