@@ -74,7 +74,7 @@ TEST_F(DisplayPartitionControlsTest, TheDisplayAndPartitionControlsReachTheMachi
         SCOPED_TRACE(angle);
         ASSERT_TRUE(choose("#display-rotation", angle));
         chromium().click("#display-rotate");
-        EXPECT_TRUE(settles([&] { return sourceSettingsOf(machine(), "dell-s2817q").orientation == orientation; }));
+        EXPECT_TRUE(settles([&, wanted = orientation] { return sourceSettingsOf(machine(), "dell-s2817q").orientation == wanted; }));
     }
     // The DELL shows its native resolution already: asked for it, nothing changes.
     const sim::SourceSettings before = sourceSettingsOf(machine(), "dell-s2817q");

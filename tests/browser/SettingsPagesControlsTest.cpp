@@ -128,10 +128,10 @@ TEST_F(SettingsPagesControlsTest, EverySwitchSliderFieldAndButtonReachesWhatItCh
         SCOPED_TRACE(id);
         ASSERT_TRUE(chromium().waitFor("!document.getElementById('" + id + "').disabled"));
         chromium().click("#" + id);
-        EXPECT_TRUE(settles([&] { return running(program) == 1; }));
+        EXPECT_TRUE(settles([&, &program = program] { return running(program) == 1; }));
         EXPECT_TRUE(chromium().waitFor("document.getElementById('" + id + "-state').textContent === 'running'"));
         chromium().click("#" + id);
-        EXPECT_TRUE(settles([&] { return running(program) == 0; }));
+        EXPECT_TRUE(settles([&, &program = program] { return running(program) == 0; }));
     }
 
     // Rotation: the automatic pivot switched, a half turn chosen with the keyboard and rotated.
