@@ -2,7 +2,8 @@
 // The Application sync page: the sync switch, the restore-on-desktop switch and its colour mode,
 // the list of synchronised applications (icon, name, colour mode, Delete), Refresh, Add program…,
 // the count of applications the user removed with Clear, and the drop area, whose rectangle
-// the page tells the program for its own drop target, all through the "appsync" view model. "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls.
+// the page tells the program for its own drop target, all through the "appsync" view model.
+// "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls.
 (function () {
   const parse = window.monovueShell.parse;
   const section = document.getElementById("page-appsync");
@@ -135,9 +136,9 @@
   dropArea.addEventListener("drop", (event) => {
     event.preventDefault();
     const names = Array.from(event.dataTransfer.files || [], (file) => file.name);
-    const what = names.length === 1 ? names[0] : names.length ? names.length + " files" : "What was dropped";
+    const what = names.length === 1 ? names[0] + " was" : names.length ? names.length + " files were" : "Nothing was";
     document.getElementById("appsync-drop-answer").textContent =
-      what + " was not added: the browser does not tell Monovue where a dropped file is. " +
+      what + " not added: the browser does not tell Monovue where a dropped file is. " +
       "Use “Add program…” to choose the program.";
     document.getElementById("appsync-browse").focus();
   });
