@@ -123,6 +123,46 @@ TEST_F(AppSyncPageThroughProductTest, AModeChosenOnThePageIsSetWhenTheProgramCom
     EXPECT_TRUE(test::vcpValuesSent("left", 0xDC).empty());
 }
 
+TEST_F(AppSyncPageThroughProductTest, ChoicesMadeOnThePageOutliveARestart)
+{
+    call(L"appsync.refresh", L"");
+    std::optional<int> id;
+    ASSERT_TRUE(test::waitUntil([&] {
+        pump();
+        return (id = listed("Maler")).has_value();
+    }));
+    // The refresh's own save has been written: what follows needs saves of its own.
+    ASSERT_TRUE(stored("Maler")) << storeText();
+    call(L"appsync.set_action", std::to_wstring(*id) + L",Racing");
+    // Each switch is turned away from what a first start gives it.
+    ASSERT_EQ(external(L"setData", {L"appsync.enabled", L"0"}), L"true");
+    ASSERT_EQ(external(L"setData", {L"appsync.enable_restore", L"1"}), L"true");
+
+    // Closed at once, as a person may: what was asked for is written before the program ends.
+    product().setPresenter(nullptr);
+    stopProduct();
+    startProduct();
+    openDialog();
+    product().setPresenter(static_cast<VMK::IPresenter*>(&presenter()));
+
+    const nlohmann::json config =
+        nlohmann::json::parse(sim::toUtf8(external(L"getData", {L"appsync.config"})), nullptr, false);
+    ASSERT_TRUE(config.is_object() && config.contains("configs")) << config;
+    std::string preset;
+    for (const nlohmann::json& entry : config["configs"]) {
+        if (entry.value("appname", "") == "Maler")
+            preset = entry.value("preset", "");
+    }
+    EXPECT_EQ(preset, "Racing") << config;
+    auto value = [&](const wchar_t* member) {
+        const nlohmann::json answer =
+            nlohmann::json::parse(sim::toUtf8(external(L"getData", {member})), nullptr, false);
+        return answer.is_object() ? answer.value("value", -1) : -1;
+    };
+    EXPECT_EQ(value(L"appsync.enabled"), 0);
+    EXPECT_EQ(value(L"appsync.enable_restore"), 1);
+}
+
 TEST_F(AppSyncPageThroughProductTest, AddProgramAnsweredByAShortcutAddsItsTarget)
 {
     machine().component<sim::FileDialogs>().answerNext(kShortcut);
