@@ -21,9 +21,10 @@ namespace {
 // a loaded host.
 constexpr DWORD kHangMs = 90000;
 
-// A thread that takes the election, holds it for a second of machine time and ends without
+// A thread that takes the election, holds it for `holdMs` of machine time and ends without
 // giving it back, as an owner that dies does.
 struct OwnerThatEnds {
+    DWORD holdMs = 1000;
     HANDLE owns = nullptr;
     HANDLE election = nullptr; // left open: the thread's end, not a close, abandons the election
     std::atomic<uint64_t> endedAt{0};
@@ -35,7 +36,7 @@ struct OwnerThatEnds {
         if (WaitForSingleObject(owner.election, 0) != WAIT_OBJECT_0)
             return 1;
         SetEvent(owner.owns);
-        Sleep(1000);
+        Sleep(owner.holdMs);
         owner.endedAt = GetTickCount64();
         return 0;
     }
@@ -136,6 +137,35 @@ TEST_F(DPSyncTest, ACandidateTakesOverInTheRoundItsOwnerEndedIn)
     EXPECT_LT(takenAt - roundStart, 5000u) << "before the candidate's waiting round of 5000 ms ended";
     candidate.stop();
     EXPECT_TRUE(electionIsFree());
+    CloseHandle(thread);
+    CloseHandle(owner.election);
+    CloseHandle(owner.owns);
+}
+
+// A candidate's wait runs in rounds of 5000 ms; the end of a round is no win. Over several
+// rounds the owner keeps the partition to itself, and the candidate follows only its end.
+TEST_F(DPSyncTest, ACandidateStaysOneForRoundAfterRoundWhileTheOwnerLives)
+{
+    clock().setStepped(true);
+    OwnerThatEnds owner;
+    owner.holdMs = 17000;
+    owner.owns = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE thread = CreateThread(nullptr, 0, OwnerThatEnds::main, &owner, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(test::waitForObject(owner.owns));
+
+    VMK::DPSync candidate;
+    ASSERT_TRUE(candidate.startOwnerThread());
+    // A look each second of the owner's life: three whole rounds of the candidate's wait.
+    int looks = 0;
+    for (Sleep(1000); owner.endedAt.load() == 0 && looks < 16; Sleep(1000)) {
+        ++looks;
+        EXPECT_FALSE(VMK::isPartitionOwner()) << "after " << looks << " s of the owner's life";
+    }
+    EXPECT_GE(looks, 15);
+    ASSERT_TRUE(test::waitForObject(thread));
+    EXPECT_TRUE(test::waitUntil([] { return VMK::isPartitionOwner(); }));
+    candidate.stop();
     CloseHandle(thread);
     CloseHandle(owner.election);
     CloseHandle(owner.owns);
