@@ -91,8 +91,14 @@ TEST(SendToPanelTargetingTest, CursorPathsPostTheirPreviews)
           {{170, 45}, {zone(0x50102)}},
           {{310, 110}, {zone(0)}},
           {{311, 110}, {}}}},
+        // The zone's first hover shows it whole; the next records the top fifth as the region it
+        // was entered by, and the whole zone stays until the cursor has left that fifth.
         {"the entry region delays the region preview", 0x1, 0,
-         {{{200, 42}, {zone(0x102)}}, {{205, 43}, {}}, {{220, 110}, {}}, {{220, 45}, {zone(0x10102)}}}},
+         {{{200, 42}, {zone(0x102)}},
+          {{205, 43}, {}},
+          {{210, 44}, {}},
+          {{220, 110}, {}},
+          {{220, 45}, {zone(0x10102)}}}},
         {"without regions a zone is whole wherever the cursor is in it", 0, 0,
          {{{170, 110}, {zone(0x102)}}, {{230, 45}, {}}, {{100, 110}, {zone(0x101)}}, {{400, 100}, {zone(0x201)}}}},
         {"only zone 1 can be targeted", 0, 0x40,
