@@ -122,6 +122,12 @@ TEST_F(LayoutOperationsTest, SubtractRectLeavesWhatIsOutsideTheCut)
         {{300, 300, 302, 500}, true, {{0, 0, 1000, 800}}},                       // thinner than 3 pixels
         {{2000, 0, 3000, 800}, true, {{0, 0, 1000, 800}}},                       // beside it
         {{-10, -10, 1100, 792}, false, {}},                                      // four corners within 10 pixels
+        // A cut's edge 10 pixels from the zone's stays where it is; 9 pixels away it takes the edge.
+        {{500, -10, 990, 900}, true, {{0, 0, 499, 800}, {991, 0, 1000, 800}}},
+        {{500, -10, 991, 900}, true, {{0, 0, 499, 800}}},
+        {{10, -10, 500, 900}, true, {{0, 0, 9, 800}, {501, 0, 1000, 800}}},
+        {{-10, 10, 1100, 400}, true, {{0, 0, 1000, 9}, {0, 401, 1000, 800}}},
+        {{-10, 400, 1100, 790}, true, {{0, 0, 1000, 399}, {0, 791, 1000, 800}}},
     };
     for (const auto& c : cases) {
         std::vector<RECT> pieces;
