@@ -68,18 +68,20 @@ std::optional<std::string> findNoCase(const std::filesystem::path& folder, const
 
 // The host path of a split Windows path below the disk's folder, each existing level found
 // whatever its spelling; the first `foldersToMake` levels are made when missing. nullopt when the
-// drive does not exist or a level to make cannot be.
+// drive does not exist or a level to make cannot be. Host errors are answers here, never
+// exceptions: a name Windows takes may be longer than the host allows for one name (255 bytes
+// of UTF-8), and the host then finds nothing of that name and cannot make it.
 std::optional<std::filesystem::path> resolveHostPath(const std::filesystem::path& disk, const WindowsPath& parts, size_t foldersToMake)
 {
     std::filesystem::path host = disk / std::string(1, parts.drive);
-    if (!std::filesystem::is_directory(host))
+    std::error_code error;
+    if (!std::filesystem::is_directory(host, error))
         return std::nullopt;
     bool existing = true; // below a missing folder nothing can exist, nor below one just made
     for (size_t level = 0; level < parts.names.size(); ++level) {
         const std::wstring& name = parts.names[level];
         const std::string spelled = toUtf8(name);
         if (existing) {
-            std::error_code error;
             if (std::filesystem::exists(std::filesystem::symlink_status(host / spelled, error)))
                 host /= spelled;
             else if (const auto found = findNoCase(host, name))
@@ -90,11 +92,10 @@ std::optional<std::filesystem::path> resolveHostPath(const std::filesystem::path
         if (!existing)
             host /= spelled;
         if (level < foldersToMake) {
-            std::error_code error;
             // A folder another process made meanwhile may hold names of other spellings already.
             if (!existing && !std::filesystem::create_directory(host, error))
                 existing = true;
-            if (!std::filesystem::is_directory(host))
+            if (!std::filesystem::is_directory(host, error))
                 return std::nullopt;
         }
     }
@@ -158,7 +159,8 @@ Disk::Disk(Machine& machine) : disk_(machine.root() / "disk")
 {
     // The marker is written last, so that a first boot cut short is done again in full.
     const std::filesystem::path marker = disk_ / "seeded";
-    if (!std::filesystem::exists(marker)) {
+    std::error_code error;
+    if (!std::filesystem::exists(marker, error)) {
         std::filesystem::create_directories(disk_ / "c");
         seed(machine);
         if (!writeFileAtomically(marker, {}))
@@ -212,7 +214,8 @@ bool Disk::writeFile(std::wstring_view windowsPath, const std::vector<uint8_t>& 
 std::optional<std::vector<uint8_t>> Disk::readFile(std::wstring_view windowsPath) const
 {
     const auto host = hostPath(windowsPath);
-    if (!host || !std::filesystem::is_regular_file(*host))
+    std::error_code error;
+    if (!host || !std::filesystem::is_regular_file(*host, error))
         return std::nullopt;
     return readWholeFile(*host);
 }
@@ -227,7 +230,8 @@ bool Disk::createFolders(std::wstring_view windowsPath) const
 bool Disk::exists(std::wstring_view windowsPath) const
 {
     const auto host = hostPath(windowsPath);
-    return host && std::filesystem::exists(*host);
+    std::error_code error;
+    return host && std::filesystem::exists(*host, error);
 }
 
 void Disk::failWritesAfter(std::optional<uint64_t> bytes)

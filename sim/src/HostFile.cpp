@@ -26,13 +26,28 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+// The temporary file's name beside `path`: the file's own name and a suffix unique to this write.
+// The host takes at most 255 bytes for one name, which a long name and the suffix could pass; such
+// a name is cut (at a character's start) so that every name the host holds can be replaced.
+std::filesystem::path temporaryBeside(const std::filesystem::path& path)
+{
+    static std::atomic<unsigned> counter{0};
+    constexpr size_t kKeptNameBytes = 200;
+    std::string name = path.filename().string();
+    if (name.size() > kKeptNameBytes) {
+        size_t cut = kKeptNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return path.parent_path() / (name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::filesystem::path temporary = temporaryBeside(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;

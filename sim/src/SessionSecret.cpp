@@ -49,7 +49,8 @@ SessionSecret::SessionSecret(Machine& machine)
 
     // Two processes may start at once: each writes a candidate beside the secret and links it
     // into place; the link fails for all but the first, and everyone reads the one that won.
-    std::filesystem::create_directories(folder);
+    std::error_code ignored; // a folder that cannot be made fails the write below
+    std::filesystem::create_directories(folder, ignored);
     Bytes candidate{};
     if (getrandom(candidate.data(), kSize, 0) != static_cast<ssize_t>(kSize))
         throw std::runtime_error("no random bytes for the machine's session secret");
@@ -58,7 +59,7 @@ SessionSecret::SessionSecret(Machine& machine)
         throw std::runtime_error("cannot write the machine's session secret in " + folder.string());
     const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
     const int linkError = errno;
-    std::filesystem::remove(temporary);
+    std::filesystem::remove(temporary, ignored);
     if (!linked && linkError != EEXIST)
         throw std::runtime_error("cannot store the machine's session secret in " + folder.string());
     if (!readExactly(path, bytes_.data(), kSize))

@@ -6,6 +6,7 @@
 #include <sim/Disk.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <vector>
@@ -363,6 +364,55 @@ TEST_F(FilesTest, TempFileNamesAreClaimed)
     ASSERT_NE(GetTempFileNameW(folder, L"mvx", 0, second), 0u);
     EXPECT_STRNE(first, second);
     EXPECT_NE(GetFileAttributesW(first), INVALID_FILE_ATTRIBUTES);
+}
+
+// Names Windows takes that the host disk cannot hold (more than 255 bytes of UTF-8 in one name)
+// answer as names of files that do not exist, and cannot be made; a name over Windows' own
+// limit of 255 UTF-16 units is invalid. No call throws.
+TEST_F(FilesTest, NamesLongerThanTheHostAllowsAnswerAsWindowsDoes)
+{
+    const std::wstring longName(130, L'\u00E9'); // 130 characters, 260 bytes of UTF-8
+    const std::wstring program = L"C:\\Program Files\\" + longName + L".exe";
+    const std::wstring below = L"C:\\ProgramData\\" + longName + L"\\settings.xml";
+    const std::wstring overLimit = L"C:\\ProgramData\\" + std::wstring(256, L'a') + L".txt";
+
+    struct Case {
+        const wchar_t* what;
+        const std::wstring& path;
+        DWORD lookupError;
+        DWORD createError;
+    };
+    const Case cases[] = {
+        {L"a long file name", program, ERROR_FILE_NOT_FOUND, ERROR_FILENAME_EXCED_RANGE},
+        {L"a file below a long folder name", below, ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+        {L"a name over Windows' limit", overLimit, ERROR_INVALID_NAME, ERROR_INVALID_NAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.what, c.what + std::wcslen(c.what)));
+        DWORD handle = 7;
+        SetLastError(0);
+        EXPECT_EQ(GetFileVersionInfoSizeW(c.path.c_str(), &handle), 0u);
+        EXPECT_NE(GetLastError(), 0u);
+        EXPECT_EQ(GetFileAttributesW(c.path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), c.lookupError);
+        EXPECT_EQ(open(c.path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.lookupError);
+        EXPECT_EQ(open(c.path.c_str(), GENERIC_WRITE, 0, CREATE_NEW), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.createError);
+
+        sim::Disk& disk = machine().component<sim::Disk>();
+        EXPECT_FALSE(disk.readFile(c.path));
+        EXPECT_FALSE(disk.exists(c.path));
+        EXPECT_FALSE(disk.writeFile(c.path, {1, 2, 3}));
+    }
+    EXPECT_FALSE(CreateDirectoryW((L"C:\\ProgramData\\" + longName).c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_FILENAME_EXCED_RANGE});
+
+    // A name the host can hold only without a long suffix is still replaced whole.
+    const std::wstring fits = L"C:\\ProgramData\\" + std::wstring(125, L'\u00E9') + L".xml"; // 254 bytes
+    ASSERT_TRUE(machine().component<sim::Disk>().writeFile(fits, {1}));
+    ASSERT_TRUE(machine().component<sim::Disk>().writeFile(fits, {2, 3}));
+    EXPECT_EQ(machine().component<sim::Disk>().readFile(fits), (std::vector<uint8_t>{2, 3}));
 }
 
 } // namespace

@@ -99,7 +99,7 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
     const int fd = ::open(target->host.c_str(), flags, mode);
     if (fd < 0)
-        return fail(errno == ENOENT ? missingError(*target) : errorFromErrno(errno));
+        return fail(hostError(*target, errno));
     if (truncate && ::ftruncate(fd, 0) != 0) {
         const int truncateError = errno;
         ::close(fd);

@@ -124,9 +124,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR targetName, DWORD flags)
     } else {
         // No replacing by accident when another process creates the target meanwhile.
         if (::renameat2(AT_FDCWD, source->host.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0)
-            return failed(errno == ENOENT ? missingError(*target, ERROR_PATH_NOT_FOUND)
-                          : errno == EEXIST ? ERROR_ALREADY_EXISTS
-                                            : errorFromErrno(errno));
+            return failed(errno == EEXIST ? ERROR_ALREADY_EXISTS : hostError(*target, errno, ERROR_PATH_NOT_FOUND));
     }
     // MOVEFILE_WRITE_THROUGH asks for no more: the rename is done when it returns, and only a power
     // loss, which the simulated machine never has, could undo it (see FileObject::flush).
@@ -206,7 +204,7 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     if (::lstat(target->host.c_str(), &info) == 0)
         return failed(ERROR_ALREADY_EXISTS);
     if (::mkdir(target->host.c_str(), 0755) != 0)
-        return failed(errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));
+        return failed(hostError(*target, errno, ERROR_PATH_NOT_FOUND));
     return TRUE;
 }
 

@@ -59,8 +59,16 @@ void applyNames(std::vector<std::wstring>& out, std::wstring_view text)
     }
 }
 
+// NTFS's limit for one name, in UTF-16 units.
+constexpr size_t kMaxNameUnits = 255;
+
 bool validName(const std::wstring& name, bool wildcards)
 {
+    size_t units = 0;
+    for (wchar_t c : name)
+        units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
+    if (units > kMaxNameUnits)
+        return false;
     for (wchar_t c : name) {
         if (c < 32 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|')
             return false;
@@ -211,6 +219,15 @@ DWORD missingError(const Target& target, DWORD otherwise)
 {
     std::error_code ignored;
     return std::filesystem::is_directory(target.host.parent_path(), ignored) ? otherwise : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD hostError(const Target& target, int error, DWORD missing)
+{
+    if (error == ENOENT)
+        return missingError(target, missing);
+    if (error == ENAMETOOLONG)
+        return missingError(target, ERROR_FILENAME_EXCED_RANGE);
+    return errorFromErrno(error);
 }
 
 FILETIME machineFileTime()

@@ -44,6 +44,11 @@ std::optional<Target> resolve(LPCWSTR path, DWORD& error, bool wildcardsInName =
 DWORD errorFromErrno(int error);
 // ERROR_PATH_NOT_FOUND when the target's folder is missing, else `otherwise`.
 DWORD missingError(const Target& target, DWORD otherwise = ERROR_FILE_NOT_FOUND);
+// The Windows error for a host call that failed (errno) to make or reach `target`: a folder on
+// the way that is missing, also one whose name is too long for the host to hold, is
+// ERROR_PATH_NOT_FOUND; the target's own name too long for the host is ERROR_FILENAME_EXCED_RANGE;
+// a missing target `missing`.
+DWORD hostError(const Target& target, int error, DWORD missing = ERROR_FILE_NOT_FOUND);
 
 // Machine time as a FILETIME, and a host time as one.
 FILETIME machineFileTime();

@@ -192,8 +192,10 @@ std::vector<sim::DesktopWindow> SessionPeers::windows()
     std::vector<sim::DesktopWindow> found;
     std::error_code error;
     const std::filesystem::path current = folder();
-    for (const auto& entry : std::filesystem::directory_iterator(current, error)) {
-        const std::filesystem::path& path = entry.path();
+    // Stepped with an error code: a range-for's step throws when reading the folder fails.
+    for (std::filesystem::directory_iterator entry(current, error), done; !error && entry != done;
+         entry.increment(error)) {
+        const std::filesystem::path& path = entry->path();
         if (path.extension() != ".windows")
             continue;
         char* end = nullptr;

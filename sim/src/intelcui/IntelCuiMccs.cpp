@@ -54,7 +54,8 @@ class HandlesFile {
 public:
     explicit HandlesFile(const std::filesystem::path& path) : path_(path)
     {
-        std::filesystem::create_directories(path.parent_path());
+        std::error_code ignored; // without the folder the lock file fails, and the server still works
+        std::filesystem::create_directories(path.parent_path(), ignored);
         descriptor_ = ::open((path.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
         if (descriptor_ >= 0)
             ::flock(descriptor_, LOCK_EX);
