@@ -2,12 +2,15 @@
 
 #include "HostFile.h"
 #include "RegistryFile.h"
+#include "RegistryJournal.h"
 #include "RegistryValueData.h"
 #include "sim/Displays.h"
 #include "sim/SystemProfile.h"
 #include "sim/Text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +23,8 @@ namespace {
 
 // 100-ns intervals between 1601 and 1970.
 constexpr uint64_t kFileTimeOf1970 = 116444736000000000ull;
+// A journal up to this size is never worth a new snapshot, however small the registry.
+constexpr uint64_t kCompactAfterBytes = 512 * 1024;
 
 std::vector<std::wstring> splitKeyPath(std::wstring_view path)
 {
@@ -153,23 +158,28 @@ std::optional<std::vector<uint8_t>> Registry::dataFromText(uint32_t type, const 
 Registry::Registry(Machine& machine) : machine_(machine)
 {
     const std::filesystem::path folder = machine.root() / "registry";
-    std::filesystem::create_directories(folder);
+    std::error_code error; // a folder that cannot be made fails the first save, reported below
+    std::filesystem::create_directories(folder, error);
     file_ = folder / "registry.dat";
+    journalFile_ = folder / "registry.log";
     lockFile_ = folder / "registry.lock";
 
     std::lock_guard guard(mutex_);
     FileLock lock(lockFile_, true);
     // A process that died while saving leaves its temporary file; nobody else writes while we
     // hold the lock, so every one of them is such a leftover.
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("registry.dat.tmp-", 0) == 0) {
+    for (std::filesystem::directory_iterator entry(folder, error), done; !error && entry != done;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.rfind("registry.dat.tmp-", 0) == 0 || name.rfind("registry.log.tmp-", 0) == 0) {
             std::error_code ignored;
-            std::filesystem::remove(entry.path(), ignored);
+            std::filesystem::remove(entry->path(), ignored);
         }
     }
-    if (std::filesystem::exists(file_))
+    const bool present = stampOf(file_).has_value();
+    if (present)
         loadIfChanged();
-    if (std::filesystem::exists(file_) && !loaded_) {
+    if (present && !loaded_) {
         // A damaged registry is kept aside for inspection and the machine starts from its description.
         std::filesystem::path aside = file_;
         aside += ".damaged";
@@ -206,10 +216,10 @@ uint64_t Registry::now() const
     return static_cast<uint64_t>(machine_.clock().unixMs()) * 10000 + kFileTimeOf1970;
 }
 
-std::optional<Registry::Stamp> Registry::stampOf() const
+std::optional<Registry::Stamp> Registry::stampOf(const std::filesystem::path& file)
 {
     struct stat info{};
-    if (::stat(file_.c_str(), &info) != 0)
+    if (::stat(file.c_str(), &info) != 0)
         return std::nullopt;
     return Stamp{static_cast<uint64_t>(info.st_ino), int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec,
                  static_cast<uint64_t>(info.st_size)};
@@ -217,33 +227,159 @@ std::optional<Registry::Stamp> Registry::stampOf() const
 
 void Registry::loadIfChanged()
 {
-    const std::optional<Stamp> stamp = stampOf();
+    const std::optional<Stamp> stamp = stampOf(file_);
     if (!stamp) {
         loaded_.reset();
         return;
     }
-    if (loaded_ && *loaded_ == *stamp)
+    if ((!loaded_ || *loaded_ != *stamp) && !loadSnapshot(*stamp))
         return;
+    if (!readJournal() && loadSnapshot(*stamp))
+        readJournal();
+}
+
+bool Registry::loadSnapshot(const Stamp& stamp)
+{
     const auto bytes = readWholeFile(file_);
-    auto tree = bytes ? decodeRegistry(*bytes) : std::nullopt;
-    if (!tree) {
+    auto snapshot = bytes ? decodeRegistry(*bytes) : std::nullopt;
+    if (!snapshot) {
         loaded_.reset();
-        return;
+        return false;
     }
-    root_ = std::move(*tree);
-    loaded_ = *stamp;
+    root_ = std::move(snapshot->root);
+    tag_ = snapshot->tag;
+    snapshotSize_ = bytes->size();
+    loaded_ = stamp;
+    journal_ = JournalState{};
+    return true;
+}
+
+bool Registry::readJournal()
+{
+    const int fd = ::open(journalFile_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info{};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        const bool heldEntries = journal_.end > kJournalHeaderSize;
+        journal_ = JournalState{};
+        return !heldEntries;
+    }
+    const auto size = static_cast<uint64_t>(info.st_size);
+    std::vector<uint8_t> bytes;
+    auto readFrom = [&](uint64_t offset) {
+        bytes.resize(size > offset ? size - offset : 0);
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    };
+    // A journal that named another snapshot is looked at again whole: a writer may have started
+    // this snapshot's journal since, and the host may have given it the old one's inode.
+    if (static_cast<uint64_t>(info.st_ino) != journal_.inode || !journal_.matches) {
+        if (journal_.end > kJournalHeaderSize) {
+            ::close(fd); // the tree holds entries of a journal that was replaced
+            return false;
+        }
+        uint8_t header[kJournalHeaderSize] = {};
+        const bool whole = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+        const auto tag = whole ? journalTag(header, sizeof header) : std::nullopt;
+        journal_ = JournalState{static_cast<uint64_t>(info.st_ino), tag && *tag == tag_, kJournalHeaderSize, size};
+        if (!journal_.matches) {
+            ::close(fd);
+            return true;
+        }
+        readFrom(kJournalHeaderSize);
+    } else {
+        journal_.fileSize = size;
+        if (size <= journal_.end) {
+            ::close(fd);
+            return true;
+        }
+        readFrom(journal_.end);
+    }
+    ::close(fd);
+    const JournalReplay replay = replayJournal(root_, bytes.data(), bytes.size());
+    journal_.end += replay.consumed;
+    if (replay.skipped)
+        machine_.debugOutput().write(L"registry: " + std::to_wstring(replay.skipped) + L" changes in " +
+                                     fromUtf8(journalFile_.string()) + L" name keys that are not there; left out\n");
+    return true;
+}
+
+void Registry::reloadFromDisk()
+{
+    loaded_.reset();
+    loadIfChanged();
+}
+
+bool Registry::appendToJournal(const std::vector<uint8_t>& records)
+{
+    if (!journal_.matches) {
+        // No journal for this snapshot yet, or one left from an older snapshot: start it.
+        if (!writeFileAtomically(journalFile_, journalHeader(tag_)))
+            return false;
+        const auto stamp = stampOf(journalFile_);
+        if (!stamp)
+            return false;
+        journal_ = JournalState{stamp->inode, true, kJournalHeaderSize, kJournalHeaderSize};
+    }
+    const int fd = ::open(journalFile_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (journal_.fileSize > journal_.end) {
+        machine_.debugOutput().write(L"registry: " + std::to_wstring(journal_.fileSize - journal_.end) +
+                                     L" bytes of a change cut short dropped from the end of " +
+                                     fromUtf8(journalFile_.string()) + L"\n");
+    }
+    const std::vector<uint8_t> entry = journalEntry(records);
+    bool written = ::ftruncate(fd, static_cast<off_t>(journal_.end)) == 0;
+    for (size_t done = 0; written && done < entry.size();) {
+        const ssize_t n = ::pwrite(fd, entry.data() + done, entry.size() - done, static_cast<off_t>(journal_.end + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? static_cast<size_t>(n) : 0;
+    }
+    if (!written) {
+        // What part of the entry went in must not be read as a change.
+        if (::ftruncate(fd, static_cast<off_t>(journal_.end)) != 0)
+            journal_.fileSize = journal_.end + entry.size();
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    journal_.end += entry.size();
+    journal_.fileSize = journal_.end;
+    return true;
 }
 
 bool Registry::save()
 {
-    // Every change saves the whole hive, where the machine's other processes read it. Every save
-    // holds the machine's lock, so the file now holds the tree in memory: only its stamp is taken,
-    // not its content read back and decoded again.
-    if (!writeFileAtomically(file_, encodeRegistry(root_))) {
+    // Every save holds the machine's lock, so the file now holds the tree in memory: only its
+    // stamp is taken, not its content read back and decoded again.
+    const uint64_t tag = newKeyId();
+    const std::vector<uint8_t> bytes = encodeRegistry(root_, tag);
+    if (!writeFileAtomically(file_, bytes)) {
         loaded_.reset();
         return false;
     }
-    loaded_ = stampOf();
+    loaded_ = stampOf(file_);
+    tag_ = tag;
+    snapshotSize_ = bytes.size();
+    // The old journal names the old snapshot and is ignored from now on; without a new one the
+    // next change starts it.
+    journal_ = JournalState{};
+    if (writeFileAtomically(journalFile_, journalHeader(tag))) {
+        if (const auto stamp = stampOf(journalFile_))
+            journal_ = JournalState{stamp->inode, true, kJournalHeaderSize, kJournalHeaderSize};
+    }
     return true;
 }
 
@@ -253,6 +389,35 @@ void Registry::read(const std::function<void(const RegistryKey& root)>& reader)
     FileLock lock(lockFile_, false);
     loadIfChanged();
     reader(root_);
+}
+
+bool Registry::change(const std::function<bool(RegistryKey& root, RegistryChanges& changes)>& writer)
+{
+    std::lock_guard guard(mutex_);
+    FileLock lock(lockFile_, true);
+    loadIfChanged();
+    // Without a snapshot read (a registry that could not be read) the whole tree is written, and
+    // a failure has no file to go back to.
+    std::optional<RegistryKey> before;
+    if (!loaded_)
+        before = root_;
+    RegistryChanges changes;
+    if (!writer(root_, changes))
+        return false;
+    const bool saved = loaded_ && !changes.empty() ? appendToJournal(changes.records()) : save();
+    if (!saved) {
+        if (before)
+            root_ = std::move(*before);
+        else
+            reloadFromDisk(); // the files still hold the registry before the change
+        return false;
+    }
+    // Once the journal outgrows the snapshot, replaying it costs more than reading a new snapshot:
+    // writing one now keeps every save's cost, counted over the changes, proportional to them.
+    if (journal_.end > std::max<uint64_t>(kCompactAfterBytes, snapshotSize_) && !save())
+        machine_.debugOutput().write(L"registry: cannot write " + fromUtf8(file_.string()) +
+                                     L" anew; the changes stay in its journal\n");
+    return true;
 }
 
 bool Registry::modify(const std::function<bool(RegistryKey& root)>& writer)

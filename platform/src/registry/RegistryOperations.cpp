@@ -9,6 +9,8 @@
 namespace win32::registry {
 namespace {
 
+using KeyPath = sim::RegistryChanges::KeyPath;
+
 FILETIME fileTime(uint64_t value)
 {
     return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
@@ -33,9 +35,10 @@ LONG withKey(HKEY key, REGSAM needed, Action action)
     return status;
 }
 
-// The same for a change; `action` answers the status and sets `changed` when it changed the tree.
-// Whether the user may write the key is known before the registry's lock is taken: the answer
-// comes from another part of the machine, whose lock is taken before the registry's elsewhere.
+// The same for a change; `action` answers the status, sets `changed` when it changed the tree and
+// records what it changed. Whether the user may write the key is known before the registry's lock
+// is taken: the answer comes from another part of the machine, whose lock is taken before the
+// registry's elsewhere.
 template <class Action>
 LONG changeKey(HKEY key, REGSAM needed, Action action)
 {
@@ -50,10 +53,10 @@ LONG changeKey(HKEY key, REGSAM needed, Action action)
     const uint64_t now = registry.now();
     bool saved = false;
     bool changed = false;
-    saved = registry.modify([&](sim::RegistryKey& root) {
+    saved = registry.change([&](sim::RegistryKey& root, sim::RegistryChanges& changes) {
         sim::RegistryKey* found = locate(root, ref, status);
         if (found)
-            status = action(*found, writable, now, changed);
+            status = action(*found, ref.path, changes, writable, now, changed);
         return status == ERROR_SUCCESS && changed;
     });
     if (status == ERROR_SUCCESS && changed && !saved)
@@ -92,7 +95,7 @@ LONG createKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result
     sim::Registry& registry = machineRegistry();
     const uint64_t now = registry.now();
     bool created = false;
-    const bool saved = registry.modify([&](sim::RegistryKey& root) {
+    const bool saved = registry.change([&](sim::RegistryKey& root, sim::RegistryChanges& changes) {
         sim::RegistryKey* current = locate(root, parent, status);
         if (!current)
             return false;
@@ -110,11 +113,15 @@ LONG createKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result
         for (const std::wstring& name : names) {
             bool createdHere = false;
             sim::RegistryKey& next = current->childOrNew(name, registry.newKeyId(), now, &createdHere);
-            if (createdHere)
+            if (createdHere) {
                 current->lastWriteTime = now;
+                changes.keyWritten(opened.path, *current);
+            }
             created = created || createdHere;
             current = &next;
             opened.path.push_back(next.name);
+            if (createdHere)
+                changes.keyWritten(opened.path, next);
         }
         opened.id = current->id;
         return created;
@@ -160,11 +167,13 @@ LONG openKey(HKEY key, const std::wstring& subKey, REGSAM access, HKEY* result)
 
 LONG setValue(HKEY key, const std::wstring& name, DWORD type, std::vector<uint8_t> data)
 {
-    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
+    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, const KeyPath& path, sim::RegistryChanges& changes,
+                                             bool writable, uint64_t now, bool& changed) {
         if (!writable)
             return LONG{ERROR_ACCESS_DENIED};
         found.setValue(name, type, std::move(data));
         found.lastWriteTime = now;
+        changes.valueWritten(path, found, name);
         changed = true;
         return LONG{ERROR_SUCCESS};
     });
@@ -184,12 +193,14 @@ LONG queryValue(HKEY key, const std::wstring& name, DWORD& type, std::vector<uin
 
 LONG deleteValue(HKEY key, const std::wstring& name)
 {
-    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
+    return changeKey(key, KEY_SET_VALUE, [&](sim::RegistryKey& found, const KeyPath& path, sim::RegistryChanges& changes,
+                                             bool writable, uint64_t now, bool& changed) {
         if (!writable)
             return LONG{ERROR_ACCESS_DENIED};
         if (!found.removeValue(name))
             return LONG{ERROR_FILE_NOT_FOUND};
         found.lastWriteTime = now;
+        changes.valueRemoved(path, found, name);
         changed = true;
         return LONG{ERROR_SUCCESS};
     });
@@ -202,20 +213,25 @@ LONG deleteKey(HKEY key, const std::wstring& subKey)
         return status;
     if (names.empty())
         return ERROR_ACCESS_DENIED; // a hive or the key of the handle itself is not deleted this way
-    return changeKey(key, 0, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
+    return changeKey(key, 0, [&](sim::RegistryKey& found, const KeyPath& path, sim::RegistryChanges& changes,
+                                 bool writable, uint64_t now, bool& changed) {
+        KeyPath targetPath = path;
         sim::RegistryKey* parent = &found;
         for (size_t i = 0; i + 1 < names.size(); ++i) {
             parent = parent->child(names[i]);
             if (!parent)
                 return LONG{ERROR_FILE_NOT_FOUND};
+            targetPath.push_back(parent->name);
         }
         const sim::RegistryKey* target = parent->child(names.back());
         if (!target)
             return LONG{ERROR_FILE_NOT_FOUND};
         if (!writable || !target->subkeys.empty())
             return LONG{ERROR_ACCESS_DENIED};
+        targetPath.push_back(target->name);
         parent->removeChild(names.back());
         parent->lastWriteTime = now;
+        changes.keyRemoved(targetPath, *parent);
         changed = true;
         return LONG{ERROR_SUCCESS};
     });
@@ -228,7 +244,8 @@ LONG deleteTree(HKEY key, const std::wstring* subKey)
         if (LONG status = splitSubKey(*subKey, names); status != ERROR_SUCCESS)
             return status;
     }
-    return changeKey(key, 0, [&](sim::RegistryKey& found, bool writable, uint64_t now, bool& changed) {
+    return changeKey(key, 0, [&](sim::RegistryKey& found, const KeyPath& path, sim::RegistryChanges& changes,
+                                 bool writable, uint64_t now, bool& changed) {
         if (!writable)
             return LONG{ERROR_ACCESS_DENIED};
         if (names.empty()) {
@@ -237,17 +254,24 @@ LONG deleteTree(HKEY key, const std::wstring* subKey)
             found.values.clear();
             found.subkeys.clear();
             found.lastWriteTime = now;
+            changes.keyCleared(path, found);
             return LONG{ERROR_SUCCESS};
         }
+        KeyPath targetPath = path;
         sim::RegistryKey* parent = &found;
         for (size_t i = 0; i + 1 < names.size(); ++i) {
             parent = parent->child(names[i]);
             if (!parent)
                 return LONG{ERROR_FILE_NOT_FOUND};
+            targetPath.push_back(parent->name);
         }
-        if (!parent->removeChild(names.back()))
+        const sim::RegistryKey* target = parent->child(names.back());
+        if (!target)
             return LONG{ERROR_FILE_NOT_FOUND};
+        targetPath.push_back(target->name);
+        parent->removeChild(names.back());
         parent->lastWriteTime = now;
+        changes.keyRemoved(targetPath, *parent);
         changed = true;
         return LONG{ERROR_SUCCESS};
     });
