@@ -83,7 +83,8 @@ void Product::getFolder(int kind, std::wstring& folder)
 {
     ProductBase::getFolder(kind, folder);
     if (kind != kProgramFolder && !folder.empty()) {
-        folder = folderChain(folder, {L"Tavo"});
+        const bool shared = kind == kCommonDataFolder || kind == kSharedFolder;
+        folder = shared ? sharedFolderChain(folder, {L"Tavo"}) : folderChain(folder, {L"Tavo"});
     }
 }
 

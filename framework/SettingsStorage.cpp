@@ -283,9 +283,14 @@ void SettingsStorage::getFolder(int kind, std::wstring& folder)
     case kSharedFolder:
         getSharedFolder(folder);
         return;
-    default: {
-        const std::wstring base = specialFolder(kind == kUserDataFolder ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA);
+    case kUserDataFolder: {
+        const std::wstring base = specialFolder(CSIDL_APPDATA);
         folder = base.empty() ? base : folderChain(base, {L"Vellmark", L"Lumeric", L"2.0"});
+        return;
+    }
+    default: {
+        const std::wstring base = specialFolder(CSIDL_COMMON_APPDATA);
+        folder = base.empty() ? base : sharedFolderChain(base, {L"Vellmark", L"Lumeric", L"2.0"});
         return;
     }
     }
@@ -294,7 +299,7 @@ void SettingsStorage::getFolder(int kind, std::wstring& folder)
 void SettingsStorage::getSharedFolder(std::wstring& folder)
 {
     const std::wstring base = specialFolder(CSIDL_COMMON_APPDATA);
-    folder = base.empty() ? base : folderChain(base, {L"Vellmark", L"Tintwell", L"shared"});
+    folder = base.empty() ? base : sharedFolderChain(base, {L"Vellmark", L"Tintwell", L"shared"});
 }
 
 } // namespace VMK

@@ -2,7 +2,10 @@
 #include <support/MachineTest.h>
 
 #include <sim/DebugOutput.h>
+#include <sim/Disk.h>
 #include <sim/SystemProfile.h>
+
+#include <filesystem>
 
 #include <shlobj.h>
 #include <windows.h>
@@ -286,6 +289,27 @@ TEST_F(SettingsStorageTest, FoldersAreMadeLevelByLevelUnderTheShellsFolders)
 
     storage.getFolder(5, folder);
     EXPECT_EQ(folder, shellFolder(CSIDL_DESKTOPDIRECTORY));
+}
+
+// The machine-wide folders hold files that every user writes (a monitor's gamma setting is one
+// file whoever set it last): the levels the program makes there let every local user replace
+// what another wrote. The machine shows that access as the host folder's write access for others.
+TEST_F(SettingsStorageTest, MachineWideFoldersMadeByTheProgramLetEveryUserWriteThem)
+{
+    auto othersMayWrite = [this](const std::wstring& folder) {
+        const std::optional<std::filesystem::path> host = machine().component<sim::Disk>().hostPath(folder);
+        return host && (std::filesystem::status(*host).permissions() & std::filesystem::perms::others_write) !=
+                           std::filesystem::perms::none;
+    };
+    std::wstring folder;
+    storage.getFolder(1, folder);
+    EXPECT_TRUE(othersMayWrite(folder));
+    EXPECT_TRUE(othersMayWrite(shellFolder(CSIDL_COMMON_APPDATA) + L"\\Vellmark"));
+    storage.getFolder(4, folder);
+    EXPECT_TRUE(othersMayWrite(folder));
+    // The user's own folder stays the user's.
+    storage.getFolder(2, folder);
+    EXPECT_FALSE(othersMayWrite(folder));
 }
 
 TEST_F(SettingsStorageTest, TheProgramFolderHasNoTrailingBackslash)

@@ -30,6 +30,8 @@ using INT = int32_t;
 using LONG = int32_t;
 using ULONG = uint32_t;
 using PULONG = ULONG*;
+// A security descriptor; on this machine an object of the Win32 layer's own, made from its text.
+using PSECURITY_DESCRIPTOR = void*;
 using SHORT = int16_t;
 using USHORT = uint16_t;
 using UCHAR = uint8_t;

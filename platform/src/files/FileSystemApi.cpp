@@ -2,6 +2,7 @@
 #include "OpenFiles.h"
 #include "kernel/LastError.h"
 #include "Paths.h"
+#include "security/SecurityDescriptor.h"
 
 #include <sim/Text.h>
 
@@ -203,7 +204,14 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     struct stat info{};
     if (::lstat(target->host.c_str(), &info) == 0)
         return failed(ERROR_ALREADY_EXISTS);
-    if (::mkdir(target->host.c_str(), 0755) != 0)
+    // The host's other users stand for the machine's other local users: a folder every local
+    // user may write below is theirs to write too.
+    const bool shared = security != nullptr && win32::security::lettingUsersWrite(security->lpSecurityDescriptor);
+    const mode_t mode = shared ? 0777 : 0755;
+    if (::mkdir(target->host.c_str(), mode) != 0)
+        return failed(hostError(*target, errno, ERROR_PATH_NOT_FOUND));
+    // Past the process's file-creation mask, which would take that access away again.
+    if (shared && ::chmod(target->host.c_str(), mode) != 0)
         return failed(hostError(*target, errno, ERROR_PATH_NOT_FOUND));
     return TRUE;
 }
