@@ -1,5 +1,7 @@
 #include "AppSyncModeTables.h"
 
+#include <ResourceString.h>
+
 #include <iterator>
 
 namespace VMK {
@@ -29,6 +31,18 @@ const std::map<std::wstring, UINT>& CommercialNameIds()
                                                      {L"Game", 142},       {L"Night View", 141}, {L"Theater", 140},
                                                      {L"Reading", 123},    {L"Darkroom", 124}};
     return ids;
+}
+
+std::map<int, std::wstring> ColourModeDisplayNames(bool commercial)
+{
+    const std::map<std::wstring, UINT>& ids = commercial ? CommercialNameIds() : GamingNameIds();
+    std::map<int, std::wstring> names = commercial ? CommercialModeTable() : GamingModeTable();
+    for (auto& [value, name] : names) {
+        const auto id = ids.find(name);
+        if (id != ids.end())
+            name = LoadResString(id->second, name.c_str());
+    }
+    return names;
 }
 
 std::wstring LegacyActionName(unsigned index)

@@ -20,6 +20,10 @@ std::map<int, std::wstring> CommercialModeTable();
 // Internal mode name -> string id of its display text.
 const std::map<std::wstring, UINT>& GamingNameIds();
 const std::map<std::wstring, UINT>& CommercialNameIds();
+// VCP 0xDC value -> the mode's display text in the user's language (its internal name where the
+// language has none), for a display of the commercial family or of the gaming one: the one table
+// of names that application sync, its restore action and the pages show.
+std::map<int, std::wstring> ColourModeDisplayNames(bool commercial);
 // The legacy file's action names by index ("profile"); empty beyond them.
 std::wstring LegacyActionName(unsigned index);
 

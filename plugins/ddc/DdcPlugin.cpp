@@ -3,6 +3,7 @@
 #include "CurrentSdkApi.h"
 #include "DdcChannel.h"
 #include "DdcEnumerateJob.h"
+#include "DdcSupportEventArgs.h"
 #include "SDKVistaDrv.h"
 #include "VCPSequence.h"
 
@@ -205,6 +206,27 @@ void DdcPlugin::enumerateNow()
     // Announced once more for dependants that subscribed while the first went out.
     if (product() != nullptr)
         product()->firePluginEvent(kDdcPluginId, getState());
+    // Listeners of a changed answer find the plug-in running and the display's channel built.
+    for (const DisplayInfo& record : records)
+        noteDdcSupport(record.displayId);
+}
+
+bool DdcPlugin::isDdcSupported(int display)
+{
+    return getState() == kPluginRunning && hasChannel(resolve(display));
+}
+
+void DdcPlugin::noteDdcSupport(int display)
+{
+    const bool supported = hasChannel(display);
+    bool before = false;
+    const bool known = m_ddcSupport.get(display, before);
+    m_ddcSupport.set(display, supported);
+    if (!known || before == supported || product() == nullptr)
+        return;
+    DebugPrint(L"DdcPlugin: display 0x%x %s DDC/CI now\n", display, supported ? L"speaks" : L"no longer speaks");
+    DdcSupportEventArgs changed(display, supported);
+    product()->fireDataEvent(kDdcPluginId, &changed);
 }
 
 void DdcPlugin::enumerateDisplay(const DisplayInfo& record)

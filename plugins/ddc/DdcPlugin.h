@@ -11,6 +11,7 @@
 #include "IDdc.h"
 #include "IDdcChannel.h"
 #include "IDdcEnum.h"
+#include "IDdcSupport.h"
 #include "IMccs.h"
 #include "MccsVersion.h"
 #include "VCPCache.h"
@@ -33,7 +34,7 @@ class DdcEnumerateJob;
 class IDisplay;
 class VMKThread;
 
-class DdcPlugin : public PlugInBase, public IDdc, public IMccs, public IDdcEnum {
+class DdcPlugin : public PlugInBase, public IDdc, public IMccs, public IDdcEnum, public IDdcSupport {
 public:
     static constexpr int kFirmwareLevelCode = 0xC9;
     static constexpr int kRestoreFactoryDefaultsCode = 0x04;
@@ -123,6 +124,13 @@ public:
     // IDdcEnum
     bool enumerate(int unused) override;
 
+    // IDdcSupport
+    bool isDdcSupported(int display) override;
+    // Keeps the display's answer to "does it speak DDC/CI" as its channel gives it now, and
+    // publishes "DdcSupportChanged" when an answer kept before differs. Wherever a display's
+    // check ends, once the plug-in runs.
+    void noteDdcSupport(int display);
+
     // The display's channel; when it has none and `create`, a new one is made and kept.
     std::shared_ptr<IDdcChannel> getChannel(int display, bool create);
     // The display ids that have a channel, speaking DDC/CI or not.
@@ -211,6 +219,7 @@ private:
     VMKThread* m_thread = nullptr;        // the DDC thread; owned, null until init()
     LockedMap<int, std::shared_ptr<IDdcChannel>> m_channels; // display id -> its channel
     LockedMap<int, std::wstring> m_apiNames; // display id -> name of the back end that serves it
+    LockedMap<int, bool> m_ddcSupport;    // display id -> whether it spoke DDC/CI at its last check
     IDisplay* m_displays = nullptr;       // the displays plug-in; not owned
     LockedMap<int, int> m_snapshot;       // display id -> value kept by snapshotVcp()
     std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for

@@ -3,8 +3,10 @@
 #include "ApplyGDIJob.h"
 #include "GammaFileIo.h"
 #include "GammaRampFile.h"
+#include "GammaSaveFailedEventArgs.h"
 
 #include <DataEventArgs.h>
+#include <DdcSupportEventArgs.h>
 #include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IContextMenu.h>
@@ -72,6 +74,7 @@ void GDI_Plugin::init()
     }
     setDependencies({kDisplaysPluginId});
     listener().subscribe(product(), kDisplaysPluginId, static_cast<IDataEvent*>(this));
+    listener().subscribe(product(), kDdcPluginId, static_cast<IDataEvent*>(this));
     if (checkDependencies())
         postStart();
 }
@@ -83,6 +86,12 @@ void GDI_Plugin::shutdown()
 
 void GDI_Plugin::onDataEvent(int id, DataEventArgs* args)
 {
+    if (id == kDdcPluginId) {
+        const auto* changed = dynamic_cast<const DdcSupportEventArgs*>(args);
+        if (changed != nullptr && changed->supported && getState() == kPluginRunning)
+            resetDefaults(changed->display);
+        return;
+    }
     if (id != kDisplaysPluginId || product() == nullptr)
         return;
     if (auto* menu = dynamic_cast<IContextMenu*>(product()->getPlugin(kContextMenuPluginId)))
@@ -117,8 +126,9 @@ bool GDI_Plugin::apply(unsigned long displayKey, _GDI_Setting setting, bool save
         DebugPrint(L"GDI_Plugin: display 0x%lx did not take its gamma ramp\n", displayKey);
         return false;
     }
-    if (save)
-        saveSettings(displayKey);
+    std::wstring failedPath;
+    if (save && !saveSettings(displayKey, &failedPath))
+        reportSaveFailure(displayKey, failedPath);
     return true;
 }
 
@@ -160,24 +170,31 @@ void GDI_Plugin::start()
         product()->firePluginEvent(kGammaPluginId, kPluginRunning);
 }
 
-bool GDI_Plugin::saveSettings(unsigned long displayKey)
+bool GDI_Plugin::saveSettings(unsigned long displayKey, std::wstring* failedPath)
 {
     DisplayInfo record;
     _GDI_Setting setting;
     UserRgb userRgb;
     if (m_displays == nullptr || !m_displays->getDisplayInfo(static_cast<DWORD>(displayKey), record) ||
         !m_settings.get(displayKey, setting))
-        return false;
+        return true;
     m_userGains.get(displayKey, userRgb);
     std::wstring uid;
     m_displays->getUid(record, uid);
     const std::wstring settingsPath = filePath(uid, GammaSettingsFile::kSuffix);
     if (settingsPath.empty())
+        return true;
+    auto failed = [failedPath](const std::wstring& path) {
+        if (failedPath != nullptr && failedPath->empty())
+            *failedPath = path;
         return false;
-    bool saved = GammaSettingsFile::write(settingsPath, setting, userRgb);
+    };
+    bool saved = GammaSettingsFile::write(settingsPath, setting, userRgb) || failed(settingsPath);
     GammaRamp ramp;
-    if (setting.customRamp != 0 && m_ramps.get(displayKey, ramp))
-        saved = GammaRampFile::write(filePath(uid, GammaRampFile::kSuffix), ramp.baseRamp()) && saved;
+    if (setting.customRamp != 0 && m_ramps.get(displayKey, ramp)) {
+        const std::wstring rampPath = filePath(uid, GammaRampFile::kSuffix);
+        saved = (GammaRampFile::write(rampPath, ramp.baseRamp()) || failed(rampPath)) && saved;
+    }
     return saved;
 }
 
@@ -415,6 +432,15 @@ bool GDI_Plugin::postApply(unsigned long displayKey, const _GDI_Setting& setting
     std::shared_ptr<IVMKJob> job =
         std::make_shared<ApplyGDIJob<GDI_Plugin>>(&GDI_Plugin::apply, this, displayKey, setting, save);
     return dispatcher->runOnWorker(&job, nullptr, IVMKThread::kPostPriority);
+}
+
+void GDI_Plugin::reportSaveFailure(unsigned long displayKey, const std::wstring& path)
+{
+    DebugPrint(L"GDI_Plugin: the setting of display 0x%lx could not be saved to %s\n", displayKey, path.c_str());
+    if (product() == nullptr)
+        return;
+    GammaSaveFailedEventArgs failed(static_cast<int>(displayKey), path);
+    product()->fireDataEvent(kGammaPluginId, &failed);
 }
 
 void GDI_Plugin::fireVcp(unsigned long displayKey, int code)

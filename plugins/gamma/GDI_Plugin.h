@@ -52,7 +52,9 @@ public:
     void init() override;
     void shutdown() override;
     // Publisher 3: the shell menu is rebuilt; "ConfigChanged" reruns the start job,
-    // "SettingChanged" applies every screen's setting again.
+    // "SettingChanged" applies every screen's setting again. Publisher 2: a display that speaks
+    // DDC/CI again gets the neutral setting, so that no ramp stays on top of what the monitor
+    // itself shows now.
     void onDataEvent(int id, DataEventArgs* args) override;
 
     // IGdi
@@ -68,8 +70,8 @@ protected:
     // the defaults), shown without saving; then state 1.
     void start();
     // Writes the display's settings file, and its ramp file while it uses a custom ramp; false
-    // when there was nothing to write or a write failed.
-    bool saveSettings(unsigned long displayKey);
+    // when a write failed, and then `failedPath` names the file (nothing to write is no failure).
+    bool saveSettings(unsigned long displayKey, std::wstring* failedPath = nullptr);
     // The settings file of the display named `uid` (the defaults when it cannot be read).
     GammaSettingsFile::Content loadSettings(const std::wstring& uid);
 
@@ -81,6 +83,8 @@ private:
     bool postStart();
     bool postApply(unsigned long displayKey, const _GDI_Setting& setting, bool save);
     void fireVcp(unsigned long displayKey, int code);
+    // Logs that the file could not be written and tells the listeners.
+    void reportSaveFailure(unsigned long displayKey, const std::wstring& path);
 
     IDisplay* m_displays = nullptr;             // the displays plug-in; not owned
     IStorage* m_storage = nullptr;              // the product's settings; not owned

@@ -1,6 +1,6 @@
 #pragma once
-// The presets of every display as the colour-mode settings (and later the pages) use them
-// (cast from plug-in 5). Display 0 means the current display; any other value is a display id.
+// The presets of every display as the colour-mode settings and the pages use them (cast from
+// plug-in 5). Display 0 means the current display; any other value is a display id.
 #include "DisplayPresets.h"
 
 #include <IVMKJob.h>
@@ -42,6 +42,9 @@ public:
     virtual bool removePresets(const std::list<std::wstring>& names, int display) = 0;
     // Runs the job on the plug-in's thread.
     virtual void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) = 0;
+    // Cancels the save and the apply under way or queued: an apply writes nothing after the value
+    // the monitor is being given, a save keeps what it read so far.
+    virtual void cancelJobs() = 0;
 };
 
 } // namespace VMK

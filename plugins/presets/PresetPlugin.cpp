@@ -108,6 +108,15 @@ void PresetPlugin::cancelRunningJobs()
     }
 }
 
+void PresetPlugin::cancelJobs()
+{
+    MapLock::Guard guard(m_tokenLock);
+    for (const auto* token : {&m_saveToken, &m_loadToken}) {
+        if (*token)
+            (*token)->cancel();
+    }
+}
+
 void PresetPlugin::postLoadAll()
 {
     MapLock::Guard guard(m_tokenLock);

@@ -83,6 +83,13 @@ public:
     bool exportPresets(const std::wstring& path, const std::list<std::wstring>& names, int display) override;
     bool removePresets(const std::list<std::wstring>& names, int display) override;
     void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) override;
+    void cancelJobs() override;
+
+    // Data events beyond the preset jobs' own: an import that found no presets file, and the
+    // outcome of an export.
+    static constexpr const wchar_t* kImportFailedKey = L"import_job_failed";
+    static constexpr const wchar_t* kExportDoneKey = L"export_job_completed";
+    static constexpr const wchar_t* kExportFailedKey = L"export_job_failed";
 
 protected:
     IDdc* ddc() const noexcept { return m_ddc; }

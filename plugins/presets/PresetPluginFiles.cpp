@@ -81,14 +81,17 @@ bool PresetPlugin::saveFile(int display, IWorkToken*)
 void PresetPlugin::importNow(std::wstring path, int display)
 {
     pugi::xml_document document;
+    // The pages tell the user when a file held no presets, instead of leaving them waiting.
     if (loadXmlFile(path, document) != XmlFileLoad::Loaded) {
         DebugPrint(L"PresetPlugin: %ls cannot be read as XML; nothing was imported\n", path.c_str());
+        publish(kImportFailedKey);
         return;
     }
     DisplayPresets presets;
     presetsOf(display, presets);
     if (!importPresetFile(document, presets)) {
         DebugPrint(L"PresetPlugin: %ls holds no presets it can import\n", path.c_str());
+        publish(kImportFailedKey);
         return;
     }
     storePresets(display, presets);
@@ -100,12 +103,18 @@ void PresetPlugin::exportNow(std::wstring path, std::list<std::wstring> names, i
     DisplayPresets presets;
     DisplayInfo record;
     if (!presetsOf(display, presets) || m_displays == nullptr || !dependenciesUsable() ||
-        !m_displays->getDisplayInfo(static_cast<DWORD>(display), record))
+        !m_displays->getDisplayInfo(static_cast<DWORD>(display), record)) {
+        publish(kExportFailedKey);
         return;
+    }
     pugi::xml_document document;
     buildExportFile(presets, record.modelId, names, document);
-    if (!saveXmlFile(document, path))
+    if (!saveXmlFile(document, path)) {
         DebugPrint(L"PresetPlugin: the export to %ls could not be written\n", path.c_str());
+        publish(kExportFailedKey);
+        return;
+    }
+    publish(kExportDoneKey);
 }
 
 } // namespace VMK

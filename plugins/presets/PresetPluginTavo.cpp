@@ -1,5 +1,7 @@
 #include "PresetPluginTavo.h"
 
+#include <IDdc.h>
+
 namespace VMK {
 
 bool PresetPluginTavo::getName(std::wstring& name)
@@ -14,9 +16,14 @@ void PresetPluginTavo::init()
     attach(this, ddc());
 }
 
-bool PresetPluginTavo::getPresetCodes(int, std::list<int>& codes)
+// The generic codes, less those the monitor does not list: the brand's monitors answer only what
+// their capabilities name, and every read of another code would wait for a monitor that never
+// answers it.
+bool PresetPluginTavo::getPresetCodes(int display, std::list<int>& codes)
 {
-    codes.clear();
+    PresetPlugin::getPresetCodes(display, codes);
+    std::list<int> values;
+    codes.remove_if([&](int code) { return ddc() == nullptr || !ddc()->getVcpValues(display, code, values); });
     return true;
 }
 

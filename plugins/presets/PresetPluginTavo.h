@@ -1,7 +1,6 @@
 #pragma once
 // The brand's presets plug-in, the one the program builds for id 5. It carries the colour-mode
-// settings (Playtone), whose jobs share its thread. Its presets come from imports and from the
-// colour-mode settings, never from reading the monitor: a preset saved here holds only its name.
+// settings (Playtone), whose jobs share its thread.
 #include "Playtone.h"
 #include "PresetPlugin.h"
 
@@ -15,7 +14,7 @@ public:
     bool getName(std::wstring& name) override;
     // Starts the plug-in, then hands the colour-mode settings its thread and the DDC/CI plug-in.
     void init() override;
-    // No codes: a save stores the name without pairs.
+    // The generic codes the display's capabilities list, in their order.
     bool getPresetCodes(int display, std::list<int>& codes) override;
 };
 

@@ -60,6 +60,7 @@ protected:
     // Where the build keeps what tests leave for people to look at.
     static std::string buildFolder();
 
+    VMK::Product& product() { return *product_; }
     VMK::CTintwellDlg& dialog() { return *dialog_; }
     browser::BrowserPage& page() { return static_cast<browser::BrowserPage&>(*dialog_->view()); }
 

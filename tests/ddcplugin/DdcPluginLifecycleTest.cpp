@@ -2,10 +2,14 @@
 // events, "ConfigChanged" and the calls it refuses meanwhile, IMccs on the DDC thread only.
 #include "DdcPluginFixture.h"
 
+#include <DdcSupportEventArgs.h>
 #include <DispConfigChangedEventArgs.h>
 #include <DispSettingChangedEventArgs.h>
 
 #include <list>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,59 @@ TEST_F(LifecycleTest, RunningIsAnnouncedTwiceWhenTheEnumerationStartedItAndOnceW
     ASSERT_TRUE(token);
     token->wait(-1);
     EXPECT_EQ(pluginStates.states(), (std::vector<int>{0, 1, 1}));
+}
+
+// The displays whose answer to "does it speak DDC/CI" changed, in order, with the new answer.
+class SupportChanges : public VMK::IDataEvent {
+public:
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        if (auto* changed = dynamic_cast<VMK::DdcSupportEventArgs*>(args)) {
+            std::lock_guard lock(mutex_);
+            changes_.emplace_back(changed->display, changed->supported);
+        }
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    std::vector<std::pair<int, bool>> changes()
+    {
+        std::lock_guard lock(mutex_);
+        return changes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<int, bool>> changes_;
+};
+
+// The one answer to "does it speak DDC/CI", kept per display: a monitor silent at a check
+// loses it, one that answers at the next check has it again, and each change is announced once.
+TEST_F(LifecycleTest, AChangedAnswerToDdcCiIsAnnouncedOnceTheNextCheckFindsIt)
+{
+    SupportChanges changes;
+    product().addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &changes);
+    auto enumerate = [this] {
+        std::shared_ptr<VMK::WorkOperation> token;
+        ASSERT_TRUE(ddc().enumerate(&token, 0));
+        token->wait(-1);
+    };
+    EXPECT_TRUE(plugin().isDdcSupported(kLeft));
+    EXPECT_TRUE(plugin().isDdcSupported(0)); // the current display, the left one
+    EXPECT_FALSE(plugin().isDdcSupported(kMute));
+
+    // Unchanged answers are no news.
+    enumerate();
+    EXPECT_TRUE(changes.changes().empty());
+
+    silence("left");
+    enumerate();
+    EXPECT_FALSE(plugin().isDdcSupported(kLeft));
+    EXPECT_EQ(changes.changes(), (std::vector<std::pair<int, bool>>{{kLeft, false}}));
+
+    reconnect("left");
+    enumerate();
+    EXPECT_TRUE(plugin().isDdcSupported(kLeft));
+    EXPECT_EQ(changes.changes(), (std::vector<std::pair<int, bool>>{{kLeft, false}, {kLeft, true}}));
+    product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &changes);
 }
 
 // Seconds of settling measured against each other, on stepped machine time: a loaded host

@@ -5,6 +5,8 @@
 #include "support/HoldJob.h"
 
 #include <DataEventArgs.h>
+#include <DdcSupportEventArgs.h>
+#include <GammaSaveFailedEventArgs.h>
 #include <GammaSettingsFile.h>
 #include <IExecute.h>
 #include <IStorage.h>
@@ -12,6 +14,7 @@
 #include <sim/Machine.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace test {
 namespace {
@@ -233,6 +236,77 @@ TEST_F(GammaPluginTest, ResetDefaultsShowsNeutralAndSavesIt)
     EXPECT_EQ(shownRamp(kFirstGdiName)[255], 65535);
     EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.5);
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 50);
+}
+
+// A monitor that speaks DDC/CI again sets its own picture: no ramp may stay on top of it.
+TEST_F(GammaPluginTest, ADisplayThatSpeaksDdcCiAgainShowsANeutralRampAndKeepsIt)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kSecondOutput, 0x10, 80));
+    drainWorker();
+    ASSERT_EQ(shownRamp(L"\\\\.\\DISPLAY2")[0], 9830); // (0.8 - 0.5) * 0.5 * 65536 + 0.5
+
+    VMK::DdcSupportEventArgs lost(kSecondOutput, false);
+    product().fireDataEvent(VMK::kDdcPluginId, &lost);
+    drainWorker();
+    EXPECT_EQ(shownRamp(L"\\\\.\\DISPLAY2")[0], 9830) << "without DDC/CI the emulation stays";
+
+    VMK::DdcSupportEventArgs regained(kSecondOutput, true);
+    product().fireDataEvent(VMK::kDdcPluginId, &regained);
+    drainWorker();
+    EXPECT_EQ(shownRamp(L"\\\\.\\DISPLAY2")[0], 0);
+    EXPECT_EQ(shownRamp(L"\\\\.\\DISPLAY2")[255], 65535);
+    EXPECT_EQ(valueOf(gamma(), kSecondOutput, 0x10), 50);
+    EXPECT_EQ(shownRamp(kFirstGdiName)[255], 65535) << "the other output is left alone";
+}
+
+// The files a save could not write, as the plug-in reported them.
+class SaveFailures : public VMK::IDataEvent {
+public:
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        if (auto* failed = dynamic_cast<VMK::GammaSaveFailedEventArgs*>(args)) {
+            std::lock_guard lock(mutex_);
+            failures_.emplace_back(failed->display, failed->path);
+        }
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    std::vector<std::pair<int, std::wstring>> failures()
+    {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<int, std::wstring>> failures_;
+};
+
+// The settings file is one for all users of the machine: a file the user may not replace (one
+// another user wrote) keeps the setting before, and the failure is told rather than lost.
+TEST_F(GammaPluginTest, ASettingThatCannotBeSavedIsReportedWithItsFile)
+{
+    startProduct();
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 60));
+    drainWorker();
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage&>(product()).getFolder(VMK::IStorage::kCommonDataFolder, folder);
+    const std::wstring settings = folder + L"\\DEL40EE (.._J4_2)gdi.settings";
+    ASSERT_TRUE(SetFileAttributesW(settings.c_str(), FILE_ATTRIBUTE_READONLY));
+    SaveFailures failures;
+    product().addListener(VMK::kDataEventKind, VMK::kGammaPluginId, &failures);
+
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 70));
+    drainWorker();
+    EXPECT_EQ(failures.failures(), (std::vector<std::pair<int, std::wstring>>{{kFirstOutput, settings}}));
+    EXPECT_EQ(shownRamp(kFirstGdiName)[0], 6554) << "the screen shows the setting"; // 0.2 * 0.5 * 65536 + 0.5
+    EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.6) << "the file keeps the one before";
+
+    ASSERT_TRUE(SetFileAttributesW(settings.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 75));
+    drainWorker();
+    EXPECT_EQ(failures.failures().size(), 1u) << "a save that works reports nothing";
+    product().removeListener(VMK::kDataEventKind, VMK::kGammaPluginId, &failures);
 }
 
 TEST_F(GammaPluginTest, DisplayEventsRebuildTheMenuAndSettingChangesApplyWithoutSaving)

@@ -234,17 +234,27 @@ TEST_F(PresetPluginJobsTest, SavingReadsThePresetCodesAndAUserColourPresetsGains
               std::string::npos);
 }
 
-TEST_F(PresetPluginJobsTest, TheBrandSavesANameWithoutPairsThatTheNextLoadDrops)
+// A preset saved from a page holds the monitor's values: the brand reads the codes its
+// monitor lists, and the preset is still there after the next load.
+TEST_F(PresetPluginJobsTest, TheBrandSavesTheListedCodesAndTheNextLoadKeepsThem)
 {
     start(twoDisplays(), PresetKind::Brand);
+    ddc().list(0x10, {});
+    ddc().list(0x14, {5, 8, 11});
+    ddc().setValue(kDell, 0x10, 60);
+    ddc().setValue(kDell, 0x14, 8);
+    ddc().setValue(kDell, 0x12, 40); // answers, but is not listed
     presets().save(kDell, L"Named");
     ASSERT_TRUE(events.waitFor(L"save_job_completed"));
     drainJobs();
-    EXPECT_TRUE(ddc().reads().empty());
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Named"));
-    EXPECT_EQ(fileText(presetFile(kDellFile)), "<?xml version=\"1.0\"?><preset name=\"Named\"/>");
+    EXPECT_EQ(ddc().reads(), (std::vector<std::pair<int, int>>{{kDell, 0x14}, {kDell, 0x10}}));
     reloadAll();
-    EXPECT_FALSE(presets().hasPreset(kDell, L"Named"));
+    std::list<std::wstring> names;
+    presets().getUserPresetNames(kDell, names);
+    EXPECT_EQ(names, std::list<std::wstring>{L"Named"});
+    EXPECT_EQ(fileText(presetFile(kDellFile)), "<?xml version=\"1.0\"?><preset name=\"Named\"><pair><vcp value=\"20\"/>"
+                                               "<value value=\"8\"/></pair><pair><vcp value=\"16\"/>"
+                                               "<value value=\"60\"/></pair></preset>");
 }
 
 TEST_F(PresetPluginJobsTest, AMultiDisplayLoadHandlesTheFirstEightDisplays)
@@ -286,14 +296,21 @@ TEST_F(PresetPluginJobsTest, ImportAndExportGoThroughTheUsersFiles)
     EXPECT_TRUE(presets().hasPreset(kDell, L"Game"));
     EXPECT_EQ(fileText(presetFile(kDellFile)), kEmptyFile); // an import writes no preset file
 
+    // A file that holds no presets imports nothing, and says so to the pages.
     ASSERT_TRUE(writeFileText(imported, "<settings pnp=\"DEL40EE\"/>"));
     presets().importFile(imported, kAoc);
     drainJobs();
-    EXPECT_EQ(events.keys(), std::vector<std::wstring>{L"import_job_completed"});
+    EXPECT_EQ(events.keys(), (std::vector<std::wstring>{L"import_job_completed", L"import_job_failed"}));
+    EXPECT_FALSE(presets().hasPreset(kAoc, L"Game"));
 
     const std::wstring exported = presetFile(L"export.xml");
     presets().exportPresets(exported, {L"Game"}, kDell);
     drainJobs();
+    EXPECT_EQ(events.keys().back(), L"export_job_completed");
+    // An export to a folder that does not exist fails, and says so.
+    presets().exportPresets(presetFile(L"missing\\export.xml"), {L"Game"}, kDell);
+    drainJobs();
+    EXPECT_EQ(events.keys().back(), L"export_job_failed");
     EXPECT_EQ(fileText(exported), "<?xml version=\"1.0\"?><presets pnp=\"DEL40EE\"><preset name=\"Game\"><pair>"
                                   "<vcp value=\"16\"/><value value=\"80\"/></pair></preset></presets>");
 }

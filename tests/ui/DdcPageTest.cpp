@@ -2,8 +2,13 @@
 // Dell's own VCP table and come back as page calls; the AOC without DDC/CI has no codes.
 #include "UiFixture.h"
 #include "support/CallJob.h"
+#include "support/MachineFiles.h"
 
+#include <DisplayInfo.h>
+#include <GammaFileIo.h>
 #include <IDdc.h>
+#include <IDisplay.h>
+#include <IStorage.h>
 #include <IDataEvent.h>
 #include <IEvent.h>
 #include <IVMKJob.h>
@@ -11,12 +16,16 @@
 #include <WorkResult.h>
 
 #include <presenter/CurrentProduct.h>
+#include <viewmodels/JsonHelper.h>
 
+#include <sim/Displays.h>
 #include <sim/Machine.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/ddcci/DdcCiResponder.h>
 
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -25,6 +34,7 @@
 namespace {
 
 constexpr const char* kDell = "dell-s2817q";
+constexpr DWORD kAoc = 0x10002;
 
 // The default machine, with the DELL also offering the brand's game mode (VCP EC), which the
 // page may then write.
@@ -92,6 +102,30 @@ protected:
         return lastUpdate(name).find(L"\"value\":" + std::to_wstring(value) + L",") != std::wstring::npos;
     }
     VMK::IDdc& ddc() { return *dynamic_cast<VMK::IDdc*>(product().getPlugin(VMK::kDdcPluginId)); }
+    VMK::IDisplay& displays() { return *dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId)); }
+    void waitForGamma()
+    {
+        VMK::IPlugin* gamma = product().getPlugin(VMK::kGammaPluginId);
+        ASSERT_NE(gamma, nullptr);
+        ASSERT_TRUE(test::waitUntil([gamma] { return gamma->getState() == VMK::kPluginRunning; }));
+        drainWorker();
+    }
+    // The ramp the AOC's output shows.
+    std::array<uint16_t, 768> aocRamp()
+    {
+        const sim::DisplayState state = machine().component<sim::Displays>().state();
+        return machine().component<sim::Displays>().gammaRamp(*state.findSource(L"\\\\.\\DISPLAY2"));
+    }
+    std::wstring aocSettingsFile()
+    {
+        VMK::DisplayInfo record;
+        EXPECT_TRUE(displays().getDisplayInfo(kAoc, record));
+        std::wstring uid;
+        displays().getUid(record, uid);
+        std::wstring folder;
+        VMK::currentStorage()->getFolder(VMK::IStorage::kCommonDataFolder, folder);
+        return VMK::gammaFilePath(folder, uid, L"gdi.settings");
+    }
 };
 
 TEST_F(DdcPageTest, APageWriteReachesTheMonitorAndComesBack)
@@ -124,11 +158,76 @@ TEST_F(DdcPageTest, ASliderSendsAFewWritesAndEndsOnItsLastValue)
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 100); })) << lastUpdate(L"ddc.vcp16");
 }
 
-TEST_F(DdcPageTest, TheMonitorWithoutDdcHasNoCodes)
+// The AOC does not speak DDC/CI: its members reach the gamma emulation with the same replies,
+// its ramp and settings file change, and its notices carry its own position, so that a page
+// showing the DELL never takes them for the DELL's.
+TEST_F(DdcPageTest, TheMonitorWithoutDdcIsServedThroughTheGammaEmulation)
 {
-    EXPECT_EQ(external(L"getData", {L"ddc.vcp.2.16"}), LR"({"name":"ddc.vcp16","disp":2,"supported":0})");
-    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"false");
+    waitForGamma();
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp.2.16"}),
+              LR"({"name":"ddc.vcp16","disp":2,"supported":1,"value":50,"min":0,"max":100})");
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp.2.20"}),
+              LR"({"name":"ddc.vcp20","disp":2,"supported":1,"value":11,"values":["1","2","3","4","5","6","7","8","9","10"]})");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"true");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"true") << "the value it holds is no refusal";
+    drainWorker();
+    EXPECT_EQ(aocRamp()[255], 58981); // 65535 + (0.3 - 0.5) * 0.5 * 65536 + 0.5, truncated
+    const std::vector<uint8_t> file = test::fileBytes(aocSettingsFile());
+    ASSERT_EQ(file.size(), 88u);
+    double brightness = 0;
+    std::memcpy(&brightness, file.data() + 8, sizeof brightness);
+    EXPECT_EQ(brightness, 0.3);
+    EXPECT_TRUE(test::waitUntil([&] {
+        pump();
+        return lastUpdate(L"ddc.vcp16").find(LR"("value":30,"disp":2,)") != std::wstring::npos;
+    })) << lastUpdate(L"ddc.vcp16");
+    EXPECT_EQ(dellValue(0x10), 75);
+    EXPECT_NE(external(L"getData", {L"ddc.vcp.1.16"}).find(LR"("disp":1,"supported":1,"value":75,)"), std::wstring::npos);
+    // Several monitors at once remain the DDC/CI plug-in's.
     EXPECT_EQ(external(L"getData", {L"ddc.batch16"}), LR"({"name":"ddc.batch16","values":["1"]})");
+}
+
+// A setting the emulation cannot save (a file another user wrote) is told to the page, for the
+// monitor it concerns.
+TEST_F(DdcPageTest, ASettingThatCannotBeSavedIsToldToThePage)
+{
+    waitForGamma();
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"true");
+    drainWorker();
+    ASSERT_TRUE(SetFileAttributesW(aocSettingsFile().c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"40"}), L"true");
+    drainWorker();
+    const std::wstring expected = L"{\"name\":\"ddc.save_failed\",\"disp\":2,\"value\":" +
+                                  VMK::JsonHelper::quote(aocSettingsFile()) + L"}";
+    EXPECT_TRUE(test::waitUntil([&] {
+        pump();
+        return lastUpdate(L"ddc.save_failed") == expected;
+    })) << lastUpdate(L"ddc.save_failed");
+}
+
+// With the AOC current, the page's plain members, its read-back and its factory reset are the
+// emulation's; "ddc.display" tells the page which monitor it shows and how.
+TEST_F(DdcPageTest, TheCurrentMonitorWithoutDdcAnswersThePlainMembersAndResetsToNeutral)
+{
+    waitForGamma();
+    EXPECT_EQ(external(L"getData", {L"ddc.display"}), LR"({"name":"ddc.display","disp":1,"ddc":1,"gamma":0})");
+    displays().setCurrentDisplay(kAoc);
+    EXPECT_EQ(external(L"getData", {L"ddc.display"}), LR"({"name":"ddc.display","disp":2,"ddc":0,"gamma":1})");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp18", L"80"}), L"true");
+    page().defineFunction(L"ddc_sync_callback", nullptr);
+    external(L"call", {L"ddc.update", L"18"});
+    pump();
+    ASSERT_FALSE(page().callsOf(L"ddc_sync_callback").empty());
+    EXPECT_NE(page().callsOf(L"ddc_sync_callback").back()[0].find(LR"("vcp":18,"value":80,"disp":2)"), std::wstring::npos);
+    drainWorker();
+    ASSERT_EQ(aocRamp()[128], 37830); // 128 * 257 * 1.15 + 0.5, truncated
+
+    external(L"call", {L"ddc.reset", L""});
+    drainWorker();
+    EXPECT_EQ(aocRamp()[128], 128 * 257);
+    EXPECT_EQ(aocRamp()[255], 65535);
+    EXPECT_NE(external(L"getData", {L"ddc.vcp18"}).find(LR"("value":50,)"), std::wstring::npos);
+    EXPECT_TRUE(dellWrites(0x04).empty()) << "the DELL is not reset";
 }
 
 TEST_F(DdcPageTest, TheGameModeIsReadBack300MsAfterItsWriteWithoutHoldingThePage)

@@ -8,6 +8,7 @@
 #include "viewmodels/PREFERENCE_VM.h"
 #include "viewmodels/PivotVM_TAVO.h"
 #include "viewmodels/PlaytoneVM.h"
+#include "viewmodels/PresetVM.h"
 #include "viewmodels/UtilitiesVM.h"
 #include "viewmodels/VM_Tavo.h"
 #include "viewmodels/vmDP_TAVO.h"
@@ -57,6 +58,9 @@ void PresenterTAVO::registerViewModels()
     auto* playtone = new PlaytoneVM(this);
     playtone->init(currentProduct());
     registerViewModel(L"playtone", playtone);
+    auto* presets = new PresetVM(this);
+    presets->init(currentProduct());
+    registerViewModel(L"preset", presets);
     // The utilities answer on request; their one way back to the page is a refused value.
     auto* utilities = new UtilitiesVM();
     utilities->setPresenter(this);

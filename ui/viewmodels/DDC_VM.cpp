@@ -5,7 +5,11 @@
 #include "presenter/IBasicPresenter.h"
 #include "presenter/MemberName.h"
 
+#include <ColorUtilityServices.h>
+#include <DdcSupportEventArgs.h>
+#include <GammaSaveFailedEventArgs.h>
 #include <IDdc.h>
+#include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IPlugin.h>
 #include <IProduct.h>
@@ -23,6 +27,8 @@ namespace VMK {
 namespace {
 
 constexpr int kVcpVersion = 0xDF;
+constexpr int kVcpBrightness = 0x10;
+constexpr int kVcpColourPreset = 0x14;
 constexpr int kRefreshPosted = 1;
 constexpr int kRefreshInBackground = 0;
 
@@ -56,9 +62,12 @@ void DDC_VM::init(IProduct* product, IStorage* storage)
         return;
     m_ddcPlugin = product->getPlugin(kDdcPluginId);
     m_ddc = dynamic_cast<IDdc*>(m_ddcPlugin);
+    m_ddcSupport = dynamic_cast<IDdcSupport*>(m_ddcPlugin);
     m_displays = dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId));
+    m_gdi = dynamic_cast<IGdi*>(product->getPlugin(kGammaPluginId));
     listener().subscribe(product, kDdcPluginId, static_cast<IDataEvent*>(this));
     listener().subscribe(product, kDdcPluginId, static_cast<IPluginEvent*>(this));
+    listener().subscribe(product, kGammaPluginId, static_cast<IDataEvent*>(this));
     // The page opens at start while the plug-in still enumerates, whose event came before this
     // view model: its members are held back until the plug-in runs. Looked at again once held,
     // so that a start that ended in between (its event already handled) frees them.
@@ -68,6 +77,17 @@ void DDC_VM::init(IProduct* product, IStorage* storage)
         if (m_ddcPlugin->getState() == kPluginRunning)
             page->setRestricted(false);
     }
+}
+
+bool DDC_VM::servedByGamma(int display)
+{
+    if (!m_gdi || !m_ddcSupport || !m_ddcPlugin || m_ddcPlugin->getState() != kPluginRunning ||
+        m_ddcSupport->isDdcSupported(display))
+        return false;
+    int type = 0;
+    int maximum = 0;
+    int current = 0;
+    return m_gdi->getVcp(display, kVcpBrightness, type, maximum, current);
 }
 
 int DDC_VM::number(const std::wstring& text)
@@ -136,8 +156,42 @@ bool DDC_VM::getVcpJson(int display, int code, std::wstring& out)
     return vcpJson(display, code, false, nullptr, out);
 }
 
+bool DDC_VM::gammaVcpJson(int display, int code, std::wstring& out)
+{
+    JsonHelper json(L"ddc.vcp" + std::to_wstring(code));
+    json.addInt(L"disp", displayIndexOf(display));
+    std::list<int> values;
+    int type = 0;
+    int maximum = 0;
+    int current = 0;
+    const bool listed = m_gdi->getVcpValues(display, code, &values) && m_gdi->getVcp(display, code, type, maximum, current);
+    json.addInt(L"supported", listed ? 1 : 0);
+    if (listed) {
+        json.addInt(L"value", current);
+        if (values.empty()) {
+            json.addInt(L"min", type);
+            json.addInt(L"max", maximum);
+        } else {
+            json.addIntList(L"values", values);
+        }
+    }
+    return json.toString(out);
+}
+
+bool DDC_VM::displayJson(std::wstring& out)
+{
+    JsonHelper json(L"ddc.display");
+    const int current = m_displays ? static_cast<int>(m_displays->getCurrentDisplay()) : 0;
+    json.addInt(L"disp", displayIndexOf(current));
+    json.addInt(L"ddc", m_ddcSupport && m_ddcSupport->isDdcSupported(0) ? 1 : 0);
+    json.addInt(L"gamma", servedByGamma(0) ? 1 : 0);
+    return json.toString(out);
+}
+
 bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int), std::wstring& out)
 {
+    if (servedByGamma(display))
+        return gammaVcpJson(display, code, out);
     JsonHelper json(L"ddc.vcp" + std::to_wstring(code));
     json.addInt(L"disp", displayIndexOf(display));
     std::list<int> values;
@@ -187,6 +241,8 @@ bool DDC_VM::getData(std::wstring member, std::wstring& out)
         json.addInt(L"value", listsCode(0, kVcpVersion) ? 1 : 0);
         return json.toString(out);
     }
+    if (isMember(member, L"display"))
+        return displayJson(out);
     if (isMember(member, L"enumeration")) {
         JsonHelper json(L"ddc.enumeration");
         json.addInt(L"value", m_ddcPlugin && m_ddcPlugin->getState() == kPluginRunning ? 1 : 0);
@@ -232,16 +288,42 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
     } else {
         return false;
     }
-    if (!m_ddc)
+    const bool gammaServed = servedByGamma(display);
+    if (!m_ddc && !gammaServed)
         return false;
-    const ValueCheck check = checkVcpValue(*m_ddc, display, code, value);
+    const ValueCheck check = checkValue(display, code, value, gammaServed);
     if (!check.accepted) {
         tellRefused(L"ddc." + member, value, check.reason);
         return false;
     }
-    const bool written = m_ddc->setVcp(display, code, check.value, nullptr);
+    bool written = false;
+    if (gammaServed) {
+        // An unchanged value is no change for the emulation, but it is what the page asked for.
+        int type = 0;
+        int maximum = 0;
+        int current = 0;
+        written = m_gdi->setVcp(display, code, check.value) ||
+                  (m_gdi->getVcp(display, code, type, maximum, current) && current == check.value);
+    } else {
+        written = m_ddc->setVcp(display, code, check.value, nullptr);
+    }
     notifyDdcChanged();
     return written;
+}
+
+ValueCheck DDC_VM::checkValue(int display, int code, const std::wstring& text, bool gammaServed)
+{
+    if (!gammaServed)
+        return checkVcpValue(*m_ddc, display, code, text);
+    // The emulation's controls by the same rule: its listed values (a colour preset also takes
+    // the user presets, whose gains it keeps), else 0 to its maximum.
+    VcpControlRange range;
+    int type = 0;
+    int current = 0;
+    range.listed = m_gdi->getVcpValues(display, code, &range.values) && m_gdi->getVcp(display, code, type, range.maximum, current);
+    if (code == kVcpColourPreset && !range.values.empty())
+        range.values.insert(range.values.end(), {11, 12, 13});
+    return checkVcpValue(range, code, text);
 }
 
 bool DDC_VM::call(std::wstring member, const std::wstring& arguments, std::wstring& out)
@@ -279,6 +361,25 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
         return true;
     }
     std::list<int> numbers = parseIntList(arguments);
+    if (servedByGamma(0)) {
+        // The emulation's factory settings are its neutral setting; its values need no reading.
+        if (isMember(command, L"reset") && numbers.empty()) {
+            m_gdi->resetDefaults(0);
+            notifyDdcChanged();
+        } else if (isMember(command, L"update") || isMember(command, L"background_update")) {
+            refreshFromGamma(numbers);
+        } else if (isMember(command, L"set") && numbers.size() == 2) {
+            const std::wstring value = arguments.substr(arguments.find(L',') + 1);
+            const ValueCheck check = checkValue(0, numbers.front(), value, true);
+            if (!check.accepted) {
+                tellRefused(L"ddc.vcp" + std::to_wstring(numbers.front()), value, check.reason);
+                return false;
+            }
+            m_gdi->setVcp(0, numbers.front(), check.value);
+            notifyDdcChanged();
+        }
+        return false;
+    }
     if (isMember(command, L"reset")) {
         m_ddc->reset(0, numbers);
         notifyDdcChanged();
@@ -380,8 +481,79 @@ void DDC_VM::addEventKeys(JsonHelper& json, const VcpEventArgs& event, bool with
         json.addIntList(L"values", values);
 }
 
+void DDC_VM::refreshFromGamma(const std::list<int>& codes)
+{
+    for (const int code : codes) {
+        int type = 0;
+        int maximum = 0;
+        int current = 0;
+        if (!m_gdi->getVcp(0, code, type, maximum, current))
+            continue;
+        const int display = m_displays ? static_cast<int>(m_displays->getCurrentDisplay()) : 0;
+        JsonHelper json(L"ddc.vcp" + std::to_wstring(code));
+        json.addInt(L"supported", 1);
+        json.addInt(L"vcp", code);
+        json.addInt(L"value", current);
+        json.addInt(L"disp", displayIndexOf(display));
+        std::list<int> values;
+        m_gdi->getVcpValues(0, code, &values);
+        json.addInt(L"supported", 1);
+        if (values.empty())
+            json.addInt(L"max", maximum);
+        else
+            json.addIntList(L"values", values);
+        std::wstring reply;
+        if (json.toString(reply) && presenter())
+            presenter()->callJs(L"ddc_sync_callback", reply);
+    }
+}
+
+void DDC_VM::onGammaEvent(DataEventArgs* args)
+{
+    if (auto* failed = dynamic_cast<GammaSaveFailedEventArgs*>(args)) {
+        JsonHelper json(L"ddc.save_failed");
+        json.addInt(L"disp", displayIndexOf(failed->display));
+        json.AddValue(L"value", failed->path);
+        std::wstring reply;
+        if (json.toString(reply))
+            sendUpdate(reply);
+        return;
+    }
+    auto* event = dynamic_cast<VcpEventArgs*>(args);
+    std::wstring rest;
+    if (!event || !startsWith(event->key, L"vcp", rest) || !servedByGamma(event->display))
+        return;
+    JsonHelper json(L"ddc." + event->key);
+    json.addInt(L"supported", 1);
+    json.addInt(L"value", event->current);
+    json.addInt(L"disp", displayIndexOf(event->display));
+    std::list<int> values;
+    json.addInt(L"supported", m_gdi->getVcpValues(event->display, event->code, &values) ? 1 : 0);
+    if (values.empty())
+        json.addInt(L"max", event->maximum);
+    else
+        json.addIntList(L"values", values);
+    std::wstring reply;
+    if (json.toString(reply))
+        sendUpdate(reply);
+}
+
 void DDC_VM::onDataEvent(int publisher, DataEventArgs* args)
 {
+    if (publisher == kGammaPluginId && m_gdi) {
+        onGammaEvent(args);
+        return;
+    }
+    if (auto* changed = dynamic_cast<DdcSupportEventArgs*>(args); publisher == kDdcPluginId && changed) {
+        // The page reads the display again: its controls now go the other way.
+        JsonHelper json(L"ddc.support_changed");
+        json.addInt(L"disp", displayIndexOf(changed->display));
+        json.addInt(L"value", changed->supported ? 1 : 0);
+        std::wstring reply;
+        if (json.toString(reply))
+            sendUpdate(reply);
+        return;
+    }
     auto* event = dynamic_cast<VcpEventArgs*>(args);
     if (publisher != kDdcPluginId || !event)
         return;

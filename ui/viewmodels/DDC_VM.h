@@ -4,6 +4,10 @@
 // and enumeration events turned into page calls. It keeps no state of its own: every answer
 // comes from the plug-ins at the moment of the request.
 //
+// A display that does not speak DDC/CI (as the DDC/CI plug-in answers) is served through the
+// gamma plug-in's emulated controls instead, with the same members and replies, so the page's
+// controls work on it too.
+//
 // A display argument of 0 is the current display; a display index is the 1-based position in
 // the active-display list. Codes and values travel as decimal text (anything else reads as 0).
 #include "IDdcClient.h"
@@ -15,19 +19,23 @@
 namespace VMK {
 
 class IDdc;
+class IDdcSupport;
 class IDisplay;
+class IGdi;
 class IPlugin;
 class IProduct;
 class IStorage;
 class JsonHelper;
 class VcpEventArgs;
+struct ValueCheck;
 
 class DDC_VM : public ViewModelBase, public IDdcClient {
 public:
     explicit DDC_VM(IBasicPresenter* presenter);
 
-    // Fetches the DDC/CI (2) and displays (3) plug-ins and subscribes to plug-in 2's data and
-    // state events. Without a plug-in every request that needs it answers false.
+    // Fetches the DDC/CI (2), displays (3) and gamma (14) plug-ins and subscribes to plug-in 2's
+    // data and state events and plug-in 14's data events. Without a plug-in every request that
+    // needs it answers false.
     // Leaves the bus before its members go: an event delivered during destruction would reach
     // a half-destroyed view model.
     ~DDC_VM() override;
@@ -53,6 +61,10 @@ public:
     // The 1-based position of the display among the active ones; 0 for 0 or an inactive id.
     virtual int displayIndexOf(int display);
 
+    // Whether the display (0: the current one) is served through the gamma emulation: the
+    // running DDC/CI plug-in finds it without DDC/CI and the gamma plug-in keeps a setting for it.
+    bool servedByGamma(int display);
+
     // "1,2,,3" gives 1, 2, 0, 3; a trailing comma adds nothing; an empty text gives nothing.
     static std::list<int> parseIntList(const std::wstring& text);
     // Decimal text; anything that is not a number reads as 0.
@@ -62,6 +74,7 @@ protected:
     IDdc* ddc() const noexcept { return m_ddc; }
     IStorage* storage() const noexcept { return m_storage; }
     IDisplay* displays() const noexcept { return m_displays; }
+    IGdi* gamma() const noexcept { return m_gdi; }
 
     // Tells the page that VCP values changed.
     void notifyDdcChanged();
@@ -80,7 +93,18 @@ protected:
                         std::list<int>& displays);
 
 private:
+    // The reply for one code of a display served through the gamma emulation.
+    bool gammaVcpJson(int display, int code, std::wstring& out);
+    // "ddc.display": which display the page's plain members mean, and how it is served.
+    bool displayJson(std::wstring& out);
+    // The gamma plug-in's events: its values like the DDC/CI plug-in's, and a setting it could
+    // not save.
+    void onGammaEvent(DataEventArgs* args);
+    // The answers of a refresh of a display served through the gamma emulation, at once.
+    void refreshFromGamma(const std::list<int>& codes);
     bool writeMember(const std::wstring& member, const std::wstring& value);
+    // The value rule for a page's value of one control, of the monitor or of the emulation.
+    ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed);
     bool runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out);
     void runBatch(const std::wstring& command, const std::wstring& arguments);
     bool listsCode(int display, int code);
@@ -88,6 +112,8 @@ private:
     IDdc* m_ddc = nullptr;           // plug-in 2, not owned
     IPlugin* m_ddcPlugin = nullptr;  // the same plug-in, for its state
     IDisplay* m_displays = nullptr;  // plug-in 3, not owned
+    IDdcSupport* m_ddcSupport = nullptr; // plug-in 2's answer to "does it speak DDC/CI"
+    IGdi* m_gdi = nullptr;           // plug-in 14, not owned
     IStorage* m_storage = nullptr;   // the product's settings, not owned
 };
 

@@ -3,6 +3,8 @@
 #include "JsonHelper.h"
 #include "VcpReadBackJob.h"
 
+#include <AppKeyMonitor.h>
+#include <AppSyncModeTables.h>
 #include <BrandDisplays.h>
 #include <DisplayInfo.h>
 #include <IDdc.h>
@@ -13,6 +15,7 @@
 #include <VcpValueRule.h>
 
 #include "presenter/IBasicPresenter.h"
+#include "presenter/MemberName.h"
 
 #include <cwctype>
 
@@ -20,6 +23,7 @@ namespace VMK {
 namespace {
 
 constexpr int kVcpOrientation = 0xAA;
+constexpr int kVcpColourMode = 0xDC;
 constexpr int kVcpGameMode = 0xEC;
 constexpr int kVcpShadowBoost = 0xEE;
 constexpr int kVcpDynamicCrosshair = 0xF9;
@@ -81,10 +85,42 @@ bool DDC_VM_Tavo::isCommercial(int display)
            DetectCommercialDisplay(record);
 }
 
+bool DDC_VM_Tavo::getData(std::wstring member, std::wstring& out)
+{
+    if (isMember(member, L"colour_mode_names"))
+        return colourModeNamesJson(out);
+    return DDC_VM::getData(member, out);
+}
+
+// Names by the family of the current display, as application sync names the modes it sets. A
+// mode may be chosen only where the monitor lists it and its application key opens it to
+// colour-mode writes; the other maker's monitors list modes but keep them closed.
+bool DDC_VM_Tavo::colourModeNamesJson(std::wstring& out)
+{
+    DisplayInfo record;
+    const bool commercial = displays() && displays()->getDisplayInfo(displays()->getCurrentDisplay(), record) &&
+                            DetectCommercialDisplay(record);
+    std::list<int> listed;
+    const bool writable = ddc() && !servedByGamma(0) && ddc()->getVcpValues(0, kVcpColourMode, listed) &&
+                          IsAppKeyMonitor(ddc(), 0);
+    std::list<int> values;
+    std::list<std::wstring> names;
+    for (const auto& [value, name] : ColourModeDisplayNames(commercial)) {
+        values.push_back(value);
+        names.push_back(name);
+    }
+    JsonHelper json(L"ddc.colour_mode_names");
+    json.addInt(L"writable", writable ? 1 : 0);
+    json.addIntList(L"values", values);
+    json.addArray(L"names", names);
+    return json.toString(out);
+}
+
 bool DDC_VM_Tavo::setData(std::wstring member, const std::wstring& value)
 {
     int code = 0;
-    if (isCodeMember(member, code))
+    // The brand's dependent writes are its monitors' own; the gamma emulation takes plain ones.
+    if (isCodeMember(member, code) && !servedByGamma(0))
         return writeBrandVcp(code, value);
     return DDC_VM::setData(member, value);
 }
@@ -170,8 +206,10 @@ bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
 
 void DDC_VM_Tavo::onDataEvent(int publisher, DataEventArgs* args)
 {
-    if (publisher != kDdcPluginId || !args)
+    if (publisher != kDdcPluginId || !args) {
+        DDC_VM::onDataEvent(publisher, args);
         return;
+    }
     if (args->key == L"crosshair_off_hotkey") {
         sendCrosshair(L"0");
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The brand's "ddc" view model: the gaming features' dependent writes (VCP 0xEC, 0xEE, 0xF6,
 // 0xF9), the "dynamic_crosshair" setting and its hotkey events, the fixed value list of VCP
-// 0xF5 and the orientation values of VCP 0xAA.
+// 0xF5, the orientation values of VCP 0xAA, and the names of the colour modes (VCP 0xDC).
 #include "DDC_VM.h"
 
 namespace VMK {
@@ -11,12 +11,16 @@ public:
     explicit DDC_VM_Tavo(IBasicPresenter* presenter);
     ~DDC_VM_Tavo() override;
 
+    // "colour_mode_names": the one table of colour-mode names the pages show for the current
+    // display, and whether the page may choose its mode; every other member is the generic one's.
+    bool getData(std::wstring member, std::wstring& out) override;
     // A "vcp<code>" member makes the brand's write; every other member is the generic one's.
     bool setData(std::wstring member, const std::wstring& value) override;
     bool getVcpJson(int display, int code, std::wstring& out) override;
     void onDataEvent(int publisher, DataEventArgs* args) override;
 
 private:
+    bool colourModeNamesJson(std::wstring& out);
     bool writeBrandVcp(int code, const std::wstring& valueText);
     bool write(int code, int value);
     // Reads the codes back 300 ms after what is queued on the monitor's bus now.

@@ -29,6 +29,7 @@
   function fillModes() {
     const reply = parse(window.external.getData("ddc.vcp220"));
     const modes = reply && Array.isArray(reply.values) ? reply.values : [];
+    const names = window.monovueColourModes.read();
     resetMode.replaceChildren();
     const current = document.createElement("option");
     current.value = "";
@@ -37,7 +38,7 @@
     for (const mode of modes) {
       const option = document.createElement("option");
       option.value = String(mode);
-      option.textContent = "Colour mode " + mode;
+      option.textContent = names.name(mode);
       resetMode.appendChild(option);
     }
   }

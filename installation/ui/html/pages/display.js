@@ -13,11 +13,9 @@
   const rate = byId("display-rate");
   const rotation = byId("display-rotation");
   const brand = byId("display-brand");
-  // Colour modes whose settings the monitor can reset, by their value.
-  const resettableModes = [
-    [3, "Cinema"], [13, "sRGB"], [11, "Scenery"], [14, "User"], [17, "Racing"], [18, "RTS/RPG"],
-    [19, "FPS"], [247, "Night Vision Goggles Mode"], [20, "MOBA"], [32, "Mode 32"]
-  ];
+  // Colour modes whose settings the monitor can reset, by their value; their names are the
+  // program's one table, by the current monitor's family.
+  const resettableModes = [3, 13, 11, 14, 17, 18, 19, 247, 20, 32];
   let modes = []; // the current display's modes: { width, height, freqs }
 
   function read(member) {
@@ -88,9 +86,16 @@
     return reply.hk_name + (Number(reply.is_valid) === 1 ? "" : " (not registered)");
   }
 
+  function nameResetModes() {
+    const modes = window.monovueColourModes.read();
+    for (const box of document.querySelectorAll("#display-reset-modes input"))
+      box.nextSibling.textContent = " " + modes.name(box.value);
+  }
+
   function pullBrand() {
     const supported = read("supported");
     brand.hidden = !supported || Number(supported.value) !== 1;
+    if (!brand.hidden) nameResetModes();
     const hdr = read("hdr");
     byId("display-hdr").textContent = !hdr ? "–" : Number(hdr.value) === 1 ? "On" : "Off";
   }
@@ -106,12 +111,12 @@
     pullBrand();
   }
 
-  for (const [value, name] of resettableModes) {
+  for (const value of resettableModes) {
     const label = document.createElement("label");
     const box = document.createElement("input");
     box.type = "checkbox";
     box.value = String(value);
-    label.append(box, " " + name);
+    label.append(box, " Mode " + value);
     byId("display-reset-modes").appendChild(label);
   }
 

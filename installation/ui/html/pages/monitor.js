@@ -1,61 +1,84 @@
 "use strict";
-// The Monitor page: brightness, contrast and colour preset of the current monitor through the
-// "ddc" view model, its name through the default one. State is pulled once the page is
-// connected and again whenever the program says it changed.
+// The Monitor page: the monitor to set, its brightness, contrast, colour preset and, where the
+// monitor takes it, its colour mode, its presets (save, apply with progress and cancel, delete,
+// export, import) and its factory settings, through the "ddc", "preset" and "display" view
+// models. A monitor without DDC/CI is set through the program's gamma emulation with the same
+// controls. State is pulled once the page is connected and again whenever the program says it
+// changed; a reading of another monitor than the one shown is never shown.
 (function () {
   // Colour presets of VCP 0x14 as the monitor control command set names them.
   const colourPresets = {
     1: "sRGB", 2: "Display native", 3: "4000 K", 4: "5000 K", 5: "6500 K", 6: "7500 K", 7: "8200 K",
     8: "9300 K", 9: "10000 K", 10: "11500 K", 11: "User 1", 12: "User 2", 13: "User 3"
   };
+  const colourModeCode = 220;
+  const byId = (id) => document.getElementById(id);
   const controls = {
-    16: { element: document.getElementById("brightness"), name: "brightness" },
-    18: { element: document.getElementById("contrast"), name: "contrast" },
-    20: { element: document.getElementById("colour-mode"), name: "colour-mode" }
+    16: { element: byId("brightness"), name: "brightness" },
+    18: { element: byId("contrast"), name: "contrast" },
+    20: { element: byId("colour-mode"), name: "colour-mode" },
+    [colourModeCode]: { element: byId("monitor-colour-mode"), name: "monitor-colour-mode" }
   };
   const parse = window.monovueShell.parse;
+  // A restored monitor answers nothing for a moment: what it holds then is read a little later.
+  const factoryReadBackMs = 3000;
+  // How often an applying preset's progress is looked at.
+  const progressLookMs = 150;
+  let shownDisplay = 0;     // the shown monitor's position among the active ones; 0 not known
+  let modeNames = null;     // the colour-mode names of the shown monitor
+  let progressTimer = null;
+  let applyCancelled = false;
+  let resetAsked = false;
 
   function setText(id, text) {
-    document.getElementById(id).textContent = text;
+    byId(id).textContent = text;
   }
 
   function read(name) {
     return parse(window.external.getData(name));
   }
 
-  function presetName(value) {
-    return colourPresets[value] || "Mode " + value;
-  }
-
-  function fillPresets(select, values) {
-    const wanted = values.map(Number);
-    const present = Array.prototype.map.call(select.options, (option) => Number(option.value));
-    if (wanted.length === present.length && wanted.every((value, index) => value === present[index])) return;
-    select.replaceChildren();
-    for (const value of wanted) {
-      const option = document.createElement("option");
-      option.value = String(value);
-      option.textContent = presetName(value);
-      select.appendChild(option);
-    }
+  // A reply or notice of another monitor than the one shown is not this page's to show.
+  function ofShownMonitor(reply) {
+    const disp = Number(reply.disp);
+    return !(disp > 0 && shownDisplay > 0 && disp !== shownDisplay);
   }
 
   function valueText(code, value) {
-    return code === 20 ? presetName(value) : String(value);
+    if (code === 20) return colourPresets[value] || "Mode " + value;
+    if (code === colourModeCode) return modeNames ? modeNames.name(value) : "Mode " + value;
+    return String(value);
+  }
+
+  function fillOptions(select, code, values) {
+    const wanted = values.map(Number);
+    const present = Array.prototype.map.call(select.options, (option) => Number(option.value));
+    const texts = wanted.map((value) => valueText(code, value));
+    const presentTexts = Array.prototype.map.call(select.options, (option) => option.textContent);
+    if (wanted.length === present.length && wanted.every((value, index) => value === present[index]) &&
+        texts.every((text, index) => text === presentTexts[index]))
+      return;
+    select.replaceChildren();
+    wanted.forEach((value, index) => {
+      const option = document.createElement("option");
+      option.value = String(value);
+      option.textContent = texts[index];
+      select.appendChild(option);
+    });
   }
 
   // A reading of one VCP code: the view model's reply or one of its notices.
   function show(reply) {
     const code = Number(String(reply.name).replace("ddc.vcp", ""));
     const control = controls[code];
-    if (!control) return;
+    if (!control || !ofShownMonitor(reply)) return;
     const supported = Number(reply.supported) === 1;
     control.element.disabled = !supported;
     if (!supported) {
       setText(control.name + "-value", "not supported");
       return;
     }
-    if (Array.isArray(reply.values) && control.element.tagName === "SELECT") fillPresets(control.element, reply.values);
+    if (Array.isArray(reply.values) && control.element.tagName === "SELECT") fillOptions(control.element, code, reply.values);
     if (reply.max !== undefined && control.element.type === "range") control.element.max = String(reply.max);
     if (reply.value !== undefined) {
       const value = Number(reply.value);
@@ -63,6 +86,45 @@
         control.element.value = String(value);
       setText(control.name + "-value", valueText(code, value));
     }
+  }
+
+  // What the program's gamma emulation holds is no monitor's report.
+  function labelAnswers(emulated) {
+    for (const answer of document.querySelectorAll("#page-monitor .control .answer"))
+      answer.firstChild.textContent = emulated ? "Monovue keeps: " : "Monitor reports: ";
+  }
+
+  function clearAnswers() {
+    for (const control of Object.values(controls)) setText(control.name + "-answer", "–");
+    setText("preset-answer", "");
+    setText("monitor-reset-answer", "");
+    byId("monitor-save-failed").hidden = true;
+  }
+
+  function shownCodes() {
+    return Object.keys(controls).filter((code) => !byId("monitor-colour-mode-row").hidden || Number(code) !== colourModeCode);
+  }
+
+  // The monitor is read back; its answers arrive as ddc_sync_callback.
+  function readBack() {
+    window.external.call("ddc.update", shownCodes().join(","));
+  }
+
+  function pullMonitors() {
+    const names = read("display.dispnames");
+    const select = byId("monitor-current");
+    if (!names || !Array.isArray(names.values)) return;
+    const values = names.values.map(String);
+    if (values.join("\n") !== Array.prototype.map.call(select.options, (option) => option.value).join("\n")) {
+      select.replaceChildren();
+      for (const name of values) {
+        const option = document.createElement("option");
+        option.value = name;
+        option.textContent = name;
+        select.appendChild(option);
+      }
+    }
+    if (document.activeElement !== select) select.value = String(names.value);
   }
 
   function pull() {
@@ -73,19 +135,32 @@
       setText("monitor-name", "Looking for monitors…");
       return;
     }
+    pullMonitors();
+    const display = read("ddc.display");
+    const disp = display ? Number(display.disp) : 0;
+    if (disp !== shownDisplay) {
+      shownDisplay = disp;
+      clearAnswers();
+    }
+    const emulated = !!display && Number(display.gamma) === 1;
+    byId("monitor-route").hidden = !emulated;
+    labelAnswers(emulated);
+    modeNames = window.monovueColourModes.read();
     for (const code of Object.keys(controls)) {
       const reply = read("ddc.vcp" + code);
       if (reply) show(reply);
       else controls[code].element.disabled = true;
+      if (Number(code) === colourModeCode)
+        byId("monitor-colour-mode-row").hidden = !modeNames.writable || !reply || Number(reply.supported) !== 1;
     }
-    // What the program holds may predate the page, or never have been read: the monitor is
-    // read back, and its answers arrive as ddc_sync_callback.
-    window.external.call("ddc.update", Object.keys(controls).join(","));
+    // What the program holds may predate the page, or never have been read.
+    readBack();
+    pullPresets();
   }
 
-  function change(code, value, readBack) {
+  function change(code, value, readBackNow) {
     window.external.setData("ddc.vcp" + code, String(value));
-    if (readBack) window.external.call("ddc.update", String(code));
+    if (readBackNow) window.external.call("ddc.update", String(code));
   }
 
   for (const [code, control] of Object.entries(controls)) {
@@ -97,16 +172,174 @@
     control.element.addEventListener("change", () => change(code, control.element.value, true));
   }
 
+  byId("monitor-current").addEventListener("change", () => {
+    window.external.setData("display.dispnames", byId("monitor-current").value);
+    pull();
+  });
+
+  // Presets.
+  function pullPresets() {
+    const reply = read("preset.names");
+    const offered = !!reply && Number(reply.supported) === 1;
+    byId("preset-controls").hidden = !offered;
+    byId("preset-unsupported").hidden = offered;
+    if (!offered) return;
+    const list = byId("preset-list");
+    const keep = list.value;
+    list.replaceChildren();
+    for (const name of reply.values || []) {
+      const option = document.createElement("option");
+      option.value = String(name);
+      option.textContent = String(name);
+      list.appendChild(option);
+    }
+    const names = (reply.values || []).map(String);
+    list.value = names.includes(keep) ? keep : names.includes(String(reply.value)) ? String(reply.value) : names[0] || "";
+    const none = names.length === 0;
+    byId("preset-apply").disabled = none;
+    byId("preset-delete").disabled = none;
+    byId("preset-export").disabled = none;
+  }
+
+  function presetAnswer(text) {
+    setText("preset-answer", text);
+  }
+
+  function stopProgress() {
+    clearInterval(progressTimer);
+    progressTimer = null;
+    byId("preset-running").hidden = true;
+  }
+
+  function lookAtProgress() {
+    const reply = read("preset.progress");
+    if (reply && Number(reply.value) >= 0) byId("preset-progress").value = Number(reply.value);
+  }
+
+  byId("preset-save").addEventListener("click", () => {
+    const name = byId("preset-name").value.trim();
+    if (!name) {
+      presetAnswer("Give the preset a name first.");
+      return;
+    }
+    if (name === "Factory Default") {
+      presetAnswer("\"Factory Default\" is the monitor's own; choose another name.");
+      return;
+    }
+    presetAnswer(window.external.call("preset.save", name) === "1" ? "Reading the monitor's values…" : "The preset could not be saved.");
+  });
+  byId("preset-apply").addEventListener("click", () => {
+    const name = byId("preset-list").value;
+    if (window.external.call("preset.apply", name) !== "1") {
+      presetAnswer("The preset could not be applied.");
+      return;
+    }
+    applyCancelled = false;
+    byId("preset-progress").value = 0;
+    byId("preset-running").hidden = false;
+    byId("preset-cancel").disabled = false;
+    presetAnswer("Applying \"" + name + "\"…");
+    lookAtProgress();
+    clearInterval(progressTimer);
+    progressTimer = setInterval(lookAtProgress, progressLookMs);
+  });
+  byId("preset-cancel").addEventListener("click", () => {
+    applyCancelled = true;
+    byId("preset-cancel").disabled = true;
+    window.external.call("preset.cancel", "");
+    presetAnswer("Cancelling…");
+  });
+  byId("preset-delete").addEventListener("click", () => {
+    const name = byId("preset-list").value;
+    presetAnswer(window.external.call("preset.delete", name) === "1" ? "Deleted \"" + name + "\"." : "The preset could not be deleted.");
+    pullPresets();
+  });
+  byId("preset-export").addEventListener("click", () => {
+    presetAnswer("Choose the file to export to.");
+    window.external.call("preset.export", "presets.xml");
+  });
+  byId("preset-import").addEventListener("click", () => {
+    presetAnswer("Choose the file to import.");
+    window.external.call("preset.import", "");
+  });
+
+  const presetNotices = {
+    "preset.saved": () => {
+      presetAnswer("Saved the monitor's values.");
+      pullPresets();
+    },
+    "preset.applied": () => {
+      stopProgress();
+      presetAnswer(applyCancelled ? "Cancelled: the monitor keeps the values it was given before the cancel."
+        : "Applied.");
+      // The page shows what the monitor holds now, cancelled or not.
+      readBack();
+    },
+    "preset.imported": (value) => {
+      presetAnswer(value === 1 ? "Imported." : value === 0 ? "That file holds no presets Monovue can read."
+        : "Import cancelled.");
+      pullPresets();
+    },
+    "preset.exported": (value) => {
+      presetAnswer(value === 1 ? "Exported." : value === 0 ? "The presets could not be written to that file."
+        : "Export cancelled.");
+    },
+    "preset.changed": () => pullPresets()
+  };
+
+  // Factory settings.
+  function showResetConfirmation(shown) {
+    byId("monitor-reset-confirm").hidden = !shown;
+    byId("monitor-reset-ask").hidden = shown;
+  }
+  byId("monitor-reset-ask").addEventListener("click", () => {
+    showResetConfirmation(true);
+    byId("monitor-reset-do").focus();
+  });
+  byId("monitor-reset-keep").addEventListener("click", () => showResetConfirmation(false));
+  byId("monitor-reset-do").addEventListener("click", () => {
+    showResetConfirmation(false);
+    resetAsked = true;
+    setText("monitor-reset-answer", "Restoring the factory settings…");
+    window.external.call("ddc.reset", "");
+  });
+
+  function restored() {
+    if (!resetAsked) return;
+    resetAsked = false;
+    setText("monitor-reset-answer", "The factory settings were restored.");
+    pull();
+    setTimeout(readBack, factoryReadBackMs);
+  }
+
+  function saveFailed(notice) {
+    if (!ofShownMonitor(notice)) return;
+    const failed = byId("monitor-save-failed");
+    failed.textContent = "Monovue could not save this monitor's setting to " + String(notice.value) +
+      ": the screen shows it, but Monovue will not start with it.";
+    failed.hidden = false;
+  }
+
+  const pulls = new Set(["ddc.enumeration", "ddc.support_changed", "evt.disp_config_changed", "evt.control_disp_changed"]);
   window.monovueShell.register("monitor", {
-    owns: (name) => name.startsWith("ddc.") || name === "evt.disp_config_changed",
+    owns: (name) => name.startsWith("ddc.") || name.startsWith("preset.") || pulls.has(name),
     notice(notice) {
-      if (notice.name.startsWith("ddc.vcp")) show(notice);
-      else if (notice.name === "ddc.enumeration" || notice.name === "evt.disp_config_changed") pull();
+      if (notice.name === "ddc.vcp4") {
+        if (ofShownMonitor(notice)) restored();
+      } else if (notice.name.startsWith("ddc.vcp")) {
+        show(notice);
+      } else if (notice.name === "ddc.save_failed") {
+        saveFailed(notice);
+      } else if (presetNotices[notice.name]) {
+        presetNotices[notice.name](Number(notice.value));
+      } else if (pulls.has(notice.name)) {
+        pull();
+      }
     },
     // What the monitor answered when it was read back after a change.
     syncCallback(text) {
       const reply = parse(text);
-      if (!reply || reply.value === undefined) return;
+      if (!reply || reply.value === undefined || !ofShownMonitor(reply)) return;
       const code = Number(reply.vcp);
       const control = controls[code];
       if (!control) return;
@@ -114,6 +347,7 @@
       show(reply);
     },
     connected: pull,
+    shown: pull,
     refresh: pull,
     init: pull,
     reloadData: pull

@@ -1,0 +1,382 @@
+// The Monitor page's controls in headless Chromium, driven by a person's clicks and keys and
+// checked on the simulated machine: a monitor without DDC/CI set through its gamma ramp, a
+// monitor that wakes with DDC/CI, presets with progress and cancel, factory settings, and the
+// brand's colour modes chosen by name with one table of names on three pages.
+#include "BrowserFixture.h"
+#include "HeadlessChromium.h"
+#include "support/BrandDesk.h"
+#include "support/HoldJob.h"
+#include "support/MachineFiles.h"
+
+#include <DisplayInfo.h>
+#include <GammaFileIo.h>
+#include <IDdc.h>
+#include <IDisplay.h>
+#include <IStorage.h>
+
+#include <sim/Displays.h>
+#include <sim/FileDialogs.h>
+#include <sim/ddcci/DdcCiMonitors.h>
+#include <sim/ddcci/DdcCiResponder.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test {
+namespace {
+
+constexpr const char* kDell = "dell-s2817q";
+constexpr uint8_t kDdcCiAddress = 0x37;
+constexpr DWORD kAoc = 0x10002;
+constexpr const wchar_t* kDellOutput = L"\\\\.\\DISPLAY1";
+constexpr const wchar_t* kAocOutput = L"\\\\.\\DISPLAY2";
+
+class MonitorControlsTest : public BrowserTest {
+protected:
+    explicit MonitorControlsTest(std::string description = {}) : BrowserTest(std::move(description)) {}
+    ~MonitorControlsTest() override { chromium_.reset(); }
+
+    // The browser on the main dialog's page shell, the product started; false without Chromium.
+    bool openPage(const std::function<void()>& beforeTheProduct = {})
+    {
+        chromium_ = startBrowser();
+        if (!chromium_)
+            return false;
+        if (beforeTheProduct)
+            beforeTheProduct();
+        startProduct();
+        openDialog();
+        page().setAckPatience(std::chrono::seconds(20));
+        chromium_->open(page().entryAddress());
+        // The shell opens on the page shown last, which another test of the process may have left.
+        EXPECT_TRUE(chromium_->waitFor("!!document.querySelector('#page-list button[data-page=monitor]')"));
+        showPage("monitor");
+        return true;
+    }
+    void showPage(const std::string& name)
+    {
+        clickOn("#page-list button[data-page=" + name + "]");
+        ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-" + name + "').hidden"));
+    }
+    HeadlessChromium& chromium() { return *chromium_; }
+    // Waits in machine time until the machine shows what the condition asks, serving the page's
+    // calls meanwhile: a page call still on its way would otherwise wait for this very thread.
+    bool machineShows(const std::function<bool()>& condition)
+    {
+        return waitUntil([&] {
+            pump();
+            return condition();
+        });
+    }
+
+    std::string text(const std::string& id)
+    {
+        return chromium().evaluate("document.getElementById('" + id + "').textContent").get<std::string>();
+    }
+    bool waitForText(const std::string& id, const std::string& wanted)
+    {
+        return chromium().waitFor("document.getElementById('" + id + "').textContent === " + nlohmann::json(wanted).dump());
+    }
+    // A person's click on the element the selector finds, scrolled into view first.
+    void clickOn(const std::string& selector)
+    {
+        const nlohmann::json box = chromium().evaluate(
+            "(() => { const e = document.querySelector(\"" + selector + "\"); e.scrollIntoView({block: 'center'}); "
+            "const r = e.getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+        for (const char* type : {"mousePressed", "mouseReleased"})
+            chromium().command("Input.dispatchMouseEvent",
+                               {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"button", "left"}, {"clickCount", 1}});
+    }
+    void click(const std::string& id) { clickOn("#" + id); }
+    // Keys pressed on the control, as a person moves a slider or a list with the keyboard.
+    void pressOn(const std::string& id, const std::string& key, int virtualKey, int times = 1)
+    {
+        chromium().evaluate("document.getElementById('" + id + "').focus()");
+        for (int i = 0; i < times; ++i)
+            chromium().pressKey(key, virtualKey);
+    }
+    void type(const std::string& id, const std::string& typed)
+    {
+        click(id);
+        chromium().command("Input.insertText", {{"text", typed}});
+    }
+    std::vector<std::string> optionTexts(const std::string& id)
+    {
+        return chromium()
+            .evaluate("Array.from(document.getElementById('" + id + "').options, o => o.textContent)")
+            .get<std::vector<std::string>>();
+    }
+    std::string chosenText(const std::string& id)
+    {
+        return chromium()
+            .evaluate("(() => { const s = document.getElementById('" + id + "'); "
+                      "return s.selectedIndex < 0 ? '' : s.options[s.selectedIndex].textContent; })()")
+            .get<std::string>();
+    }
+
+    std::array<uint16_t, 768> rampOf(const wchar_t* output)
+    {
+        const sim::DisplayState state = machine().component<sim::Displays>().state();
+        return machine().component<sim::Displays>().gammaRamp(*state.findSource(output));
+    }
+    sim::DdcCiResponder& monitor(const std::string& id)
+    {
+        return *machine().component<sim::DdcCiMonitors>().responder(id);
+    }
+    int vcpOf(const std::string& id, uint8_t code)
+    {
+        const auto feature = monitor(id).feature(code);
+        return feature ? static_cast<int>(feature->current) : -1;
+    }
+    // The values of the Set VCP requests of `code` the monitor received since `sinceUs`.
+    std::vector<int> writesOf(const std::string& id, int code, uint64_t sinceUs = 0)
+    {
+        std::vector<int> values;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
+            const auto& bytes = transaction.bytes;
+            if (transaction.direction == sim::I2cTransaction::Direction::Write && transaction.timeUs >= sinceUs &&
+                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == code)
+                values.push_back(bytes[4] << 8 | bytes[5]);
+        }
+        return values;
+    }
+    VMK::IDdc& ddc() { return *dynamic_cast<VMK::IDdc*>(product().getPlugin(VMK::kDdcPluginId)); }
+    VMK::IDisplay& displays() { return *dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId)); }
+    std::wstring commonFolder()
+    {
+        std::wstring folder;
+        dynamic_cast<VMK::IStorage&>(product()).getFolder(VMK::IStorage::kCommonDataFolder, folder);
+        return folder;
+    }
+    // The brightness the display's gamma settings file holds; -1 without the file.
+    double savedBrightness(DWORD display)
+    {
+        VMK::DisplayInfo record;
+        displays().getDisplayInfo(display, record);
+        std::wstring uid;
+        displays().getUid(record, uid);
+        const std::vector<uint8_t> bytes = fileBytes(VMK::gammaFilePath(commonFolder(), uid, L"gdi.settings"));
+        double brightness = -1;
+        if (bytes.size() == 88)
+            std::memcpy(&brightness, bytes.data() + 8, sizeof brightness);
+        return brightness;
+    }
+
+private:
+    std::unique_ptr<HeadlessChromium> chromium_;
+};
+
+#define OPEN_PAGE(...)                                                                                         \
+    if (!openPage(__VA_ARGS__))                                                                                \
+        SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+
+// The DELL is asleep when the program looks for monitors: it and the AOC, which never speaks
+// DDC/CI, are set through their gamma ramps. Once the DELL answers, it speaks for itself with a
+// neutral ramp; the AOC keeps its emulation, its settings file and its own readings.
+TEST_F(MonitorControlsTest, AMonitorWithoutDdcIsSetThroughItsRampAndAWokenOneGetsANeutralRamp)
+{
+    sim::DdcCiResponder* dell = nullptr;
+    OPEN_PAGE([&] {
+        dell = machine().component<sim::DdcCiMonitors>().responder(kDell);
+        machine().component<sim::DdcCiMonitors>().bus(kDell).detach(kDdcCiAddress);
+    });
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-route').hidden && "
+                                   "document.getElementById('brightness-value').textContent === '50'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    pressOn("brightness", "ArrowRight", 0x27, 2);
+    ASSERT_TRUE(machineShows([&] { return rampOf(kDellOutput)[0] == 655; })) << rampOf(kDellOutput)[0]; // 0.02 * 0.5 * 65536
+    EXPECT_EQ(dellVcp(0x10), 75) << "the sleeping monitor is not written";
+
+    // The monitor wakes and the next look finds it speaking DDC/CI.
+    machine().component<sim::DdcCiMonitors>().bus(kDell).attach(kDdcCiAddress, dell);
+    std::shared_ptr<VMK::WorkOperation> look;
+    ASSERT_TRUE(ddc().enumerate(&look, 0));
+    look->wait(-1);
+    EXPECT_TRUE(machineShows([&] { return rampOf(kDellOutput)[0] == 0 && rampOf(kDellOutput)[255] == 65535; }));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "
+                                   "document.getElementById('brightness-value').textContent === '75' && "
+                                   "document.getElementById('brightness-answer').textContent === '75'"))
+        << chromium().evaluate("document.body.innerText").dump();
+
+    // The AOC, chosen with the keyboard, shows its own values and none of the DELL's.
+    pressOn("monitor-current", "ArrowDown", 0x28);
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-route').hidden && "
+                                   "document.getElementById('brightness-answer').textContent === '50'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(displays().getCurrentDisplay(), kAoc);
+    EXPECT_EQ(text("contrast-answer"), "50");
+    EXPECT_EQ(text("colour-mode-value"), "User 1");
+    // A change of the DELL's meanwhile is not the AOC's to show.
+    ddc().setVcp(0x10001, 0x12, 33, nullptr);
+    pressOn("brightness", "ArrowLeft", 0x25, 3);
+    ASSERT_TRUE(machineShows([&] { return rampOf(kAocOutput)[255] == 64552; })) << rampOf(kAocOutput)[255];
+    EXPECT_TRUE(machineShows([&] { return savedBrightness(kAoc) == 0.47; })) << savedBrightness(kAoc);
+    EXPECT_TRUE(waitForText("brightness-answer", "47"));
+    EXPECT_EQ(dellVcp(0x10), 75);
+    EXPECT_EQ(text("contrast-value"), "50");
+    EXPECT_TRUE(machineShows([&] { return dellVcp(0x12) == 33; }));
+
+    // Its factory settings are the emulation's neutral setting.
+    click("monitor-reset-ask");
+    click("monitor-reset-do");
+    EXPECT_TRUE(machineShows([&] { return rampOf(kAocOutput)[255] == 65535 && savedBrightness(kAoc) == 0.5; }));
+    EXPECT_TRUE(waitForText("brightness-value", "50"));
+    EXPECT_TRUE(waitForText("monitor-reset-answer", "The factory settings were restored."));
+    EXPECT_TRUE(writesOf(kDell, 0x04).empty());
+
+    pressOn("monitor-current", "ArrowUp", 0x26);
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "
+                                   "document.getElementById('brightness-answer').textContent === '75'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    std::ofstream(buildFolder() + "/monitor-page-gamma.png", std::ios::binary) << chromium().screenshot();
+}
+
+// A preset saved from the DELL's values, applied with its progress and cancelled midway (the
+// monitor's bus held, so that the cancel comes while the apply waits for it), applied whole,
+// exported, deleted and imported again; then the monitor's factory settings.
+TEST_F(MonitorControlsTest, PresetsAreSavedAppliedCancelledExportedAndImportedAndTheFactorySettingsRestored)
+{
+    OPEN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden && "
+                                   "document.getElementById('brightness-answer').textContent === '75'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    type("preset-name", "Evening");
+    click("preset-save");
+    ASSERT_TRUE(waitForText("preset-answer", "Saved the monitor's values.")) << text("preset-answer");
+    EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
+    std::wstring userFolder;
+    dynamic_cast<VMK::IStorage&>(product()).getFolder(VMK::IStorage::kUserDataFolder, userFolder);
+    const std::wstring presetFile = userFolder + L"\\DEL40EEJ42MC774133I.preset";
+    const std::string evening = "<preset name=\"Evening\"><pair><vcp value=\"18\"/><value value=\"75\"/></pair>"
+                                "<pair><vcp value=\"20\"/><value value=\"5\"/></pair>"
+                                "<pair><vcp value=\"16\"/><value value=\"75\"/></pair></preset>";
+    EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find(evening) != std::string::npos; })) << fileText(presetFile);
+
+    // The person changes the monitor at its buttons, then applies the preset and cancels it.
+    monitor(kDell).userSetValue(0x10, 30);
+    monitor(kDell).userSetValue(0x12, 20);
+    monitor(kDell).userSetValue(0x14, 8);
+    const auto held = std::make_shared<HoldJob>();
+    ddc().post(0, held, nullptr);
+    ASSERT_TRUE(held->waitUntilHeld());
+    const uint64_t applied = clock().nowUs();
+    click("preset-apply");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-running').hidden && "
+                                   "document.getElementById('preset-progress').value >= 1"));
+    click("preset-cancel");
+    ASSERT_TRUE(waitForText("preset-answer", "Cancelling…"));
+    held->release();
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-answer').textContent.startsWith('Cancelled') && "
+                                   "document.getElementById('preset-running').hidden"))
+        << text("preset-answer");
+    // At most the value the monitor was being given when the cancel came; nothing after it.
+    EXPECT_LE(writesOf(kDell, 0x12, applied).size(), 1u);
+    EXPECT_TRUE(writesOf(kDell, 0x14, applied).empty());
+    EXPECT_TRUE(writesOf(kDell, 0x10, applied).empty());
+    EXPECT_EQ(dellVcp(0x10), 30);
+    EXPECT_EQ(dellVcp(0x14), 8);
+    // The page shows what the monitor holds.
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('brightness-answer').textContent === '30' && "
+                                   "document.getElementById('colour-mode-answer').textContent === '9300 K' && "
+                                   "document.getElementById('contrast-answer').textContent === '" +
+                                   std::to_string(dellVcp(0x12)) + "'"))
+        << chromium().evaluate("document.body.innerText").dump();
+
+    click("preset-apply");
+    ASSERT_TRUE(waitForText("preset-answer", "Applied.")) << text("preset-answer");
+    EXPECT_EQ((std::vector<int>{dellVcp(0x12), dellVcp(0x14), dellVcp(0x10)}), (std::vector<int>{75, 5, 75}));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('brightness-answer').textContent === '75' && "
+                                   "document.getElementById('colour-mode-answer').textContent === '6500 K'"));
+
+    const std::wstring exported = L"C:\\Users\\User\\Documents\\evening.xml";
+    machine().component<sim::FileDialogs>().answerNext(exported);
+    click("preset-export");
+    ASSERT_TRUE(waitForText("preset-answer", "Exported.")) << text("preset-answer");
+    EXPECT_NE(fileText(exported).find("<presets pnp=\"DEL40EE\">" + evening + "</presets>"), std::string::npos)
+        << fileText(exported);
+
+    click("preset-delete");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 0"));
+    EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find("Evening") == std::string::npos; }));
+    machine().component<sim::FileDialogs>().answerNext(exported);
+    click("preset-import");
+    ASSERT_TRUE(waitForText("preset-answer", "Imported.")) << text("preset-answer");
+    EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
+    EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find(evening) != std::string::npos; })) << "kept";
+
+    // Factory settings, asked for and confirmed.
+    monitor(kDell).userSetValue(0x10, 30);
+    const uint64_t reset = clock().nowUs();
+    click("monitor-reset-ask");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-reset-confirm').hidden"));
+    click("monitor-reset-do");
+    EXPECT_TRUE(machineShows([&] { return writesOf(kDell, 0x04, reset) == std::vector<int>{1}; }));
+    EXPECT_EQ(dellVcp(0x10), 75);
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-reset-answer').textContent === "
+                                   "'The factory settings were restored.' && "
+                                   "document.getElementById('brightness-answer').textContent === '75'"))
+        << chromium().evaluate("document.body.innerText").dump();
+}
+
+class BrandColourModesTest : public MonitorControlsTest {
+protected:
+    BrandColourModesTest() : MonitorControlsTest(brandDesk()) {}
+};
+
+// The brand's monitors list their colour modes (VCP DC) and take a choice among them: chosen by
+// name with the keyboard, each by its family's names; the other maker's monitor lists modes but
+// keeps them closed. Every page names a mode alike.
+TEST_F(BrandColourModesTest, AColourModeIsChosenByNameAndEveryPageNamesItAlike)
+{
+    OPEN_PAGE();
+    // The commercial monitor is the current one: its family's names.
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-colour-mode-row').hidden && "
+                                   "document.getElementById('monitor-colour-mode-value').textContent === 'Night View'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(optionTexts("monitor-colour-mode"), (std::vector<std::string>{"Standard", "Theater", "Scenery", "sRGB",
+                                                                             "Game", "Night View", "Reading", "Darkroom"}));
+    pressOn("monitor-colour-mode", "ArrowUp", 0x26);
+    EXPECT_TRUE(machineShows([&] { return vcpOf("commercial", 0xDC) == 21; })) << vcpOf("commercial", 0xDC);
+    EXPECT_TRUE(waitForText("monitor-colour-mode-answer", "Game"));
+
+    // One table: the Colour-mode settings and Display pages name the modes alike.
+    showPage("colourmodes");
+    const std::string modeOption = "Array.from(document.getElementById('playtone-reset-mode').options)";
+    ASSERT_TRUE(chromium().waitFor(modeOption + ".some(o => o.value === '21')"));
+    EXPECT_EQ(chromium().evaluate(modeOption + ".find(o => o.value === '21').textContent"), "Game");
+    EXPECT_EQ(chromium().evaluate(modeOption + ".find(o => o.value === '3').textContent"), "Theater");
+    showPage("display");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('display-brand').hidden"));
+    EXPECT_EQ(chromium().evaluate("document.querySelector('#display-reset-modes input[value=\"3\"]')"
+                                  ".parentElement.textContent.trim()"),
+              "Theater");
+    showPage("monitor");
+    EXPECT_EQ(chromium().evaluate("Array.from(document.getElementById('monitor-colour-mode').options)"
+                                  ".find(o => o.value === '3').textContent"),
+              "Theater");
+
+    // The gaming monitor, chosen with the keyboard, names the same value otherwise.
+    pressOn("monitor-current", "ArrowUp", 0x26);
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-colour-mode-value').textContent === 'sRGB'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(optionTexts("monitor-colour-mode"),
+              (std::vector<std::string>{"Cinema", "Scenery", "sRGB", "User", "Racing", "RTS/RPG", "FPS", "MOBA"}));
+    pressOn("monitor-colour-mode", "ArrowDown", 0x28, 4);
+    EXPECT_TRUE(machineShows([&] { return vcpOf("gaming", 0xDC) == 19; })) << vcpOf("gaming", 0xDC);
+    EXPECT_TRUE(waitForText("monitor-colour-mode-answer", "FPS"));
+    EXPECT_EQ(vcpOf("commercial", 0xDC), 21);
+
+    // The other maker's monitor lists modes but keeps them closed: none is offered.
+    pressOn("monitor-current", "ArrowDown", 0x28, 2);
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent.includes('27G1G4')"))
+        << text("monitor-name");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-colour-mode-row').hidden"));
+    EXPECT_EQ(vcpOf("other", 0xDC), 3);
+}
+
+} // namespace
+} // namespace test
