@@ -86,8 +86,8 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
                                    "'Nothing was imported: C:\\\\Users\\\\User\\\\Documents\\\\missing.txml does not exist.'"))
         << answer();
 
-    // Colour mode 11 chosen with the keyboard and reset: its reset form reaches the monitor.
-    ASSERT_TRUE(choose("#playtone-reset-mode", "Colour mode 11"));
+    // Colour mode 11 (Scenery) chosen with the keyboard and reset: its reset form reaches the monitor.
+    ASSERT_TRUE(choose("#playtone-reset-mode", "Scenery"));
     chromium().click("#playtone-reset");
     EXPECT_TRUE(settles([] { return sent(0xDC, 0x10B); })) << vcpValuesSent("gaming", 0xDC).size();
     // Read again: the page hears when all the settings were read.

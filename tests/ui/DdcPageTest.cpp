@@ -6,11 +6,11 @@
 
 #include <DisplayInfo.h>
 #include <GammaFileIo.h>
+#include <IDataEvent.h>
 #include <IDdc.h>
 #include <IDisplay.h>
-#include <IStorage.h>
-#include <IDataEvent.h>
 #include <IEvent.h>
+#include <IStorage.h>
 #include <IVMKJob.h>
 #include <VcpEventArgs.h>
 #include <WorkResult.h>
@@ -25,11 +25,13 @@
 
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,6 +172,19 @@ TEST_F(DdcPageTest, TheMonitorWithoutDdcIsServedThroughTheGammaEmulation)
               LR"({"name":"ddc.vcp20","disp":2,"supported":1,"value":11,"values":["1","2","3","4","5","6","7","8","9","10"]})");
     EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"true");
     EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"true") << "the value it holds is no refusal";
+    // The one rule for page values holds for the emulation's controls too.
+    for (const auto& refused : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"ddc.vcp.2.16", L"abc"}, {L"ddc.vcp.2.16", L"150"}, {L"ddc.vcp.2.20", L"14"}, {L"ddc.vcp.2.96", L"1"}}) {
+        const std::wstring& member = refused.first;
+        const std::wstring& value = refused.second;
+        EXPECT_EQ(external(L"setData", {member, value}), L"false") << member.size() << " " << value.size();
+        EXPECT_TRUE(test::waitUntil([&] {
+            pump();
+            return lastUpdate(L"evt.value_refused").find(L"\"value\":\"" + value + L"\"") != std::wstring::npos;
+        }));
+    }
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.20", L"12"}), L"true") << "a user preset, whose gains it keeps";
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.20", L"11"}), L"true");
     drainWorker();
     EXPECT_EQ(aocRamp()[255], 58981); // 65535 + (0.3 - 0.5) * 0.5 * 65536 + 0.5, truncated
     const std::vector<uint8_t> file = test::fileBytes(aocSettingsFile());
