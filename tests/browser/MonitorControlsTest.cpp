@@ -29,7 +29,7 @@
 namespace test {
 namespace {
 
-constexpr const char* kDell = "dell-s2817q";
+constexpr const char* kDellResponder = "dell-s2817q";
 constexpr uint8_t kDdcCiAddress = 0x37;
 constexpr DWORD kAoc = 0x10002;
 constexpr const wchar_t* kDellOutput = L"\\\\.\\DISPLAY1";
@@ -181,8 +181,8 @@ TEST_F(MonitorControlsTest, AMonitorWithoutDdcIsSetThroughItsRampAndAWokenOneGet
 {
     sim::DdcCiResponder* dell = nullptr;
     OPEN_PAGE([&] {
-        dell = machine().component<sim::DdcCiMonitors>().responder(kDell);
-        machine().component<sim::DdcCiMonitors>().bus(kDell).detach(kDdcCiAddress);
+        dell = machine().component<sim::DdcCiMonitors>().responder(kDellResponder);
+        machine().component<sim::DdcCiMonitors>().bus(kDellResponder).detach(kDdcCiAddress);
     });
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-route').hidden && "
                                    "document.getElementById('brightness-value').textContent === '50'"))
@@ -192,7 +192,7 @@ TEST_F(MonitorControlsTest, AMonitorWithoutDdcIsSetThroughItsRampAndAWokenOneGet
     EXPECT_EQ(dellVcp(0x10), 75) << "the sleeping monitor is not written";
 
     // The monitor wakes and the next look finds it speaking DDC/CI.
-    machine().component<sim::DdcCiMonitors>().bus(kDell).attach(kDdcCiAddress, dell);
+    machine().component<sim::DdcCiMonitors>().bus(kDellResponder).attach(kDdcCiAddress, dell);
     std::shared_ptr<VMK::WorkOperation> look;
     ASSERT_TRUE(ddc().enumerate(&look, 0));
     look->wait(-1);
@@ -226,7 +226,7 @@ TEST_F(MonitorControlsTest, AMonitorWithoutDdcIsSetThroughItsRampAndAWokenOneGet
     EXPECT_TRUE(machineShows([&] { return rampOf(kAocOutput)[255] == 65535 && savedBrightness(kAoc) == 0.5; }));
     EXPECT_TRUE(waitForText("brightness-value", "50"));
     EXPECT_TRUE(waitForText("monitor-reset-answer", "The factory settings were restored."));
-    EXPECT_TRUE(writesOf(kDell, 0x04).empty());
+    EXPECT_TRUE(writesOf(kDellResponder, 0x04).empty());
 
     pressOn("monitor-current", "ArrowUp", 0x26);
     EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "
@@ -257,9 +257,9 @@ TEST_F(MonitorControlsTest, PresetsAreSavedAppliedCancelledExportedAndImportedAn
     EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find(evening) != std::string::npos; })) << fileText(presetFile);
 
     // The person changes the monitor at its buttons, then applies the preset and cancels it.
-    monitor(kDell).userSetValue(0x10, 30);
-    monitor(kDell).userSetValue(0x12, 20);
-    monitor(kDell).userSetValue(0x14, 8);
+    monitor(kDellResponder).userSetValue(0x10, 30);
+    monitor(kDellResponder).userSetValue(0x12, 20);
+    monitor(kDellResponder).userSetValue(0x14, 8);
     const auto held = std::make_shared<HoldJob>();
     ddc().post(0, held, nullptr);
     ASSERT_TRUE(held->waitUntilHeld());
@@ -274,9 +274,9 @@ TEST_F(MonitorControlsTest, PresetsAreSavedAppliedCancelledExportedAndImportedAn
                                    "document.getElementById('preset-running').hidden"))
         << text("preset-answer");
     // At most the value the monitor was being given when the cancel came; nothing after it.
-    EXPECT_LE(writesOf(kDell, 0x12, applied).size(), 1u);
-    EXPECT_TRUE(writesOf(kDell, 0x14, applied).empty());
-    EXPECT_TRUE(writesOf(kDell, 0x10, applied).empty());
+    EXPECT_LE(writesOf(kDellResponder, 0x12, applied).size(), 1u);
+    EXPECT_TRUE(writesOf(kDellResponder, 0x14, applied).empty());
+    EXPECT_TRUE(writesOf(kDellResponder, 0x10, applied).empty());
     EXPECT_EQ(dellVcp(0x10), 30);
     EXPECT_EQ(dellVcp(0x14), 8);
     // The page shows what the monitor holds.
@@ -309,12 +309,12 @@ TEST_F(MonitorControlsTest, PresetsAreSavedAppliedCancelledExportedAndImportedAn
     EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find(evening) != std::string::npos; })) << "kept";
 
     // Factory settings, asked for and confirmed.
-    monitor(kDell).userSetValue(0x10, 30);
+    monitor(kDellResponder).userSetValue(0x10, 30);
     const uint64_t reset = clock().nowUs();
     click("monitor-reset-ask");
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-reset-confirm').hidden"));
     click("monitor-reset-do");
-    EXPECT_TRUE(machineShows([&] { return writesOf(kDell, 0x04, reset) == std::vector<int>{1}; }));
+    EXPECT_TRUE(machineShows([&] { return writesOf(kDellResponder, 0x04, reset) == std::vector<int>{1}; }));
     EXPECT_EQ(dellVcp(0x10), 75);
     EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-reset-answer').textContent === "
                                    "'The factory settings were restored.' && "

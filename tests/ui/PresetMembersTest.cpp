@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kAoc = 0x10002;
+constexpr DWORD kAocWithoutDdc = 0x10002;
 
 class PresetMembersTest : public test::UiTest {
 protected:
@@ -49,7 +49,7 @@ TEST_F(PresetMembersTest, PresetsAreOfferedOnlyWhereTheMonitorSpeaksDdcCi)
         EXPECT_EQ(external(L"call", {call.command, call.argument}), L"") << "refused";
     }
 
-    dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId))->setCurrentDisplay(kAoc);
+    dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId))->setCurrentDisplay(kAocWithoutDdc);
     EXPECT_EQ(external(L"getData", {L"preset.names"}), LR"({"name":"preset.names","supported":0})");
     EXPECT_EQ(external(L"call", {L"preset.save", L"Evening"}), L"");
     EXPECT_EQ(external(L"call", {L"preset.cancel", L""}), L"1") << "a cancel is always taken";
