@@ -151,4 +151,43 @@ TEST_F(SendToPanelThroughProgramTest, TheTraysCommandsAndADragByTheTitleBarSnapA
     EXPECT_EQ(snaps_.count, 1);
 }
 
+// The DELL at 144 DPI, as a person who scales it by 150 % has it before the program starts.
+class ScaledDellThroughProgramTest : public SendToPanelThroughProgramTest {
+protected:
+    void SetUp() override
+    {
+        desktop().changeMonitorDpi(L"dell-s2817q", 144);
+        SendToPanelThroughProgramTest::SetUp();
+    }
+};
+
+TEST_F(ScaledDellThroughProgramTest, ADragOntoTheScaledDellsZoneFitsTheWindowWithItsBordersAtThatScale)
+{
+    VMK::IDesktopPartition* partition = VMK::partitionInterface();
+    trayCommand(kEnablePartition);
+    ASSERT_TRUE(waitUntil([partition] { return partition->isEnabled() && VMK::isPartitionOwner(); }));
+    trayCommand(kTwoColumnsOnTheFirstMonitor);
+    ASSERT_TRUE(waitUntil(
+        [&] { return partition->getLayout(1) == 1 && test::zoneCountOnDispatcher(execute(), 1) == 2; }));
+
+    // A window on the DELL, whose borders are measured at the DELL's scale, taken by its title bar.
+    const HWND window = createWindow({RECT{300, 400, 900, 800}});
+    mouse().press(sim::MouseButton::Left, 600, 415);
+    ASSERT_TRUE(waitUntil([] { return dragState() == VMK::DragTracker::kStarted; }));
+    mouse().moveTo(650, 600);
+    ASSERT_TRUE(waitUntil([] { return panelShown(); }));
+    const POINT over = test::overTheDellsRightZone(windowRect(panelWindow()));
+    mouse().moveTo(over.x, over.y);
+    // The right half of the DELL's work area above its 48-pixel taskbar is {1921, 0, 3840, 2112};
+    // at 144 DPI the window's invisible borders are 9 pixels on the left, right and bottom.
+    const Edges fitted{1912, 0, 3849, 2121};
+    EXPECT_TRUE(waitUntil([&] {
+        return previewShown() && edges(windowRect(VMK::GridOverlays::process().preview())) == fitted;
+    })) << testing::PrintToString(edges(windowRect(VMK::GridOverlays::process().preview())));
+    releaseAfterAMoment(over);
+    EXPECT_TRUE(waitUntil([&] { return edges(windowRect(window)) == fitted; }))
+        << testing::PrintToString(edges(windowRect(window)));
+    EXPECT_EQ(test::snappedZoneOnDispatcher(execute(), window), INT_PTR{0x102});
+}
+
 } // namespace
