@@ -37,7 +37,7 @@ protected:
     std::unique_ptr<VMK::Product> product_;
 };
 
-TEST_F(ServiceThroughProductTest, WithoutTheServiceAWindowMovesLocally)
+TEST_F(ServiceThroughProductTest, WithoutTheServiceAWindowMovesAndIsRestoredLocally)
 {
     auto watching = std::make_shared<test::WatchingPipe>();
     machine().component<sim::NamedPipes>().add(L"TAVOMonovue_DesktopPartition_Service_1", watching);
@@ -46,6 +46,13 @@ TEST_F(ServiceThroughProductTest, WithoutTheServiceAWindowMovesLocally)
     const HWND window = test::programWindow();
     EXPECT_FALSE(client->isHelperWindowPresent());
     EXPECT_TRUE(client->setWindowPos(window, nullptr, 10, 20, 300, 200, SWP_NOZORDER));
+    EXPECT_TRUE(placedAt(window, RECT{10, 20, 310, 220}));
+
+    // A minimised window comes back where it was before, not merely raised while still minimised.
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window));
+    EXPECT_TRUE(client->restoreWindow(window));
+    EXPECT_FALSE(IsIconic(window));
     EXPECT_TRUE(placedAt(window, RECT{10, 20, 310, 220}));
     EXPECT_EQ(watching->calls, 0);
 }
