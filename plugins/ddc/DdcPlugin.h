@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace VMK {
@@ -225,6 +226,10 @@ private:
     std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for
     // The newest value of each display and code on its way to the monitor; shared with the jobs.
     std::shared_ptr<DdcPendingWrites> m_pendingWrites = std::make_shared<DdcPendingWrites>();
+    MapLock m_readBackLock;               // guards m_readBacks
+    // The latest read of each display, code and queue that refresh() posted, while it may still
+    // wait in the DDC thread's queue: a read-back asked again before it ran replaces it.
+    std::map<std::tuple<int, int, int>, std::weak_ptr<WorkOperation>> m_readBacks;
     MapLock m_enumerationLock;            // guards the two fields below
     std::shared_ptr<DdcEnumerateJob> m_pendingEnumeration;   // the last enumeration posted
     std::shared_ptr<WorkOperation> m_pendingEnumerationToken; // and its operation

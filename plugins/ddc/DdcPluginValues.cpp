@@ -129,12 +129,28 @@ bool DdcPlugin::refresh(int display, std::list<int>& codes, int mode)
 {
     if (!admits(display))
         return false;
+    // A page asks for read-backs faster than a monitor answers (a slider moved with the keys): a
+    // read still waiting in the queue would read what is about to be written over, so the newest
+    // read-back of each display and code replaces it, and only that one reaches the monitor.
     std::vector<std::shared_ptr<WorkOperation>> tokens;
     for (const int code : codes) {
+        const auto key = std::make_tuple(display, code, mode);
+        {
+            MapLock::Guard guard(m_readBackLock);
+            const auto queued = m_readBacks.find(key);
+            if (queued != m_readBacks.end()) {
+                const std::shared_ptr<WorkOperation> read = queued->second.lock();
+                if (read && read->getState() == IWorkToken::kStateQueued)
+                    read->cancel();
+            }
+        }
         std::shared_ptr<WorkOperation> token;
         int type = 0, maximum = 0, current = 0;
-        if (getVcp(display, code, type, maximum, current, &token, mode) && token)
+        if (getVcp(display, code, type, maximum, current, &token, mode) && token) {
+            MapLock::Guard guard(m_readBackLock);
+            m_readBacks[key] = token;
             tokens.push_back(std::move(token));
+        }
     }
     if (tokens.empty())
         return true;

@@ -388,6 +388,30 @@ TEST_F(ValueTest, ARefreshAskedBeforeTheLatestWriteReportsNoOlderValue)
     EXPECT_EQ(vcpEvents.events(L"ddc_sync")[1].current, 70);
 }
 
+TEST_F(ValueTest, ReadBacksAskedFasterThanTheMonitorAnswersReachItOncePerCode)
+{
+    // The DDC thread is busy while a page sets the brightness ten times and reads it back after
+    // each, as a slider moved with the keyboard does.
+    auto hold = holdDdcThread();
+    clearBusLog("left");
+    vcpEvents.clear();
+    for (int step = 1; step <= 10; ++step) {
+        ASSERT_TRUE(ddc().setVcp(kLeft, 0x10, 60 + step, nullptr));
+        std::list<int> codes{0x10};
+        ASSERT_TRUE(ddc().refresh(kLeft, codes));
+    }
+    hold->release();
+    drainDdcThread();
+
+    // Only the newest value went out, and only the last read-back came in, with it.
+    EXPECT_EQ(setVcpOf("left", 0x10), (Writes{{0x10, 70}}));
+    EXPECT_EQ(getVcpOf("left", 0x10).size(), 1u);
+    ASSERT_TRUE(waitUntil([this] { return !vcpEvents.events(L"ddc_sync").empty(); }));
+    const auto synced = vcpEvents.events(L"ddc_sync");
+    ASSERT_EQ(synced.size(), 1u);
+    EXPECT_EQ(synced[0].current, 70);
+}
+
 TEST_F(ValueTest, AReadTheMonitorDoesNotAnswerChangesNothing)
 {
     readIntoCache(kLeft, 0x10);
