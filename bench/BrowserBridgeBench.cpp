@@ -11,101 +11,22 @@
 //   brightness (`setdata_calls_per_s`, what a slider drag can deliver) and the time from a
 //   setData until the program's update_Data with that value reaches the page
 //   (`setdata_to_update_median_ms`). Skipped without Chromium.
-#include <IPlugin.h>
-#include <BrowserPage.h>
-#include <maindialog/CTintwellDlg.h>
-#include <maindialog/InstalledPages.h>
-#include <Product.h>
-#include <ProductBuilders.h>
-#include <support/WaitUntil.h>
+#include "BridgeProgram.h"
 
 #include <HeadlessChromium.h>
 
-#include <sim/Machine.h>
-
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <future>
-#include <stdexcept>
-#include <thread>
 
 namespace {
 
-// The main dialog, run modally on a thread of its own as the program runs it.
-class DialogThread {
-public:
-    DialogThread()
-    {
-        std::promise<std::string> address;
-        std::future<std::string> ready = address.get_future();
-        thread_ = std::thread([this, &address] {
-            const std::wstring folder = VMK::InstalledPageFolder();
-            VMK::CTintwellDlg dialog(std::make_unique<browser::BrowserPage>(folder), nullptr,
-                                     folder + L"\\html\\index.html");
-            if (!dialog.create()) {
-                address.set_value({});
-                return;
-            }
-            window_ = dialog.hwnd();
-            page_ = static_cast<browser::BrowserPage*>(dialog.view());
-            address.set_value(page_.load()->entryAddress());
-            dialog.doModal();
-        });
-        address_ = ready.get();
-        if (address_.empty())
-            throw std::runtime_error("the page's dialog did not start");
-    }
-    ~DialogThread()
-    {
-        PostMessageW(window_, WM_CLOSE, 0, 0);
-        thread_.join();
-    }
-    // The first address; `freshAddress` hands out another one.
-    const std::string& address() const { return address_; }
-    std::string freshAddress() const { return page_.load()->entryAddress(); }
-
-private:
-    std::thread thread_;
-    std::atomic<HWND> window_{nullptr};
-    std::atomic<browser::BrowserPage*> page_{nullptr};
-    std::string address_;
-};
-
-// The default machine in a root of its own, removed afterwards, with the product started.
-class ScratchProgram {
-public:
-    ScratchProgram()
-        : root_(std::filesystem::temp_directory_path() / ("monovue-bridge-bench-" + std::to_string(GetCurrentProcessId())))
-    {
-        sim::Machine::Options options;
-        options.root = root_;
-        sim::Machine::start(options);
-        product_ = std::make_unique<VMK::Product>(nullptr, nullptr, VMK::productBuilders());
-        product_->start();
-        VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
-        running_ = ddc && test::waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; });
-    }
-    ~ScratchProgram()
-    {
-        product_->stop();
-        product_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    bool running() const { return running_; }
-
-private:
-    std::filesystem::path root_;
-    std::unique_ptr<VMK::Product> product_;
-    bool running_ = false;
-};
+using bench::DialogThread;
+using bench::ScratchProgram;
 
 void BM_GetDataOldClient(benchmark::State& state)
 {
@@ -115,70 +36,14 @@ void BM_GetDataOldClient(benchmark::State& state)
         return;
     }
     DialogThread dialog;
-    const std::string& address = dialog.address();
-    const size_t portStart = address.find(':', 5) + 1;
-    const size_t pathStart = address.find('/', portStart);
-    const int port = std::stoi(address.substr(portStart, pathStart - portStart));
-    const std::string host = "127.0.0.1:" + std::to_string(port);
-    // "/dialog/<number>": the dialog's addresses on the program's page server.
-    const std::string dialogPath = address.substr(pathStart, address.find("/.bridge/enter/") - pathStart);
-    // The first load exchanges the address's key for the page's cookie; the script numbers the copy.
-    std::string cookie;
-    std::string page;
-    {
-        httplib::Client client("127.0.0.1", port);
-        httplib::Result entered = client.Get(address.substr(pathStart).c_str(), httplib::Headers{{"Host", host}});
-        if (entered && entered->has_header("Set-Cookie")) {
-            cookie = entered->get_header_value("Set-Cookie");
-            cookie = cookie.substr(0, cookie.find(';'));
-        }
-        httplib::Result script = client.Get((dialogPath + "/.bridge/external.js").c_str(), httplib::Headers{{"Host", host}, {"Cookie", cookie}});
-        const std::string mark = "const page = ";
-        if (script && script->body.find(mark) != std::string::npos) {
-            const size_t number = script->body.find(mark) + mark.size();
-            page = script->body.substr(number, script->body.find(';', number) - number);
-        }
-    }
-    // The page's event stream: its first event hands out the session.
-    std::promise<std::string> session;
-    std::atomic<bool> stop{false};
-    std::thread events([&] {
-        httplib::Client client("127.0.0.1", port);
-        bool told = false;
-        std::string received;
-        client.Get((dialogPath + "/.bridge/events?page=" + page).c_str(), httplib::Headers{{"Host", host}, {"Cookie", cookie}},
-                   [&](const char* data, size_t length) {
-                       received.append(data, length);
-                       const size_t start = received.find("data: ");
-                       const size_t end = received.find("\n\n");
-                       if (!told && start != std::string::npos && end != std::string::npos) {
-                           told = true;
-                           session.set_value(nlohmann::json::parse(received.substr(start + 6, end - start - 6))
-                                                 .at("session")
-                                                 .get<std::string>());
-                       }
-                       return !stop.load();
-                   });
-        if (!told)
-            session.set_value({});
-    });
-    const std::string secret = session.get_future().get();
-    httplib::Client client("127.0.0.1", port);
-    const httplib::Headers headers{
-        {"Host", host}, {"Origin", "http://" + host}, {"Cookie", cookie}, {"X-Monovue-Session", secret}};
-    const std::string body = R"({"method":"getData","arguments":["ddc.vcp16"]})";
+    bench::PageClient page(dialog.address());
     for (auto _ : state) {
-        httplib::Result result = client.Post((dialogPath + "/.bridge/call").c_str(), headers, body, "application/json");
-        if (!result || result->status != 200 || result->body.find("ddc.vcp16") == std::string::npos) {
-            state.SkipWithError(("getData did not come back: " +
-                                 (result ? std::to_string(result->status) + " " + result->body : std::string("no answer")))
-                                    .c_str());
+        const std::optional<std::string> reply = page.call("getData", {"ddc.vcp16"});
+        if (!reply || reply->find("ddc.vcp16") == std::string::npos) {
+            state.SkipWithError(("getData did not come back: " + reply.value_or("no answer")).c_str());
             break;
         }
     }
-    // The stream ends at its next keep-alive.
-    stop = true;
-    events.join();
 }
 BENCHMARK(BM_GetDataOldClient)->Unit(benchmark::kMicrosecond);
 
