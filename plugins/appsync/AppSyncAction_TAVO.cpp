@@ -148,6 +148,10 @@ bool AppSyncAction_TAVO::apply(int display, const std::wstring& name)
     }
     if (value < 0)
         return false;
+    // The table in force is the shown monitor's family: its value for the name means another
+    // mode, or none, on a monitor of the other family, which does not list it.
+    if (!values.empty() && std::find(values.begin(), values.end(), value) == values.end())
+        return false;
     const std::wstring key = displayKey(display);
     std::wstring current;
     if (!key.empty())

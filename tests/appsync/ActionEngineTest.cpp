@@ -103,6 +103,11 @@ TEST_F(ActionEngineTest, OnlyApplicationKeyMonitorsListingTheModeAreWritten)
     product.ddc.values[{kOffice, 0xC6}] = 0x84;
     product.ddc.capabilities.erase({kOffice, 0xDC});
     EXPECT_FALSE(engine->apply(kOffice, L"Racing")) << "0xDC not in the capabilities";
+    // A commercial monitor under the gaming table, as when the gaming one is shown.
+    constexpr int commercial = 0x20002;
+    product.displays.add(commercial, L"OFFICE2");
+    product.ddc.addAppKeyMonitor(commercial, {0, 3, 11, 13, 21, 22, 23, 24});
+    EXPECT_FALSE(engine->apply(commercial, L"Racing")) << "17 is no mode it lists";
     EXPECT_TRUE(product.ddc.writesSoFar().empty());
 }
 

@@ -10,6 +10,8 @@
 
 #include <DisplayInfo.h>
 #include <GammaFileIo.h>
+#include <IAppSync.h>
+#include <IAppSyncAction.h>
 #include <IDdc.h>
 #include <IDisplay.h>
 #include <IStorage.h>
@@ -99,9 +101,11 @@ protected:
         for (int i = 0; i < times; ++i)
             chromium().pressKey(key, virtualKey);
     }
+    // Text typed into the field in place of what it held.
     void type(const std::string& id, const std::string& typed)
     {
         click(id);
+        chromium().evaluate("document.getElementById('" + id + "').select()");
         chromium().command("Input.insertText", {{"text", typed}});
     }
     std::vector<std::string> optionTexts(const std::string& id)
@@ -152,14 +156,18 @@ protected:
         dynamic_cast<VMK::IStorage&>(product()).getFolder(VMK::IStorage::kCommonDataFolder, folder);
         return folder;
     }
-    // The brightness the display's gamma settings file holds; -1 without the file.
-    double savedBrightness(DWORD display)
+    std::wstring gammaSettingsFile(DWORD display)
     {
         VMK::DisplayInfo record;
         displays().getDisplayInfo(display, record);
         std::wstring uid;
         displays().getUid(record, uid);
-        const std::vector<uint8_t> bytes = fileBytes(VMK::gammaFilePath(commonFolder(), uid, L"gdi.settings"));
+        return VMK::gammaFilePath(commonFolder(), uid, L"gdi.settings");
+    }
+    // The brightness the display's gamma settings file holds; -1 without the file.
+    double savedBrightness(DWORD display)
+    {
+        const std::vector<uint8_t> bytes = fileBytes(gammaSettingsFile(display));
         double brightness = -1;
         if (bytes.size() == 88)
             std::memcpy(&brightness, bytes.data() + 8, sizeof brightness);
@@ -227,6 +235,16 @@ TEST_F(MonitorControlsTest, AMonitorWithoutDdcIsSetThroughItsRampAndAWokenOneGet
     EXPECT_TRUE(waitForText("brightness-value", "50"));
     EXPECT_TRUE(waitForText("monitor-reset-answer", "The factory settings were restored."));
     EXPECT_TRUE(writesOf(kDellResponder, 0x04).empty());
+
+    // Contrast, moved with the keyboard, reaches the ramp too. A setting that cannot be saved
+    // (its file made read-only, as one another user wrote) is shown on the page.
+    ASSERT_TRUE(SetFileAttributesW(gammaSettingsFile(kAoc).c_str(), FILE_ATTRIBUTE_READONLY));
+    pressOn("contrast", "ArrowRight", 0x27, 2);
+    EXPECT_TRUE(machineShows([&] { return rampOf(kAocOutput)[128] == 33225; })) << rampOf(kAocOutput)[128]; // 128 * 257 * 1.01 + 0.5
+    EXPECT_TRUE(chromium().waitFor("!document.getElementById('monitor-save-failed').hidden && "
+                                   "document.getElementById('monitor-save-failed').textContent.includes('gdi.settings')"))
+        << text("monitor-save-failed");
+    EXPECT_EQ(savedBrightness(kAoc), 0.5);
 
     pressOn("monitor-current", "ArrowUp", 0x26);
     EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "
@@ -308,14 +326,49 @@ TEST_F(MonitorControlsTest, PresetsAreSavedAppliedCancelledExportedAndImportedAn
     EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
     EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find(evening) != std::string::npos; })) << "kept";
 
-    // Factory settings, asked for and confirmed.
+    // A second preset: the one chosen in the list with the keyboard is the one deleted.
+    type("preset-name", "Night");
+    click("preset-save");
+    ASSERT_TRUE(waitForText("preset-answer", "Saved the monitor's values.")) << text("preset-answer");
+    const std::vector<std::string> names = optionTexts("preset-list");
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(chosenText("preset-list"), "Evening");
+    if (names[1] == "Night")
+        pressOn("preset-list", "ArrowDown", 0x28);
+    else
+        pressOn("preset-list", "ArrowUp", 0x26);
+    ASSERT_EQ(chosenText("preset-list"), "Night");
+    click("preset-delete");
+    ASSERT_TRUE(waitForText("preset-answer", "Deleted \"Night\".")) << text("preset-answer");
+    EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
+    EXPECT_TRUE(machineShows([&] {
+        const std::string kept = fileText(presetFile);
+        return kept.find(evening) != std::string::npos && kept.find("Night") == std::string::npos;
+    })) << fileText(presetFile);
+
+    // Contrast and colour preset, moved with the keyboard, reach the monitor.
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('contrast').value === '75' && "
+                                   "document.getElementById('colour-mode').value === '5'"));
+    pressOn("contrast", "ArrowLeft", 0x25, 5);
+    EXPECT_TRUE(machineShows([&] { return dellVcp(0x12) == 70; })) << dellVcp(0x12);
+    pressOn("colour-mode", "ArrowDown", 0x28);
+    EXPECT_TRUE(machineShows([&] { return dellVcp(0x14) == 8; })) << dellVcp(0x14);
+    EXPECT_TRUE(waitForText("colour-mode-answer", "9300 K"));
+
+    // Factory settings: asked for and kept first, which writes nothing; then asked for and
+    // confirmed, which brings every setting back.
     monitor(kDellResponder).userSetValue(0x10, 30);
     const uint64_t reset = clock().nowUs();
     click("monitor-reset-ask");
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-reset-confirm').hidden"));
+    click("monitor-reset-keep");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-reset-confirm').hidden && "
+                                   "!document.getElementById('monitor-reset-ask').hidden"));
+    click("monitor-reset-ask");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-reset-confirm').hidden"));
     click("monitor-reset-do");
     EXPECT_TRUE(machineShows([&] { return writesOf(kDellResponder, 0x04, reset) == std::vector<int>{1}; }));
-    EXPECT_EQ(dellVcp(0x10), 75);
+    EXPECT_EQ((std::vector<int>{dellVcp(0x10), dellVcp(0x12), dellVcp(0x14)}), (std::vector<int>{75, 75, 5}));
     EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-reset-answer').textContent === "
                                    "'The factory settings were restored.' && "
                                    "document.getElementById('brightness-answer').textContent === '75'"))
@@ -368,6 +421,17 @@ TEST_F(BrandColourModesTest, AColourModeIsChosenByNameAndEveryPageNamesItAlike)
     pressOn("monitor-colour-mode", "ArrowDown", 0x28, 4);
     EXPECT_TRUE(machineShows([&] { return vcpOf("gaming", 0xDC) == 19; })) << vcpOf("gaming", 0xDC);
     EXPECT_TRUE(waitForText("monitor-colour-mode-answer", "FPS"));
+    EXPECT_EQ(vcpOf("commercial", 0xDC), 21);
+
+    // When the person returns to the desktop, application sync's restore action sets its mode
+    // ("Racing" unless the person named another) over one chosen here, on a monitor that lists
+    // that mode; the commercial monitor lists no "Racing" (17) and keeps its choice.
+    auto* appSync = dynamic_cast<VMK::IAppSync*>(product().getPlugin(VMK::kAppSyncPluginId));
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_NE(appSync->getAction(), nullptr);
+    EXPECT_TRUE(appSync->getAction()->restoreAll(0));
+    EXPECT_TRUE(machineShows([&] { return vcpOf("gaming", 0xDC) == 17; })) << vcpOf("gaming", 0xDC);
+    EXPECT_TRUE(waitForText("monitor-colour-mode-value", "Racing")) << text("monitor-colour-mode-value");
     EXPECT_EQ(vcpOf("commercial", 0xDC), 21);
 
     // The other maker's monitor lists modes but keeps them closed: none is offered.
