@@ -182,10 +182,11 @@ private:
     if (!openPage(__VA_ARGS__))                                                                                \
         SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
 
-// The DELL is asleep when the program looks for monitors: it and the AOC, which never speaks
-// DDC/CI, are set through their gamma ramps. Once the DELL answers, it speaks for itself with a
-// neutral ramp; the AOC keeps its emulation, its settings file and its own readings.
-TEST_F(MonitorControlsTest, AMonitorWithoutDdcIsSetThroughItsRampAndAWokenOneGetsANeutralRamp)
+// One browser session on the default machine. The DELL is asleep when the program looks for
+// monitors: it and the AOC, which never speaks DDC/CI, are set through their gamma ramps. Once
+// the DELL answers, it speaks for itself with a neutral ramp; the AOC keeps its emulation, its
+// settings file and its own readings. Then the DELL's presets and factory settings.
+TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWithPresetsAndFactorySettings)
 {
     sim::DdcCiResponder* dell = nullptr;
     OPEN_PAGE([&] {
@@ -247,18 +248,17 @@ TEST_F(MonitorControlsTest, AMonitorWithoutDdcIsSetThroughItsRampAndAWokenOneGet
     EXPECT_EQ(savedBrightness(kAoc), 0.5);
 
     pressOn("monitor-current", "ArrowUp", 0x26);
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "
                                    "document.getElementById('brightness-answer').textContent === '75'"))
         << chromium().evaluate("document.body.innerText").dump();
     std::ofstream(buildFolder() + "/monitor-page-gamma.png", std::ios::binary) << chromium().screenshot();
-}
 
-// A preset saved from the DELL's values, applied with its progress and cancelled midway (the
-// monitor's bus held, so that the cancel comes while the apply waits for it), applied whole,
-// exported, deleted and imported again; then the monitor's factory settings.
-TEST_F(MonitorControlsTest, PresetsAreSavedAppliedCancelledExportedAndImportedAndTheFactorySettingsRestored)
-{
-    OPEN_PAGE();
+    // Presets, offered now that the DELL speaks DDC/CI: one saved from its values (its contrast
+    // set back first), applied with its progress and cancelled midway (the monitor's bus held,
+    // so that the cancel comes while the apply waits for it), applied whole, exported, deleted
+    // and imported again; then the monitor's factory settings.
+    ddc().setVcp(0x10001, 0x12, 75, nullptr);
+    ASSERT_TRUE(machineShows([&] { return dellVcp(0x12) == 75; }));
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden && "
                                    "document.getElementById('brightness-answer').textContent === '75'"))
         << chromium().evaluate("document.body.innerText").dump();
