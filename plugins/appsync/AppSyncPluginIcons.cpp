@@ -106,7 +106,7 @@ void AppSyncPlugin_TAVO::exportIcons(const AppTuningRecord* records, int count)
     for (int i = 0; i < count; ++i) {
         const std::wstring key = RecordText(records[i].key);
         // The page loads "<display name>.png" whatever the source's format.
-        const std::wstring file = IconFilePath(m_iconFolder, RecordText(records[i].name));
+        const std::wstring file = BrandIconFilePath(m_iconFolder, RecordText(records[i].name), records[i].id);
         if (exportDroppedIcon(m_iconFolder, key, file))
             continue;
         HICON logo = nullptr;

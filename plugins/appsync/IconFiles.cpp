@@ -82,4 +82,9 @@ std::wstring IconFilePath(const std::wstring& folder, const std::wstring& name)
     return folder + L"\\" + safePathComponent(name) + L".png";
 }
 
+std::wstring BrandIconFilePath(const std::wstring& folder, const std::wstring& displayName, int id)
+{
+    return IconFilePath(folder, displayName.empty() ? std::to_wstring(id) : displayName);
+}
+
 } // namespace VMK

@@ -22,5 +22,8 @@ bool SavePictureFileAsPng(const std::wstring& from, const std::wstring& to);
 // "<folder>\<name>.png", the name made one path component: names come from window titles,
 // version resources, manifests and dropped files, and must not leave the folder.
 std::wstring IconFilePath(const std::wstring& folder, const std::wstring& name);
+// The brand's icon of a record: named by its display name, or by its id when it has none, so that
+// records without a name do not share one file.
+std::wstring BrandIconFilePath(const std::wstring& folder, const std::wstring& displayName, int id);
 
 } // namespace VMK

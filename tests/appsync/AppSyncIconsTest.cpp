@@ -147,6 +147,23 @@ TEST_F(AppSyncIconsTest, TheBrandNamesIconsByDisplayNameAndKeepsEveryNameInTheFo
     EXPECT_FALSE(exists(common + L"\\Painter.png"));
 }
 
+// Records without a display name are named by their id: one shared ".png" would show the last
+// one's icon beside all of them.
+TEST_F(AppSyncIconsTest, TheBrandNamesTheIconOfARecordWithoutADisplayNameByItsId)
+{
+    start();
+    const int painter = store(test::kPainterImage, L"", L"Racing");
+    const int calculator = store(test::kCalculatorImage, L"", L"Racing");
+    ASSERT_NE(painter, calculator);
+    exportAll();
+    const auto painterIcon = pngAt(iconFolder() + L"\\" + std::to_wstring(painter) + L".png");
+    const auto calculatorIcon = pngAt(iconFolder() + L"\\" + std::to_wstring(calculator) + L".png");
+    ASSERT_TRUE(painterIcon && calculatorIcon);
+    EXPECT_EQ(painterIcon->centre, kPainterIconColor);
+    EXPECT_NE(calculatorIcon->centre, kPainterIconColor);
+    EXPECT_FALSE(exists(iconFolder() + L"\\.png"));
+}
+
 TEST_F(AppSyncIconsTest, TheBaseNamesIconsByRecordId)
 {
     start(VMK::pluginBuilderOf<BaseIconsPlugin>());

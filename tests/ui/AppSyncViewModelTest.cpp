@@ -113,6 +113,13 @@ TEST_F(AppSyncViewModelTest, NamesFromOtherProgramsGiveTextAParserAccepts)
     EXPECT_EQ(brand["configs"][2]["appname"], narrow(longName)) << "long names come out whole";
     EXPECT_EQ(brand["configs"][2]["icon_filename"], narrow(kIconFolder) + "\\" + narrow(longName) + ".png");
 
+    // Without a display name the icon is the record's own, named by its id as the writer names it.
+    product.appSync.add(L"", L"Standard");
+    const auto unnamed = nlohmann::json::parse(narrow(config(*make())));
+    ASSERT_EQ(unnamed["configs"].size(), 4u);
+    EXPECT_EQ(unnamed["configs"][3]["icon_filename"],
+              narrow(kIconFolder) + "\\" + std::to_string(unnamed["configs"][3]["id"].get<int>()) + ".png");
+
     product.appSync.actions.push_back(L"Back\\slash \"mode\"");
     const auto base = nlohmann::json::parse(narrow(config(*make<VMK::AppSyncVM>())));
     EXPECT_EQ(base["configs"][0]["appname"], narrow(awkward));

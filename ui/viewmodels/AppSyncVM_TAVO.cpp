@@ -99,7 +99,7 @@ bool AppSyncVM_TAVO::buildConfigJson(int display, std::wstring& out)
         out += record.nopoll != 0 ? L"\"nopoll\":1, " : L"\"nopoll\":0, ";
         out += L"\"appname\":" + JsonHelper::quote(name) + L", ";
         out += L"\"preset\":" + JsonHelper::quote(RecordText(record.action)) + L", ";
-        out += L"\"icon_filename\":" + JsonHelper::quote(IconFilePath(folder, name)) + L", \t\"presets\": [\n";
+        out += L"\"icon_filename\":" + JsonHelper::quote(BrandIconFilePath(folder, name, record.id)) + L", \t\"presets\": [\n";
         out += presets;
         out += L"\t]\n";
         out += i + 1 == records.size() ? L"}\n" : L"},\n";
