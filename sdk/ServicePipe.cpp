@@ -5,11 +5,15 @@
 
 namespace {
 
+// The server may learn who asks, never act as the asker: whoever serves the pipe before it has
+// been checked must not be able to impersonate the user.
+constexpr DWORD kIdentifyOnly = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
 HANDLE OpenPipe(const char* pipeName, DWORD timeoutMs, DWORD& error)
 {
-    HANDLE pipe = CreateFileA(pipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE pipe = CreateFileA(pipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kIdentifyOnly, nullptr);
     if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY && WaitNamedPipeA(pipeName, timeoutMs))
-        pipe = CreateFileA(pipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        pipe = CreateFileA(pipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, kIdentifyOnly, nullptr);
     error = pipe == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     return pipe;
 }

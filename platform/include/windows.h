@@ -30,5 +30,6 @@
 #include "win32/placement.h"
 #include "win32/overlapped.h"
 #include "win32/sessions.h"
+#include "win32/security.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);

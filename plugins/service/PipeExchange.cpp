@@ -1,5 +1,7 @@
 #include "PipeExchange.h"
 
+#include "PipeServerCheck.h"
+
 namespace VMK {
 namespace {
 
@@ -18,15 +20,15 @@ struct ExchangeHandles {
 
 } // namespace
 
-std::optional<DWORD> exchangeOnPipe(const std::wstring& pipe, const void* request, DWORD requestSize, void* reply,
-                                    DWORD replySize, DWORD waitMs)
+std::optional<DWORD> exchangeOnPipe(const std::wstring& pipe, const std::wstring& serviceName, const void* request,
+                                    DWORD requestSize, void* reply, DWORD replySize, DWORD waitMs)
 {
     if (!WaitNamedPipeW(pipe.c_str(), waitMs))
         return std::nullopt;
     ExchangeHandles handles;
     handles.pipe = CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OVERLAPPED, nullptr);
-    if (handles.pipe == INVALID_HANDLE_VALUE)
+                               FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    if (handles.pipe == INVALID_HANDLE_VALUE || !IsServedByService(handles.pipe, pipe, serviceName))
         return std::nullopt;
     DWORD mode = PIPE_READMODE_MESSAGE;
     if (!SetNamedPipeHandleState(handles.pipe, &mode, nullptr, nullptr))

@@ -52,6 +52,11 @@ void ServicePlugin::init()
     enterState(kPluginRunning);
 }
 
+std::wstring ServicePlugin::serviceName() const
+{
+    return product() ? product()->getServiceName(kServiceName) : std::wstring();
+}
+
 std::wstring ServicePlugin::sessionPipe(int nameIndex) const
 {
     DWORD session = 0;
@@ -66,7 +71,7 @@ std::wstring ServicePlugin::sessionPipe(int nameIndex) const
 bool ServicePlugin::transactWithRetries(const std::wstring& pipe, ServiceRequest& request, int tries)
 {
     for (int attempt = 1; attempt <= tries; ++attempt) {
-        if (ServiceTransport::transact(pipe, request))
+        if (ServiceTransport::transact(pipe, serviceName(), request))
             return true;
         if (attempt < tries)
             Sleep(kRetryPauseMs);
@@ -98,8 +103,7 @@ bool ServicePlugin::sendGeneric(ServiceRequest& request)
         return false;
     // Without a manager to open (a locked-down machine) the request still goes out.
     if (SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)) {
-        const std::wstring serviceName = product()->getServiceName(kServiceName);
-        SC_HANDLE service = OpenServiceW(manager, serviceName.c_str(), SERVICE_USER_DEFINED_CONTROL);
+        SC_HANDLE service = OpenServiceW(manager, serviceName().c_str(), SERVICE_USER_DEFINED_CONTROL);
         if (!service) {
             traceInfo(L"Failed to open services\n");
             CloseServiceHandle(manager);
@@ -121,8 +125,7 @@ bool ServicePlugin::isServiceInstalled()
         return known == 2;
     bool installed = false;
     if (SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)) {
-        const std::wstring serviceName = product() ? product()->getServiceName(kServiceName) : std::wstring();
-        if (SC_HANDLE service = OpenServiceW(manager, serviceName.c_str(), SERVICE_USER_DEFINED_CONTROL)) {
+        if (SC_HANDLE service = OpenServiceW(manager, serviceName().c_str(), SERVICE_USER_DEFINED_CONTROL)) {
             installed = true;
             CloseServiceHandle(service);
         }

@@ -97,8 +97,10 @@ public:
 private:
     // "<name>_<session id>", at most 300 characters.
     std::wstring sessionPipe(int nameIndex) const;
+    // The companion service's name, whose process alone may serve its pipes.
+    std::wstring serviceName() const;
     // Up to `tries` transactions, 100 ms apart after each failed one; true when one succeeded.
-    static bool transactWithRetries(const std::wstring& pipe, ServiceRequest& request, int tries);
+    bool transactWithRetries(const std::wstring& pipe, ServiceRequest& request, int tries);
     // The request of a one-byte flag command (the byte widened to an int32 at `offset`).
     bool sendFlag(int command, uint8_t flag, size_t offset = ServiceRequest::kPayloadOffset);
     bool sendTexts(int command, const wchar_t* first, const wchar_t* second, const wchar_t* third);

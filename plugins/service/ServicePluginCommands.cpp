@@ -136,7 +136,7 @@ bool ServicePlugin::sendItemList(const std::vector<ServiceItem>& items)
     const std::wstring pipe = sessionPipe(kListPipeName);
     for (int attempt = 1; attempt <= kListTries; ++attempt) {
         uint8_t reply[kListSize] = {};
-        const auto read = exchangeOnPipe(pipe, list, sizeof list, reply, sizeof reply, kListWaitMs);
+        const auto read = exchangeOnPipe(pipe, serviceName(), list, sizeof list, reply, sizeof reply, kListWaitMs);
         if (read && *read >= 12)
             return intOf(reply, 8) == 1;
         if (attempt < kListTries)

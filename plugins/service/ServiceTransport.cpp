@@ -21,7 +21,7 @@ ProtectMemory protectionFunction(const char* name)
 
 } // namespace
 
-bool ServiceTransport::transact(const std::wstring& pipe, ServiceRequest& request)
+bool ServiceTransport::transact(const std::wstring& pipe, const std::wstring& serviceName, ServiceRequest& request)
 {
     auto sent = ServiceFrame::frame(request);
     ServiceFrame::scramble(sent.data(), ServiceFrame::kSentSize);
@@ -30,7 +30,8 @@ bool ServiceTransport::transact(const std::wstring& pipe, ServiceRequest& reques
         protect(sent.data(), ServiceFrame::kSentSize, CRYPTPROTECTMEMORY_CROSS_PROCESS);
 
     uint8_t reply[ServiceFrame::kReceiveSize] = {};
-    const auto read = exchangeOnPipe(pipe, sent.data(), ServiceFrame::kSentSize, reply, sizeof reply, kWaitMs);
+    const auto read =
+        exchangeOnPipe(pipe, serviceName, sent.data(), ServiceFrame::kSentSize, reply, sizeof reply, kWaitMs);
     if (!read || *read < ServiceFrame::kSentSize)
         return false;
     ProtectMemory unprotect = protectionFunction("CryptUnprotectMemory");

@@ -14,9 +14,10 @@ public:
     // How long a transaction waits for a pipe instance, and then for the reply.
     static constexpr DWORD kWaitMs = 15000;
 
-    // False, the record unchanged, for every failure: no instance, no reply in time, a reply
-    // shorter than a frame or longer than 544 bytes, one that cannot be unprotected, a wrong sum.
-    static bool transact(const std::wstring& pipe, ServiceRequest& request);
+    // False, the record unchanged, for every failure: no instance, a server that is not the
+    // service `serviceName`, no reply in time, a reply shorter than a frame or longer than 544
+    // bytes, one that cannot be unprotected, a wrong sum.
+    static bool transact(const std::wstring& pipe, const std::wstring& serviceName, ServiceRequest& request);
 };
 
 } // namespace VMK

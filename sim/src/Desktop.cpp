@@ -83,6 +83,7 @@ Desktop::Desktop(Machine& machine)
     // The window manager's own process scales with the system (the desktop window's DPI).
     ProcessTraits system;
     system.dpiAwareness = DpiAwareness::System;
+    system.localSystem = true;
     systemProcess_ = startProcess(L"C:\\Windows\\System32\\csrss.exe", std::move(system));
     if (const std::optional<Rect> display = primaryDisplay(machine))
         screen_ = *display;

@@ -37,4 +37,19 @@ std::vector<std::shared_ptr<PipeServerInstance>> NamedPipes::instances(const std
     return found->second;
 }
 
+void NamedPipes::connected(Connection connection)
+{
+    std::lock_guard lock(mutex_);
+    // A long-running program connects again and again: only the latest are kept.
+    if (connections_.size() == kKeptConnections)
+        connections_.erase(connections_.begin());
+    connections_.push_back(std::move(connection));
+}
+
+std::vector<NamedPipes::Connection> NamedPipes::connections() const
+{
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
 } // namespace sim

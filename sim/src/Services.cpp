@@ -89,7 +89,10 @@ bool Services::start(const std::wstring& name)
 
 void Services::launch(Service& service)
 {
-    service.status = {true, desktop_.startProcess(service.image)};
+    // A service runs under the account Windows gives services unless told otherwise.
+    Desktop::ProcessTraits traits;
+    traits.localSystem = true;
+    service.status = {true, desktop_.startProcess(service.image, std::move(traits))};
     if (service.program)
         service.program->started(service.status.processId);
 }

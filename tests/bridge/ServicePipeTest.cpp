@@ -6,6 +6,7 @@
 #include <MonitorDeviceEdid.h>
 #include <ServicePipe.h>
 
+#include <sim/NamedPipes.h>
 #include <sim/Services.h>
 
 #include <string>
@@ -47,6 +48,10 @@ TEST_F(ServicePipeTest, TheServicesOwnPipeAnswers)
     std::string reply;
     EXPECT_EQ(enumDisplays("VmkService", reply), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(reply, "1");
+    // The service may learn who asks, never act as the asker.
+    const auto connections = machine().component<sim::NamedPipes>().connections();
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_EQ(connections[0].allowed, sim::NamedPipes::Impersonation::Identification);
     EXPECT_EQ(enumDisplays("OtherService", reply), DWORD(ERROR_SERVICE_DOES_NOT_EXIST));
     machine().component<sim::Services>().stop(L"VmkService");
     EXPECT_EQ(enumDisplays("VmkService", reply), DWORD(ERROR_SERVICE_NOT_ACTIVE));

@@ -36,7 +36,7 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
         if (disposition != OPEN_EXISTING)
             return fail(ERROR_INVALID_PARAMETER);
         DWORD error = ERROR_SUCCESS;
-        const HANDLE client = win32::pipes::openClient(pipe, access, (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0, error);
+        const HANDLE client = win32::pipes::openClient(pipe, access, flagsAndAttributes, error);
         SetLastError(error);
         return client;
     }

@@ -111,11 +111,11 @@ BOOL callPipe(const std::wstring& path, LPVOID inBuffer, DWORD inBufferSize, LPV
     if (name.empty())
         return failed(ERROR_BAD_PATHNAME);
     DWORD error = ERROR_SUCCESS;
-    HANDLE pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, false, error);
+    HANDLE pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, 0, error);
     if (pipe == INVALID_HANDLE_VALUE && error == ERROR_PIPE_BUSY) {
         if (!waitForPipe(path, timeOut))
             return FALSE;
-        pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, false, error);
+        pipe = openClient(name, GENERIC_READ | GENERIC_WRITE, 0, error);
     }
     if (pipe == INVALID_HANDLE_VALUE)
         return failed(error);

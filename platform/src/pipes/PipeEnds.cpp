@@ -377,34 +377,57 @@ std::wstring pipeNameOf(const std::wstring& path)
     return path.substr(kPrefix.size());
 }
 
-HANDLE openClient(const std::wstring& name, DWORD access, bool overlapped, DWORD& error)
+namespace {
+
+sim::NamedPipes::Impersonation allowedImpersonation(DWORD flagsAndAttributes)
+{
+    using Impersonation = sim::NamedPipes::Impersonation;
+    if (!(flagsAndAttributes & SECURITY_SQOS_PRESENT))
+        return Impersonation::Impersonation;
+    switch (flagsAndAttributes & SECURITY_DELEGATION) {
+    case SECURITY_ANONYMOUS: return Impersonation::Anonymous;
+    case SECURITY_IDENTIFICATION: return Impersonation::Identification;
+    case SECURITY_IMPERSONATION: return Impersonation::Impersonation;
+    default: return Impersonation::Delegation;
+    }
+}
+
+} // namespace
+
+HANDLE openClient(const std::wstring& name, DWORD access, DWORD flagsAndAttributes, DWORD& error)
 {
     // The services that run serve their pipes from the machine's start.
     sim::Machine::current().component<sim::Services>();
-    const auto instances = namespaceOfMachine().instances(name);
+    sim::NamedPipes& pipes = namespaceOfMachine();
+    const bool overlapped = (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0;
+    const auto instances = pipes.instances(name);
     if (instances.empty()) {
         error = ERROR_FILE_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
     for (const auto& instance : instances) {
+        const sim::NamedPipes::Connection connection{name, GetCurrentProcessId(), instance->processId(),
+                                                     allowedImpersonation(flagsAndAttributes)};
         if (auto responder = std::dynamic_pointer_cast<sim::PipeResponder>(instance)) {
+            pipes.connected(connection);
             error = ERROR_SUCCESS;
             return kernel::addHandle(std::make_shared<PipeClientEnd>(std::move(responder), name, access, overlapped));
         }
         auto program = std::dynamic_pointer_cast<ProgramInstance>(instance);
         if (!program)
             continue;
-        std::shared_ptr<Connection> connection;
+        std::shared_ptr<Connection> joined;
         {
             std::lock_guard guard(kernel::lock());
             InstanceState& state = *program->state();
             if (!state.serverOpen || state.connection)
                 continue;
-            state.connection = connection = std::make_shared<Connection>();
+            state.connection = joined = std::make_shared<Connection>();
             kernel::notifyAll();
         }
+        pipes.connected(connection);
         error = ERROR_SUCCESS;
-        return kernel::addHandle(std::make_shared<PipeClientEnd>(std::move(program), std::move(connection), access, overlapped));
+        return kernel::addHandle(std::make_shared<PipeClientEnd>(std::move(program), std::move(joined), access, overlapped));
     }
     error = ERROR_PIPE_BUSY;
     return INVALID_HANDLE_VALUE;

@@ -165,8 +165,9 @@ private:
 
 // "\\.\pipe\<name>" (without regard to case): the name; empty for anything else.
 std::wstring pipeNameOf(const std::wstring& path);
-// Opens the client end of a pipe (CreateFile on a pipe name); ERROR_FILE_NOT_FOUND without an
-// instance, ERROR_PIPE_BUSY when every instance serves another client.
-HANDLE openClient(const std::wstring& name, DWORD access, bool overlapped, DWORD& error);
+// Opens the client end of a pipe (CreateFile on a pipe name, with its flags: overlapped
+// operation, the security quality of service); ERROR_FILE_NOT_FOUND without an instance,
+// ERROR_PIPE_BUSY when every instance serves another client.
+HANDLE openClient(const std::wstring& name, DWORD access, DWORD flagsAndAttributes, DWORD& error);
 
 } // namespace win32::pipes

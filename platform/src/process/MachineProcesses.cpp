@@ -21,6 +21,7 @@ ProcessRecord pseudoProcess(DWORD id, const wchar_t* name)
     record.id = id;
     record.exeName = name;
     record.protectedProcess = true;
+    record.localSystem = true;
     return record;
 }
 
@@ -42,6 +43,7 @@ ProcessRecord simulatedProcess(const sim::Desktop::Process& process, bool window
     record.exeName = fileNameOf(process.imagePath);
     record.protectedProcess = process.traits.accessDenied;
     record.is64Bit = windows64Bit && process.traits.is64Bit;
+    record.localSystem = process.traits.localSystem;
     record.modules.push_back(process.imagePath);
     record.modules.insert(record.modules.end(), process.traits.modules.begin(), process.traits.modules.end());
     return record;

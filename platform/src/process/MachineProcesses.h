@@ -19,6 +19,8 @@ struct ProcessRecord {
     bool protectedProcess = false;
     // A 64-bit process on 64-bit Windows.
     bool is64Bit = false;
+    // Runs as LocalSystem rather than as the interactive user.
+    bool localSystem = false;
     // Full paths of the loaded modules, the image first.
     std::vector<std::wstring> modules;
 };

@@ -1,5 +1,6 @@
 // Handles to processes: OpenProcess, the image name and, through psapi, the modules.
 #include "MachineProcesses.h"
+#include "ProcessTokens.h"
 
 #include "kernel/Kernel.h"
 
@@ -85,6 +86,20 @@ HANDLE WINAPI OpenProcess(DWORD access, BOOL /*inheritHandle*/, DWORD processId)
     if (access & PROCESS_QUERY_INFORMATION)
         access |= PROCESS_QUERY_LIMITED_INFORMATION;
     return win32::kernel::addHandle(std::make_shared<ProcessObject>(std::move(*record), access));
+}
+
+BOOL WINAPI OpenProcessToken(HANDLE handle, DWORD desiredAccess, PHANDLE token)
+{
+    if (!token) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *token = nullptr;
+    const auto process = processWith(handle, PROCESS_QUERY_LIMITED_INFORMATION);
+    if (!process)
+        return FALSE;
+    *token = win32::process::addTokenHandle(process->record.localSystem, desiredAccess);
+    return TRUE;
 }
 
 DWORD WINAPI GetProcessId(HANDLE handle)

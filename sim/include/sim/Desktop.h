@@ -52,6 +52,9 @@ public:
         // A program started from its file: a close request (WM_SYSCOMMAND SC_CLOSE) to one of its
         // windows ends it, unless it is hung.
         bool closesOnRequest = false;
+        // Runs under the LocalSystem account, as services and the system's own processes do,
+        // instead of the interactive user's.
+        bool localSystem = false;
     };
 
     struct Process {

@@ -53,6 +53,17 @@ private:
 
 class NamedPipes : public Component {
 public:
+    // How far a client let the pipe's server act as the client (the security quality of service
+    // of its CreateFile); a client that said nothing lets the server impersonate it.
+    enum class Impersonation { Anonymous, Identification, Impersonation, Delegation };
+    // A client's connection to an instance, as the pipe namespace saw it.
+    struct Connection {
+        std::wstring name;
+        uint32_t clientProcessId;
+        uint32_t serverProcessId;
+        Impersonation allowed;
+    };
+
     explicit NamedPipes(Machine&) {}
 
     // `name` is the part after "\\.\pipe\"; names are compared without regard to case.
@@ -60,12 +71,17 @@ public:
     void remove(const PipeServerInstance* instance);
     // The instances of a name, oldest first.
     std::vector<std::shared_ptr<PipeServerInstance>> instances(const std::wstring& name) const;
+    // The latest client connections (up to kKeptConnections), oldest first.
+    static constexpr size_t kKeptConnections = 64;
+    void connected(Connection connection);
+    std::vector<Connection> connections() const;
 
 private:
     static std::wstring key(const std::wstring& name);
 
     mutable std::mutex mutex_;
     std::map<std::wstring, std::vector<std::shared_ptr<PipeServerInstance>>> pipes_;
+    std::vector<Connection> connections_;
 };
 
 } // namespace sim
