@@ -301,7 +301,7 @@ bool CIntelDDCDriver::GetRange(VMKSDK::IDisplay* display, int code, int* type, i
         return false;
     }
     ULONG handle = 0;
-    if (!openMccs(block.displayNumber, &handle))
+    if (!openMccs(block.displayNumber, &handle, code))
         return false;
     const ULONG width = widthOf(code);
     ULONG values[3] = {};
@@ -335,7 +335,7 @@ bool CIntelDDCDriver::sendVcpCommand(VMKSDK::IDisplay* display, int code, int va
         return false;
     }
     ULONG handle = 0;
-    if (!openMccs(block.displayNumber, &handle))
+    if (!openMccs(block.displayNumber, &handle, code))
         return false;
     ULONG error = 0;
     try {
@@ -350,9 +350,19 @@ bool CIntelDDCDriver::sendVcpCommand(VMKSDK::IDisplay* display, int code, int va
     return true;
 }
 
-bool CIntelDDCDriver::openMccs(int displayNumber, ULONG* handle)
+bool CIntelDDCDriver::answersFor(ULONG handle, int probeCode)
 {
-    if (const ULONG cached = m_handleCache.Handle(displayNumber)) {
+    ULONG type = 0;
+    ULONG error = 0;
+    return SUCCEEDED(m_cui->GetMccsType(handle, static_cast<ULONG>(probeCode), widthOf(probeCode), &type, &error));
+}
+
+bool CIntelDDCDriver::openMccs(int displayNumber, ULONG* handle, int probeCode)
+{
+    // Whoever made the shared section writes its slots: a value there is used only once the
+    // library has taken it.
+    const ULONG cached = m_handleCache.Handle(displayNumber);
+    if (cached && answersFor(cached, probeCode)) {
         DebugLog("[IntelDDCDriver::OpenMccs] return cached mccs handle: %d\n", static_cast<int>(cached));
         *handle = cached;
         return true;
@@ -371,6 +381,18 @@ bool CIntelDDCDriver::openMccs(int displayNumber, ULONG* handle)
     } catch (const _com_error&) {
         DebugLog("[IntelDDCDriver::OpenMccs] Fail to open MCCS, Error Code: %d.\n", static_cast<int>(error));
         return false;
+    }
+    if (cached) {
+        if (!answersFor(*handle, probeCode)) {
+            // The library refuses the code, not the cached handle: that one stays, and the use
+            // fails as it would have.
+            m_cui->CloseMccs(*handle);
+            *handle = cached;
+            return true;
+        }
+        DebugLog("[IntelDDCDriver::OpenMccs] dropped cached mccs handle %d, which the library does not know\n",
+                 static_cast<int>(cached));
+        m_handleCache.ClearHandle(displayNumber, cached);
     }
     if (m_handleCache.KeepsHandles() && CIntelMccsHandleCache::SlotOf(displayNumber)) {
         m_handleCache.SetHandle(displayNumber, *handle);
@@ -405,7 +427,9 @@ bool CIntelDDCDriver::generateCapString(int displayNumber, std::string& text)
         return false;
     const std::uint32_t monitorId = m_monitorIds[static_cast<size_t>(displayNumber - 1)];
     ULONG handle = 0;
-    if (!openMccs(displayNumber, &handle))
+    // A capabilities string reads no single code: the handle is tried with the VCP version, which
+    // every MCCS monitor answers.
+    if (!openMccs(displayNumber, &handle, DdcCi::kVcpVersionCode))
         return false;
     GUID guid = IntelCui::kMccsGuid;
     auto fail = [&] {

@@ -57,7 +57,11 @@ private:
     bool sendCommandMccs(VMKSDK::IDisplay* display, const unsigned char* message, int length);
     bool getDataMccs(VMKSDK::IDisplay* display, unsigned char* reply, int length);
     bool sendVcpCommand(VMKSDK::IDisplay* display, int code, int value);
-    bool openMccs(int displayNumber, ULONG* handle);
+    // The display's MCCS handle: the shared cache's when the library answers for it with
+    // `probeCode` (any process may have written the slot), else one the library opens now.
+    bool openMccs(int displayNumber, ULONG* handle, int probeCode);
+    // Whether the library takes the handle for a read of the code's type.
+    bool answersFor(ULONG handle, int probeCode);
     bool closeMccs(int displayNumber, ULONG handle, bool force);
     bool generateCapString(int displayNumber, std::string& text);
     // The version request and its reply, `attempts` times; true when a version 1 to 3 came back.

@@ -230,6 +230,36 @@ TEST_F(IntelDdcTest, MccsHandlesAreSharedWithASecondProcessWhichClosesOnlyItsOwn
     EXPECT_EQ(cache.view[0], 0u);
 }
 
+// Whoever made the section writes its slots: a handle read from it is used once the library
+// takes it, and one it does not is dropped for a handle the library opens.
+TEST_F(IntelDdcTest, AHandleFromTheSharedSectionIsUsedOnlyOnceTheLibraryTakesIt)
+{
+    SharedCache cache;
+    ASSERT_NE(cache.view, nullptr);
+    CIntelDDCDriver driver;
+    ASSERT_TRUE(driver.LoadLib());
+    cache.view[1 + 1] = 0x7777; // the Dell's slot, with a value the library never gave
+    int type = 0, value = 0, maximum = 0;
+    ASSERT_TRUE(driver.GetRange(intelDisplay(kDellPort), 0x10, &type, &value, &maximum));
+    EXPECT_EQ(value, 75);
+    EXPECT_EQ(cui().mccsOpens(), 1u);
+    const std::uint32_t opened = cache.slot(1);
+    EXPECT_NE(opened, 0x7777u);
+    EXPECT_TRUE(cui().mccsHandleOpen(opened));
+
+    // A code the monitor lacks fails with the library's own handle, which stays; the handle
+    // opened to tell the two apart is closed again.
+    EXPECT_FALSE(driver.GetRange(intelDisplay(kDellPort), 0xE9, &type, &value, &maximum));
+    EXPECT_EQ(cache.slot(1), opened);
+    EXPECT_EQ(cui().mccsOpens(), 2u);
+    EXPECT_TRUE(cui().mccsHandleOpen(opened));
+    EXPECT_FALSE(cui().mccsHandleOpen(opened + 1));
+
+    ASSERT_TRUE(driver.GetRange(intelDisplay(kDellPort), 0x12, &type, &value, &maximum));
+    EXPECT_EQ(value, 50);
+    EXPECT_EQ(cui().mccsOpens(), 2u) << "the library's handle served the next read";
+}
+
 TEST_F(IntelDdcTest, WithoutTheSharedSectionEveryReadOpensAndClosesItsHandle)
 {
     CIntelDDCDriver driver;
