@@ -182,6 +182,19 @@ TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
     EXPECT_TRUE(chromium().waitFor("document.querySelectorAll('#profile-list input[value=Night]').length === 1"));
     EXPECT_EQ(profileValue(mode, L"Night", L"Contrast"), static_cast<DWORD>(before + 1));
 
+    // A file of more profiles than one import takes (in another mode than the page's): the page
+    // says how many were left out.
+    std::string bulk = "<tintwell>";
+    for (int i = 0; i < 1002; ++i)
+        bulk += "<profile><name>Bulk" + std::to_string(i) + "</name><mode>" + std::to_string(mode == 7 ? 6 : 7) +
+                "</mode></profile>";
+    const std::wstring bulkFile = L"C:\\Users\\User\\Documents\\bulk.profile";
+    ASSERT_TRUE(test::writeFileText(bulkFile, bulk + "</tintwell>"));
+    machine().component<sim::FileDialogs>().answerNext(bulkFile);
+    chromium().evaluate("document.getElementById('profile-import').click()");
+    EXPECT_TRUE(chromium().waitFor(
+        "document.getElementById('profile-answer').textContent.includes('first 1,000 are taken from one file: 2 more')"));
+
     // A file that is no profile file: said so on the page.
     const std::wstring notProfiles = L"C:\\Users\\User\\Documents\\notes.profile";
     ASSERT_TRUE(test::writeFileText(notProfiles, "not a profile"));

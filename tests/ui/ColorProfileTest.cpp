@@ -384,6 +384,31 @@ TEST_F(ColorProfileTest, ImportSavesEveryListableProfileOfTheFirstRoot)
                                                 L"\\7\\Night"}));
 }
 
+TEST_F(ColorProfileTest, AnImportTakesTheFirstThousandProfilesAndCountsTheRest)
+{
+    std::string text = "<?xml version=\"1.0\"?><tintwell>";
+    for (int i = 0; i < 1003; ++i)
+        text += "<profile><name>P" + std::to_string(i) + "</name><mode>6</mode><contrast>" + std::to_string(i % 50) +
+                "</contrast></profile>";
+    const std::wstring path = kFolder + L"many.xml";
+    writeFile(path, text + "</tintwell>");
+
+    VMK::ColorProfile profile;
+    size_t skipped = 0;
+    ASSERT_TRUE(profile.importFile(path, &skipped));
+    EXPECT_EQ(skipped, 3u);
+    EXPECT_EQ(number(key(L"6\\P999"), L"Contrast"), 999 % 50);
+    EXPECT_FALSE(exists(key(L"6\\P1000")));
+    HKEY mode = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key(L"6").c_str(), 0, KEY_READ, &mode), ERROR_SUCCESS);
+    DWORD profiles = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(mode, nullptr, nullptr, nullptr, &profiles, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(mode);
+    EXPECT_EQ(profiles, 1000u);
+}
+
 TEST_F(ColorProfileTest, AFileThatCannotBeReadImportsNothing)
 {
     struct Case {

@@ -110,6 +110,22 @@ TEST_F(MainDialogProfileFilesTest, AProfileGoesOutToAFileAndComesBackFromIt)
     EXPECT_EQ(shown[1].flags & OFN_FILEMUSTEXIST, DWORD(OFN_FILEMUSTEXIST));
 }
 
+TEST_F(MainDialogProfileFilesTest, AnImportOfMoreThanAThousandProfilesTellsThePageHowManyItSkipped)
+{
+    std::string text = "<?xml version=\"1.0\"?><tintwell>";
+    for (int i = 0; i < 1002; ++i)
+        text += "<profile><name>Bulk" + std::to_string(i) + "</name><mode>6</mode></profile>";
+    const std::wstring path = kDocuments + L"\\bulk.profile";
+    ASSERT_TRUE(test::writeFileText(path, text + "</tintwell>"));
+    mainPage().clearCalls();
+    dialogs().answerNext(path);
+    js(L"jsImportProfiles", {number(kGamerMode)});
+    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_import\",\"result\":\"done\",\"file\":\"" +
+                                                jsonPath(path) + L"\",\"skipped\":2}"));
+    EXPECT_TRUE(test::userKeyExists(L"Profiles\\6\\Bulk999"));
+    EXPECT_FALSE(test::userKeyExists(L"Profiles\\6\\Bulk1000"));
+}
+
 TEST_F(MainDialogProfileFilesTest, AFileThatIsNoProfileFileFailsAndChangesNoProfile)
 {
     saveGamerProfile(L"Kept", 3);

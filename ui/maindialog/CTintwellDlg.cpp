@@ -494,6 +494,8 @@ void CTintwellDlg::sendProfileFileNotice(const wchar_t* name, const ProfileFileO
     JsonHelper json(name);
     json.AddValue(L"result", outcome.result == Result::done ? L"done" : L"failed");
     json.AddValue(L"file", outcome.path);
+    if (outcome.skipped)
+        json.addInt(L"skipped", static_cast<int>(outcome.skipped));
     sendToPage(*m_presenter, json);
 }
 

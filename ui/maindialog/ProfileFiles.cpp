@@ -3,6 +3,7 @@
 #include "dialog/FileNameDialog.h"
 #include "profiles/ColorProfile.h"
 
+#include <DebugPrint.h>
 #include <KnownFolders.h>
 
 #include <commdlg.h>
@@ -41,7 +42,14 @@ ProfileFileOutcome ImportProfileFile(HWND owner)
     request.flags = OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     const std::optional<std::wstring> path = askFileName(request);
     ColorProfile profile;
-    return outcomeOf(path, path && profile.importFile(*path));
+    size_t skipped = 0;
+    ProfileFileOutcome outcome = outcomeOf(path, path && profile.importFile(*path, &skipped));
+    outcome.skipped = skipped;
+    if (skipped)
+        DebugPrint(L"Imported the first %u profiles of %s and skipped %u more\n",
+                   static_cast<unsigned>(ColorProfile::kMaxImportedProfiles), path->c_str(),
+                   static_cast<unsigned>(skipped));
+    return outcome;
 }
 
 ProfileFileOutcome ExportProfileFile(HWND owner, int32_t mode, const std::wstring& names)

@@ -4,6 +4,7 @@
 // files. Main thread.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,10 +14,11 @@ struct ProfileFileOutcome {
     enum class Result { cancelled, done, failed };
     Result result = Result::cancelled;
     std::wstring path; // the file the user chose; empty when cancelled
+    size_t skipped = 0; // profiles an import left out for the bound on one import
 };
 
-// Imports every profile of the chosen file. A missing, unreadable or unparsable file fails and
-// changes no profile.
+// Imports the profiles of the chosen file, at most ColorProfile::kMaxImportedProfiles of them.
+// A missing, unreadable or unparsable file fails and changes no profile.
 ProfileFileOutcome ImportProfileFile(HWND owner);
 // Writes the profiles of `mode` named in the comma-separated `names` to the chosen file; fails
 // when the file cannot be written, leaving an earlier file of that name as it was.

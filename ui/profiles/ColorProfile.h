@@ -3,6 +3,7 @@
 // gamma and RGB values kept per mode under the product key in the user hive, six of them built
 // in, and exchanged with other installations as XML files. A plain record that the dialog's
 // page methods fill and save in place; every call runs on the main thread.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,11 +45,15 @@ public:
     // when the mode has no built-in profile.
     bool applyBuiltIn();
 
-    // Saves every profile of a profile file to the key its own mode and name select, skipping
+    // Saves the profiles of a profile file to the key its own mode and name select, skipping
     // those that could never be listed (a mode outside kFirstMode..kLastMode, a backslash in the
-    // name). False, and nothing written, when the file is missing, unreadable or not XML. Uses
-    // the record as its working record.
-    bool importFile(const std::wstring& path);
+    // name). Only the first kMaxImportedProfiles profiles of a file are taken; `skipped`, when
+    // given, receives how many came after them. False, and nothing written, when the file is
+    // missing, unreadable or not XML. Uses the record as its working record.
+    bool importFile(const std::wstring& path, size_t* skipped = nullptr);
+    // More profiles than any page lists in a useful way; a file with more is someone else's
+    // data, and taking all of it would keep the dialog busy for as long as it holds.
+    static constexpr size_t kMaxImportedProfiles = 1000;
     // Writes the profiles of `mode` named in the comma-separated `names` to a profile file that
     // replaces `path` only once it is whole. Uses the record as its working record.
     bool exportFile(int32_t mode, const std::wstring& path, const std::wstring& names);

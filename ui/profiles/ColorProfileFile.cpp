@@ -48,15 +48,24 @@ bool isListableMode(int32_t mode)
 
 } // namespace
 
-bool ColorProfile::importFile(const std::wstring& path)
+bool ColorProfile::importFile(const std::wstring& path, size_t* skipped)
 {
+    if (skipped)
+        *skipped = 0;
     pugi::xml_document document;
     // A file without any element (empty, only text) is no XML file at all.
     if (loadXmlFile(path, document) != XmlFileLoad::Loaded || !document.document_element())
         return false;
+    size_t taken = 0;
     for (const pugi::xml_node& element : document.child("tintwell").children()) {
         if (element.type() != pugi::node_element)
             continue;
+        if (taken == kMaxImportedProfiles) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
+        ++taken;
         clear();
         name = CutToUtf16Units(fromUtf8(element.child("name").child_value()), kMaxNameLength);
         mode = numberChild(element, "mode");

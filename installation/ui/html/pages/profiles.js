@@ -126,7 +126,9 @@
 
   const fileOutcomes = {
     "evt.profile_import": {
-      done: (file) => "The profiles of " + file + " were imported.",
+      done: (file, skipped) =>
+        "The profiles of " + file + " were imported." +
+        (skipped > 0 ? " Only the first 1,000 are taken from one file: " + skipped + " more were skipped." : ""),
       failed: (file) => file + " is missing or is not a profile file. No profile was changed."
     },
     "evt.profile_export": {
@@ -138,7 +140,7 @@
   function fileNotice(notice) {
     const outcome = fileOutcomes[notice.name][notice.result];
     if (!outcome) return;
-    document.getElementById("profile-answer").textContent = outcome(String(notice.file));
+    document.getElementById("profile-answer").textContent = outcome(String(notice.file), Number(notice.skipped) || 0);
     if (notice.name === "evt.profile_import" && notice.result === "done") readProfiles();
   }
 
