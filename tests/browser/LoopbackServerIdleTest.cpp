@@ -51,6 +51,9 @@ bool fallQuiet(const std::set<std::string>& ids)
 
 TEST(LoopbackServerIdleTest, TheListenerAndAKeptAliveConnectionSleepUntilARequestOrTheStop)
 {
+    // A runtime may start a thread of its own with the process's first other thread (a
+    // sanitizer's does): one made and ended first keeps it out of the server's count.
+    std::thread([] {}).join();
     const std::set<std::string> before = threadIds();
     LoopbackHttpServer::Limits limits;
     limits.trustedPatience = std::chrono::minutes(10); // the connection outlives any wait here

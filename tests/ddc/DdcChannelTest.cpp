@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <list>
 #include <thread>
 
@@ -234,7 +235,6 @@ TEST_F(LaptopChannelTest, ABuiltInPanelKnownToWmiKeepsTheBackEnd)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            removeRootAtExit();
             test::NativeSwitch nativeSwitch;
             product().ddcPlugin = &nativeSwitch;
 
@@ -246,7 +246,12 @@ TEST_F(LaptopChannelTest, ABuiltInPanelKnownToWmiKeepsTheBackEnd)
             const bool externalRead = external.getVcpValues(0xDF, nullptr);
             std::fprintf(stderr, "panel read %d, switches %d; external read %d, switches %d\n", panelRead,
                          switchesAfterPanel, externalRead, nativeSwitch.switches);
-            std::exit(0);
+            // Out at once, past the exit handlers and static destructors, which would free the
+            // machine under the product's threads still running (a window's message loop).
+            std::error_code ignored;
+            std::filesystem::remove_all(machine().root(), ignored);
+            std::fflush(stderr);
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "panel read 0, switches 0; external read 0, switches 1");
 }
