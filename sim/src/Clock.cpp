@@ -3,7 +3,8 @@
 namespace sim {
 
 Clock::Clock(double speed, uint64_t uptimeMs, int64_t bootUnixMs, int utcOffsetMinutes)
-    : speed_(speed > 0 ? speed : 1.0),
+    : startUs_(uptimeMs * 1000),
+      speed_(speed > 0 ? speed : 1.0),
       hostBase_(Host::now()),
       machineBaseUs_(uptimeMs * 1000),
       bootUnixMs_(bootUnixMs),

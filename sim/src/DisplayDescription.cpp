@@ -270,4 +270,27 @@ DisplayState DisplayDescription::read(pugi::xml_node displays)
     return state;
 }
 
+std::vector<PlugEvent> DisplayDescription::readPlugSchedule(pugi::xml_node displays, const DisplayState& state)
+{
+    std::vector<PlugEvent> events;
+    size_t index = 0;
+    for (pugi::xml_node adapter : displays.children("adapter"))
+        for (pugi::xml_node monitor : adapter.children("monitor")) {
+            if (index >= state.monitors.size())
+                break;
+            const std::wstring& id = state.monitors[index++].id;
+            for (pugi::xml_node unplugged : monitor.children("unplugged")) {
+                const uint32_t from = unsignedAttribute(unplugged, "from-ms", 0, 0, 0xFFFFFFFF);
+                events.push_back(PlugEvent{from, id, false});
+                if (unplugged.attribute("for-ms"))
+                    events.push_back(PlugEvent{from + uint64_t{unsignedAttribute(unplugged, "for-ms", 0, 1, 0xFFFFFFFF)},
+                                               id, true});
+            }
+        }
+    // Stable: what happens at one time happens in the order the description gives it.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const PlugEvent& a, const PlugEvent& b) { return a.atMs < b.atMs; });
+    return events;
+}
+
 } // namespace sim

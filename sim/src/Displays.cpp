@@ -53,6 +53,7 @@ Displays::Displays(Machine& machine) : machine_(machine), state_(DisplayDescript
 {
     for (const DisplayMonitor& monitor : state_.monitors)
         everConnected_.push_back(monitor.connected);
+    plugSchedule_ = DisplayDescription::readPlugSchedule(machine.description().child("displays"), state_);
 }
 
 DisplayState Displays::state() const

@@ -346,7 +346,6 @@ TEST(DdcCiDescriptionTest, MalformedSectionsAreRefusedWithTheirReason)
     const char* broken[] = {
         R"(<ddcci><vcp code="1G"/></ddcci>)",
         R"(<ddcci><vcp code="10" kind="slider"/></ddcci>)",
-        R"(<ddcci><vcp code="10" max="10" current="11"/></ddcci>)",
         R"(<ddcci><vcp code="10"/><vcp code="10"/></ddcci>)",
         R"(<ddcci vcp-version="two"/>)",
         R"(<ddcci early-read="sometimes"/>)",
@@ -355,6 +354,11 @@ TEST(DdcCiDescriptionTest, MalformedSectionsAreRefusedWithTheirReason)
         R"(<ddcci><capabilities end="never">vcp(10)</capabilities></ddcci>)",
         R"(<ddcci><capabilities trailing-nul="yes">vcp(10)</capabilities></ddcci>)",
         R"(<ddcci><vcp code="14" values="05 XX"/></ddcci>)",
+        R"(<ddcci><capabilities segment-bytes="0"/></ddcci>)",
+        R"(<ddcci><capabilities segment-bytes="33"/></ddcci>)",
+        R"(<ddcci stale-every="x"/>)",
+        R"(<ddcci drop-writes-within-ms="-1"/>)",
+        R"(<ddcci><asleep from-ms="soon"/></ddcci>)",
     };
     for (const char* xml : broken) {
         pugi::xml_document document;

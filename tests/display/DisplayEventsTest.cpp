@@ -81,6 +81,42 @@ TEST_F(DisplayEventsTest, ListenersHearEveryChange)
     EXPECT_EQ(heard[1].arrived, std::vector<std::wstring>{L"dell"});
 }
 
+// A monitor its description unplugs 2 s after the start and plugs in again 3 s later, twice.
+class ScheduledPluggingTest : public test::MachineTest {
+protected:
+    ScheduledPluggingTest()
+        : MachineTest(1.0, R"(<machine name="t"><clock stepped="true"/><displays><adapter name="GPU" sources="2">
+             <monitor id="left"/>
+             <monitor id="right"><unplugged from-ms="2000" for-ms="3000"/><unplugged from-ms="9000"/></monitor>
+           </adapter></displays></machine>)")
+    {
+    }
+    uint64_t sinceStartMs() { return (clock().nowUs() - clock().startUs()) / 1000; }
+};
+
+TEST_F(ScheduledPluggingTest, TheMachineUnplugsAndPlugsTheMonitorAtTheDescribedTimes)
+{
+    // The machine follows its schedule from the first look at the displays.
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+    struct Moment {
+        uint64_t atMs;
+        int monitors;
+    };
+    for (const Moment moment : {Moment{1900, 2}, {2100, 1}, {4900, 1}, {5100, 2}, {8900, 2}, {9100, 1}, {20000, 1}}) {
+        Sleep(static_cast<DWORD>(moment.atMs - sinceStartMs()));
+        EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), moment.monitors) << moment.atMs << " ms after the start";
+    }
+    const std::vector<sim::DisplayChange> changes = machine().component<sim::Displays>().changes();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].removed, std::vector<std::wstring>{L"right"});
+    EXPECT_EQ(changes[1].arrived, std::vector<std::wstring>{L"right"});
+    EXPECT_EQ(changes[2].removed, std::vector<std::wstring>{L"right"});
+    const uint64_t startMs = clock().startUs() / 1000;
+    EXPECT_EQ(changes[0].timeMs - startMs, 2000u);
+    EXPECT_EQ(changes[1].timeMs - startMs, 5000u);
+    EXPECT_EQ(changes[2].timeMs - startMs, 9000u);
+}
+
 TEST_F(DisplayEventsTest, UnknownMonitorsAreAnError)
 {
     EXPECT_THROW(displays().plug(L"nobody"), std::invalid_argument);

@@ -1,5 +1,7 @@
 #include "DisplayModel.h"
 
+#include "display/PlugSchedule.h"
+
 #include <sim/Machine.h>
 #include <sim/Text.h>
 
@@ -18,7 +20,10 @@ constexpr uintptr_t kMonitorHandleBase = 0x00650001;
 
 sim::Displays& displays()
 {
-    return sim::Machine::current().component<sim::Displays>();
+    sim::Machine& machine = sim::Machine::current();
+    sim::Displays& current = machine.component<sim::Displays>();
+    followPlugSchedule(machine, current);
+    return current;
 }
 
 void copyText(WCHAR* target, size_t capacity, std::wstring_view text)

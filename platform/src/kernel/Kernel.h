@@ -79,6 +79,11 @@ DWORD acquireFirst(const std::vector<std::shared_ptr<Object>>& objects, DWORD th
 // The calling thread's id; threads the platform did not create get one on first use.
 DWORD currentThreadId();
 
+// Runs `routine` on a thread of the machine's own (it has no handle): counted as a thread of the
+// machine from the call on, so that stepped time cannot move past what it waits for before it
+// first runs.
+void startMachineThread(std::function<void()> routine);
+
 // Called once for every thread of the process that ends: on that thread as it exits, or on the
 // terminating thread for a thread ended by TerminateThread. Registered once per area at start.
 void onThreadExit(std::function<void(DWORD threadId)> listener);

@@ -169,6 +169,17 @@ std::shared_ptr<ThreadObject> currentThreadObject()
     return t_current.object;
 }
 
+void startMachineThread(std::function<void()> routine)
+{
+    auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
+    object->resumed = true;
+    ++g_liveThreads;
+    std::thread([object, routine = std::move(routine)] {
+        t_current.object = object;
+        routine();
+    }).detach();
+}
+
 int liveThreadCount()
 {
     return g_liveThreads;

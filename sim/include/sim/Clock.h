@@ -30,6 +30,8 @@ public:
     // Machine time since boot.
     uint64_t nowUs() const;
     uint64_t nowMs() const { return nowUs() / 1000; }
+    // The machine time at which the clock started: what a description's times are counted from.
+    uint64_t startUs() const noexcept { return startUs_; }
 
     double speed() const;
     // Speeds the machine up (50 makes 5000 ms of machine time pass in 100 ms).
@@ -75,6 +77,7 @@ private:
     // With mutex_ held: makes the current machine time the base, measured from now on.
     void rebaseLocked();
 
+    const uint64_t startUs_;
     mutable std::mutex mutex_;
     double speed_;
     bool stepped_ = false;

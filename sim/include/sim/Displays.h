@@ -34,6 +34,14 @@ struct DisplayChange {
     std::vector<std::wstring> removed;
 };
 
+// A plugging the description schedules: the monitor is unplugged or plugged in again at a
+// machine time counted from the machine's start.
+struct PlugEvent {
+    uint64_t atMs = 0;
+    std::wstring monitorId;
+    bool plugIn = false;
+};
+
 // A gamma ramp loaded into a source's output.
 struct GammaRecord {
     uint64_t timeMs = 0;
@@ -81,6 +89,10 @@ public:
     // Every ramp loaded, oldest first.
     std::vector<GammaRecord> gammaHistory() const;
 
+    // What the description's <unplugged> elements schedule, in time order. Whoever runs the
+    // machine's time (the platform) carries it out through plug() and unplug().
+    const std::vector<PlugEvent>& plugSchedule() const noexcept { return plugSchedule_; }
+
     // Every change so far, oldest first.
     std::vector<DisplayChange> changes() const;
     // Called, on the thread that made the change and without the lock, after each change.
@@ -111,6 +123,7 @@ private:
     std::vector<GammaRecord> gammaHistory_;
     std::vector<DisplayChange> changes_;
     std::vector<std::function<void(const DisplayChange&)>> listeners_;
+    std::vector<PlugEvent> plugSchedule_;
 };
 
 } // namespace sim

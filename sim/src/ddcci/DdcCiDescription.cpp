@@ -97,8 +97,8 @@ VcpFeature parseFeature(pugi::xml_node vcp)
     if (const char* text = vcp.attribute("busy-ms").value(); *text)
         feature.busyMs = parseNumber(text, 600000, where + " busy-ms");
     feature.table = parseHexList<uint8_t>(vcp.attribute("bytes").value(), 0xFF, where + " byte");
-    if (feature.kind != VcpFeature::Kind::Table && feature.current > feature.maximum && !feature.momentary)
-        malformedElement("ddcci", where + ": current is above max");
+    // A current value above the maximum stays: some monitors answer so (a version of 2.1 with a
+    // maximum of 0, a value whose maximum they report as 0xFF), and a host must cope with it.
     return feature;
 }
 
@@ -166,6 +166,22 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         description.colourModeCode = static_cast<uint8_t>(parseHex(text, 0xFF, "colour-mode-code"));
     if (const char* text = ddcci.attribute("corrupt-every").value(); *text)
         description.corruptEvery = parseNumber(text, 1000, "corrupt-every");
+    if (const char* text = ddcci.attribute("stale-every").value(); *text)
+        description.staleEvery = parseNumber(text, 1000, "stale-every");
+    if (const char* text = ddcci.attribute("drop-writes-within-ms").value(); *text)
+        description.dropWritesWithinMs = parseNumber(text, 60000, "drop-writes-within-ms");
+    if (const char* text = capabilities.attribute("segment-bytes").value(); *text) {
+        description.segmentBytes = parseNumber(text, kMaxSegmentBytes, "capabilities segment-bytes");
+        if (description.segmentBytes == 0)
+            malformedElement("ddcci", "capabilities segment-bytes must be at least 1");
+    }
+    for (pugi::xml_node asleep : ddcci.children("asleep")) {
+        DdcCiAsleep period;
+        period.fromMs = parseNumber(asleep.attribute("from-ms").as_string("0"), 0xFFFFFFFF, "asleep from-ms");
+        if (const char* text = asleep.attribute("for-ms").value(); *text)
+            period.forMs = parseNumber(text, 0xFFFFFFFF, "asleep for-ms");
+        description.asleep.push_back(period);
+    }
     return description;
 }
 

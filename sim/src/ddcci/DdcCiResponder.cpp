@@ -39,7 +39,7 @@ constexpr uint8_t kOrientation = 0xAA;
 constexpr uint16_t kNoNewValues = 0x01;
 constexpr uint16_t kNewValuesPresent = 0x02;
 
-// A segment of capabilities or table data carries at most this many bytes.
+// A segment of table data carries at most this many bytes.
 constexpr size_t kSegmentBytes = 32;
 
 std::vector<uint8_t> padded(std::vector<uint8_t> bytes, size_t length)
@@ -74,7 +74,13 @@ bool DdcCiResponder::receive(const std::vector<uint8_t>& bytes)
 {
     const uint64_t now = clock_.nowUs();
     std::lock_guard lock(mutex_);
-    if (now < busyUntilUs_ || now < workingUntilUs_)
+    if (asleepAt(now) || now < busyUntilUs_)
+        return false;
+    if (dropsWrite(bytes, now)) {
+        reply_.reset();
+        return true;
+    }
+    if (now < workingUntilUs_)
         return false;
     // A message that is not well framed is ignored; the host then reads a null message.
     reply_.reset();
@@ -89,6 +95,25 @@ bool DdcCiResponder::receive(const std::vector<uint8_t>& bytes)
     return true;
 }
 
+bool DdcCiResponder::asleepAt(uint64_t nowUs) const
+{
+    const uint64_t sinceStartMs = (nowUs - std::min(nowUs, clock_.startUs())) / 1000;
+    return std::any_of(description_.asleep.begin(), description_.asleep.end(),
+                       [&](const DdcCiAsleep& period) { return period.covers(sinceStartMs); });
+}
+
+bool DdcCiResponder::dropsWrite(const std::vector<uint8_t>& bytes, uint64_t nowUs)
+{
+    const bool setVcp = bytes.size() == 7 && bytes[0] == kHostSource && bytes[1] == (kLengthFlag | 4) &&
+                        bytes[2] == kSetVcp && ddcCiChecksum(kDisplayAddress, bytes, bytes.size()) == 0;
+    if (!setVcp || description_.dropWritesWithinMs == 0)
+        return false;
+    const bool tooSoon = lastWriteUs_ && nowUs - *lastWriteUs_ < description_.dropWritesWithinMs * 1000ull;
+    if (tooSoon)
+        lastWriteUs_ = nowUs;
+    return tooSoon;
+}
+
 void DdcCiResponder::handle(const std::vector<uint8_t>& payload, uint64_t nowUs)
 {
     if (payload.empty())
@@ -96,8 +121,10 @@ void DdcCiResponder::handle(const std::vector<uint8_t>& payload, uint64_t nowUs)
     const size_t size = payload.size();
     switch (payload[0]) {
     case kGetVcp:
-        if (size == 2)
+        if (size == 2) {
             getVcp(payload[1], nowUs);
+            mixUpReply();
+        }
         break;
     case kSetVcp:
         if (size == 4)
@@ -113,16 +140,31 @@ void DdcCiResponder::handle(const std::vector<uint8_t>& payload, uint64_t nowUs)
         }
         break;
     case kCapabilitiesRequest:
-        if (size == 3)
+        if (size == 3) {
             capabilitiesSegment(static_cast<uint16_t>(payload[1] << 8 | payload[2]), nowUs);
+            mixUpReply();
+        }
         break;
     case kTableRead:
-        if (size == 4)
+        if (size == 4) {
             tableRead(payload[1], static_cast<uint16_t>(payload[2] << 8 | payload[3]), nowUs);
+            mixUpReply();
+        }
         break;
     default:
         break; // commands this monitor does not know are ignored
     }
+}
+
+void DdcCiResponder::mixUpReply()
+{
+    if (!reply_)
+        return;
+    std::vector<uint8_t> truth = reply_->payload;
+    ++repliedRequests_;
+    if (description_.staleEvery > 0 && repliedRequests_ % description_.staleEvery == 0 && previousReply_)
+        reply_->payload = *previousReply_;
+    previousReply_ = std::move(truth);
 }
 
 void DdcCiResponder::getVcp(uint8_t code, uint64_t nowUs)
@@ -159,6 +201,7 @@ void DdcCiResponder::getVcp(uint8_t code, uint64_t nowUs)
 void DdcCiResponder::setVcp(uint8_t code, uint16_t value, uint64_t nowUs)
 {
     workingUntilUs_ = nowUs + description_.timing.setVcpMs * 1000ull;
+    lastWriteUs_ = nowUs;
     const auto found = features_.find(code);
     if (found == features_.end() || !found->second.accepts(value))
         return; // monitors ignore writes they cannot take
@@ -182,11 +225,12 @@ void DdcCiResponder::capabilitiesSegment(uint16_t offset, uint64_t nowUs)
     const std::string& text = description_.capabilities;
     const size_t length = std::min(text.size(), faults_.capabilitiesTruncatedAt.value_or(text.size()));
     std::vector<uint8_t> payload{kCapabilitiesReply, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)};
+    const size_t segment = description_.segmentBytes;
     if (faults_.endlessCapabilities && length > 0) {
-        for (size_t i = 0; i < kSegmentBytes; ++i)
+        for (size_t i = 0; i < segment; ++i)
             payload.push_back(static_cast<uint8_t>(text[(offset + i) % length]));
     } else {
-        for (size_t i = offset; i < length && i < offset + kSegmentBytes; ++i)
+        for (size_t i = offset; i < length && i < offset + segment; ++i)
             payload.push_back(static_cast<uint8_t>(text[i]));
     }
     const uint64_t readyAt = nowUs + description_.timing.capabilitiesMs * 1000ull;
@@ -220,7 +264,7 @@ std::optional<std::vector<uint8_t>> DdcCiResponder::transmit(size_t length)
 {
     const uint64_t now = clock_.nowUs();
     std::lock_guard lock(mutex_);
-    if (now < busyUntilUs_ || take(faults_.noReply))
+    if (asleepAt(now) || now < busyUntilUs_ || take(faults_.noReply))
         return std::nullopt;
     if (reply_ && now < reply_->readyAtUs) {
         // Not ready yet: the reply stays for a later read.

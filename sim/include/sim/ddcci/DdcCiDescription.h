@@ -6,9 +6,12 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -22,7 +25,23 @@ struct DdcCiTiming {
     uint32_t tableReadMs = 50;
 };
 
+// A while in which the monitor sleeps (power saving, or switched off at its button while its
+// EDID still reads): its DDC/CI side acknowledges nothing. Times count from the machine's start.
+struct DdcCiAsleep {
+    uint64_t fromMs = 0;
+    // How long it sleeps; none: until the machine stops.
+    std::optional<uint64_t> forMs;
+
+    bool covers(uint64_t sinceStartMs) const noexcept
+    {
+        return sinceStartMs >= fromMs && (!forMs || sinceStartMs - fromMs < *forMs);
+    }
+};
+
 struct DdcCiDescription {
+    // The most capabilities text one reply may carry.
+    static constexpr size_t kMaxSegmentBytes = 32;
+
     // What a host that reads before the reply is ready gets.
     enum class EarlyRead { NoReply, NullMessage };
     // How the monitor answers Get VCP for a code it does not have: a reply whose result says so,
@@ -44,6 +63,17 @@ struct DdcCiDescription {
     // A monitor with a poor connection: every n-th reply it sends arrives with a wrong
     // checksum, the first, the (n+1)-th and so on (0: none).
     uint32_t corruptEvery = 0;
+    // A monitor that mixes up its replies: every n-th request that has a reply (the n-th, the
+    // 2n-th, ...) is answered with the reply to the request before it (0: never).
+    uint32_t staleEvery = 0;
+    // A monitor that takes a write only once it is done with the one before: a Set VCP that comes
+    // within this many milliseconds of the previous one is acknowledged and then ignored (0: a
+    // write too soon is not acknowledged, as the standard has it).
+    uint32_t dropWritesWithinMs = 0;
+    // How many bytes of capabilities text each reply carries (some monitors send fewer than 32).
+    size_t segmentBytes = kMaxSegmentBytes;
+    // When the monitor sleeps.
+    std::vector<DdcCiAsleep> asleep;
 
     // Reads a <ddcci> element. Throws std::runtime_error naming what is malformed.
     static DdcCiDescription parse(pugi::xml_node ddcci);

@@ -61,6 +61,14 @@ private:
     void noteUserChange(uint8_t code);
     // Counts a fault down; true when it applies to this reply.
     static bool take(int& fault);
+    // Whether the monitor sleeps at this machine time.
+    bool asleepAt(uint64_t nowUs) const;
+    // Whether a well-framed Set VCP that came now is one the monitor acknowledges and ignores,
+    // as it came too soon after the previous one.
+    bool dropsWrite(const std::vector<uint8_t>& bytes, uint64_t nowUs);
+    // The reply just made becomes the previous one, after the monitor mixed it up when its
+    // stale-every habit says so.
+    void mixUpReply();
     std::vector<uint8_t> frame(std::vector<uint8_t> payload);
 
     Clock& clock_;
@@ -73,6 +81,11 @@ private:
     std::optional<Reply> reply_;
     // Replies sent so far, for the description's every-n-th corruption.
     uint64_t repliesSent_ = 0;
+    // Requests with a reply so far, and the reply to the last of them, for its stale replies.
+    uint64_t repliedRequests_ = 0;
+    std::optional<std::vector<uint8_t>> previousReply_;
+    // When the last Set VCP came, taken or ignored.
+    std::optional<uint64_t> lastWriteUs_;
     // Until then the monitor is still working on the last request and takes no other.
     uint64_t workingUntilUs_ = 0;
     // Until then the monitor answers nothing at all (after a reset or an input switch).

@@ -1,0 +1,162 @@
+// Habits of real monitors that a machine description can give a monitor's DDC/CI side: replies
+// mixed up, writes ignored when they come too soon, sleeping, values above their maximum and
+// short capabilities segments.
+#include "TestHost.h"
+#include "support/MachineTest.h"
+
+#include <sim/ddcci/DdcCiDescription.h>
+
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace {
+
+using test::Bytes;
+using test::kNullMessage;
+
+sim::DdcCiDescription describe(const std::string& xml)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(xml.c_str()));
+    return sim::DdcCiDescription::parse(document.document_element());
+}
+
+// Brightness 75 of 100, contrast 50 of 100, and a value whose current exceeds its maximum.
+std::string monitor(const std::string& attributes, const std::string& inside = "")
+{
+    return R"(<ddcci vcp-version="2.1" )" + attributes + R"(>
+      <capabilities segment-bytes="7">(vcp(10 12 DF)mccs_ver(2.1))</capabilities>
+      <vcp code="10" max="100" current="75"/>
+      <vcp code="12" max="100" current="50"/>
+      <vcp code="E4" max="0xFF" current="0x1FF"/>)" +
+           inside + "</ddcci>";
+}
+
+class HabitsTest : public test::MachineTest {
+protected:
+    explicit HabitsTest(const std::string& attributes, const std::string& inside = "")
+        : bus(clock()), responder(clock(), describe(monitor(attributes, inside))), host(bus)
+    {
+        bus.attach(sim::DdcCiResponder::kAddress, &responder);
+        clock().setStepped(true);
+    }
+
+    // The Get VCP reply's payload for a code, or nothing when the monitor does not answer.
+    std::optional<Bytes> getVcp(uint8_t code)
+    {
+        auto reply = host.request({0x01, code}, 40, 11);
+        if (!reply)
+            return std::nullopt;
+        return Bytes(reply->begin() + 2, reply->begin() + 10);
+    }
+    // Milliseconds since the machine started.
+    uint64_t sinceStartMs() { return (clock().nowUs() - clock().startUs()) / 1000; }
+
+    sim::I2cBus bus;
+    sim::DdcCiResponder responder;
+    test::TestHost host;
+};
+
+class StaleRepliesTest : public HabitsTest {
+protected:
+    StaleRepliesTest() : HabitsTest(R"(stale-every="3")") {}
+};
+
+TEST_F(StaleRepliesTest, EveryThirdRequestGetsTheReplyToTheOneBefore)
+{
+    const Bytes brightness{0x02, 0x00, 0x10, 0x00, 0x00, 100, 0x00, 75};
+    const Bytes contrast{0x02, 0x00, 0x12, 0x00, 0x00, 100, 0x00, 50};
+    EXPECT_EQ(getVcp(0x10), brightness);
+    EXPECT_EQ(getVcp(0x12), contrast);
+    EXPECT_EQ(getVcp(0x10), contrast); // the third: the reply to the second
+    EXPECT_EQ(getVcp(0x12), contrast);
+    EXPECT_EQ(getVcp(0x10), brightness);
+    EXPECT_EQ(getVcp(0x12), brightness); // the sixth: the reply to the fifth
+}
+
+class DroppedWritesTest : public HabitsTest {
+protected:
+    DroppedWritesTest() : HabitsTest(R"(drop-writes-within-ms="300")") {}
+    bool write(uint16_t value)
+    {
+        return host.send({0x03, 0x10, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+    }
+    uint16_t brightness() { return responder.feature(0x10)->current; }
+};
+
+TEST_F(DroppedWritesTest, AWriteTooSoonAfterTheLastIsAcknowledgedAndIgnored)
+{
+    ASSERT_TRUE(write(40));
+    EXPECT_EQ(brightness(), 40);
+    Sleep(100);
+    EXPECT_TRUE(write(41)); // acknowledged, unlike a monitor that refuses a write while busy
+    EXPECT_EQ(brightness(), 40);
+    Sleep(250);
+    // 250 ms after the ignored one, which counts as the last write.
+    EXPECT_TRUE(write(42));
+    EXPECT_EQ(brightness(), 40);
+    Sleep(300);
+    EXPECT_TRUE(write(43));
+    EXPECT_EQ(brightness(), 43);
+    // A read is no write: once the write's time is over it is answered.
+    Sleep(50);
+    EXPECT_EQ(getVcp(0x10), (Bytes{0x02, 0x00, 0x10, 0x00, 0x00, 100, 0x00, 43}));
+}
+
+class AsleepTest : public HabitsTest {
+protected:
+    AsleepTest() : HabitsTest("", R"(<asleep from-ms="1000" for-ms="2000"/><asleep from-ms="5000"/>)") {}
+};
+
+TEST_F(AsleepTest, TheMonitorAnswersNothingWhileItSleeps)
+{
+    struct Moment {
+        uint64_t atMs;
+        bool answers;
+    };
+    for (const Moment moment : {Moment{0, true}, {950, true}, {1000, false}, {2950, false}, {3000, true},
+                                {4900, true}, {5000, false}, {60000, false}}) {
+        if (sinceStartMs() < moment.atMs)
+            Sleep(static_cast<DWORD>(moment.atMs - sinceStartMs()));
+        SCOPED_TRACE(moment.atMs);
+        const bool acknowledged = host.send({0x01, 0x10});
+        EXPECT_EQ(acknowledged, moment.answers);
+        // Asleep, it does not even acknowledge a read.
+        Sleep(40);
+        EXPECT_EQ(host.read(11).has_value(), moment.answers);
+    }
+}
+
+class OddValuesTest : public HabitsTest {
+protected:
+    OddValuesTest() : HabitsTest(R"(vcp-version-max="0xFF")") {}
+};
+
+TEST_F(OddValuesTest, ValuesAboveTheirMaximumAreAnsweredAsDescribed)
+{
+    EXPECT_EQ(getVcp(0xE4), (Bytes{0x02, 0x00, 0xE4, 0x00, 0x00, 0xFF, 0x01, 0xFF}));
+    EXPECT_EQ(getVcp(0xDF), (Bytes{0x02, 0x00, 0xDF, 0x00, 0x00, 0xFF, 0x02, 0x01}));
+}
+
+TEST_F(OddValuesTest, CapabilitiesComeInTheDescribedSegmentSize)
+{
+    const std::string text = "(vcp(10 12 DF)mccs_ver(2.1))";
+    std::string assembled;
+    size_t segments = 0;
+    for (;;) {
+        const auto offset = static_cast<uint16_t>(assembled.size());
+        const auto reply = host.request({0xF3, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)}, 50, 38);
+        ASSERT_TRUE(reply);
+        const size_t length = (*reply)[1] & 0x7F;
+        ASSERT_LE(length, 3u + 7u);
+        if (length == 3)
+            break;
+        ++segments;
+        assembled.append(reply->begin() + 5, reply->begin() + 2 + static_cast<ptrdiff_t>(length));
+    }
+    EXPECT_EQ(assembled, text);
+    EXPECT_EQ(segments, (text.size() + 6) / 7);
+}
+
+} // namespace
