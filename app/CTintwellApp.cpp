@@ -30,6 +30,9 @@ namespace {
 
 // GUID_DEVINTERFACE_USB_DEVICE: arrival and removal of USB devices.
 constexpr GUID kUsbDeviceInterface{0xA5DCBF10, 0x6530, 0x11D2, {0x90, 0x1F, 0x00, 0xC0, 0x4F, 0xB9, 0x51, 0xED}};
+// GUID_CONSOLE_DISPLAY_STATE: the console display going off, on or dim, after which monitors
+// that slept may answer again.
+constexpr GUID kConsoleDisplayState{0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
 
 bool contains(const std::wstring& text, const wchar_t* word)
 {
@@ -173,6 +176,10 @@ void CTintwellApp::createHiddenWindow()
     m_usbNotification = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
     if (!m_usbNotification)
         DebugPrint(L"[InitInstance] no USB notifications: %lu\n", GetLastError());
+    m_displayStateNotification =
+        RegisterPowerSettingNotification(window, &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (!m_displayStateNotification)
+        DebugPrint(L"[InitInstance] no display state notifications: %lu\n", GetLastError());
 }
 
 void CTintwellApp::startProduct()
@@ -198,6 +205,9 @@ void CTintwellApp::shutDown()
     if (m_usbNotification && !UnregisterDeviceNotification(m_usbNotification))
         DebugPrint(L"[ExitInstance] USB notifications not unregistered: %lu\n", GetLastError());
     m_usbNotification = nullptr;
+    if (m_displayStateNotification && !UnregisterPowerSettingNotification(m_displayStateNotification))
+        DebugPrint(L"[ExitInstance] display state notifications not unregistered: %lu\n", GetLastError());
+    m_displayStateNotification = nullptr;
     if (HWND window = m_app.hiddenWindow()) {
         m_app.setHiddenWindow(nullptr);
         if (!DestroyWindow(window))

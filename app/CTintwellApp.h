@@ -53,6 +53,7 @@ private:
     ULONG_PTR m_gdiplusHookToken = 0;      // the token of GDI+'s notification hook
     Gdiplus::GdiplusStartupOutput m_gdiplusOutput{}; // GDI+'s hook and unhook
     HDEVNOTIFY m_usbNotification = nullptr; // USB device-interface notifications of the hidden window
+    HPOWERNOTIFY m_displayStateNotification = nullptr; // the console display's state, to the hidden window
 };
 
 } // namespace VMK

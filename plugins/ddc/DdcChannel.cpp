@@ -52,8 +52,8 @@ bool DdcChannel::open()
         ++g_openCount;
         return true;
     }
-    ISdkAPI* api = currentSdkApi();
-    if (api == nullptr || !api->open())
+    ISdkAPI* backEnd = api();
+    if (backEnd == nullptr || !backEnd->open())
         return false;
     g_openCount = 1;
     return true;
@@ -64,10 +64,15 @@ bool DdcChannel::close()
     MapLock::Guard guard(g_openLock);
     // A close without an open (the count is already 0) has nothing to undo.
     if (g_openCount > 0 && --g_openCount == 0) {
-        if (ISdkAPI* api = currentSdkApi())
-            api->close();
+        if (ISdkAPI* backEnd = api())
+            backEnd->close();
     }
     return true;
+}
+
+ISdkAPI* DdcChannel::api() const
+{
+    return sdkApiFor(display_);
 }
 
 bool DdcChannel::setVcp(int code, int value)
@@ -81,8 +86,8 @@ bool DdcChannel::writeOnce(int code, int value)
     const DdcPacing::State begun = pacing_.snapshot();
     bool written = false;
     if (open()) {
-        if (ISdkAPI* api = currentSdkApi())
-            written = api->setVcp(display_, code, value & 0xFFFF);
+        if (ISdkAPI* backEnd = api())
+            written = backEnd->setVcp(display_, code, value & 0xFFFF);
         close();
     }
     pacing_.finish(begun, DdcPacing::now(), writeDelay(code, value, written));
@@ -101,17 +106,61 @@ void DdcChannel::addCapability(const CapEntry& entry)
 
 bool DdcChannel::getVcp(int code, int& type, int& maximum, int& current)
 {
+    return readVcp(code, type, maximum, current) == VcpAnswer::Value;
+}
+
+VcpAnswer DdcChannel::readVcp(int code, int& type, int& maximum, int& current)
+{
+    if (code == kVcpVersionCode && ddcSupported_ && !versionRead_) {
+        type = 0;
+        maximum = kAnsweredVersionMaximum;
+        current = version_;
+        return VcpAnswer::Value;
+    }
+    const VcpAnswer answer = readFromMonitor(code, type, maximum, current);
+    // The monitor has told: the code is not one it has, whatever its capabilities say.
+    if (answer == VcpAnswer::Unsupported && code != kVcpVersionCode && table_.erase(code))
+        DebugPrint(L"Display 0x%x answers its listed VCP 0x%02X as unsupported.\n", display_, code);
+    return answer;
+}
+
+VcpAnswer DdcChannel::readFromMonitor(int code, int& type, int& maximum, int& current)
+{
     waitDelay();
     const DdcPacing::State begun = pacing_.snapshot();
     type = maximum = current = 0;
-    bool read = false;
+    VcpAnswer answer = VcpAnswer::Failed;
     if (open()) {
-        if (ISdkAPI* api = currentSdkApi())
-            read = api->getVcp(display_, code, &type, &maximum, &current);
+        if (ISdkAPI* backEnd = api())
+            answer = backEnd->readVcp(display_, code, &type, &maximum, &current);
         close();
     }
     pacing_.finish(begun, DdcPacing::now(), delayAfter(code, false, 0));
-    return read;
+    return answer;
+}
+
+int DdcChannel::mccsVersion()
+{
+    return ddcSupported_ ? version_.load() : 0;
+}
+
+bool DdcChannel::showsDdcCiNow()
+{
+    int type = 0, maximum = 0, version = 0;
+    const VcpAnswer answer = readFromMonitor(kVcpVersionCode, type, maximum, version);
+    return answer == VcpAnswer::Value ? isMccsVersion(version) : showsDdcCi(answer);
+}
+
+bool DdcChannel::readsLuminance()
+{
+    int type = 0, maximum = 0, current = 0;
+    return readFromMonitor(kLuminanceCode, type, maximum, current) == VcpAnswer::Value &&
+           isSensibleLuminance(maximum, current);
+}
+
+bool DdcChannel::isSensibleLuminance(int maximum, int current) noexcept
+{
+    return maximum > 0 && current <= maximum;
 }
 
 bool DdcChannel::sendRaw(const BYTE* bytes, int length)
@@ -121,8 +170,8 @@ bool DdcChannel::sendRaw(const BYTE* bytes, int length)
     bool sent = false;
     if (open()) {
         int sentLength = length;
-        if (ISdkAPI* api = currentSdkApi())
-            sent = api->sendRaw(display_, bytes, &sentLength);
+        if (ISdkAPI* backEnd = api())
+            sent = backEnd->sendRaw(display_, bytes, &sentLength);
         close();
     }
     pacing_.finish(begun, DdcPacing::now(), kTransactionGapMs);
@@ -135,8 +184,8 @@ bool DdcChannel::receiveRaw(BYTE* buffer, int* length)
     const DdcPacing::State begun = pacing_.snapshot();
     bool received = false;
     if (open()) {
-        if (ISdkAPI* api = currentSdkApi())
-            received = api->receiveRaw(display_, buffer, length);
+        if (ISdkAPI* backEnd = api())
+            received = backEnd->receiveRaw(display_, buffer, length);
         close();
     }
     pacing_.finish(begun, DdcPacing::now(), kTransactionGapMs);
@@ -196,6 +245,7 @@ std::wstring DdcChannel::getCapabilityModel(std::wstring& model)
 
 void DdcChannel::reloadCapabilities()
 {
+    versionRead_ = false;
     loadCapabilities(checkDdcSupport());
 }
 
@@ -208,18 +258,22 @@ bool DdcChannel::answersAfterRestart(const std::function<bool()>& answers)
         DebugPrint(L"re-check DDC support.\n");
     }
     DebugPrint(L"re-start driver, then re-check DDC support.\n");
-    if (ISdkAPI* api = currentSdkApi())
-        api->reenumerate();
+    if (ISdkAPI* backEnd = api())
+        backEnd->reenumerate();
     Sleep(kTransactionGapMs);
     return answers();
 }
 
 bool DdcChannel::checkDdcSupport()
 {
-    bool switchedBackEnd = false;
+    IDdc_Native* native = nullptr;
     for (;;) {
+        showedDdcCi_ = false;
         if (answersAfterRestart([this] { return answersMccsVersion(); }))
             return true;
+        // It is there and speaks DDC/CI: its capabilities or brightness tell the rest.
+        if (showedDdcCi_ || native != nullptr)
+            break;
 
         if (product_ == nullptr)
             return false;
@@ -233,13 +287,16 @@ bool DdcChannel::checkDdcSupport()
             return false;
 
         // An external monitor that does not answer here may answer through the display SDK.
-        // The switch happens once; a second failure is the answer.
-        auto* native = dynamic_cast<IDdc_Native*>(product_->getPlugin(kDdcPluginId));
-        if (native == nullptr || native->isNativeDriver() || switchedBackEnd)
+        // Only this display goes there; a second failure is the answer.
+        native = dynamic_cast<IDdc_Native*>(product_->getPlugin(kDdcPluginId));
+        if (native == nullptr || native->isNativeDriver() || native->isNativeDriverFor(display_))
             return false;
-        native->useNativeDriver();
-        switchedBackEnd = true;
+        native->routeToNativeDriver(display_, true);
     }
+    // It answers nothing through the display SDK either: it goes back to the back end of the rest.
+    if (native != nullptr && !showedDdcCi_)
+        native->routeToNativeDriver(display_, false);
+    return false;
 }
 
 DWORD DdcChannel::delayAfter(int code, bool isWrite, int)
@@ -252,7 +309,13 @@ DWORD DdcChannel::delayAfter(int code, bool isWrite, int)
 
 void DdcChannel::waitForMonitor(DWORD)
 {
-    pollUntilAnswered(kVcpVersionCode, [](bool, int, int version) { return isMccsVersion(version); });
+    if (versionRead_) {
+        pollUntilAnswered(kVcpVersionCode, [](bool, int, int version) { return isMccsVersion(version); });
+        return;
+    }
+    pollUntilAnswered(kLuminanceCode, [](bool read, int maximum, int current) {
+        return read && isSensibleLuminance(maximum, current);
+    });
 }
 
 void DdcChannel::pollUntilAnswered(int code, const std::function<bool(bool read, int maximum, int current)>& answered)
@@ -261,8 +324,8 @@ void DdcChannel::pollUntilAnswered(int code, const std::function<bool(bool read,
         return;
     for (int poll = 0; poll < kMonitorPolls; ++poll) {
         int type = 0, maximum = 0, current = 0;
-        ISdkAPI* api = currentSdkApi();
-        const bool read = api != nullptr && api->getVcp(display_, code, &type, &maximum, &current);
+        ISdkAPI* backEnd = api();
+        const bool read = backEnd != nullptr && backEnd->getVcp(display_, code, &type, &maximum, &current);
         Sleep(kTransactionGapMs);
         if (answered(read, maximum, current))
             break;
@@ -281,36 +344,53 @@ bool DdcChannel::isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& 
     return probe.instanceName().find(L"\\" + record.pnpId + L"\\") != std::wstring::npos;
 }
 
-void DdcChannel::loadCapabilities(bool ddcSupported)
+void DdcChannel::loadCapabilities(bool versionAnswered)
 {
-    ddcSupported_ = ddcSupported;
     table_.clear();
-    if (!ddcSupported)
+    if (!versionAnswered && !showedDdcCi_) {
+        ddcSupported_ = false;
+        version_ = 0;
         return;
+    }
+    VcpCapabilities capabilities;
+    if (!obtainCapabilities(capabilities)) {
+        // Without a string its brightness is the monitor's one proof, and all there is to work with.
+        if (!readsLuminance()) {
+            ddcSupported_ = false;
+            version_ = 0;
+            return;
+        }
+        capabilities.table[kLuminanceCode] = CapEntry{kLuminanceCode, true, {}};
+    }
+    useCapabilities(capabilities);
+    if (!versionRead_)
+        version_ = capabilities.mccsVersion != 0 ? capabilities.mccsVersion : kAssumedMccsVersion;
+    // Whether its string names it or not, a display that speaks DDC/CI has a version.
+    CapEntry version;
+    if (!table_.get(kVcpVersionCode, version))
+        addCapability(CapEntry{kVcpVersionCode, true, {}});
+    ddcSupported_ = true;
+}
 
+bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities)
+{
     auto* storage = product_ != nullptr ? dynamic_cast<IStorage*>(product_) : nullptr;
     std::wstring subKey;
     const bool keyed = storage != nullptr && storageSubKey(subKey);
 
     std::wstring text;
     if (keyed && storage->getString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str())) {
-        const VcpCapabilities stored = VcpCapabilities::parse(text);
+        capabilities = VcpCapabilities::parse(text);
         // A stored string that lists nothing is not trusted: it would make the display
         // "no DDC/CI" for good. The monitor is asked again.
-        if (stored.isUsable()) {
-            useCapabilities(stored);
-            return;
-        }
+        if (capabilities.isUsable())
+            return true;
     }
-    VcpCapabilities read;
-    if (!readCapabilitiesFromMonitor(read, text)) {
-        // Without a listed code the channel has nothing to work with.
-        ddcSupported_ = false;
-        return;
-    }
-    useCapabilities(read);
+    if (!readCapabilitiesFromMonitor(capabilities, text))
+        return false;
     if (keyed)
         storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
+    return true;
 }
 
 bool DdcChannel::storageSubKey(std::wstring& subKey) const
@@ -328,15 +408,15 @@ bool DdcChannel::storageSubKey(std::wstring& subKey) const
 bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text)
 {
     Sleep(kTransactionGapMs);
-    if (ISdkAPI* api = currentSdkApi())
-        api->open();
+    if (ISdkAPI* backEnd = api())
+        backEnd->open();
     bool read = false;
     for (int attempt = 0; attempt < kCapabilitiesAttempts && !read; ++attempt) {
         if (attempt > 0)
             Sleep(kTransactionGapMs);
-        ISdkAPI* api = currentSdkApi();
+        ISdkAPI* backEnd = api();
         std::wstring reply;
-        if (api == nullptr || !api->getCapabilityString(display_, reply))
+        if (backEnd == nullptr || !backEnd->getCapabilityString(display_, reply))
             continue;
         capabilities = VcpCapabilities::parse(reply);
         // A garbled reply is one more failed attempt, not the display's capabilities.
@@ -347,8 +427,8 @@ bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std:
             DebugPrint(L"The capabilities of display 0x%x list no VCP code; reading them again.\n", display_);
         }
     }
-    if (ISdkAPI* api = currentSdkApi())
-        api->close();
+    if (ISdkAPI* backEnd = api())
+        backEnd->close();
     return read;
 }
 
@@ -363,7 +443,16 @@ void DdcChannel::useCapabilities(const VcpCapabilities& capabilities)
 bool DdcChannel::answersMccsVersion()
 {
     int type = 0, maximum = 0, version = 0;
-    return getVcp(kVcpVersionCode, type, maximum, version) && isMccsVersion(version);
+    const VcpAnswer answer = readFromMonitor(kVcpVersionCode, type, maximum, version);
+    if (answer == VcpAnswer::Value && isMccsVersion(version)) {
+        version_ = version;
+        versionRead_ = true;
+        return true;
+    }
+    // A version above 3.x is no MCCS this program knows; any other answer shows the monitor there.
+    if (answer != VcpAnswer::Value && showsDdcCi(answer))
+        showedDdcCi_ = true;
+    return false;
 }
 
 } // namespace VMK

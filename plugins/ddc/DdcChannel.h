@@ -2,9 +2,17 @@
 // The base DDC channel. Consecutive transactions of one display are at least 100 ms apart,
 // counted from the end of the previous one; after a write that makes the monitor busy (factory
 // reset, colour reset, auto setup, input switch) the next transaction first waits until the
-// monitor answers its MCCS version again. Construction checks DDC/CI and loads the
-// capabilities, from the "capstring" kept in the product's storage or from the monitor.
+// monitor answers again. Construction checks DDC/CI and loads the capabilities, from the
+// "capstring" kept in the product's storage or from the monitor.
+//
+// A monitor speaks DDC/CI when it answers an MCCS version; one that answers its version in a way
+// no version reads (a value above the maximum it sends, "unsupported", nothing after taking the
+// request) speaks it too when its capabilities read, or its brightness answers. Such a monitor's
+// version is the one its capabilities name, else 2.1; the channel answers VCP 0xDF with it, and
+// waits for it after a busy write by its brightness. A display that speaks DDC/CI always counts
+// as listing VCP 0xDF.
 #include "DdcPacing.h"
+#include "ISdkAPI.h"
 #include "IDdcChannel.h"
 #include "MccsVersion.h"
 #include "VcpCapabilities.h"
@@ -29,6 +37,11 @@ public:
     static constexpr int kMonitorPolls = 100;
     // Attempts at reading the capabilities from the monitor.
     static constexpr int kCapabilitiesAttempts = 10;
+    // The version of a monitor that speaks DDC/CI and names none, and the maximum the channel
+    // answers with a version the monitor does not send itself.
+    static constexpr int kAssumedMccsVersion = 0x0201;
+    static constexpr int kAnsweredVersionMaximum = 0x3FF;
+    static constexpr int kLuminanceCode = 0x10;
 
     // Runs on the thread that enumerates (the DDC thread): checks DDC/CI and loads the
     // capabilities, which talks to the monitor. `product` may be null (no storage, no other
@@ -50,15 +63,20 @@ public:
     void waitDelay() override;
     int getDisplay() override;
     std::wstring getCapabilityModel(std::wstring& model) override;
+    VcpAnswer readVcp(int code, int& type, int& maximum, int& current) override;
+    int mccsVersion() override;
+    bool showsDdcCiNow() override;
 
     // Checks DDC/CI again (with this class's check) and reloads the capabilities.
     virtual void reloadCapabilities();
-    // Whether the display answers DDC/CI. When it does not, an external display may make the
-    // plug-in switch every display to the display SDK's back end, and the check runs again.
+    // Whether the display answers its MCCS version. When nothing answers, an external display
+    // is tried once more through the display SDK's back end (the plug-in routes it there, the
+    // other displays keep theirs), and stays there when it answers there.
     virtual bool checkDdcSupport();
     // The delay the next transaction waits after this one.
     virtual DWORD delayAfter(int code, bool isWrite, int value);
-    // Polls the MCCS version until the monitor answers, at most kMonitorPolls times.
+    // Polls the MCCS version (the brightness, for a monitor that does not send its version)
+    // until the monitor answers, at most kMonitorPolls times.
     virtual void waitForMonitor(DWORD delay);
 
 protected:
@@ -75,10 +93,17 @@ protected:
     void addCapability(const CapEntry& entry);
     // Asks `answers` up to three times, 100 ms apart; then re-enumerates the back end and asks
     // once more after 100 ms. True as soon as it answers.
-    static bool answersAfterRestart(const std::function<bool()>& answers);
+    bool answersAfterRestart(const std::function<bool()>& answers);
     // Reads `code` straight from the back end, 100 ms apart, until `answered` holds of a read
     // (whether it succeeded, its maximum and value), at most kMonitorPolls times.
     void pollUntilAnswered(int code, const std::function<bool(bool read, int maximum, int current)>& answered);
+    // The one Get VCP of the channel: paced, through the display's back end.
+    VcpAnswer readFromMonitor(int code, int& type, int& maximum, int& current);
+    // A read of luminance that names a range and a value inside it.
+    bool readsLuminance();
+    static bool isSensibleLuminance(int maximum, int current) noexcept;
+    // The back end that serves this display.
+    ISdkAPI* api() const;
 
     IProduct* product() const noexcept { return product_; }
     bool isDdcSupported() const noexcept { return ddcSupported_; }
@@ -95,8 +120,11 @@ private:
     // Reads the capabilities from the monitor; a string that lists no VCP code is not taken.
     bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
     void useCapabilities(const VcpCapabilities& capabilities);
-    // One Get VCP of the MCCS version through the channel; true when it names a version.
+    // One Get VCP of the MCCS version through the channel; true when it names a version. A monitor
+    // that answers otherwise is noted as showing DDC/CI.
     bool answersMccsVersion();
+    // The capabilities from storage or from the monitor; false when neither gives a usable string.
+    bool obtainCapabilities(VcpCapabilities& capabilities);
 
     // The product that owns the plug-in, for storage and other plug-ins; not owned, may be null.
     IProduct* product_;
@@ -110,6 +138,12 @@ private:
     std::wstring model_;
     // The display answers DDC/CI and its capabilities list at least one code.
     std::atomic<bool> ddcSupported_{false};
+    // The MCCS version it speaks; 0 without DDC/CI.
+    std::atomic<int> version_{0};
+    // VCP 0xDF answers the version; else the channel answers it.
+    std::atomic<bool> versionRead_{false};
+    // The last check's reads showed a monitor that speaks DDC/CI without answering a version.
+    bool showedDdcCi_ = false;
     // The codes the capabilities list, with their values.
     LockedMap<int, CapEntry> table_;
 };

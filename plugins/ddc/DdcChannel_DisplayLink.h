@@ -9,24 +9,14 @@ namespace VMK {
 
 class DdcChannel_DisplayLink : public DdcChannel_Tavo {
 public:
-    static constexpr int kLuminanceCode = 0x10;
     // The version the channel answers for VCP 0xDF: MCCS 2.1 of range 0x3FF.
     static constexpr int kAnsweredVersion = 0x201;
-    static constexpr int kAnsweredVersionMaximum = 0x3FF;
 
     // Checks DDC/CI with this class's check and loads the capabilities.
     DdcChannel_DisplayLink(IProduct* product, int display);
 
-    bool getVcp(int code, int& type, int& maximum, int& current) override;
-    void reloadCapabilities() override;
+    VcpAnswer readVcp(int code, int& type, int& maximum, int& current) override;
     bool checkDdcSupport() override;
-    void waitForMonitor(DWORD delay) override;
-
-private:
-    // A read of luminance that names a range and a value inside it.
-    bool readsLuminance();
-    // A luminance answer that names a range and a value inside it.
-    static bool isSensibleLuminance(int maximum, int current) noexcept;
 };
 
 } // namespace VMK

@@ -28,39 +28,39 @@ DdcChannel_Tavo::DdcChannel_Tavo(IProduct* product, int display, DeferCheck defe
 {
 }
 
-template <typename Transaction>
-bool DdcChannel_Tavo::withRetries(int code, Transaction once)
+template <typename Transaction, typename Failed>
+auto DdcChannel_Tavo::withRetries(int code, Transaction once, Failed failed)
 {
-    bool done = once();
-    if (done || !retries(code))
-        return done;
-    if (ISdkAPI* api = currentSdkApi())
-        api->reenumerate();
-    for (int attempt = 1; attempt < kWindowsAttempts && !done; ++attempt)
-        done = once();
-    return done;
+    auto outcome = once();
+    if (!failed(outcome) || !retries(code))
+        return outcome;
+    if (ISdkAPI* backEnd = api())
+        backEnd->reenumerate();
+    for (int attempt = 1; attempt < kWindowsAttempts && failed(outcome); ++attempt)
+        outcome = once();
+    return outcome;
 }
 
 bool DdcChannel_Tavo::setVcp(int code, int value)
 {
-    return withRetries(code, [&] { return writeOnce(code, value); });
+    return withRetries(code, [&] { return writeOnce(code, value); }, [](bool written) { return !written; });
 }
 
-bool DdcChannel_Tavo::getVcp(int code, int& type, int& maximum, int& current)
+VcpAnswer DdcChannel_Tavo::readVcp(int code, int& type, int& maximum, int& current)
 {
     // Such a monitor reports no orientation: answering would hand on values nobody read.
     if (code == kOrientationCode && modelId().find(kNoOrientationModel) != std::wstring::npos)
-        return false;
-    if (!readWithRetries(code, type, maximum, current))
-        return false;
-    if (code == kOrientationCode)
+        return VcpAnswer::Failed;
+    const VcpAnswer answer = readWithRetries(code, type, maximum, current);
+    if (answer == VcpAnswer::Value && code == kOrientationCode)
         current = orientationValue(current);
-    return true;
+    return answer;
 }
 
-bool DdcChannel_Tavo::readWithRetries(int code, int& type, int& maximum, int& current)
+VcpAnswer DdcChannel_Tavo::readWithRetries(int code, int& type, int& maximum, int& current)
 {
-    return withRetries(code, [&] { return DdcChannel::getVcp(code, type, maximum, current); });
+    return withRetries(code, [&] { return DdcChannel::readVcp(code, type, maximum, current); },
+                       [](VcpAnswer answer) { return mayPass(answer); });
 }
 
 DWORD DdcChannel_Tavo::delayAfter(int, bool, int)
@@ -98,12 +98,12 @@ bool DdcChannel_Tavo::retries(int code)
 
 bool DdcChannel_Tavo::servedByWindows()
 {
-    ISdkAPI* api = currentSdkApi();
-    if (api == nullptr)
+    ISdkAPI* backEnd = api();
+    if (backEnd == nullptr)
         return false;
     sDriverInfo info{};
     info.version = kDriverInfoVersion;
-    return api->getDriverInfo(getDisplay(), &info) && info.ApiCode == kWindowsApiCode;
+    return backEnd->getDriverInfo(getDisplay(), &info) && info.ApiCode == kWindowsApiCode;
 }
 
 std::wstring DdcChannel_Tavo::modelId()

@@ -2,7 +2,8 @@
 // The brand's DDC channel. A change of the display mode (VCP 0xDC) makes the monitor busy for
 // a second; other transactions are only 100 ms apart, whatever they change. A failing read or
 // write of a listed code on the Windows monitor-configuration back end is tried again after the
-// back end re-enumerated, four times in all. VCP 0xAA answers in the brand's orientation values.
+// back end re-enumerated, four times in all; a read the monitor answers, "unsupported" among the
+// answers, is not. VCP 0xAA answers in the brand's orientation values.
 #include "DdcChannel.h"
 
 namespace VMK {
@@ -20,7 +21,7 @@ public:
     DdcChannel_Tavo(IProduct* product, int display);
 
     bool setVcp(int code, int value) override;
-    bool getVcp(int code, int& type, int& maximum, int& current) override;
+    VcpAnswer readVcp(int code, int& type, int& maximum, int& current) override;
     DWORD delayAfter(int code, bool isWrite, int value) override;
 
     // The brand's orientation value of a monitor's answer to VCP 0xAA: 1..4 become 0xF1, 0xF3,
@@ -30,17 +31,18 @@ public:
 protected:
     DdcChannel_Tavo(IProduct* product, int display, DeferCheck);
     DWORD writeDelay(int code, int value, bool written) override;
-    // The read without the brand's special cases, retried on the Windows back end.
-    bool readWithRetries(int code, int& type, int& maximum, int& current);
+    // The read without the brand's special cases, retried on the Windows back end while it fails
+    // in a way that may pass.
+    VcpAnswer readWithRetries(int code, int& type, int& maximum, int& current);
 
 private:
     // Whether a failed transaction of `code` is worth retrying: DDC/CI works, the code is
     // listed and the Windows monitor-configuration back end serves the display.
     bool retries(int code);
-    // Runs `once` and, when it fails and retries(code) holds, re-enumerates the back end and
-    // runs it again until kWindowsAttempts runs in all.
-    template <typename Transaction>
-    bool withRetries(int code, Transaction once);
+    // Runs `once` and, when `failed` holds of its outcome and retries(code) holds,
+    // re-enumerates the back end and runs it again until kWindowsAttempts runs in all.
+    template <typename Transaction, typename Failed>
+    auto withRetries(int code, Transaction once, Failed failed);
     bool servedByWindows();
     // The display's model id as the displays plug-in records it; empty when unknown.
     std::wstring modelId();

@@ -4,29 +4,79 @@
 #include "DdcChannel.h"
 #include "DdcEnumerateJob.h"
 #include "DdcSupportEventArgs.h"
+#include "DdcTimers.h"
+#include "VcpEventArgs.h"
 #include "SDKVistaDrv.h"
 #include "VCPSequence.h"
 
+#include <ActionJob_T.h>
 #include <DataEventArgs.h>
 #include <DebugPrint.h>
+#include <DispConfigChangedEventArgs.h>
+#include <MemberFuncJob.h>
+#include <MemberFuncJob_T1.h>
+#include <MemberFuncJob_T4.h>
+#include <SystemEventId.h>
+#include <WmNotificationArgs.h>
 #include <IContextMenu.h>
 #include <IDisplay.h>
 #include <IExecute.h>
 #include <IProduct.h>
+#include <IStorage.h>
 #include <VMKThread.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <set>
 
 namespace VMK {
 
+namespace {
+
+// Keys of the delayed work.
+constexpr uint64_t kEnumerateWaitingKey = 0;
+uint64_t readBackKey(int display, int code)
+{
+    return uint64_t{1} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
+}
+
+// The power broadcast's events after which a monitor may answer again.
+constexpr WPARAM kResumedAutomatically = 0x12;  // PBT_APMRESUMEAUTOMATIC
+constexpr WPARAM kResumedByTheUser = 0x07;      // PBT_APMRESUMESUSPEND
+constexpr WPARAM kPowerSettingChanged = 0x8013; // PBT_POWERSETTINGCHANGE
+// GUID_CONSOLE_DISPLAY_STATE {6FE69556-704A-47A0-8F24-C28D936FDA47}, and its "on".
+constexpr GUID kConsoleDisplayState = {0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
+constexpr DWORD kDisplayOn = 1;
+
+// Whether a power broadcast says that the displays may answer again: the PC resumed, or the
+// console display came on.
+bool displaysCameBack(WPARAM event, LPARAM data)
+{
+    if (event == kResumedAutomatically || event == kResumedByTheUser)
+        return true;
+    if (event != kPowerSettingChanged || data == 0)
+        return false;
+    const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(data);
+    DWORD state = 0;
+    if (std::memcmp(&setting->PowerSetting, &kConsoleDisplayState, sizeof(GUID)) != 0 || setting->DataLength < sizeof(state))
+        return false;
+    std::memcpy(&state, setting->Data, sizeof(state));
+    return state == kDisplayOn;
+}
+
+} // namespace
+
 DdcPlugin::DdcPlugin(IProduct* product)
-    : PlugInBase(product, kDdcPluginId), m_gate(std::make_shared<DdcEventGate>(product))
+    : PlugInBase(product, kDdcPluginId), m_gate(std::make_shared<DdcEventGate>(product)),
+      m_timers(std::make_shared<DdcTimers>(dynamic_cast<IExecute*>(product)))
 {
 }
 
 DdcPlugin::~DdcPlugin()
 {
     dropSubscriptions();
+    m_timers->close();
     m_gate->close();
     if (m_thread) {
         m_thread->stop(kThreadStopMs);
@@ -61,6 +111,7 @@ void DdcPlugin::init()
         DebugPrint(L"DdcPlugin: the DDC thread could not be started\n");
     setDependencies({kDisplaysPluginId});
     listener().subscribe(product(), kDisplaysPluginId, static_cast<IDataEvent*>(this));
+    listener().subscribe(product(), kPowerBroadcast, static_cast<ISystemEvent*>(this));
     createSdkApi();
     if (checkDependencies())
         enumerate(nullptr, 0);
@@ -68,6 +119,7 @@ void DdcPlugin::init()
 
 void DdcPlugin::shutdown()
 {
+    m_timers->close();
     if (m_thread)
         m_thread->stop(kThreadStopMs);
 }
@@ -79,10 +131,125 @@ void DdcPlugin::onDataEvent(int id, DataEventArgs* args)
             menu->update();
     }
     if (id == kDisplaysPluginId && args != nullptr && args->key == kConfigChangedKey) {
-        m_cache.clear();
-        std::shared_ptr<WorkOperation> token;
-        enumerate(&token, kConfigChangedDelayMs);
+        if (const auto* change = dynamic_cast<const DispConfigChangedEventArgs*>(args))
+            onDisplaysChanged(*change);
     }
+}
+
+void DdcPlugin::onSystemEvent(int id, SystemEventArgs* args)
+{
+    const auto* message = dynamic_cast<const WmNotificationArgs*>(args);
+    if (id != kPowerBroadcast || message == nullptr || !displaysCameBack(message->wParam, message->lParam))
+        return;
+    for (const int display : m_states.lookAtEveryOneSoon(GetTickCount64()))
+        considerLook(display);
+}
+
+void DdcPlugin::onDisplaysChanged(const DispConfigChangedEventArgs& change)
+{
+    std::set<int> active;
+    std::vector<int> changed;
+    for (const auto& [before, now] : change.pairs) {
+        const int display = static_cast<int>(now);
+        active.insert(display);
+        // A display that kept its id and its monitor stays as it is; the others are found anew.
+        DisplayInfo record;
+        DdcSupportAnswer known;
+        std::wstring identity;
+        if (m_displays != nullptr && m_displays->getDisplayInfo(now, record))
+            m_displays->getUid(record, identity);
+        std::shared_ptr<IDdcChannel> channel;
+        const bool kept = before == now && m_channels.get(display, channel) && m_ddcSupport.get(display, known) &&
+                          known.identity == identity;
+        if (!kept)
+            changed.push_back(display);
+    }
+    for (const int display : channelDisplays())
+        if (!active.count(display))
+            changed.push_back(display);
+    m_states.keepOnly(active);
+    for (const int display : changed) {
+        m_channels.erase(display);
+        m_cache.clearDisplay(display);
+        if (active.count(display))
+            m_states.beginEnumeration(display);
+    }
+    std::map<int, DdcSupportAnswer> answers;
+    m_ddcSupport.copyTo(answers);
+    for (const auto& [display, answer] : answers)
+        if (!active.count(display))
+            m_ddcSupport.erase(display);
+    // The back end finds the monitors again now, the monitors that came once they have settled.
+    std::shared_ptr<IVMKJob> refresh = std::make_shared<ActionJob_T<bool>>(0, [] {
+        if (ISdkAPI* api = currentSdkApi())
+            api->reenumerate();
+        if (ISdkAPI* native = nativeSdkApi())
+            native->reenumerate();
+        return true;
+    });
+    postOnDdcThread(std::move(refresh), nullptr, IVMKThread::kPostPriorityQueued);
+    m_timers->schedule(kEnumerateWaitingKey, kConfigChangedDelayMs, [this] {
+        std::shared_ptr<IVMKJob> job = std::make_shared<MemberFuncJob<DdcPlugin>>(0, &DdcPlugin::enumerateWaiting, this);
+        postOnDdcThread(std::move(job), nullptr, IVMKThread::kPostNormal);
+    });
+}
+
+void DdcPlugin::enumerateWaiting()
+{
+    std::list<DisplayInfo> records;
+    if (m_displays != nullptr)
+        m_displays->getActiveDisplayInfos(records);
+    for (const DisplayInfo& record : records) {
+        if (!m_states.isEnumerating(record.displayId))
+            continue;
+        enumerateOne(record, true);
+    }
+}
+
+void DdcPlugin::considerLook(int display)
+{
+    if (display == 0 || !m_states.takeLook(display, GetTickCount64()))
+        return;
+    std::shared_ptr<IVMKJob> look =
+        std::make_shared<MemberFuncJob_T1<DdcPlugin, int>>(0, &DdcPlugin::lookAgain, this, display);
+    // Behind every read and write of the displays that answer.
+    postOnDdcThread(std::move(look), nullptr, IVMKThread::kPostNormal);
+}
+
+void DdcPlugin::lookAgain(int display)
+{
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    DisplayInfo record;
+    if (!channel || hasChannel(display) || m_displays == nullptr ||
+        !m_displays->getDisplayInfo(static_cast<DWORD>(display), record))
+        return;
+    if (!channel->showsDdcCiNow()) {
+        m_states.foundWithoutDdcCi(display, GetTickCount64());
+        return;
+    }
+    DebugPrint(L"DdcPlugin: display 0x%x answers DDC/CI now; it is enumerated again.\n", display);
+    m_states.beginEnumeration(display);
+    m_channels.erase(display);
+    m_cache.clearDisplay(display);
+    enumerateOne(record, true);
+}
+
+void DdcPlugin::scheduleReadBack(int display, int code)
+{
+    int reset = 0;
+    // A momentary code acts rather than holds a value: reading it back tells nothing.
+    if (getResetValue(display, code, reset))
+        return;
+    m_timers->schedule(readBackKey(display, code), kReadBackAfterMs, [this, display, code] {
+        int type = 0, maximum = 0, current = 0;
+        std::shared_ptr<WorkOperation> token;
+        getVcp(display, code, type, maximum, current, &token, IVMKThread::kPostNormal);
+    });
+}
+
+void DdcPlugin::onUnsupportedAnswer(int display, int code)
+{
+    publishVcp(display, code, VcpEventArgs::kUnknown, VcpEventArgs::kUnknown, VcpEventArgs::kUnknown);
 }
 
 bool DdcPlugin::queryInterface(const std::wstring& name, void** part)
@@ -95,6 +262,10 @@ bool DdcPlugin::queryInterface(const std::wstring& name, void** part)
     }
     if (name == L"IMccs") {
         *part = static_cast<IMccs*>(this);
+        return true;
+    }
+    if (name == L"IDdcSupport") {
+        *part = static_cast<IDdcSupport*>(this);
         return true;
     }
     return false;
@@ -128,7 +299,7 @@ void DdcPlugin::createSdkApi()
     if (currentSdkApi() != nullptr)
         return;
     try {
-        setCurrentSdkApi(new SDKVistaDrv(product()));
+        setCurrentSdkApi(new SDKVistaDrv());
     } catch (const std::bad_alloc&) {
         DebugPrint(L"DdcPlugin: no memory for the DDC back end\n");
     }
@@ -137,6 +308,7 @@ void DdcPlugin::createSdkApi()
 void DdcPlugin::deleteSdkApi()
 {
     delete setCurrentSdkApi(nullptr);
+    delete setNativeSdkApi(nullptr);
 }
 
 void DdcPlugin::clear()
@@ -186,6 +358,8 @@ bool DdcPlugin::enumerate(int)
     clear();
     if (ISdkAPI* api = currentSdkApi())
         api->reenumerate();
+    if (ISdkAPI* native = nativeSdkApi())
+        native->reenumerate();
     enumerateNow();
     return true;
 }
@@ -197,39 +371,80 @@ void DdcPlugin::enumerateNow()
     std::list<DisplayInfo> records;
     if (m_displays != nullptr)
         m_displays->getActiveDisplayInfos(records);
-    recreateChannels(records);
-
+    closeChannels();
+    forgetDdcSupportBut(records);
+    std::set<int> active;
     for (const DisplayInfo& record : records)
-        enumerateDisplay(record);
+        active.insert(record.displayId);
+    m_states.keepOnly(active);
+    // Every display waits for its turn: writes to it are kept until then.
+    for (const DisplayInfo& record : records)
+        m_states.beginEnumeration(record.displayId);
+    for (const DisplayInfo& record : records)
+        enumerateOne(record, false);
 
     enterState(kPluginRunning);
     // Announced once more for dependants that subscribed while the first went out.
     if (product() != nullptr)
         product()->firePluginEvent(kDdcPluginId, getState());
-    // Listeners of a changed answer find the plug-in running and the display's channel built.
-    for (const DisplayInfo& record : records)
-        noteDdcSupport(record.displayId);
 }
 
-bool DdcPlugin::isDdcSupported(int display)
+void DdcPlugin::enumerateOne(const DisplayInfo& record, bool stepwise)
 {
-    return getState() == kPluginRunning && hasChannel(resolve(display));
-}
-
-void DdcPlugin::noteDdcSupport(int display)
-{
-    const bool supported = hasChannel(display);
-    bool before = false;
-    const bool known = m_ddcSupport.get(display, before);
-    m_ddcSupport.set(display, supported);
-    if (!known || before == supported || product() == nullptr)
+    const int display = record.displayId;
+    m_states.beginEnumeration(display);
+    std::shared_ptr<IDdcChannel> channel = createChannel(display);
+    if (channel)
+        m_channels.set(display, channel);
+    decideDdcSupport(record, hasChannel(display));
+    std::vector<int> codes = prepareEnumeration(record);
+    if (!stepwise || !channel) {
+        for (const int code : codes)
+            readForEnumeration(display, code);
+        finishEnumeration(display);
         return;
-    DebugPrint(L"DdcPlugin: display 0x%x %s DDC/CI now\n", display, supported ? L"speaks" : L"no longer speaks");
-    DdcSupportEventArgs changed(display, supported);
-    product()->fireDataEvent(kDdcPluginId, &changed);
+    }
+    readStepwise(display, channel, std::move(codes), 0);
 }
 
-void DdcPlugin::enumerateDisplay(const DisplayInfo& record)
+void DdcPlugin::readStepwise(int display, std::shared_ptr<IDdcChannel> channel, std::vector<int> codes, size_t next)
+{
+    // A display enumerated anew since, or gone, has its channel replaced: this enumeration is over.
+    std::shared_ptr<IDdcChannel> current;
+    if (!m_channels.get(display, current) || current != channel)
+        return;
+    if (next < codes.size())
+        readForEnumeration(display, codes[next]);
+    if (next + 1 >= codes.size()) {
+        finishEnumeration(display);
+        // Dependants look at the displays again, as after every enumeration.
+        if (product() != nullptr)
+            product()->firePluginEvent(kDdcPluginId, getState());
+        return;
+    }
+    // Each read a job of its own: the other displays' reads and writes go in between.
+    std::shared_ptr<IVMKJob> step =
+        std::make_shared<MemberFuncJob_T4<DdcPlugin, int, std::shared_ptr<IDdcChannel>, std::vector<int>, size_t>>(
+            0, &DdcPlugin::readStepwise, this, display, std::move(channel), std::move(codes), next + 1);
+    postOnDdcThread(std::move(step), nullptr, IVMKThread::kPostNormal);
+}
+
+void DdcPlugin::finishEnumeration(int display)
+{
+    const std::vector<std::pair<int, int>> kept = m_states.finishEnumeration(display);
+    for (const auto& [code, value] : kept)
+        setVcp(display, code, value, nullptr);
+}
+
+void DdcPlugin::readForEnumeration(int display, int code)
+{
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    int type = 0, maximum = 0, current = 0;
+    if (channel && channel->getVcp(code, type, maximum, current))
+        m_cache.update(display, code, type, maximum, current, nextVcpSequence());
+}
+
+std::vector<int> DdcPlugin::prepareEnumeration(const DisplayInfo& record)
 {
     const int display = record.displayId;
     sDriverInfo driver{};
@@ -245,12 +460,71 @@ void DdcPlugin::enumerateDisplay(const DisplayInfo& record)
             m_apiNames.set(display, std::wstring(narrow.begin(), narrow.end()));
         }
     }
-    std::shared_ptr<IDdcChannel> channel = getChannel(display, true);
-    if (channel && channel->getVcpValues(kVcpVersionCode, nullptr)) {
-        int type = 0, maximum = 0, current = 0;
-        if (channel->getVcp(kFirmwareLevelCode, type, maximum, current))
-            m_cache.update(display, kFirmwareLevelCode, type, maximum, current, nextVcpSequence());
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    if (channel && channel->getVcpValues(kVcpVersionCode, nullptr))
+        return {kFirmwareLevelCode};
+    return {};
+}
+
+bool DdcPlugin::isDdcSupported(int display)
+{
+    bool supported = false;
+    return getDdcSupport(display, supported) && supported;
+}
+
+bool DdcPlugin::getDdcSupport(int display, bool& supported)
+{
+    DdcSupportAnswer answer;
+    if (!m_ddcSupport.get(resolve(display), answer))
+        return false;
+    supported = answer.supported;
+    return true;
+}
+
+bool DdcPlugin::knownVcp(int display, int code, int& type, int& maximum, int& current)
+{
+    VCPInfo entry;
+    if (!m_cache.find(resolve(display), code, entry))
+        return false;
+    type = entry.type;
+    maximum = entry.maximum;
+    current = entry.current;
+    return true;
+}
+
+void DdcPlugin::decideDdcSupport(const DisplayInfo& record, bool supported)
+{
+    DdcSupportAnswer answer;
+    if (m_displays != nullptr)
+        m_displays->getUid(record, answer.identity);
+    answer.supported = supported;
+    DdcSupportAnswer before;
+    const bool decidedBefore = m_ddcSupport.get(record.displayId, before) && before.identity == answer.identity;
+    m_ddcSupport.set(record.displayId, answer);
+    if (supported)
+        m_states.foundWithDdcCi(record.displayId);
+    else
+        m_states.foundWithoutDdcCi(record.displayId, GetTickCount64());
+    // Kept for whoever looks; nothing in the program reads it back.
+    if (auto* storage = dynamic_cast<IStorage*>(product()); storage != nullptr && !answer.identity.empty())
+        storage->setDword(IStorage::kUserScope, L"ddc_support", supported ? 1 : 0, answer.identity.c_str());
+    if (!decidedBefore || before.supported == supported)
+        return;
+    DebugPrint(L"DdcPlugin: display 0x%x %s DDC/CI now\n", record.displayId, supported ? L"speaks" : L"no longer speaks");
+    DdcSupportEventArgs args(record.displayId, supported);
+    m_gate->fireDataEvent(kDdcPluginId, &args);
+}
+
+void DdcPlugin::forgetDdcSupportBut(const std::list<DisplayInfo>& records)
+{
+    std::map<int, DdcSupportAnswer> answers;
+    m_ddcSupport.copyTo(answers);
+    for (auto it = answers.begin(); it != answers.end();) {
+        const bool active = std::any_of(records.begin(), records.end(),
+                                        [&](const DisplayInfo& record) { return record.displayId == it->first; });
+        it = active ? std::next(it) : answers.erase(it);
     }
+    m_ddcSupport.replace(std::move(answers));
 }
 
 std::shared_ptr<IDdcChannel> DdcPlugin::getChannel(int display, bool create)
@@ -290,15 +564,6 @@ void DdcPlugin::closeChannels()
     m_channels.clear();
 }
 
-void DdcPlugin::recreateChannels(const std::list<DisplayInfo>& records)
-{
-    closeChannels();
-    for (const DisplayInfo& record : records) {
-        if (std::shared_ptr<IDdcChannel> channel = createChannel(record.displayId))
-            m_channels.set(record.displayId, channel);
-    }
-}
-
 int DdcPlugin::resolve(int display)
 {
     if (display == 0 && m_displays != nullptr)
@@ -306,12 +571,28 @@ int DdcPlugin::resolve(int display)
     return display;
 }
 
+bool DdcPlugin::operates()
+{
+    const int state = getState();
+    return state == kPluginStarting || state == kPluginRunning;
+}
+
+bool DdcPlugin::isReady(int display)
+{
+    if (m_states.isEnumerating(display))
+        return false;
+    if (hasChannel(display))
+        return true;
+    considerLook(display);
+    return false;
+}
+
 bool DdcPlugin::admits(int& display)
 {
-    if (getState() != kPluginRunning)
+    if (!operates())
         return false;
     display = resolve(display);
-    return hasChannel(display);
+    return isReady(display);
 }
 
 void DdcPlugin::resolveAll(std::list<int>& displays)
@@ -339,7 +620,7 @@ std::shared_ptr<IDdcChannel> DdcPlugin::channelOnDdcThread(int display)
     display = resolve(display);
     if (!hasChannel(display) || !isDdcThread(display))
         return nullptr;
-    return getChannel(display, true);
+    return getChannel(display, false);
 }
 
 bool DdcPlugin::open(int display)
@@ -357,13 +638,22 @@ bool DdcPlugin::close(int display)
 bool DdcPlugin::setVcp(int display, int code, int value)
 {
     std::shared_ptr<IDdcChannel> channel = channelOnDdcThread(display);
-    return channel && channel->setVcp(code, value);
+    if (!channel || !channel->setVcp(code, value))
+        return false;
+    // A monitor may take the write and ignore it: once its burst has settled, the value is read back.
+    scheduleReadBack(channel->getDisplay(), code);
+    return true;
 }
 
 bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& current)
 {
     std::shared_ptr<IDdcChannel> channel = channelOnDdcThread(display);
-    return channel && channel->getVcp(code, type, maximum, current);
+    if (!channel)
+        return false;
+    const VcpAnswer answer = channel->readVcp(code, type, maximum, current);
+    if (answer == VcpAnswer::Unsupported && code != kVcpVersionCode)
+        onUnsupportedAnswer(channel->getDisplay(), code);
+    return answer == VcpAnswer::Value;
 }
 
 bool DdcPlugin::sendRaw(int display, const BYTE* bytes, int length)

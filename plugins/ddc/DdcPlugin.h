@@ -3,7 +3,17 @@
 // of its own (the DDC thread) on which every monitor transaction runs, and the process's DDC
 // back end. Other subsystems reach it through IDdc (values), the DDC jobs through IMccs, the
 // enumeration job through IDdcEnum. It follows the displays plug-in (id 3): it enumerates
-// once that plug-in runs and again 5000 ms after every "ConfigChanged".
+// once that plug-in runs, and 5000 ms after a "ConfigChanged" it enumerates the displays that
+// came or moved; the others stay as they are.
+//
+// Each display is enumerated on its own: while it is, writes to it are kept (the newest value
+// of each code) and applied once it is ready, and the other displays answer as ever. A display
+// found without DDC/CI is looked at again when it is next addressed, with a back-off, and at
+// once after the PC resumed or its display came on; a changed answer is published as
+// "DdcSupportChanged". A write the monitor took is read back once its burst of writes has
+// settled, so a value the monitor silently ignored is corrected; one it did not take is
+// published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
+#include "DdcDisplayStates.h"
 #include "DdcEventGate.h"
 #include "DdcPendingWrites.h"
 #include "DdcReadResult.h"
@@ -32,6 +42,8 @@
 namespace VMK {
 
 class DdcEnumerateJob;
+class DdcTimers;
+class DispConfigChangedEventArgs;
 class IDisplay;
 class VMKThread;
 
@@ -42,6 +54,8 @@ public:
     // How long the displays settle after "ConfigChanged" before the channels are built anew.
     static constexpr int kConfigChangedDelayMs = 5000;
     static constexpr int kThreadStopMs = 2000;
+    // How long after the last write of a code its value is read back.
+    static constexpr DWORD kReadBackAfterMs = 1500;
 
     explicit DdcPlugin(IProduct* product);
     // Stops the DDC thread, deletes the channels and the back end.
@@ -57,11 +71,13 @@ public:
     void init() override;
     // Stops the DDC thread: nothing reaches a monitor once the product shuts down.
     void shutdown() override;
-    // Publisher 3: "ConfigChanged" drops the cached values and enumerates after 5000 ms; every
-    // event makes the shell context menu rebuild.
+    // Publisher 3: "ConfigChanged" enumerates the displays that came or moved after 5000 ms and
+    // forgets those that went; every event makes the shell context menu rebuild.
     void onDataEvent(int id, DataEventArgs* args) override;
+    // The PC resumed, or its display came on: displays found without DDC/CI are looked at again.
+    void onSystemEvent(int id, SystemEventArgs* args) override;
 
-    // "IDdc" or "IMccs" give that part; false for any other name.
+    // "IDdc", "IMccs" or "IDdcSupport" give that part; false for any other name.
     virtual bool queryInterface(const std::wstring& name, void** part);
     // Whether the display has a channel that speaks DDC/CI (its capabilities list VCP 0xDF).
     virtual bool hasChannel(int display);
@@ -73,15 +89,22 @@ public:
     virtual std::shared_ptr<IDdcChannel> createChannel(int display);
     // Makes the process's back end when there is none.
     virtual void createSdkApi();
+    // Deletes the process's back ends, the display SDK's beside it too.
     virtual void deleteSdkApi();
     // Empties and disables the cache, then deletes the channels.
     virtual void clear();
     // Builds the channels of the active displays and reads what the enumeration reads; on the
     // DDC thread.
     void enumerateNow();
-    // What the enumeration reads of one display, its channel built: the back end's name and,
-    // when the monitor answers, its firmware level.
-    virtual void enumerateDisplay(const DisplayInfo& record);
+    // Builds the display's channel and reads what the enumeration reads; then the display is
+    // ready and takes the writes kept for it. `stepwise` makes each read a job of its own, so that
+    // other displays' reads and writes go in between. On the DDC thread.
+    void enumerateOne(const DisplayInfo& record, bool stepwise);
+    // What the enumeration does once a display's channel is built, before its reads: names the
+    // back end; returns the codes it reads, the firmware level when the display speaks DDC/CI.
+    virtual std::vector<int> prepareEnumeration(const DisplayInfo& record);
+    // One read of the enumeration into the cache, without an event.
+    void readForEnumeration(int display, int code);
 
     // IDdc
     bool enumerate(std::shared_ptr<WorkOperation>* token, int delayMs) override;
@@ -127,10 +150,10 @@ public:
 
     // IDdcSupport
     bool isDdcSupported(int display) override;
-    // Keeps the display's answer to "does it speak DDC/CI" as its channel gives it now, and
-    // publishes "DdcSupportChanged" when an answer kept before differs. Wherever a display's
-    // check ends, once the plug-in runs.
-    void noteDdcSupport(int display);
+    bool knownVcp(int display, int code, int& type, int& maximum, int& current) override;
+    // True with `supported` once the display's DDC/CI has been decided; false while it never has
+    // been (an unknown display, or one whose first check is still under way).
+    bool getDdcSupport(int display, bool& supported);
 
     // The display's channel; when it has none and `create`, a new one is made and kept.
     std::shared_ptr<IDdcChannel> getChannel(int display, bool create);
@@ -154,8 +177,17 @@ protected:
     // The common entry test of the value operations: running, the display resolved, a channel
     // that speaks DDC/CI.
     bool admits(int& display);
-    // Deletes the channels and makes one for each record, in the records' order.
-    void recreateChannels(const std::list<DisplayInfo>& records);
+    // Whether the value operations are taken at all: from the start of the first enumeration
+    // until the product stops.
+    bool operates();
+    // A display that speaks DDC/CI and is not being enumerated; one found without DDC/CI is
+    // looked at again when its back-off allows.
+    bool isReady(int display);
+    // Takes a check's answer for the display; a change of an answer decided before for the same
+    // monitor is published as "DdcSupportChanged". On the DDC thread.
+    void decideDdcSupport(const DisplayInfo& record, bool supported);
+    // Forgets the answers of displays that are no longer among the records.
+    void forgetDdcSupportBut(const std::list<DisplayInfo>& records);
 
 private:
     // 0 becomes the current display.
@@ -166,6 +198,9 @@ private:
     bool ddcThreadRuns();
     // Posts on the DDC thread through the product's dispatcher.
     bool postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode);
+    // The monitor answered a listed code as one it does not have: listeners hear that its value
+    // is not known. On the DDC thread.
+    void onUnsupportedAnswer(int display, int code);
     // A value of one code that listeners are to hear of once its write is on its way.
     struct VcpNews {
         int display;
@@ -211,6 +246,22 @@ private:
     bool postBatchWrite(int code, std::list<DdcWriteRequest> batch, const std::vector<VcpNews>& news);
     // Whether an enumeration is queued or still waiting for its start; under m_enumerationLock.
     bool enumerationPendingLocked();
+    // The displays changed: displays that came or moved are enumerated after the settling time,
+    // those that went are forgotten, the others stay ready. On the thread of the event.
+    void onDisplaysChanged(const DispConfigChangedEventArgs& change);
+    // Enumerates the displays still waiting for it; on the DDC thread.
+    void enumerateWaiting();
+    // The enumeration's read `next` of the codes through `channel`, then a job for the one after;
+    // the last makes the display ready.
+    void readStepwise(int display, std::shared_ptr<IDdcChannel> channel, std::vector<int> codes, size_t next);
+    // The display is ready: it takes the writes kept for it.
+    void finishEnumeration(int display);
+    // A look at a display found without DDC/CI, when its back-off allows; any thread.
+    void considerLook(int display);
+    // On the DDC thread: enumerates the display again when its monitor now shows DDC/CI.
+    void lookAgain(int display);
+    // Reads the code back once no write of it has come for kReadBackAfterMs.
+    void scheduleReadBack(int display, int code);
     void closeChannels();
     // The display's channel when the caller may use it: the DDC thread of a running plug-in,
     // and a channel that speaks DDC/CI; else null.
@@ -220,9 +271,14 @@ private:
     VMKThread* m_thread = nullptr;        // the DDC thread; owned, null until init()
     LockedMap<int, std::shared_ptr<IDdcChannel>> m_channels; // display id -> its channel
     LockedMap<int, std::wstring> m_apiNames; // display id -> name of the back end that serves it
-    LockedMap<int, bool> m_ddcSupport;    // display id -> whether it spoke DDC/CI at its last check
     IDisplay* m_displays = nullptr;       // the displays plug-in; not owned
     LockedMap<int, int> m_snapshot;       // display id -> value kept by snapshotVcp()
+    // What a check decided of a display: of which monitor (its identity) and whether it speaks DDC/CI.
+    struct DdcSupportAnswer {
+        std::wstring identity;
+        bool supported = false;
+    };
+    LockedMap<int, DdcSupportAnswer> m_ddcSupport; // display id -> its answer, once decided
     std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for
     // The newest value of each display and code on its way to the monitor; shared with the jobs.
     std::shared_ptr<DdcPendingWrites> m_pendingWrites = std::make_shared<DdcPendingWrites>();
@@ -230,6 +286,8 @@ private:
     // The latest read of each display, code and queue that refresh() posted, while it may still
     // wait in the DDC thread's queue: a read-back asked again before it ran replaces it.
     std::map<std::tuple<int, int, int>, std::weak_ptr<WorkOperation>> m_readBacks;
+    DdcDisplayStates m_states;            // enumerating, kept writes, looks at displays without DDC/CI
+    std::shared_ptr<DdcTimers> m_timers;  // the delayed enumerations and read-backs
     MapLock m_enumerationLock;            // guards the two fields below
     std::shared_ptr<DdcEnumerateJob> m_pendingEnumeration;   // the last enumeration posted
     std::shared_ptr<WorkOperation> m_pendingEnumerationToken; // and its operation

@@ -15,7 +15,7 @@ namespace VMK {
 
 bool DdcPlugin::stepVcp(int code, int delta, std::list<int>& displays)
 {
-    if (getState() != kPluginRunning || !ddcThreadRuns())
+    if (!operates() || !ddcThreadRuns())
         return false;
     stepEach(code, displays, [delta](int, int, int current) { return current + delta; });
     return true;
@@ -23,7 +23,7 @@ bool DdcPlugin::stepVcp(int code, int delta, std::list<int>& displays)
 
 bool DdcPlugin::stepVcpScaled(int code, int reference, int delta, std::list<int>& displays)
 {
-    if (getState() != kPluginRunning || !ddcThreadRuns())
+    if (!operates() || !ddcThreadRuns())
         return false;
     int referenceType = 0, referenceMaximum = 0, referenceCurrent = 0;
     if (!knownValue(reference, code, referenceType, referenceMaximum, referenceCurrent) ||
@@ -43,7 +43,7 @@ void DdcPlugin::stepEach(int code, std::list<int>& displays, const std::function
     for (int& display : displays) {
         display = resolve(display);
         int type = 0, maximum = 0, current = 0;
-        if (!hasChannel(display) || !knownValue(display, code, type, maximum, current))
+        if (!isReady(display) || !knownValue(display, code, type, maximum, current))
             continue;
         stepTo(display, code, type, maximum, current, wanted(type, maximum, current), batch, news);
     }
@@ -58,13 +58,13 @@ bool DdcPlugin::stepVcpScaled2(int code, int reference, int delta, std::list<int
 
 bool DdcPlugin::setVcpAll(int code, int value, std::list<int>& displays)
 {
-    if (getState() != kPluginRunning || !ddcThreadRuns())
+    if (!operates() || !ddcThreadRuns())
         return false;
     std::list<DdcWriteRequest> batch;
     std::vector<VcpNews> news;
     for (int& display : displays) {
         display = resolve(display);
-        if (!hasChannel(display))
+        if (m_states.keepWrite(display, code, value) || !isReady(display))
             continue;
         bool changed = false;
         batch.push_back(writeToCache(display, code, value, changed));
@@ -82,12 +82,12 @@ bool DdcPlugin::setVcpAll(int code, int value, std::list<int>& displays)
 
 bool DdcPlugin::getVcpAll(int code, std::list<int>& displays)
 {
-    if (getState() != kPluginRunning)
+    if (!operates())
         return false;
     std::list<int> served;
     for (int& display : displays) {
         display = resolve(display);
-        if (hasChannel(display))
+        if (isReady(display))
             served.push_back(display);
     }
     const int sequence = nextVcpSequence();
@@ -100,7 +100,7 @@ bool DdcPlugin::getVcpAll(int code, std::list<int>& displays)
 
 bool DdcPlugin::resetAll(int code, std::list<int>& displays)
 {
-    if (getState() != kPluginRunning || !ddcThreadRuns())
+    if (!operates() || !ddcThreadRuns())
         return false;
     std::list<DdcWriteRequest> batch;
     std::vector<VcpNews> news;
@@ -109,7 +109,7 @@ bool DdcPlugin::resetAll(int code, std::list<int>& displays)
         if (!getVcpValues(display, kVcpVersionCode, versions))
             continue;
         display = resolve(display);
-        if (!hasChannel(display))
+        if (!isReady(display))
             continue;
         if (code == kRestoreFactoryDefaultsCode) {
             // A momentary action: listeners hear of it, the cache has no value to keep.

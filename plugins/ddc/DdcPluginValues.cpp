@@ -5,6 +5,7 @@
 #include "DdcResultParse.h"
 #include "DdcSyncWaitJob.h"
 #include "DdcWriteJob.h"
+#include "DdcWriteRefusedEventArgs.h"
 #include "VCPSequence.h"
 #include "VcpEventArgs.h"
 
@@ -21,7 +22,13 @@ namespace VMK {
 
 bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOperation>* token)
 {
-    if (!admits(display) || !ddcThreadRuns())
+    if (!operates() || !ddcThreadRuns())
+        return false;
+    display = resolve(display);
+    // A display being enumerated takes the newest value of each code once it is ready.
+    if (m_states.keepWrite(display, code, value))
+        return true;
+    if (!isReady(display))
         return false;
     bool changed = false;
     const DdcWriteRequest request = writeToCache(display, code, value, changed);
@@ -200,7 +207,7 @@ bool DdcPlugin::reset(int display, std::list<int>& codes)
 
 void DdcPlugin::post(int, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode)
 {
-    if (getState() == kPluginRunning)
+    if (operates())
         postOnDdcThread(std::move(job), token, mode);
 }
 
@@ -211,7 +218,7 @@ void DdcPlugin::post(int display, std::shared_ptr<IVMKJob> job, std::shared_ptr<
 
 bool DdcPlugin::isDdcThread(int)
 {
-    return getState() == kPluginRunning && m_thread != nullptr && m_thread->isCurrentThread();
+    return operates() && m_thread != nullptr && m_thread->isCurrentThread();
 }
 
 bool DdcPlugin::reserved()
@@ -330,6 +337,9 @@ DdcWriteRefused DdcPlugin::refusalHandler()
 void DdcPlugin::onWriteRefused(int code, const DdcWriteRequest& request)
 {
     DebugPrint(L"DdcPlugin: display 0x%x did not take VCP 0x%02X = %d\n", request.display, code, request.value);
+    // Whoever shows the value tells the person that the monitor did not take it.
+    DdcWriteRefusedEventArgs refused(request.display, code, request.value);
+    m_gate->fireDataEvent(kDdcPluginId, &refused);
     if (request.sequence == 0)
         return;
     // The monitor knows best what it holds now; the value before the write is the fallback.

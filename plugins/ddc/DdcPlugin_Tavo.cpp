@@ -108,18 +108,19 @@ void DdcPlugin_Tavo::createSdkApi()
         if (m_native)
             setCurrentSdkApi(new SDKNativeDrv(product()));
         else
-            setCurrentSdkApi(new SDKVistaDrv(product()));
+            setCurrentSdkApi(new SDKVistaDrv());
     } catch (const std::bad_alloc&) {
         DebugPrint(L"DdcPlugin_Tavo: no memory for the DDC back end\n");
     }
 }
 
-void DdcPlugin_Tavo::enumerateDisplay(const DisplayInfo& record)
+std::vector<int> DdcPlugin_Tavo::prepareEnumeration(const DisplayInfo& record)
 {
     renameFromCapabilities(record);
-    std::shared_ptr<IDdcChannel> channel = getChannel(record.displayId, true);
-    if (channel && channel->getVcpValues(kVcpVersionCode, nullptr))
-        readEnumerationCodes(record.displayId, *channel);
+    std::shared_ptr<IDdcChannel> channel = getChannel(record.displayId, false);
+    if (!channel || !channel->getVcpValues(kVcpVersionCode, nullptr))
+        return {};
+    return enumerationCodes(record, *channel);
 }
 
 void DdcPlugin_Tavo::renameFromCapabilities(const DisplayInfo& record)
@@ -137,25 +138,26 @@ void DdcPlugin_Tavo::renameFromCapabilities(const DisplayInfo& record)
         map->setMonitorName(static_cast<DWORD>(record.displayId), model);
 }
 
-void DdcPlugin_Tavo::readEnumerationCodes(int display, IDdcChannel& channel)
+std::vector<int> DdcPlugin_Tavo::enumerationCodes(const DisplayInfo& record, IDdcChannel& channel)
 {
-    auto readIntoCache = [&](int code, int* answer) {
-        int type = 0, maximum = 0, current = 0;
-        if (!channel.getVcp(code, type, maximum, current))
-            return false;
-        cache().update(display, code, type, maximum, current, nextVcpSequence());
-        if (answer != nullptr)
-            *answer = current;
-        return true;
-    };
+    const int display = record.displayId;
+    const bool brand = isBrandManufacturer(record.manufacturer);
+    auto wanted = [&](int code) { return brand || channel.getVcpValues(code, nullptr); };
 
-    int key = 0;
-    const bool keyRead = readIntoCache(kApplicationEnableKeyCode, &key);
-    if (keyRead && std::find(std::begin(kDisplayModeKeys), std::end(kDisplayModeKeys), key) != std::end(kDisplayModeKeys) &&
-        channel.getVcpValues(kDisplayModeCode, nullptr))
-        readIntoCache(kDisplayModeCode, nullptr);
+    std::vector<int> codes;
+    if (wanted(kApplicationEnableKeyCode)) {
+        readForEnumeration(display, kApplicationEnableKeyCode);
+        VCPInfo key;
+        // The key's answer opens the display mode to writes, and so to the enumeration.
+        if (cachedVcp(display, kApplicationEnableKeyCode, key) && key.flags == VCPInfo::kReadFromMonitor &&
+            std::find(std::begin(kDisplayModeKeys), std::end(kDisplayModeKeys), key.current) != std::end(kDisplayModeKeys) &&
+            channel.getVcpValues(kDisplayModeCode, nullptr))
+            codes.push_back(kDisplayModeCode);
+    }
     for (const int code : kEnumerationCodes)
-        readIntoCache(code, nullptr);
+        if (wanted(code))
+            codes.push_back(code);
+    return codes;
 }
 
 bool DdcPlugin_Tavo::queryVcp(int display, int code, int& type, int& maximum, int& current)
@@ -212,6 +214,24 @@ void DdcPlugin_Tavo::useNativeDriver()
 bool DdcPlugin_Tavo::isNativeDriver()
 {
     return m_native;
+}
+
+void DdcPlugin_Tavo::routeToNativeDriver(int display, bool native)
+{
+    if (native && nativeSdkApi() == nullptr && !m_native) {
+        try {
+            setNativeSdkApi(new SDKNativeDrv(product()));
+        } catch (const std::bad_alloc&) {
+            DebugPrint(L"DdcPlugin_Tavo: no memory for the display SDK's back end\n");
+            return;
+        }
+    }
+    routeToNativeSdkApi(display, native);
+}
+
+bool DdcPlugin_Tavo::isNativeDriverFor(int display)
+{
+    return m_native || (nativeSdkApi() != nullptr && isRoutedToNativeSdkApi(display));
 }
 
 void DdcPlugin_Tavo::updateBrandStatus()

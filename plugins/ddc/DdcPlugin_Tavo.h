@@ -1,8 +1,8 @@
 #pragma once
 // The brand's DDC/CI plug-in (id 2). Over the base plug-in it gives brand channels, reads more
 // values at enumeration, never reads the colour and preset codes on demand (their reads upset
-// the brand's monitors), polls the brand's VCP 0xFC every 3000 ms, and may switch every display
-// to the display SDK's back end once, when an external monitor fails the DDC/CI check.
+// the brand's monitors), polls the brand's VCP 0xFC every 3000 ms, and serves an external monitor
+// that answers nothing through Windows through the display SDK's back end, when it answers there.
 #include "DdcChannel_Tavo.h"
 #include "DdcPlugin.h"
 #include "IDdcLookup.h"
@@ -40,8 +40,9 @@ public:
 
     std::shared_ptr<IDdcChannel> createChannel(int display) override;
     void createSdkApi() override;
-    // Also names a panel-named monitor from its capabilities and reads the brand's codes.
-    void enumerateDisplay(const DisplayInfo& record) override;
+    // Names a panel-named monitor from its capabilities, reads the application key (which decides
+    // whether the display mode is read) and returns the rest of the brand's codes.
+    std::vector<int> prepareEnumeration(const DisplayInfo& record) override;
     bool queryVcp(int display, int code, int& type, int& maximum, int& current) override;
 
     // Whether a code is only ever answered from the cache.
@@ -56,12 +57,16 @@ public:
     // IDdc_Native
     void useNativeDriver() override;
     bool isNativeDriver() override;
+    void routeToNativeDriver(int display, bool native) override;
+    bool isNativeDriverFor(int display) override;
 
 private:
     // On the main thread every 3000 ms: reads VCP 0xFC of the brand's monitors that list it.
     void updateBrandStatus();
-    // The enumeration's reads of one display's channel into the cache.
-    void readEnumerationCodes(int display, IDdcChannel& channel);
+    // The codes the enumeration reads of a display, the application key read already: on the
+    // brand's monitors every code of the list (their strings leave out codes the brand uses), on
+    // others only the codes their capabilities list.
+    std::vector<int> enumerationCodes(const DisplayInfo& record, IDdcChannel& channel);
     // A monitor whose EDID names it after its panel takes the model its capabilities name.
     void renameFromCapabilities(const DisplayInfo& record);
 

@@ -3,6 +3,8 @@
 // carries them to the process's DDC back end, and knows whether the display speaks DDC/CI and
 // which VCP codes and values its capabilities list. Transactions run on the DDC thread;
 // getVcpValues, hasVcpValue and setDelay may be called from any thread.
+#include "VcpAnswer.h"
+
 #include <windows.h>
 
 #include <list>
@@ -38,6 +40,16 @@ public:
     // The model the capabilities name ("model(...)"), empty when they name none; also
     // returned.
     virtual std::wstring getCapabilityModel(std::wstring& model) = 0;
+
+    // Get VCP Feature, telling what it came to; the outputs are 0 unless a value came. A code the
+    // monitor answers as one it does not have is no longer listed.
+    virtual VcpAnswer readVcp(int code, int& type, int& maximum, int& current) = 0;
+    // The MCCS version the display speaks (major << 8 | minor): as it answers VCP 0xDF, else as
+    // its capabilities name it, else 2.1; 0 for a display without DDC/CI.
+    virtual int mccsVersion() = 0;
+    // One look at whether the monitor shows now that it speaks DDC/CI, for a display found
+    // without it: a read of its MCCS version that the monitor answers in any way.
+    virtual bool showsDdcCiNow() = 0;
 };
 
 } // namespace VMK

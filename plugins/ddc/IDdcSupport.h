@@ -1,16 +1,23 @@
 #pragma once
 // Whether a display speaks DDC/CI, as the DDC/CI plug-in (plug-in 2) last found it: the one
 // answer by which the rest of the program tells the monitors it controls over DDC/CI from those
-// it serves through the gamma emulation. When a later check finds a display the other way, the
-// plug-in publishes "DdcSupportChanged" (DdcSupportEventArgs) under its own id. Any thread.
-// Never deleted through this interface.
+// it serves through the gamma emulation. A display without DDC/CI is checked again later (its
+// monitor may have slept, or come back), so the answer can change while the program runs; when
+// it does, the plug-in publishes "DdcSupportChanged" (DdcSupportEventArgs) under its own id.
+// Beside it, whether a value of a code is known at all. Any thread; no I/O. Never deleted
+// through this interface.
 namespace VMK {
 
 class IDdcSupport {
 public:
-    // The display's channel speaks DDC/CI. False for a display found without DDC/CI, for one
-    // the plug-in does not know, and while it enumerates. Display 0 is the current display.
+    // The display's last check found it speaking DDC/CI. False for a display found without
+    // DDC/CI, for one the plug-in does not know, and while its first check is under way. Display
+    // 0 is the current display.
     virtual bool isDdcSupported(int display) = 0;
+    // The value of a code as the plug-in holds it (read from the monitor, or written to it): true
+    // with type, maximum and current; false when none is known, as for a code never read. Display
+    // 0 is the current display.
+    virtual bool knownVcp(int display, int code, int& type, int& maximum, int& current) = 0;
 
 protected:
     ~IDdcSupport() = default;

@@ -1,15 +1,21 @@
 #pragma once
-// The DDC/CI plug-in's switch from the Windows monitor-configuration back end to the display
-// SDK's, offered by the brand's plug-in (plug-in 2). A channel whose display fails the DDC/CI
-// check asks for it. Never deleted through this interface.
+// The DDC/CI plug-in's use of the display SDK's back end beside the Windows monitor-configuration
+// one, offered by the brand's plug-in (plug-in 2). A channel whose external display answers
+// nothing through Windows asks for its display to be tried through the SDK. Never deleted through
+// this interface.
 namespace VMK {
 
 class IDdc_Native {
 public:
     // Replaces the process's back end by the display SDK's, for every display at once.
     virtual void useNativeDriver() = 0;
-    // Whether the switch has happened; it happens at most once per process.
+    // Whether every display has been switched; it happens at most once per process.
     virtual bool isNativeDriver() = 0;
+    // Serves one display through the display SDK's back end (true), made when first needed, or
+    // through the back end of the rest again (false); the other displays keep theirs.
+    virtual void routeToNativeDriver(int display, bool native) = 0;
+    // Whether the display is served through the display SDK's back end, alone or with every other.
+    virtual bool isNativeDriverFor(int display) = 0;
 
 protected:
     ~IDdc_Native() = default;

@@ -3,6 +3,8 @@
 // whole process at a time (CurrentSdkApi.h); the channels and the enumeration reach the
 // monitors through it and nothing else. Displays are the displays plug-in's ids,
 // (monitor number << 16) | adapter number, both counted from 1.
+#include "VcpAnswer.h"
+
 #include <DriverInfo.h>
 
 #include <windows.h>
@@ -37,6 +39,13 @@ public:
     virtual bool reenumerate() = 0;
     // Whether an enumeration has ever found a monitor.
     virtual bool isReady() = 0;
+
+    // Get VCP Feature, telling what it came to; the outputs are set to 0 first. A back end that
+    // cannot tell a monitor's answer from a failure answers Value or Failed.
+    virtual VcpAnswer readVcp(int display, int code, int* type, int* maximum, int* current)
+    {
+        return getVcp(display, code, type, maximum, current) ? VcpAnswer::Value : VcpAnswer::Failed;
+    }
 };
 
 } // namespace VMK

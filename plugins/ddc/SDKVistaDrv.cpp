@@ -1,23 +1,51 @@
 #include "SDKVistaDrv.h"
 
 #include "CapabilitiesReply.h"
-#include "MccsVersion.h"
 
 #include <DebugPrint.h>
-#include <IDisplay.h>
-#include <IPlugin.h>
-#include <IProduct.h>
-#include <IStorage.h>
 
 #include "LowLevelMonitorConfiguration.h"
 #include <CapabilitiesLimit.h>
 
 #include <cstring>
-#include <list>
 
 namespace VMK {
 
-SDKVistaDrv::SDKVistaDrv(IProduct* product) : product_(product)
+namespace {
+
+// Windows' answers of the monitor-configuration API that tell what a failed Get VCP came to.
+constexpr DWORD kVcpNotSupported = 0xC0262584;               // the monitor has no such code
+constexpr DWORD kCurrentAboveMaximum = 0xC02625D8;           // it sent a value above its maximum
+constexpr DWORD kErrorTransmitting = 0xC0262582;             // nothing took the request
+constexpr DWORD kErrorReceiving = 0xC0262583;                // the request was taken, no reply came
+constexpr DWORD kMonitorNoLongerExists = 0xC026258D;
+constexpr DWORD kInvalidPhysicalMonitor = 0xC026258C;
+// The DDC/CI errors of a reply that came but could not be read (invalid data, timing byte,
+// command, length, checksum).
+constexpr DWORD kFirstReplyError = 0xC0262585;
+constexpr DWORD kLastReplyError = 0xC026258B;
+
+VcpAnswer answerOf(DWORD error) noexcept
+{
+    switch (error) {
+    case kVcpNotSupported:
+        return VcpAnswer::Unsupported;
+    case kCurrentAboveMaximum:
+        return VcpAnswer::Unreadable;
+    case kErrorReceiving:
+        return VcpAnswer::NoReply;
+    case kErrorTransmitting:
+    case kMonitorNoLongerExists:
+    case kInvalidPhysicalMonitor:
+        return VcpAnswer::Absent;
+    default:
+        return error >= kFirstReplyError && error <= kLastReplyError ? VcpAnswer::Unreadable : VcpAnswer::Failed;
+    }
+}
+
+} // namespace
+
+SDKVistaDrv::SDKVistaDrv()
 {
     enumerate();
 }
@@ -49,17 +77,23 @@ bool SDKVistaDrv::setVcp(int display, int code, int value)
 
 bool SDKVistaDrv::getVcp(int display, int code, int* type, int* maximum, int* current)
 {
+    return readVcp(display, code, type, maximum, current) == VcpAnswer::Value;
+}
+
+VcpAnswer SDKVistaDrv::readVcp(int display, int code, int* type, int* maximum, int* current)
+{
     for (int* output : {type, maximum, current})
         if (output != nullptr)
             *output = 0;
     const HANDLE monitor = monitorOf(display);
     if (monitor == nullptr)
-        return false;
+        return VcpAnswer::Absent;
     DWORD currentValue = 0;
     DWORD maximumValue = 0;
     // The type is not asked for: the channels treat every code alike.
     const bool read =
         GetVCPFeatureAndVCPFeatureReply(monitor, static_cast<BYTE>(code), nullptr, &currentValue, &maximumValue) != FALSE;
+    const DWORD error = read ? ERROR_SUCCESS : GetLastError();
     if (read) {
         if (current != nullptr)
             *current = static_cast<int>(currentValue);
@@ -67,7 +101,7 @@ bool SDKVistaDrv::getVcp(int display, int code, int* type, int* maximum, int* cu
             *maximum = static_cast<int>(maximumValue);
     }
     Sleep(kMonitorRestMs);
-    return read;
+    return read ? VcpAnswer::Value : answerOf(error);
 }
 
 bool SDKVistaDrv::sendRaw(int, const BYTE*, int*)
@@ -167,31 +201,6 @@ void SDKVistaDrv::enumerate()
     }
     if (!monitors_.empty())
         ready_ = true;
-
-    recordDdcSupport();
-}
-
-void SDKVistaDrv::recordDdcSupport()
-{
-    if (product_ == nullptr)
-        return;
-    auto* displays = dynamic_cast<IDisplay*>(product_->getPlugin(kDisplaysPluginId));
-    if (displays == nullptr)
-        return;
-    auto* storage = dynamic_cast<IStorage*>(product_);
-    std::list<DisplayInfo> records;
-    displays->getActiveDisplayInfos(records);
-    for (const DisplayInfo& record : records) {
-        Sleep(kMonitorRestMs);
-        int type = 0, maximum = 0, version = 0;
-        getVcp(record.displayId, kVcpVersionCode, &type, &maximum, &version);
-        Sleep(kMonitorRestMs);
-        if (storage == nullptr)
-            continue;
-        std::wstring uid;
-        displays->getUid(record, uid);
-        storage->setDword(IStorage::kUserScope, L"ddc_support", isMccsVersion(version) ? 1 : 0, uid.c_str());
-    }
 }
 
 HANDLE SDKVistaDrv::monitorOf(int display) const

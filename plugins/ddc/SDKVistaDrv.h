@@ -14,17 +14,14 @@
 
 namespace VMK {
 
-class IProduct;
-
 class SDKVistaDrv : public ISdkAPI {
 public:
     // The rest after every call to a monitor.
     static constexpr DWORD kMonitorRestMs = 80;
     static constexpr int kDriverCaps = 0x623;
 
-    // Enumerates at once, which probes every active display's DDC/CI (about 240 ms each) and
-    // records the outcome through the product's storage.
-    explicit SDKVistaDrv(IProduct* product);
+    // Enumerates at once.
+    SDKVistaDrv();
     ~SDKVistaDrv() override;
     SDKVistaDrv(const SDKVistaDrv&) = delete;
     SDKVistaDrv& operator=(const SDKVistaDrv&) = delete;
@@ -33,6 +30,8 @@ public:
     bool close() override;
     bool setVcp(int display, int code, int value) override;
     bool getVcp(int display, int code, int* type, int* maximum, int* current) override;
+    // Windows' error tells a monitor's "unsupported" and a value above its maximum from a failure.
+    VcpAnswer readVcp(int display, int code, int* type, int* maximum, int* current) override;
     bool sendRaw(int display, const BYTE* bytes, int* length) override;
     bool receiveRaw(int display, BYTE* buffer, int* length) override;
     bool writeI2C(int display, const BYTE* bytes, int* length) override;
@@ -47,13 +46,9 @@ public:
 private:
     void enumerate();
     void releaseMonitors();
-    // Writes "ddc_support" (1 or 0) under each active display's identity.
-    void recordDdcSupport();
     // The physical monitor that serves a display, or null.
     HANDLE monitorOf(int display) const;
 
-    // The product that owns the DDC/CI plug-in; not owned.
-    IProduct* product_;
     // An enumeration has found monitors; never false again.
     bool ready_ = false;
     // Adapter number (from 1) -> the physical monitors behind its desktop monitor.

@@ -142,6 +142,12 @@ void VCPCache::clear()
     displays_.clear();
 }
 
+void VCPCache::clearDisplay(int display)
+{
+    SectionLock lock(lock_);
+    displays_.erase(display);
+}
+
 bool VCPCache::find(int display, int code, VCPInfo& entry) const
 {
     int value = 0;

@@ -39,6 +39,8 @@ public:
     bool lookup(int display, int code, int& type, int& maximum, int& current) const;
     // Forgets every value; the enabled flag stays as it is.
     void clear();
+    // Forgets the values of one display.
+    void clearDisplay(int display);
     // Copies the entry of a code, read or only written; false when it has none.
     bool find(int display, int code, VCPInfo& entry) const;
     // Takes back a value written with `sequence` that the monitor refused: the entry takes

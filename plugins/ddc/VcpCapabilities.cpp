@@ -1,5 +1,7 @@
 #include "VcpCapabilities.h"
 
+#include "MccsVersion.h"
+
 #include <string_view>
 
 namespace VMK {
@@ -45,6 +47,30 @@ size_t findKeyword(const std::wstring& text, std::wstring_view keyword)
             return at;
     }
     return std::wstring::npos;
+}
+
+// "2.1" (or "02.01") as VCP 0xDF answers it, 0x0201; 0 for anything else, or a version outside
+// 1.0 to 3.x.
+int versionOf(const std::wstring& text, size_t begin)
+{
+    int parts[2] = {0, 0};
+    int part = 0;
+    bool digits = false;
+    for (size_t at = begin; at < text.size() && text[at] != L')'; ++at) {
+        const wchar_t c = text[at];
+        if (c >= L'0' && c <= L'9') {
+            parts[part] = parts[part] * 10 + (c - L'0');
+            if (parts[part] > 255)
+                return 0;
+            digits = true;
+        } else if (c == L'.' && part == 0 && digits) {
+            part = 1;
+        } else if (c != L' ') {
+            return 0;
+        }
+    }
+    const int version = parts[0] << 8 | parts[1];
+    return digits && isMccsVersion(version) ? version : 0;
 }
 
 // Walks the text after "vcp(" up to the ")" that closes it, the name of the next segment, or
@@ -204,6 +230,11 @@ VcpCapabilities VcpCapabilities::parse(const std::wstring& text)
         const size_t end = text.find(L')', begin);
         result.model = text.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
     }
+
+    constexpr std::wstring_view kVersionOpen = L"mccs_ver(";
+    const size_t version = findKeyword(text, kVersionOpen);
+    if (version != std::wstring::npos)
+        result.mccsVersion = versionOf(text, version + kVersionOpen.size());
     return result;
 }
 

@@ -14,6 +14,9 @@ struct VcpCapabilities {
     std::map<int, CapEntry> table;
     // Text of "model(...)"; empty when the string has none.
     std::wstring model;
+    // The MCCS version "mccs_ver(...)" names, as VCP 0xDF answers it (major << 8 | minor); 0 when
+    // the string names none, or none from 1.0 to 3.x.
+    int mccsVersion = 0;
 
     // A string that lists no VCP code gives the channel nothing to work with: it must not be
     // stored as the display's capabilities, nor be taken as proof that DDC/CI is missing.

@@ -1,5 +1,7 @@
 #include "DisplayEnumerator.h"
 
+#include <DebugPrint.h>
+
 #include <cwchar>
 #include <vector>
 
@@ -38,7 +40,14 @@ void DisplayEnumerator::describe(DisplayInfo& record, const std::wstring& device
         return;
     }
     const EdidBlock& edid = found->edid;
+    // A monitor whose EDID names it nowhere is shown as one without an EDID is.
     record.monitorName = EdidDecoder::monitorName(edid);
+    if (record.monitorName.empty())
+        record.monitorName = kMonitorWithoutEdidName;
+    // Real monitors send such EDIDs too; what can be read of it is still the best there is.
+    if (!EdidDecoder::checksumHolds(edid))
+        DebugPrint(L"The EDID of display 0x%x fails its checksum; it is used as it is.\n",
+                   static_cast<unsigned>(record.displayId));
     record.manufacturer = EdidDecoder::manufacturerName(edid);
     record.pnpId = EdidDecoder::modelId(edid);
     record.modelId = EdidDecoder::modelId(edid);

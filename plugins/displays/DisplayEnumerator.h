@@ -8,7 +8,7 @@ namespace VMK {
 
 class DisplayEnumerator {
 public:
-    // Shown for a monitor without an EDID, and for a remote session's display.
+    // Shown for a monitor without an EDID or whose EDID names none, and for a remote session's display.
     static constexpr const wchar_t* kMonitorWithoutEdidName = L"Geniric Display";
     static constexpr const wchar_t* kRemoteDisplayName = L"Remote Desktop Display";
 

@@ -184,4 +184,12 @@ bool EdidDecoder::getModelId(const BYTE* edid, std::wstring& modelId) const
     return true;
 }
 
+bool EdidDecoder::checksumHolds(const EdidBlock& edid)
+{
+    unsigned sum = 0;
+    for (const BYTE byte : edid)
+        sum += byte;
+    return sum % 256 == 0;
+}
+
 } // namespace VMK

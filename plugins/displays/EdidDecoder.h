@@ -51,6 +51,8 @@ public:
     static int videoInput(const EdidBlock& edid);
     // The first detailed timing when the EDID marks it as preferred, else kDefaultMode.
     static NativeMode nativeMode(const EdidBlock& edid);
+    // Whether the block's bytes add up to a multiple of 256, as its last byte is meant to make them.
+    static bool checksumHolds(const EdidBlock& edid);
 
     bool getSerial(const BYTE* edid, std::wstring& serial) const override;
     bool getMonitorName(const BYTE* edid, std::wstring& name) const override;

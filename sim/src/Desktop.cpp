@@ -994,6 +994,11 @@ void Desktop::powerEvent(PowerEvent event)
     broadcast(SystemBroadcast::powerChange(event));
 }
 
+void Desktop::consoleDisplay(ConsoleDisplay state)
+{
+    broadcast(SystemBroadcast::powerSettingChange(kConsoleDisplayState, static_cast<uint32_t>(state)));
+}
+
 void Desktop::sessionEvent(SessionEvent event)
 {
     broadcast(SystemBroadcast::sessionChange(event, sessionId()));

@@ -29,6 +29,15 @@ SystemBroadcast SystemBroadcast::powerChange(PowerEvent event)
     return b;
 }
 
+SystemBroadcast SystemBroadcast::powerSettingChange(Guid setting, uint32_t value)
+{
+    SystemBroadcast b;
+    b.kind = Kind::PowerSetting;
+    b.powerSetting = setting;
+    b.powerSettingValue = value;
+    return b;
+}
+
 SystemBroadcast SystemBroadcast::queryEndSession(bool logoff)
 {
     SystemBroadcast b;

@@ -191,27 +191,33 @@ TEST_F(ChannelTest, DdcCiIsAnMccsVersionFromOneToThree)
 
     DdcChannel mccs(&product(), test::kMccs);
     EXPECT_TRUE(mccs.getVcpValues(0xDF, nullptr));
-    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mccs"), 0xDF).size(), 2u); // the back end's probe, the check
+    EXPECT_EQ(mccs.mccsVersion(), 0x0201);
+    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mccs"), 0xDF).size(), 1u); // the check's read alone
     EXPECT_EQ(nativeSwitch.switches, 0);
 
     // Version 4.0 is no MCCS this program knows: three tries, a restart of the back end, one
-    // more; then the external display makes the plug-in switch back ends and the check runs
-    // again, once. Each restart of the back end probes every display once more.
+    // more; then the external display is tried through the display SDK's back end, alone, and
+    // its check runs again, once. The back end's restarts ask no display anything.
     bus("future").clearLog();
+    bus("mccs").clearLog();
     DdcChannel future(&product(), test::kFuture);
     EXPECT_FALSE(future.getVcpValues(0xDF, nullptr));
     EXPECT_FALSE(future.getVcpValues(0x10, nullptr));
+    EXPECT_EQ(future.mccsVersion(), 0);
     const auto futureRequests = requests("future");
-    EXPECT_EQ(test::DdcTest::getVcpOf(futureRequests, 0xDF).size(), 8u + 2u);
-    EXPECT_EQ(futureRequests.size(), 10u); // no capabilities are read
+    EXPECT_EQ(test::DdcTest::getVcpOf(futureRequests, 0xDF).size(), 4u + 4u);
+    EXPECT_EQ(futureRequests.size(), 8u); // no capabilities are read
     EXPECT_EQ(nativeSwitch.switches, 1);
+    // It answers nothing there either: it goes back beside the others, who never left.
+    EXPECT_TRUE(nativeSwitch.routed.empty());
+    EXPECT_TRUE(requests("mccs").empty());
 
-    // Once switched, a monitor without DDC/CI does not switch again.
+    // Each external display without DDC/CI has its own try.
     bus("mute").clearLog();
     DdcChannel mute(&product(), test::kMute);
     EXPECT_FALSE(mute.getVcpValues(0xDF, nullptr));
-    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mute"), 0xDF).size(), 4u + 1u);
-    EXPECT_EQ(nativeSwitch.switches, 1);
+    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mute"), 0xDF).size(), 4u + 4u);
+    EXPECT_EQ(nativeSwitch.switches, 2);
 }
 
 TEST_F(ChannelTest, WithoutABackEndSwitchAFailedCheckIsTheAnswer)
@@ -219,7 +225,7 @@ TEST_F(ChannelTest, WithoutABackEndSwitchAFailedCheckIsTheAnswer)
     bus("mute").clearLog();
     DdcChannel mute(&product(), test::kMute);
     EXPECT_FALSE(mute.getVcpValues(0xDF, nullptr));
-    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mute"), 0xDF).size(), 4u + 1u);
+    EXPECT_EQ(test::DdcTest::getVcpOf(requests("mute"), 0xDF).size(), 4u);
 }
 
 class LaptopChannelTest : public ChannelTest {
@@ -349,8 +355,11 @@ TEST_F(ChannelTest, AGarbledCapabilitiesReplyIsNotStored)
     faults.capabilitiesTruncatedAt = 20; // "(prot(monitor)type(L"
     responder("mccs").setFaults(faults);
     {
+        // Its brightness still answers: the display speaks DDC/CI, with nothing else listed.
         DdcChannel garbled(&product(), test::kMccs);
-        EXPECT_FALSE(garbled.getVcpValues(0xDF, nullptr));
+        EXPECT_TRUE(garbled.getVcpValues(0xDF, nullptr));
+        EXPECT_TRUE(garbled.getVcpValues(0x10, nullptr));
+        EXPECT_FALSE(garbled.getVcpValues(0x12, nullptr));
         EXPECT_EQ(storedCapabilities(test::kMccs), L"<none>");
         size_t attempts = 0;
         for (const Request& request : requests("mccs"))

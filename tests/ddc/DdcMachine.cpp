@@ -115,7 +115,7 @@ std::wstring DdcTest::storedCapabilities(int display)
 
 void DdcTest::installVistaBackEnd()
 {
-    delete VMK::setCurrentSdkApi(new VMK::SDKVistaDrv(product_.get()));
+    delete VMK::setCurrentSdkApi(new VMK::SDKVistaDrv());
 }
 
 sim::I2cBus& DdcTest::bus(const std::string& monitorId)

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ std::string laptopDescription();
 constexpr int kPanel = 0x10001;
 constexpr int kLaptopExternal = 0x10002;
 
-// The DDC plug-in's back-end switch, as the brand's plug-in offers it; counts the switches.
+// The DDC plug-in's back-end switch, as the brand's plug-in offers it; counts the displays sent
+// to the display SDK's back end. It makes no back end: a routed display is served as before.
 class NativeSwitch : public VMK::IPlugin, public VMK::IDdc_Native {
 public:
     int getId() override { return VMK::kDdcPluginId; }
@@ -53,9 +55,20 @@ public:
         native = true;
     }
     bool isNativeDriver() override { return native; }
+    void routeToNativeDriver(int display, bool toNative) override
+    {
+        if (!toNative) {
+            routed.erase(display);
+            return;
+        }
+        ++switches;
+        routed.insert(display);
+    }
+    bool isNativeDriverFor(int display) override { return native || routed.count(display) > 0; }
 
     int switches = 0;
     bool native = false;
+    std::set<int> routed; // displays routed to the SDK now
 };
 
 class DdcProduct : public VMK::DisplaysOnlyProduct {

@@ -2,10 +2,11 @@
 // AOC does not; both are on adapter 1's first two sources.
 #include "DdcMachine.h"
 
-#include <IStorage.h>
 
 #include <sim/Displays.h>
 #include <sim/ddcci/DdcCiMonitors.h>
+
+#include <pugixml.hpp>
 
 #include <cstring>
 
@@ -21,29 +22,33 @@ protected:
 
     VMK::ISdkAPI& api() { return *VMK::currentSdkApi(); }
 
-    DWORD ddcSupport(int display)
-    {
-        VMK::DisplayInfo record;
-        EXPECT_TRUE(displays().getDisplayInfo(static_cast<DWORD>(display), record));
-        std::wstring uid;
-        displays().getUid(record, uid);
-        return product().getDword(VMK::IStorage::kUserScope, L"ddc_support", 7, uid.c_str());
-    }
 };
 
-TEST_F(VistaTest, TheEnumerationRecordsWhichDisplaysSpeakDdcCi)
+TEST_F(VistaTest, AReadTellsWhatTheMonitorAnswered)
 {
     installVistaBackEnd();
     EXPECT_TRUE(api().isReady());
-    EXPECT_EQ(ddcSupport(kDell), 1u);
-    EXPECT_EQ(ddcSupport(kAoc), 0u);
-    // Each probe rests 80 ms before and after its read, which itself rests 80 ms after the
-    // reply: the AOC is asked at least 40 + 3 x 80 ms after the Dell.
-    const auto dell = test::DdcTest::getVcpOf(requests("dell-s2817q"), 0xDF);
-    const auto aoc = test::DdcTest::getVcpOf(requests("aoc-2270w"), 0xDF);
-    ASSERT_EQ(dell.size(), 1u);
-    ASSERT_EQ(aoc.size(), 1u);
-    EXPECT_GE(aoc[0].timeMs - dell[0].timeMs, 40u + 3 * 80u);
+    // The enumeration itself asks no monitor anything.
+    EXPECT_TRUE(requests("dell-s2817q").empty());
+    EXPECT_TRUE(requests("aoc-2270w").empty());
+
+    auto answer = [this](int display, int code) {
+        int type = 0, maximum = 0, current = 0;
+        return api().readVcp(display, code, &type, &maximum, &current);
+    };
+    auto monitorWith = [this](const char* ddcci) {
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_string(ddcci));
+        machine().component<sim::DdcCiMonitors>().attach("dell-s2817q",
+                                                         sim::DdcCiDescription::parse(document.document_element()));
+    };
+    EXPECT_EQ(answer(kDell, 0x10), VMK::VcpAnswer::Value);
+    EXPECT_EQ(answer(kDell, 0x87), VMK::VcpAnswer::Unsupported);
+    EXPECT_EQ(answer(kAoc, 0x10), VMK::VcpAnswer::Absent);
+    EXPECT_EQ(answer(0x10009, 0x10), VMK::VcpAnswer::Absent); // no such display
+    monitorWith(R"(<ddcci vcp-version="2.1" vcp-version-max="0" unsupported-code="no-reply"/>)");
+    EXPECT_EQ(answer(kDell, 0xDF), VMK::VcpAnswer::Unreadable);
+    EXPECT_EQ(answer(kDell, 0x87), VMK::VcpAnswer::NoReply);
 }
 
 TEST_F(VistaTest, ReadsWritesAndCapabilitiesGoToTheDisplaysPhysicalMonitorAndRestAfterwards)

@@ -139,6 +139,29 @@ TEST(VcpCapabilities, ReadsTheModel)
         EXPECT_EQ(VcpCapabilities::parse(c.text).model, c.model) << c.text;
 }
 
+TEST(VcpCapabilities, ReadsTheMccsVersionItNames)
+{
+    struct Case {
+        const wchar_t* text;
+        int version;
+    };
+    const Case cases[] = {
+        {L"(vcp(10 DF)mccs_ver(2.1))", 0x0201},
+        {L"(vcp(10)MCCS_VER(2.2)mswhql(1))", 0x0202},
+        {L"(vcp(10)mccs_ver(02.02))", 0x0202},
+        {L"(vcp(10)mccs_ver(3.0)", 0x0300},
+        {L"(vcp(10)mccs_ver(3))", 0x0300},
+        // None, none that reads, and none of a version this program knows: 0.
+        {L"(vcp(10))", 0},
+        {L"(vcp(10)mccs_ver())", 0},
+        {L"(vcp(10)mccs_ver(2.x))", 0},
+        {L"(vcp(10)mccs_ver(4.0))", 0},
+        {L"(vcp(10)mccs_ver(2.1000))", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VcpCapabilities::parse(c.text).mccsVersion, c.version) << c.text;
+}
+
 // "02 04 10" -> {0x02, 0x04, 0x10}.
 std::set<int> codesOf(const std::string& hex)
 {

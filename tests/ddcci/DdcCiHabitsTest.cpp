@@ -15,7 +15,7 @@ namespace {
 using test::Bytes;
 using test::kNullMessage;
 
-sim::DdcCiDescription describe(const std::string& xml)
+sim::DdcCiDescription describeMonitor(const std::string& xml)
 {
     pugi::xml_document document;
     EXPECT_TRUE(document.load_string(xml.c_str()));
@@ -36,7 +36,7 @@ std::string monitor(const std::string& attributes, const std::string& inside = "
 class HabitsTest : public test::MachineTest {
 protected:
     explicit HabitsTest(const std::string& attributes, const std::string& inside = "")
-        : bus(clock()), responder(clock(), describe(monitor(attributes, inside))), host(bus)
+        : bus(clock()), responder(clock(), describeMonitor(monitor(attributes, inside))), host(bus)
     {
         bus.attach(sim::DdcCiResponder::kAddress, &responder);
         clock().setStepped(true);

@@ -4,6 +4,7 @@
 // of display settings that only ever touches a channel that exists.
 #include "DdcPluginFixture.h"
 
+#include "support/BrandDesk.h"
 #include "support/TestEdids.h"
 
 #include <CurrentSdkApi.h>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace test {
@@ -41,7 +43,7 @@ std::string relabelledEdid(const char* pnp, unsigned productCode)
 // "other": another maker's monitor that also lists 0xFC.
 // "kwz": the brand's model KWZ9B1C, which answers VCP 0xAA (with 2) though it reports no
 // orientation, and lists 0xFC.
-std::string brandDesk()
+std::string brandDdcDesk()
 {
     return R"(<machine name="brand-ddc-desk"><displays>
   <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="4">
@@ -90,7 +92,7 @@ std::string brandDesk()
 // The program's own builders: plug-in 2 is the brand's.
 class BrandDdcTest : public DdcPluginTest {
 protected:
-    explicit BrandDdcTest(std::string desk = brandDesk(), double speed = kFast,
+    explicit BrandDdcTest(std::string desk = brandDdcDesk(), double speed = kFast,
                           VMK::ProductBuilders builders = VMK::productBuilders())
         : DdcPluginTest(std::move(desk), speed, std::move(builders))
     {
@@ -314,7 +316,7 @@ VMK::ProductBuilders racingBuilders()
 
 class ChannelRaceTest : public BrandDdcTest {
 protected:
-    ChannelRaceTest() : BrandDdcTest(brandDesk(), kFast, racingBuilders())
+    ChannelRaceTest() : BrandDdcTest(brandDdcDesk(), kFast, racingBuilders())
     {
         // The callers wait on each other through the host's promises, which stepped time does not
         // see as waits: machine time runs fast instead.
@@ -402,20 +404,22 @@ std::string switchDesk()
 constexpr int kLate = 0x10001;
 constexpr int kMute = 0x10002;
 
-// Counts the switches to the display SDK's back end; the late monitor answers once it is made.
-std::atomic<int> g_switches{0};
-std::function<void()> g_onSwitch;
+// Counts the displays sent to the display SDK's back end; the late monitor answers once one is.
+std::atomic<int> g_routes{0};
+std::function<void()> g_onRoute;
 
 class CountingSwitchPlugin : public VMK::DdcPlugin_Tavo {
 public:
     using DdcPlugin_Tavo::DdcPlugin_Tavo;
 
-    void useNativeDriver() override
+    void routeToNativeDriver(int display, bool native) override
     {
-        ++g_switches;
-        if (g_onSwitch)
-            g_onSwitch();
-        DdcPlugin_Tavo::useNativeDriver();
+        if (native) {
+            ++g_routes;
+            if (g_onRoute)
+                g_onRoute();
+        }
+        DdcPlugin_Tavo::routeToNativeDriver(display, native);
     }
 };
 
@@ -430,30 +434,72 @@ class BackEndSwitchTest : public BrandDdcTest {
 protected:
     BackEndSwitchTest() : BrandDdcTest(switchDesk(), kFast, countingBuilders())
     {
-        g_switches = 0;
-        g_onSwitch = [this] { reconnect("late"); };
+        g_routes = 0;
+        g_onRoute = [this] { reconnect("late"); };
     }
-    ~BackEndSwitchTest() override { g_onSwitch = nullptr; }
+    ~BackEndSwitchTest() override { g_onRoute = nullptr; }
+
+    static int apiCodeFor(int display)
+    {
+        sDriverInfo driver{};
+        driver.version = sizeof driver;
+        VMK::ISdkAPI* api = VMK::sdkApiFor(display);
+        return api != nullptr && api->getDriverInfo(display, &driver) ? driver.ApiCode : -1;
+    }
 };
 
-TEST_F(BackEndSwitchTest, AMonitorFailingOnTheWindowsPathSwitchesEveryDisplayToTheSdkOnce)
+TEST_F(BackEndSwitchTest, AMonitorFailingOnTheWindowsPathGoesToTheSdkAloneAndTheOthersKeepTheirBackEnd)
 {
     silence("late");
     startProduct();
-    EXPECT_EQ(g_switches.load(), 1);
-    EXPECT_TRUE(brand().isNativeDriver());
-    sDriverInfo driver{};
-    driver.version = sizeof driver;
-    ASSERT_NE(VMK::currentSdkApi(), nullptr);
-    ASSERT_TRUE(VMK::currentSdkApi()->getDriverInfo(kLate, &driver));
-    EXPECT_NE(driver.ApiCode, kApiMonitorConfiguration);
-    // The monitor that caused the switch was checked again on the SDK and answers there; the
-    // one without DDC/CI failed its check there too and did not switch again.
+    // Each external display that answers nothing through Windows is tried through the SDK.
+    EXPECT_EQ(g_routes.load(), 2);
+    EXPECT_FALSE(brand().isNativeDriver());
+    // The late monitor answers there and stays; the one without DDC/CI fails there too and goes
+    // back beside the others.
+    EXPECT_TRUE(brand().isNativeDriverFor(kLate));
+    EXPECT_FALSE(brand().isNativeDriverFor(kMute));
+    EXPECT_NE(apiCodeFor(kLate), kApiMonitorConfiguration);
+    EXPECT_EQ(apiCodeFor(kMute), kApiMonitorConfiguration);
     EXPECT_TRUE(plugin().hasChannel(kLate));
     EXPECT_FALSE(plugin().hasChannel(kMute));
     int type = 0, maximum = 0, current = 0;
     ASSERT_TRUE(ddc().queryVcp(kLate, 0x10, type, maximum, current));
     EXPECT_EQ(35, current);
+}
+
+// The brand desk shipped for people to try the brand's pages on (sim/machines/brand-monitors.xml).
+class ShippedBrandDeskTest : public BrandDdcTest {
+protected:
+    ShippedBrandDeskTest() : BrandDdcTest(shippedMachine("brand-monitors")) { startProduct(); }
+
+    // The codes the enumeration read from the display's monitor, with their values.
+    std::map<int, int> readCodes(int display)
+    {
+        std::map<int, int> read;
+        for (int code = 0; code <= 0xFF; ++code) {
+            VMK::VCPInfo entry;
+            if (plugin().cachedVcp(display, code, entry) && entry.flags == VMK::VCPInfo::kReadFromMonitor)
+                read[code] = entry.current;
+        }
+        return read;
+    }
+};
+
+TEST_F(ShippedBrandDeskTest, EveryCodeAMonitorAnswersIsReadOnceAndNoOtherMakersUnlistedOne)
+{
+    // The brand's monitors: every code of the brand's list they have, the display mode opened by
+    // their application key. Another maker's: the codes its capabilities list.
+    EXPECT_EQ(readCodes(0x10001), (std::map<int, int>{{0x10, 60}, {0x12, 50}, {0x60, 0x0F}, {0x95, 100}, {0x96, 100},
+                                                      {0x97, 10}, {0x98, 10}, {0xC6, 0x83}, {0xDC, 13}}));
+    EXPECT_EQ(readCodes(0x10002), (std::map<int, int>{{0x10, 60}, {0x12, 50}, {0xC6, 0x84}, {0xDC, 22}}));
+    EXPECT_EQ(readCodes(0x10003), (std::map<int, int>{{0x10, 60}, {0x12, 50}, {0xC6, 0}}));
+    // A brand code the brand's monitor lacks is asked once; the other maker's monitor is not
+    // asked what it does not list.
+    EXPECT_EQ(getVcpOf("gaming", 0xAA).size(), 1u);
+    EXPECT_EQ(getVcpOf("gaming", 0xE4).size(), 1u);
+    for (const int code : {0x95, 0x96, 0x97, 0x98, 0xAA, 0x60, 0xE4, 0xFC})
+        EXPECT_TRUE(getVcpOf("other", code).empty()) << code;
 }
 
 } // namespace

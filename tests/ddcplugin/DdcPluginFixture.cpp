@@ -2,6 +2,8 @@
 
 #include "support/TestEdids.h"
 
+#include <DdcSupportEventArgs.h>
+
 #include <IExecute.h>
 #include <ProductBuilders.h>
 
@@ -88,6 +90,21 @@ void VcpEventLog::clear()
     events_.clear();
 }
 
+void SupportEventLog::onDataEvent(int id, VMK::DataEventArgs* args)
+{
+    const auto* change = dynamic_cast<const VMK::DdcSupportEventArgs*>(args);
+    if (id != VMK::kDdcPluginId || change == nullptr)
+        return;
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(change->display, change->supported);
+}
+
+std::vector<std::pair<int, bool>> SupportEventLog::events() const
+{
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
 void PluginStateLog::onPluginEvent(int pluginId, int state)
 {
     if (pluginId != VMK::kDdcPluginId)
@@ -140,6 +157,11 @@ void DdcPluginTest::startProduct()
     start(nullptr);
 }
 
+void DdcPluginTest::startProductWithoutWaiting()
+{
+    start(nullptr, false);
+}
+
 void DdcPluginTest::startProductWithTimers()
 {
     hidden_ = std::make_unique<StandInHiddenWindow>();
@@ -147,10 +169,11 @@ void DdcPluginTest::startProductWithTimers()
     start(app_.get());
 }
 
-void DdcPluginTest::start(VMK::IApp* app)
+void DdcPluginTest::start(VMK::IApp* app, bool wait)
 {
     product_ = std::make_unique<ObservedProduct>(app, [this](VMK::IProduct& product) {
         product.addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &vcpEvents);
+        product.addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &supportEvents);
         product.addListener(VMK::kPluginEventKind, VMK::kDdcPluginId, &pluginStates);
     }, builders_);
     if (hidden_)
@@ -158,6 +181,8 @@ void DdcPluginTest::start(VMK::IApp* app)
     product_->start();
     plugin_ = dynamic_cast<VMK::DdcPlugin*>(product_->getPlugin(VMK::kDdcPluginId));
     ASSERT_NE(plugin_, nullptr);
+    if (!wait)
+        return;
     ASSERT_TRUE(waitUntil([this] { return plugin_->getState() == VMK::kPluginRunning; }));
     // Running is set inside the enumeration job, before its second announcement goes out.
     drainDdcThread();
@@ -194,6 +219,15 @@ void DdcPluginTest::readIntoCache(int display, int code)
 {
     int type = 0, maximum = 0, current = 0;
     ASSERT_TRUE(ddc().getVcpSync(display, code, type, maximum, current));
+}
+
+std::optional<bool> DdcPluginTest::ddcSupport(int display)
+{
+    void* part = nullptr;
+    bool supported = false;
+    if (!plugin().queryInterface(L"IDdcSupport", &part) || !plugin().getDdcSupport(display, supported))
+        return std::nullopt;
+    return supported;
 }
 
 sim::DdcCiResponder& DdcPluginTest::monitor(const std::string& id)

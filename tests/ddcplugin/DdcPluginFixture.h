@@ -25,7 +25,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -67,6 +69,18 @@ private:
     std::vector<VcpEvent> events_;
 };
 
+// Every "DdcSupportChanged" of plug-in 2, as (display, supported).
+class SupportEventLog : public VMK::IDataEvent {
+public:
+    void onDataEvent(int id, VMK::DataEventArgs* args) override;
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    std::vector<std::pair<int, bool>> events() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<int, bool>> events_;
+};
+
 // The states plug-in 2 announced, in order.
 class PluginStateLog : public VMK::IPluginEvent {
 public:
@@ -105,6 +119,8 @@ protected:
 
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
     void startProduct();
+    // Starts the product and returns while the DDC/CI plug-in may still enumerate.
+    void startProductWithoutWaiting();
     // The same with a hidden main window on a thread of its own, as the program has: the
     // product's timers run there.
     void startProductWithTimers();
@@ -135,11 +151,15 @@ protected:
     // Connects a silenced monitor's DDC/CI again.
     void reconnect(const std::string& id);
 
+    // The plug-in's answer for a display; nullopt while none was decided.
+    std::optional<bool> ddcSupport(int display);
+
     VcpEventLog vcpEvents;
+    SupportEventLog supportEvents;
     PluginStateLog pluginStates;
 
 private:
-    void start(VMK::IApp* app);
+    void start(VMK::IApp* app, bool wait = true);
 
     VMK::ProductBuilders builders_;
     std::unique_ptr<StandInHiddenWindow> hidden_;

@@ -136,72 +136,73 @@ protected:
     ConfigChangedTest() { clock().setStepped(true); }
 };
 
-TEST_F(ConfigChangedTest, DropsTheValuesAndRefusesEverythingUntilOneEnumerationFiveSecondsLater)
+TEST_F(ConfigChangedTest, DisplaysThatKeptTheirMonitorStayReadyWithTheirValues)
 {
     readIntoCache(kLeft, 0x10);
     clearBusLog("left");
     pluginStates.clear();
 
-    VMK::DispConfigChangedEventArgs first({{kLeft, kLeft}, {kRight, kRight}, {kMute, kMute}});
-    const uint64_t firstAt = clock().nowMs();
-    fireDisplayEvent(first);
-    EXPECT_EQ(plugin().getState(), VMK::kPluginStarting);
+    VMK::DispConfigChangedEventArgs change({{kLeft, kLeft}, {kRight, kRight}, {kMute, kMute}});
+    fireDisplayEvent(change);
+    EXPECT_EQ(plugin().getState(), VMK::kPluginRunning);
     VMK::VCPInfo entry;
-    EXPECT_FALSE(plugin().cachedVcp(kLeft, 0x10, entry));
+    EXPECT_TRUE(plugin().cachedVcp(kLeft, 0x10, entry));
+    const uint64_t asked = clock().nowMs();
+    EXPECT_TRUE(ddc().setVcpSync(kLeft, 0x10, 40));
+    // Taken at once: nothing holds the DDC thread while the displays settle.
+    EXPECT_LT(clock().nowMs() - asked, 1000u);
+    int type = 0, maximum = 0, current = 0;
+    EXPECT_TRUE(ddc().queryVcp(kLeft, 0x10, type, maximum, current));
 
-    // A second change within the delay joins the pending enumeration.
+    // Long past the settling: no display was enumerated again, so none read its firmware level.
+    Sleep(6000);
+    EXPECT_TRUE(getVcpOf("left", 0xC9).empty());
+    EXPECT_EQ(monitor("left").feature(0x10)->current, 40);
+    EXPECT_TRUE(pluginStates.states().empty());
+}
+
+TEST_F(ConfigChangedTest, ADisplayThatCameIsEnumeratedOnceTheChangesSettledAndTakesTheWritesMeanwhile)
+{
+    clearBusLog("right");
+    // The right monitor came, with another change 2 s later: one enumeration of it, once the
+    // changes have settled; the left one was there all along.
+    VMK::DispConfigChangedEventArgs first({{kLeft, kLeft}, {0, kRight}, {kMute, kMute}});
+    fireDisplayEvent(first);
     Sleep(2000);
-    VMK::DispConfigChangedEventArgs second({{kLeft, kLeft}, {kRight, kRight}, {kMute, kMute}});
+    VMK::DispConfigChangedEventArgs second({{kLeft, kLeft}, {0, kRight}, {kMute, kMute}});
+    const uint64_t secondAt = clock().nowMs();
     fireDisplayEvent(second);
 
     int type = 0, maximum = 0, current = 0;
-    std::list<int> codes{0x10};
-    std::list<int> noCodes;
-    std::list<int> displays{kLeft, kRight};
-    std::list<int> values;
-    std::wstring model;
-    EXPECT_FALSE(ddc().setVcp(kLeft, 0x10, 40, nullptr));
-    EXPECT_FALSE(ddc().setVcpSync(kLeft, 0x10, 40));
-    EXPECT_FALSE(ddc().getVcp(kLeft, 0x10, type, maximum, current, nullptr));
-    EXPECT_FALSE(ddc().getVcpSync(kLeft, 0x10, type, maximum, current));
-    EXPECT_FALSE(ddc().queryVcp(kLeft, 0x10, type, maximum, current));
-    EXPECT_FALSE(ddc().getVcpValues(kLeft, 0x14, values));
-    EXPECT_FALSE(ddc().hasVcpValue(kLeft, 0x14, 5));
-    EXPECT_FALSE(ddc().refresh(kLeft, codes));
-    EXPECT_FALSE(ddc().reset(kLeft, noCodes));
-    EXPECT_FALSE(ddc().stepVcp(0x10, 5, displays));
-    EXPECT_FALSE(ddc().stepVcpScaled(0x10, kLeft, 5, displays));
-    EXPECT_FALSE(ddc().setVcpAll(0x10, 30, displays));
-    EXPECT_FALSE(ddc().getVcpAll(0x10, displays));
-    EXPECT_FALSE(ddc().resetAll(0x08, displays));
-    EXPECT_FALSE(ddc().getCapabilityModel(kLeft, model));
-    EXPECT_FALSE(ddc().isDdcThread(kLeft));
-
-    ASSERT_TRUE(waitUntil([this] { return plugin().getState() == VMK::kPluginRunning; }));
-    // Long enough for a second enumeration to have followed, had the second change queued one.
-    Sleep(6000);
-    // One enumeration, begun once the first change had settled: it reads the firmware level once.
-    const auto firmwareReads = getVcpOf("left", 0xC9);
-    ASSERT_EQ(firmwareReads.size(), 1u);
-    EXPECT_GE(firmwareReads[0].timeMs - firstAt, 5000u);
-    EXPECT_TRUE(setVcpOf("left", 0x10).empty());
-    EXPECT_EQ(pluginStates.states(), (std::vector<int>{0, 1, 1}));
-    EXPECT_EQ(monitor("left").feature(0x10)->current, 75);
+    EXPECT_TRUE(ddc().setVcp(kRight, 0x10, 30, nullptr));
+    EXPECT_TRUE(ddc().setVcp(kRight, 0x10, 35, nullptr));
+    EXPECT_FALSE(ddc().getVcpSync(kRight, 0x10, type, maximum, current));
     EXPECT_TRUE(ddc().getVcpSync(kLeft, 0x10, type, maximum, current));
+    EXPECT_TRUE(setVcpOf("right", 0x10).empty());
+
+    // Once ready it takes the newest value kept for it.
+    ASSERT_TRUE(waitUntil([this] { return monitor("right").feature(0x10)->current == 35; }));
+    EXPECT_EQ(setVcpOf("right", 0x10), (std::vector<std::pair<int, int>>{{0x10, 35}}));
+    const auto checks = getVcpOf("right", 0xDF);
+    ASSERT_FALSE(checks.empty());
+    EXPECT_GE(checks.front().timeMs - secondAt, 5000u);
+    EXPECT_LT(checks.front().timeMs - secondAt, 5800u);
+    Sleep(6000);
+    EXPECT_EQ(getVcpOf("right", 0xC9).size(), 1u);
+    EXPECT_TRUE(ddc().getVcpSync(kRight, 0x10, type, maximum, current));
+    EXPECT_EQ(current, 35);
 }
 
-TEST_F(ConfigChangedTest, TheMonitorsAreAskedAgainFiveSecondsAfterAConfigurationChange)
+TEST_F(ConfigChangedTest, ADisplayThatWentIsForgotten)
 {
-    clearBusLog("left");
-    VMK::DispConfigChangedEventArgs change({{kLeft, kLeft}, {kRight, kRight}, {kMute, kMute}});
-    const uint64_t changedAt = clock().nowMs();
+    readIntoCache(kRight, 0x10);
+    VMK::DispConfigChangedEventArgs change({{kLeft, kLeft}, {kMute, kMute}});
     fireDisplayEvent(change);
-    ASSERT_TRUE(waitUntil([this] { return !requests("left").empty(); }));
-    // The first request of the new enumeration: the back end's probe of the MCCS version,
-    // 80 ms after the enumeration began.
-    const uint64_t askedAfter = requests("left").front().timeMs - changedAt;
-    EXPECT_GE(askedAfter, 5000u);
-    EXPECT_LT(askedAfter, 5800u);
+    VMK::VCPInfo entry;
+    EXPECT_FALSE(plugin().cachedVcp(kRight, 0x10, entry));
+    EXPECT_FALSE(plugin().hasChannel(kRight));
+    EXPECT_FALSE(ddc().setVcp(kRight, 0x10, 30, nullptr));
+    EXPECT_TRUE(plugin().hasChannel(kLeft));
 }
 
 TEST_F(LifecycleTest, OtherDisplayEventsLeaveValuesAndChannelsAlone)

@@ -1,5 +1,5 @@
 // Monitors that stray from the DDC/CI and MCCS standards the way real ones do, and what the
-// DDC/CI plug-in of the program makes of each: which it takes as speaking DDC/CI.
+// DDC/CI plug-in of the program makes of each: each speaks DDC/CI, with the version it names.
 #include "DdcPluginFixture.h"
 
 #include "support/TestEdids.h"
@@ -47,36 +47,36 @@ protected:
     }
 };
 
-TEST_F(StrayingMonitorsTest, OnlyAMonitorThatAnswersItsVersionAndListsItInReadableCapabilitiesCounts)
+TEST_F(StrayingMonitorsTest, AMonitorThatAnswersAtAllAndTellsItsCapabilitiesSpeaksDdcCi)
 {
     struct Case {
         const char* monitor;
         int display;
-        bool speaksDdcCi; // as the plug-in judges it
+        int version; // as VCP 0xDF answers it through the plug-in
     };
     const Case cases[] = {
         // Windows refuses a Get VCP reply whose current value exceeds its maximum, so the
-        // version 0x0201 with the maximum 0 never reaches the check.
-        {"version-max-0", 0x10001, false},
-        // The version answers, but the plug-in counts only displays whose capabilities list it.
-        {"version-unlisted", 0x10002, false},
-        // No version at all, answered as unsupported or not at all.
-        {"no-version", 0x10003, false},
-        {"no-version-silent", 0x10004, false},
-        // The capabilities never end in the empty segment Windows waits for: never read.
+        // version 0x0201 with the maximum 0 never reads: the capabilities name it.
+        {"version-max-0", 0x10001, 0x0201},
+        // The version answers, though the capabilities do not list it.
+        {"version-unlisted", 0x10002, 0x0201},
+        // No version at all, answered as unsupported or not at all: the capabilities name it.
+        {"no-version", 0x10003, 0x0201},
+        {"no-version-silent", 0x10004, 0x0201},
         // A string ended by the null message is read whole.
-        {"null-end", 0x10005, true},
+        {"null-end", 0x10005, 0x0201},
         // The zero byte at the end of the string is not part of it.
-        {"trailing-nul", 0x10006, true},
+        {"trailing-nul", 0x10006, 0x0201},
     };
     EXPECT_EQ(plugin().channelDisplays(), (std::list<int>{0x10001, 0x10002, 0x10003, 0x10004, 0x10005, 0x10006}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.monitor);
-        EXPECT_EQ(plugin().hasChannel(c.display), c.speaksDdcCi);
+        EXPECT_TRUE(plugin().hasChannel(c.display));
         int type = 0, maximum = 0, current = 0;
-        EXPECT_EQ(ddc().getVcpSync(c.display, 0x10, type, maximum, current), c.speaksDdcCi);
-        if (c.speaksDdcCi)
-            EXPECT_EQ(current, 75);
+        EXPECT_TRUE(ddc().getVcpSync(c.display, 0x10, type, maximum, current));
+        EXPECT_EQ(current, 75);
+        EXPECT_TRUE(ddc().getVcpSync(c.display, 0xDF, type, maximum, current));
+        EXPECT_EQ(current, c.version);
     }
 }
 

@@ -134,10 +134,10 @@ TEST_F(DisplayEnumeratorTest, AStaleInstanceOfTheSameModelIsSkipped)
     EXPECT_EQ(snapshot.records.at(test::kDell).modelId, L"DEL40EE");
 }
 
-TEST_F(DisplayEnumeratorTest, AShortEdidValueIsNoEdid)
+// Replaces the EDID the registry keeps for the Dell by `size` bytes of `edid`.
+void storeDellEdid(sim::Displays& displays, const std::vector<unsigned char>& edid, DWORD size)
 {
-    // A value cut short (Windows stores what the monitor sent) must not be decoded as zeros.
-    const auto instances = displays().registryInstances();
+    const auto instances = displays.registryInstances();
     const auto dell = std::find_if(instances.begin(), instances.end(), [](const sim::MonitorInstance& instance) {
         return instance.model == L"DEL40EE" && instance.instance != L"9&5a1e&0&UID9999";
     });
@@ -146,14 +146,44 @@ TEST_F(DisplayEnumeratorTest, AShortEdidValueIsNoEdid)
         L"SYSTEM\\CurrentControlSet\\Enum\\DISPLAY\\DEL40EE\\" + dell->instance + L"\\Device Parameters";
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, parameters.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-    const std::vector<unsigned char> edid = test::edidBytes("021_Dell_DEL40EE");
-    ASSERT_EQ(RegSetValueExW(key, L"EDID", 0, REG_BINARY, edid.data(), 127), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, L"EDID", 0, REG_BINARY, edid.data(), size), ERROR_SUCCESS);
     RegCloseKey(key);
+}
 
+TEST_F(DisplayEnumeratorTest, AShortEdidValueIsNoEdid)
+{
+    // A value cut short (Windows stores what the monitor sent) must not be decoded as zeros.
+    storeDellEdid(displays(), test::edidBytes("021_Dell_DEL40EE"), 127);
     const DisplaySnapshot snapshot = DisplayEnumerator::enumerate();
     EXPECT_EQ(snapshot.records.at(test::kDell).monitorName, L"Geniric Display");
     EXPECT_EQ(snapshot.records.at(test::kDell).serialNumber, L"10004");
     EXPECT_EQ(snapshot.edids.count(test::kDell), 0u);
+}
+
+TEST_F(DisplayEnumeratorTest, AnEdidWithoutANameOrWithABadChecksumIsStillTheMonitors)
+{
+    // The log is named before anything logs: it is read once, at its first line.
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    std::vector<unsigned char> edid = test::edidBytes("021_Dell_DEL40EE");
+    edid.resize(128);
+    // Its name descriptor (tag 0xFC) made a blank one (0x10), and its checksum left as it was.
+    for (size_t at : {54u, 72u, 90u, 108u})
+        if (edid[at] == 0 && edid[at + 1] == 0 && edid[at + 3] == 0xFC)
+            edid[at + 3] = 0x10;
+    storeDellEdid(displays(), edid, 128);
+
+    const DisplaySnapshot snapshot = DisplayEnumerator::enumerate();
+    const DisplayInfo& dell = snapshot.records.at(test::kDell);
+    // Named as a monitor the program cannot name; everything else is the EDID's.
+    EXPECT_EQ(dell.monitorName, L"Geniric Display");
+    EXPECT_EQ(dell.modelId, L"DEL40EE");
+    EXPECT_EQ(dell.serialNumber, L"J42MC774133I");
+    EXPECT_EQ(snapshot.edids.count(test::kDell), 1u);
+    const std::vector<std::wstring> log = machine().debugOutput().lines();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         L"The EDID of display 0x" + std::wstring(L"10004") + L" fails its checksum; it is used as it is.\n"),
+              1);
+    SetEnvironmentVariableW(L"PRINTD", nullptr);
 }
 
 // A GPU with two sources and one monitor, then two remote-session adapters, only the first of

@@ -83,15 +83,16 @@ TEST(DdcProbeTest, PrintsEachActiveDisplayAsTheBrandPluginFoundIt)
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(lines.size(), 2u);
     // The DELL answers VCP 0xAA with 1, which the brand reports as 0xF1; its application key
-    // (0x45CC) does not unlock the display mode, which is therefore not read.
-    EXPECT_EQ(lines[0], "{\"id\":65537,\"name\":\"DELL S2817Q\",\"ddcci\":true,\"api\":\"\",\"native\":true,"
+    // (0x45CC) does not unlock the display mode, which is therefore not read. The AOC without
+    // DDC/CI moved neither to the display SDK's back end.
+    EXPECT_EQ(lines[0], "{\"id\":65537,\"name\":\"DELL S2817Q\",\"ddcci\":true,\"api\":\"Vista API\",\"native\":false,"
                         "\"model\":\"P2414H\",\"moba\":false,\"vcp\":{"
                         "\"10\":{\"type\":0,\"maximum\":100,\"current\":75},"
                         "\"12\":{\"type\":0,\"maximum\":100,\"current\":75},"
                         "\"60\":{\"type\":0,\"maximum\":15,\"current\":15},"
                         "\"AA\":{\"type\":0,\"maximum\":4,\"current\":241},"
                         "\"C6\":{\"type\":0,\"maximum\":65535,\"current\":17868}}}\n");
-    EXPECT_EQ(lines[1], "{\"id\":65538,\"name\":\"2270W\",\"ddcci\":false,\"api\":\"\",\"native\":true,"
+    EXPECT_EQ(lines[1], "{\"id\":65538,\"name\":\"2270W\",\"ddcci\":false,\"api\":\"Vista API\",\"native\":false,"
                         "\"model\":null,\"moba\":false,\"vcp\":{}}\n");
 }
 

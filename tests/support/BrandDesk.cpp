@@ -25,16 +25,21 @@ std::string brandEdidHex(uint16_t productCode, const std::string& name)
     return edidHexOf(edid);
 }
 
-// The machine shipped for people to try the brand's pages on is the tests' brand desk too.
-std::string brandDesk()
+// The machines shipped for people to try the program on are the tests' machines too.
+std::string shippedMachine(const std::string& name)
 {
-    const std::string path = std::string(MONOVUE_MACHINES_DIR) + "/brand-monitors.xml";
+    const std::string path = std::string(MONOVUE_MACHINES_DIR) + "/" + name + ".xml";
     std::ifstream file(path);
     if (!file)
         throw std::runtime_error("missing machine description " + path);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string brandDesk()
+{
+    return shippedMachine("brand-monitors");
 }
 
 } // namespace test

@@ -8,6 +8,8 @@ namespace test {
 
 // A real monitor's EDID made into one of the brand's, as hexadecimal.
 std::string brandEdidHex(uint16_t productCode, const std::string& name);
+// The description of a machine shipped in sim/machines, by its file name without ".xml".
+std::string shippedMachine(const std::string& name);
 // Three monitors on one adapter: "gaming" (the brand's JYT27Q, sRGB), "commercial" (the
 // brand's QXM32, Night View) and "other" (another maker's, which offers colour modes too): the
 // shipped description sim/machines/brand-monitors.xml.

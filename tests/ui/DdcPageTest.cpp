@@ -1,6 +1,7 @@
 // The "ddc" view model in the product on the default machine: the page's writes reach the
 // Dell's own VCP table and come back as page calls; the AOC without DDC/CI has no codes.
 #include "UiFixture.h"
+#include "support/BrandDesk.h"
 #include "support/CallJob.h"
 #include "support/MachineFiles.h"
 
@@ -51,7 +52,7 @@ std::string deskWithGameMode()
 
 class DdcPageTest : public test::UiTest {
 protected:
-    DdcPageTest() : UiTest(deskWithGameMode()) {}
+    explicit DdcPageTest(std::string description = deskWithGameMode()) : UiTest(std::move(description)) {}
     void SetUp() override
     {
         startProduct();
@@ -305,6 +306,37 @@ TEST_F(DdcPageTest, TheCrosshairHotkeyDoesNotWaitWhileAReadIsPublishing)
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 64); }));
     EXPECT_NE(lastUpdate(L"ddc.vcp249").find(LR"("value":"1")"), std::wstring::npos);
     product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &watch);
+}
+
+// The page on monitors that answer in odd ways (sim/machines/odd-monitors.xml).
+class OddMonitorsPageTest : public DdcPageTest {
+protected:
+    OddMonitorsPageTest() : DdcPageTest(test::shippedMachine("odd-monitors")) {}
+};
+
+TEST_F(OddMonitorsPageTest, ACodeNeverReadShowsNoAnswerUntilTheMonitorTellsItsValue)
+{
+    // The fifth monitor lists its colour preset (VCP 0x14), which nothing has read: no value
+    // yet, rather than a control at 0, and the monitor is asked.
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp.5.20"}),
+              LR"({"name":"ddc.vcp20","disp":5,"supported":1,"answered":0,"values":["5","8","11"]})");
+    EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp20", 8); })) << lastUpdate(L"ddc.vcp20");
+    EXPECT_NE(external(L"getData", {L"ddc.vcp.5.20"}).find(LR"("value":8)"), std::wstring::npos);
+    // The third lists its contrast but answered that it has none: not supported.
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp.3.18"}), LR"({"name":"ddc.vcp18","disp":3,"supported":0})");
+}
+
+TEST_F(OddMonitorsPageTest, AWriteTheMonitorDidNotTakeIsToldToThePage)
+{
+    machine().component<sim::DdcCiMonitors>().bus("muddled").detach(sim::DdcCiResponder::kAddress);
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.5.16", L"20"}), L"true");
+    EXPECT_TRUE(test::waitUntil([&] {
+        pump();
+        return !lastUpdate(L"ddc.write_refused").empty();
+    }));
+    EXPECT_EQ(lastUpdate(L"ddc.write_refused"), LR"({"name":"ddc.write_refused","vcp":16,"value":20,"disp":5})");
+    // The slider goes back to what the monitor held.
+    EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 30); })) << lastUpdate(L"ddc.vcp16");
 }
 
 } // namespace

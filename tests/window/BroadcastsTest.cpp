@@ -7,6 +7,7 @@
 #include <wtsapi32.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -128,6 +129,39 @@ TEST_F(BroadcastsTest, DeviceInterfacesReachOnlyRegisteredWindows)
     filter.dbcc_devicetype = DBT_DEVTYP_VOLUME;
     EXPECT_EQ(RegisterDeviceNotificationW(messageOnly, &filter, DEVICE_NOTIFY_WINDOW_HANDLE), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+}
+
+TEST_F(BroadcastsTest, APowerSettingReachesTheWindowsRegisteredForItWithItsValue)
+{
+    const GUID displayState{0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
+    desktop().consoleDisplay(sim::ConsoleDisplay::On);
+    EXPECT_TRUE(topRecorder.messages(WM_POWERBROADCAST).empty());
+
+    HPOWERNOTIFY registration =
+        RegisterPowerSettingNotification(messageOnly, &displayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ASSERT_NE(registration, nullptr);
+    std::vector<DWORD> seen;
+    hiddenRecorder.setHandler([&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_POWERBROADCAST && w == PBT_POWERSETTINGCHANGE && l) {
+            const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(l);
+            EXPECT_EQ(setting->PowerSetting, displayState);
+            EXPECT_EQ(setting->DataLength, sizeof(DWORD));
+            DWORD value = 0;
+            std::memcpy(&value, setting->Data, sizeof value);
+            seen.push_back(value);
+        }
+        return std::nullopt;
+    });
+    desktop().consoleDisplay(sim::ConsoleDisplay::Off);
+    desktop().consoleDisplay(sim::ConsoleDisplay::On);
+    EXPECT_EQ(seen, (std::vector<DWORD>{0, 1}));
+    EXPECT_TRUE(topRecorder.messages(WM_POWERBROADCAST).empty());
+
+    EXPECT_TRUE(UnregisterPowerSettingNotification(registration));
+    desktop().consoleDisplay(sim::ConsoleDisplay::Dimmed);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(UnregisterPowerSettingNotification(registration));
+    EXPECT_EQ(RegisterPowerSettingNotification(messageOnly, &displayState, 1), nullptr);
 }
 
 TEST_F(BroadcastsTest, SessionChangesOnlyForRegisteredWindows)

@@ -70,7 +70,7 @@ std::string cachedValuesJson(VMK::DdcPlugin_Tavo& plugin, int display)
 // so the back end is asked; it answers from its own record, without talking to the monitor.
 bool backEndName(int display, std::wstring& name)
 {
-    VMK::ISdkAPI* api = VMK::currentSdkApi();
+    VMK::ISdkAPI* api = VMK::sdkApiFor(display);
     sDriverInfo driver{};
     driver.version = sizeof driver;
     if (api == nullptr || !api->getDriverInfo(display, &driver))
@@ -92,7 +92,7 @@ void printDisplay(VMK::DdcPlugin_Tavo& plugin, const VMK::DisplayInfo& record)
         line.text("api", api);
     else
         line.raw("api", "null");
-    line.boolean("native", plugin.isNativeDriver());
+    line.boolean("native", plugin.isNativeDriverFor(display));
     if (plugin.getCapabilityModel(display, model))
         line.text("model", model);
     else

@@ -8,12 +8,14 @@
 #include <ColorUtilityServices.h>
 #include <DdcSupportEventArgs.h>
 #include <GammaSaveFailedEventArgs.h>
+#include <DdcWriteRefusedEventArgs.h>
 #include <IDdc.h>
 #include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <IStorage.h>
+#include <IVMKThread.h>
 #include <VcpEventArgs.h>
 #include <VcpValueRule.h>
 
@@ -201,8 +203,13 @@ bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int
         int type = 0;
         int maximum = 0;
         int current = 0;
-        if (m_ddc)
-            m_ddc->queryVcp(display, code, type, maximum, current);
+        if (!knownValue(display, code, type, maximum, current)) {
+            // No live control at 0: the page shows that the monitor has not answered.
+            json.addInt(L"answered", 0);
+            if (!values.empty())
+                json.addIntList(L"values", values);
+            return json.toString(out);
+        }
         json.addInt(L"value", mapValue ? mapValue(current) : current);
         if (values.empty()) {
             json.addInt(L"min", type);
@@ -212,6 +219,21 @@ bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int
         }
     }
     return json.toString(out);
+}
+
+bool DDC_VM::knownValue(int display, int code, int& type, int& maximum, int& current)
+{
+    if (!m_ddc)
+        return false;
+    if (!m_ddcSupport) {
+        m_ddc->queryVcp(display, code, type, maximum, current);
+        return true;
+    }
+    if (m_ddcSupport->knownVcp(display, code, type, maximum, current))
+        return true;
+    std::shared_ptr<WorkOperation> token;
+    m_ddc->getVcp(display, code, type, maximum, current, &token, IVMKThread::kPostPriority);
+    return false;
 }
 
 bool DDC_VM::getData(std::wstring member, std::wstring& out)
@@ -468,17 +490,31 @@ void DDC_VM::addEventKeys(JsonHelper& json, const VcpEventArgs& event, bool with
     json.addInt(L"supported", 1);
     if (withCode)
         json.addInt(L"vcp", event.code);
-    json.addInt(L"value", value);
+    if (event.isKnown())
+        json.addInt(L"value", value);
+    else
+        json.addInt(L"answered", 0);
     json.addInt(L"disp", displayIndexOf(event.display));
     std::list<int> values;
     const bool listed = m_ddc && m_ddc->getVcpValues(event.display, event.code, values);
     json.addInt(L"supported", listed ? 1 : 0);
     if (fixedValues)
         json.addIntList(L"values", *fixedValues);
-    else if (values.empty())
-        json.addInt(L"max", event.maximum);
-    else
+    else if (!values.empty())
         json.addIntList(L"values", values);
+    else if (event.isKnown())
+        json.addInt(L"max", event.maximum);
+}
+
+void DDC_VM::reportRefusedWrite(const DdcWriteRefusedEventArgs& event)
+{
+    JsonHelper json(L"ddc.write_refused");
+    json.addInt(L"vcp", event.code);
+    json.addInt(L"value", event.value);
+    json.addInt(L"disp", displayIndexOf(event.display));
+    std::wstring reply;
+    if (json.toString(reply))
+        sendUpdate(reply);
 }
 
 void DDC_VM::refreshFromGamma(const std::list<int>& codes)
@@ -544,7 +580,9 @@ void DDC_VM::onDataEvent(int publisher, DataEventArgs* args)
         onGammaEvent(args);
         return;
     }
-    if (auto* changed = dynamic_cast<DdcSupportEventArgs*>(args); publisher == kDdcPluginId && changed) {
+    if (publisher != kDdcPluginId)
+        return;
+    if (auto* changed = dynamic_cast<DdcSupportEventArgs*>(args)) {
         // The page reads the display again: its controls now go the other way.
         JsonHelper json(L"ddc.support_changed");
         json.addInt(L"disp", displayIndexOf(changed->display));
@@ -554,8 +592,12 @@ void DDC_VM::onDataEvent(int publisher, DataEventArgs* args)
             sendUpdate(reply);
         return;
     }
+    if (const auto* refused = dynamic_cast<const DdcWriteRefusedEventArgs*>(args)) {
+        reportRefusedWrite(*refused);
+        return;
+    }
     auto* event = dynamic_cast<VcpEventArgs*>(args);
-    if (publisher != kDdcPluginId || !event)
+    if (!event)
         return;
     const std::wstring& key = event->key;
     std::wstring rest;

@@ -18,6 +18,7 @@
 
 namespace VMK {
 
+class DdcWriteRefusedEventArgs;
 class IDdc;
 class IDdcSupport;
 class IDisplay;
@@ -52,7 +53,9 @@ public:
     void onPluginEvent(int pluginId, int state) override;
 
     // The reply for one code of one display: "disp", "supported", and for a listed code its
-    // "value" with "min"/"max" or the listed "values".
+    // "value" with "min"/"max" or the listed "values"; a listed code whose value is not known
+    // answers "answered":0 instead of a value, and the monitor is read (its answer arrives as an
+    // update).
     virtual bool getVcpJson(int display, int code, std::wstring& out);
     // Replaces every display index by displayIdAt of it.
     virtual void indicesToDisplayIds(std::list<int>& list);
@@ -84,7 +87,8 @@ protected:
     // listed values when the capabilities list it, or `alsoListed` says it counts as listed.
     bool vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int), std::wstring& out);
     // The keys an event's reply carries after its name (and "vcp" for a refreshed code); the
-    // "values" are `fixedValues` when given, else those the capabilities list.
+    // "values" are `fixedValues` when given, else those the capabilities list. An event that says
+    // the value is not known carries "answered":0 instead of a value.
     void addEventKeys(JsonHelper& json, const VcpEventArgs& event, bool withCode, int value,
                       const std::list<int>* fixedValues = nullptr);
     // "batch_..." commands of at least `least` numbers: the code, `leading` numbers after it,
@@ -108,11 +112,15 @@ private:
     bool runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out);
     void runBatch(const std::wstring& command, const std::wstring& arguments);
     bool listsCode(int display, int code);
+    // The value the plug-in holds; when none is known, the monitor is asked and false answered.
+    bool knownValue(int display, int code, int& type, int& maximum, int& current);
+    // Tells the page that a monitor did not take a value.
+    void reportRefusedWrite(const DdcWriteRefusedEventArgs& event);
 
     IDdc* m_ddc = nullptr;           // plug-in 2, not owned
     IPlugin* m_ddcPlugin = nullptr;  // the same plug-in, for its state
     IDisplay* m_displays = nullptr;  // plug-in 3, not owned
-    IDdcSupport* m_ddcSupport = nullptr; // plug-in 2's answer to "does it speak DDC/CI"
+    IDdcSupport* m_ddcSupport = nullptr; // plug-in 2's answer to "does it speak DDC/CI", and its known values
     IGdi* m_gdi = nullptr;           // plug-in 14, not owned
     IStorage* m_storage = nullptr;   // the product's settings, not owned
 };

@@ -11,7 +11,8 @@
   const statusTexts = {
     "evt.disp_config_changed": "The displays changed.",
     "ddc.vcp170": "A display was rotated.",
-    "ddc.enumeration": "The monitors were looked for again."
+    "ddc.enumeration": "The monitors were looked for again.",
+    "ddc.write_refused": "The monitor did not take the value."
   };
   const pages = new Map(); // name -> page, in registration order
   let current = null;

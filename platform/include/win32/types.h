@@ -121,6 +121,7 @@ using HGDIOBJ = void*;
 using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
 using HDEVNOTIFY = PVOID;
+using HPOWERNOTIFY = PVOID;
 using PHKEY = HKEY*;
 
 #define TRUE 1
@@ -261,6 +262,7 @@ using IID = GUID;
 using CLSID = GUID;
 using LPCLSID = CLSID*;
 using REFGUID = const GUID&;
+using LPCGUID = const GUID*;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 inline bool operator==(const GUID& a, const GUID& b)

@@ -127,6 +127,13 @@
 #define PBT_APMRESUMEAUTOMATIC 0x0012
 #define PBT_POWERSETTINGCHANGE 0x8013
 
+// lParam of PBT_POWERSETTINGCHANGE: the setting and its new value.
+typedef struct {
+    GUID PowerSetting;
+    DWORD DataLength;
+    UCHAR Data[1];
+} POWERBROADCAST_SETTING, *PPOWERBROADCAST_SETTING;
+
 // WM_QUERYENDSESSION / WM_ENDSESSION lParam
 #define ENDSESSION_CLOSEAPP 0x00000001
 #define ENDSESSION_CRITICAL 0x40000000
@@ -681,6 +688,9 @@ HWND WINAPI GetCapture();
 // ---- Device notifications ----
 HDEVNOTIFY WINAPI RegisterDeviceNotificationW(HANDLE recipient, LPVOID filter, DWORD flags);
 BOOL WINAPI UnregisterDeviceNotification(HDEVNOTIFY handle);
+// WM_POWERBROADCAST with PBT_POWERSETTINGCHANGE to the window whenever the setting changes.
+HPOWERNOTIFY WINAPI RegisterPowerSettingNotification(HANDLE recipient, LPCGUID setting, DWORD flags);
+BOOL WINAPI UnregisterPowerSettingNotification(HPOWERNOTIFY handle);
 
 #define MapVirtualKey MapVirtualKeyW
 #define GetKeyNameText GetKeyNameTextW

@@ -176,6 +176,34 @@ std::vector<Delivery> toDpiListeners(const sim::SystemBroadcast& broadcast)
     return deliveries;
 }
 
+// To the windows registered for the setting, with its new value as a POWERBROADCAST_SETTING.
+std::vector<Delivery> toPowerSettingListeners(const sim::SystemBroadcast& broadcast)
+{
+    GUID setting{};
+    setting.Data1 = broadcast.powerSetting.data1;
+    setting.Data2 = broadcast.powerSetting.data2;
+    setting.Data3 = broadcast.powerSetting.data3;
+    std::memcpy(setting.Data4, broadcast.powerSetting.data4.data(), sizeof(setting.Data4));
+    std::vector<HWND> windows;
+    {
+        std::lock_guard guard(kernel::lock());
+        for (const auto& [handle, registration] : state().powerSettings)
+            if (registration.setting == setting)
+                windows.push_back(registration.window);
+    }
+    // The record ends in the value's bytes, as Windows lays it out.
+    auto record = std::make_shared<std::vector<unsigned char>>(offsetof(POWERBROADCAST_SETTING, Data) + sizeof(DWORD));
+    auto* header = reinterpret_cast<POWERBROADCAST_SETTING*>(record->data());
+    header->PowerSetting = setting;
+    header->DataLength = sizeof(DWORD);
+    const DWORD value = broadcast.powerSettingValue;
+    std::memcpy(record->data() + offsetof(POWERBROADCAST_SETTING, Data), &value, sizeof(value));
+    std::vector<Delivery> deliveries;
+    for (HWND window : windows)
+        deliveries.push_back(Delivery{window, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(record->data()), record});
+    return deliveries;
+}
+
 } // namespace
 
 bool deliverBroadcast(const sim::SystemBroadcast& broadcast)
@@ -198,6 +226,10 @@ bool deliverBroadcast(const sim::SystemBroadcast& broadcast)
     case Kind::Power:
         message = WM_POWERBROADCAST;
         deliveries = toTopLevel(powerCode(broadcast.power), 0);
+        break;
+    case Kind::PowerSetting:
+        message = WM_POWERBROADCAST;
+        deliveries = toPowerSettingListeners(broadcast);
         break;
     case Kind::QueryEndSession:
     case Kind::EndSession: {
@@ -278,6 +310,35 @@ BOOL WINAPI UnregisterDeviceNotification(HDEVNOTIFY handle)
 {
     std::lock_guard guard(kernel::lock());
     if (!state().devices.erase(reinterpret_cast<uintptr_t>(handle))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HPOWERNOTIFY WINAPI RegisterPowerSettingNotification(HANDLE recipient, LPCGUID setting, DWORD flags)
+{
+    if (flags != DEVICE_NOTIFY_WINDOW_HANDLE || setting == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const HWND window = static_cast<HWND>(recipient);
+    std::lock_guard guard(kernel::lock());
+    if (!localLocked(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    State& s = state();
+    const uintptr_t handle = s.nextPowerSetting;
+    s.nextPowerSetting += 4;
+    s.powerSettings[handle] = PowerSettingRegistration{window, *setting};
+    return reinterpret_cast<HPOWERNOTIFY>(handle);
+}
+
+BOOL WINAPI UnregisterPowerSettingNotification(HPOWERNOTIFY handle)
+{
+    std::lock_guard guard(kernel::lock());
+    if (!state().powerSettings.erase(reinterpret_cast<uintptr_t>(handle))) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

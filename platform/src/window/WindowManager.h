@@ -134,6 +134,12 @@ struct DeviceRegistration {
     GUID interfaceClass{};
 };
 
+// A window registered for the changes of one power setting.
+struct PowerSettingRegistration {
+    HWND window = nullptr;
+    GUID setting{};
+};
+
 // Everything below is guarded by kernel::lock().
 struct State {
     std::unordered_map<uintptr_t, std::shared_ptr<LocalWindow>> windows;
@@ -145,6 +151,8 @@ struct State {
     uint64_t nextHotkeyToken = 1;
     std::map<uintptr_t, DeviceRegistration> devices;
     uintptr_t nextDevice = 0x30000;
+    std::map<uintptr_t, PowerSettingRegistration> powerSettings;
+    uintptr_t nextPowerSetting = 0x38000;
     UINT_PTR nextThreadTimer = 1;
 };
 

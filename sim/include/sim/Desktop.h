@@ -214,6 +214,9 @@ public:
     bool endSession(bool logoff);
     void changeSetting(uint32_t action, std::wstring area);
     void powerEvent(PowerEvent event);
+    // The console display goes off, on or dim (the PC's own power plan or its user): windows
+    // registered for the setting get its new value.
+    void consoleDisplay(ConsoleDisplay state);
     void sessionEvent(SessionEvent event);
     uint32_t sessionId() const noexcept { return 1; }
 

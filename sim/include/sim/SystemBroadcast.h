@@ -30,6 +30,10 @@ struct DeviceInterface {
 // Power events, as the power manager reports them.
 enum class PowerEvent { Suspend, ResumeAutomatic, ResumeSuspend, PowerStatusChange };
 
+// The power setting of the console display's state, GUID_CONSOLE_DISPLAY_STATE, and its values.
+inline constexpr Guid kConsoleDisplayState{0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
+enum class ConsoleDisplay : uint32_t { Off = 0, On = 1, Dimmed = 2 };
+
 // Session events of the terminal-services session (the desktop's own session).
 enum class SessionEvent { ConsoleConnect, ConsoleDisconnect, RemoteConnect, RemoteDisconnect, Logon, Logoff, Lock, Unlock };
 
@@ -38,6 +42,7 @@ struct SystemBroadcast {
         DisplayChange,        // bitsPerPixel, width, height: to top-level windows
         SettingChange,        // settingAction, settingArea: to top-level windows
         Power,                // power: to top-level windows
+        PowerSetting,         // powerSetting, powerSettingValue: to windows registered for the setting
         QueryEndSession,      // logoff: to top-level windows; a window may refuse
         EndSession,           // ending, logoff: to top-level windows
         DpiChange,            // dpi, area: to top-level windows inside area (all without one)
@@ -55,6 +60,8 @@ struct SystemBroadcast {
     uint32_t settingAction = 0;
     std::wstring settingArea;
     PowerEvent power = PowerEvent::PowerStatusChange;
+    Guid powerSetting;
+    uint32_t powerSettingValue = 0;
     bool logoff = false;
     bool ending = false;
     uint32_t dpi = 96;
@@ -66,6 +73,7 @@ struct SystemBroadcast {
     static SystemBroadcast displayChange(uint32_t bitsPerPixel, uint32_t width, uint32_t height);
     static SystemBroadcast settingChange(uint32_t action, std::wstring area);
     static SystemBroadcast powerChange(PowerEvent event);
+    static SystemBroadcast powerSettingChange(Guid setting, uint32_t value);
     static SystemBroadcast queryEndSession(bool logoff);
     static SystemBroadcast endSession(bool ending, bool logoff);
     static SystemBroadcast dpiChange(uint32_t dpi, std::optional<Rect> area = std::nullopt);

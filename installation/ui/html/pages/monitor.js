@@ -78,6 +78,12 @@
       setText(control.name + "-value", "not supported");
       return;
     }
+    // Listed, but the monitor has not told its value (yet): no control to move.
+    if (reply.value === undefined && Number(reply.answered) === 0) {
+      control.element.disabled = true;
+      setText(control.name + "-value", "no answer");
+      return;
+    }
     if (Array.isArray(reply.values) && control.element.tagName === "SELECT") fillOptions(control.element, code, reply.values);
     if (reply.max !== undefined && control.element.type === "range") control.element.max = String(reply.max);
     if (reply.value !== undefined) {

@@ -1,0 +1,63 @@
+#pragma once
+// What the DDC/CI plug-in keeps of each active display besides its channel: whether the display
+// is being enumerated (its channel built, its values read) or ready, the newest value of each
+// code written to it meanwhile, which is applied once it is ready, and, for a display found
+// without DDC/CI, when it may be looked at again. Such a display is looked at when it is next
+// addressed, at most once per back-off, which doubles with each look that finds nothing, so a
+// monitor that truly has no DDC/CI costs the others almost nothing. Any thread.
+#include <MapLock.h>
+
+#include <windows.h>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace VMK {
+
+class DdcDisplayStates {
+public:
+    // The first wait after a display is found without DDC/CI, and the longest.
+    static constexpr ULONGLONG kFirstLookAfterMs = 2000;
+    static constexpr ULONGLONG kLongestLookAfterMs = 30000;
+
+    // The display is to be enumerated: from now on writes to it are kept.
+    void beginEnumeration(int display);
+    bool isEnumerating(int display) const;
+    // Its enumeration is done: it is ready. Returns the writes kept for it, the newest value of
+    // each code in the order the codes first came.
+    std::vector<std::pair<int, int>> finishEnumeration(int display);
+    // Keeps a write to a display being enumerated; false when it is not being enumerated.
+    bool keepWrite(int display, int code, int value);
+
+    // The display was found without DDC/CI at `nowTick` (a first check or a look): its next
+    // look waits the back-off, which starts at kFirstLookAfterMs and doubles with each look.
+    void foundWithoutDdcCi(int display, ULONGLONG nowTick);
+    // It speaks DDC/CI: no more looks.
+    void foundWithDdcCi(int display);
+    // Whether a display found without DDC/CI may be looked at now; a true answer takes the look.
+    bool takeLook(int display, ULONGLONG nowTick);
+    // Every display found without DDC/CI may be looked at now, from the first back-off on
+    // (the PC resumed, its display came on). Returns them.
+    std::vector<int> lookAtEveryOneSoon(ULONGLONG nowTick);
+
+    // Forgets everything of displays that are not among these.
+    void keepOnly(const std::set<int>& displays);
+
+private:
+    struct Kept {
+        std::vector<int> order;        // codes in the order they first came
+        std::map<int, int> newest;     // code -> newest value
+    };
+    struct Looks {
+        ULONGLONG dueTick = 0;         // no look before
+        ULONGLONG backOffMs = kFirstLookAfterMs; // the wait after the next look
+    };
+
+    mutable MapLock lock_;
+    std::map<int, Kept> enumerating_;  // displays being enumerated, with their kept writes
+    std::map<int, Looks> withoutDdcCi_;
+};
+
+} // namespace VMK
