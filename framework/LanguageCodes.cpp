@@ -69,6 +69,15 @@ LANGID installLanguage()
     return static_cast<LANGID>(std::strtoul(text, nullptr, 10));
 }
 
+// The user's language, or the system's when the user's cannot be told (0), as the preferences
+// plug-in chooses it: the resources and the web links then speak the machine's language, not
+// the default English.
+LANGID userOrSystemLanguage()
+{
+    const LANGID language = GetUserDefaultLangID();
+    return language != 0 ? language : GetSystemDefaultLangID();
+}
+
 } // namespace
 
 std::wstring uiLanguageCodeFor(LANGID language)
@@ -88,12 +97,12 @@ std::wstring GetUiLanguageCode()
     if (ReadProductString(HKEY_CURRENT_USER, L"LangIdOverride", override) && override[0] != L'\0') {
         return override;
     }
-    return uiLanguageCodeFor(GetUserDefaultLangID());
+    return uiLanguageCodeFor(userOrSystemLanguage());
 }
 
 std::wstring GetUserLanguageCode()
 {
-    return webLanguageCodeFor(GetUserDefaultLangID());
+    return webLanguageCodeFor(userOrSystemLanguage());
 }
 
 std::wstring GetInstallLanguageCode()

@@ -6,6 +6,9 @@
 #include <support/MachineFiles.h>
 #include <support/MachineTest.h>
 
+#include <sim/Machine.h>
+#include <sim/SystemProfile.h>
+
 #include <windows.h>
 
 #include <string>
@@ -15,9 +18,9 @@ using namespace VMK;
 
 namespace {
 
-// A Swiss-German user with administrator rights on a machine where nothing is installed yet.
+// A Swiss-German user with administrator rights on a Korean machine where nothing is installed yet.
 constexpr const char* kMachine = R"(<machine name="settings-helpers">
-  <system user="Anna" elevated="true"><language user="0x0807"/></system>
+  <system user="Anna" elevated="true"><language user="0x0807" system="0x0412"/></system>
 </machine>)";
 
 class SettingsHelpersTest : public test::MachineTest {
@@ -99,6 +102,10 @@ TEST_F(SettingsHelpersTest, WithoutAnOverrideTheUsersLanguageChooses)
     EXPECT_EQ(GetUiLanguageCode(), L"de");
     setText(HKEY_CURRENT_USER, L"LangIdOverride", std::wstring(40, L'x'));
     EXPECT_EQ(GetUiLanguageCode(), L"de");
+    // A user's language that cannot be told gives the system's, not the default English.
+    sim::Machine::current().component<sim::SystemProfile>().setUserLanguage(0);
+    EXPECT_EQ(GetUiLanguageCode(), L"ko");
+    EXPECT_EQ(GetUserLanguageCode(), L"KOR");
 }
 
 TEST_F(SettingsHelpersTest, TheInstallationsLanguageIsDecimalTextInTheMachineHive)
