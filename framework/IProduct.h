@@ -23,6 +23,8 @@ public:
     // The plug-in with this id, created and initialised on first request; null when there is
     // none. Cast the result to the feature's interface.
     virtual IPlugin* getPlugin(int id) = 0;
+    // The plug-in with this id when it has been created already; never creates one.
+    virtual IPlugin* findPlugin(int id) = 0;
     // 0 the companion service, 1 and 2 its request pipes; empty for anything else.
     virtual std::wstring getServiceName(int which) = 0;
     virtual bool start() = 0;

@@ -370,6 +370,11 @@ bool ProductBase::startTimer(UINT timerId, UINT intervalMs, bool repeat, std::sh
     return true;
 }
 
+IPlugin* ProductBase::findPlugin(int id)
+{
+    return m_locator ? m_locator->findPlugin(id) : nullptr;
+}
+
 bool ProductBase::withPresenter(Object* presenter, const std::function<void(IPresenter2*)>& function)
 {
     MapLock::Guard guard(m_presenterLock);

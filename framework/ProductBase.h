@@ -45,6 +45,7 @@ public:
     int getState() override;
     // Empty: the product names its services.
     std::wstring getServiceName(int which) override;
+    IPlugin* findPlugin(int id) override;
     // Nothing while stopping or stopped. System event 16 (WM_TIMER) runs the timer of the
     // message's wParam and reaches no subscriber.
     void fireSystemEvent(int id, SystemEventArgs* args) override;

@@ -94,7 +94,9 @@ void GDI_Plugin::onDataEvent(int id, DataEventArgs* args)
     }
     if (id != kDisplaysPluginId || product() == nullptr)
         return;
-    if (auto* menu = dynamic_cast<IContextMenu*>(product()->getPlugin(kContextMenuPluginId)))
+    // Only a menu that exists is rebuilt: a display event during the start must not make it
+    // before its turn.
+    if (auto* menu = dynamic_cast<IContextMenu*>(product()->findPlugin(kContextMenuPluginId)))
         menu->update();
     if (args == nullptr)
         return;

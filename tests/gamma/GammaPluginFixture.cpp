@@ -126,12 +126,14 @@ GammaPluginTest::~GammaPluginTest()
     stopProduct();
 }
 
-void GammaPluginTest::startProduct()
+void GammaPluginTest::startProduct(VMK::PluginFactoryMaker preferences)
 {
     VMK::ProductBuilders builders;
     builders.baseDisplays = VMK::pluginBuilderOf<TableDisplays>();
     builders.plugins[VMK::kGammaPluginId] = VMK::pluginBuilderOf<CountingGammaPlugin>();
     builders.plugins[VMK::kContextMenuPluginId] = VMK::pluginBuilderOf<CountingMenu>();
+    if (preferences)
+        builders.plugins[VMK::kPreferencePluginId] = std::move(preferences);
     product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));
     product_->start();
     product_->addListener(VMK::kDataEventKind, VMK::kGammaPluginId, static_cast<VMK::IDataEvent*>(&events));

@@ -57,8 +57,9 @@ protected:
     explicit GammaPluginTest(std::string description = {}) : MachineTest(kFast, std::move(description)) {}
     ~GammaPluginTest() override;
 
-    // Starts the product and waits until the gamma plug-in runs and its start job ended.
-    void startProduct();
+    // Starts the product and waits until the gamma plug-in runs and its start job ended; a
+    // `preferences` stand-in is made after the gamma plug-in and before the context menu.
+    void startProduct(VMK::PluginFactoryMaker preferences = {});
     void stopProduct();
     CountingGammaPlugin& gamma() { return *gamma_; }
     VMK::Product& product() { return *product_; }

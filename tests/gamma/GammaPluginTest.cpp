@@ -309,6 +309,37 @@ TEST_F(GammaPluginTest, ASettingThatCannotBeSavedIsReportedWithItsFile)
     product().removeListener(VMK::kDataEventKind, VMK::kGammaPluginId, &failures);
 }
 
+// Made after the gamma plug-in and before the context menu, it sends a display event as it is
+// initialised and tells whether the menu existed after it.
+class EarlyDisplayEvent : public VMK::PlugInBase {
+public:
+    explicit EarlyDisplayEvent(VMK::IProduct* product) : PlugInBase(product, VMK::kPreferencePluginId) {}
+    void init() override
+    {
+        VMK::DataEventArgs changed(L"control_disp_changed");
+        product()->fireDataEvent(VMK::kDisplaysPluginId, &changed);
+        menuMadeByTheEvent = product()->findPlugin(VMK::kContextMenuPluginId) != nullptr;
+        enterState(VMK::kPluginRunning);
+    }
+    bool getName(std::wstring& name) override
+    {
+        name = L"EarlyDisplayEvent";
+        return true;
+    }
+    static inline std::atomic<bool> menuMadeByTheEvent{false};
+};
+
+TEST_F(GammaPluginTest, ADisplayEventBeforeTheMenuExistsLeavesTheMenuToItsTurn)
+{
+    EarlyDisplayEvent::menuMadeByTheEvent = true;
+    startProduct(VMK::pluginBuilderOf<EarlyDisplayEvent>());
+    EXPECT_FALSE(EarlyDisplayEvent::menuMadeByTheEvent);
+    // Made in its turn, the menu is rebuilt by the next display event.
+    VMK::DataEventArgs other(L"control_disp_changed");
+    product().fireDataEvent(VMK::kDisplaysPluginId, &other);
+    EXPECT_EQ(menuRebuilds(), 1);
+}
+
 TEST_F(GammaPluginTest, DisplayEventsRebuildTheMenuAndSettingChangesApplyWithoutSaving)
 {
     startProduct();

@@ -11,6 +11,7 @@ public:
 
     int getState() override { return 1; }
     VMK::IPlugin* getPlugin(int) override { return nullptr; }
+    VMK::IPlugin* findPlugin(int) override { return nullptr; }
     std::wstring getServiceName(int) override { return {}; }
     bool start() override { return true; }
     void stop() override {}
