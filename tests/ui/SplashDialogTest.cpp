@@ -18,6 +18,10 @@
 #include <presenter/CurrentProduct.h>
 #include <splash/About.h>
 
+#include <shellscalingapi.h>
+
+#include <sim/Desktop.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -146,6 +150,26 @@ TEST_F(SplashDialogTest, ThePageSizesAndShowsItAndEscEndsNothing)
     ExternalValue count;
     ASSERT_EQ(page_->callExternal(L"jsSupportedDisplay", {}, count), ExternalCallStatus::ok);
     EXPECT_EQ(count.asNumber(), 0); // the desk's AOC is no brand monitor
+    EXPECT_EQ(runToEnd().first, 1);
+}
+
+// Windows sends a dialog its new DPI when the user scales its monitor (or drags it onto another):
+// the splash's page zooms with it, as the main dialog's does.
+TEST_F(SplashDialogTest, ThePageZoomsWithItsMonitorsScale)
+{
+    // The program declares itself per-monitor aware at its start.
+    ASSERT_EQ(SetProcessDpiAwareness(PROCESS_PER_MONITOR_DPI_AWARE), S_OK);
+    startProduct();
+    openSplash();
+    ASSERT_EQ(js(L"jsShowUI", {}), ExternalCallStatus::ok);
+    EXPECT_EQ(page_->zoom(), 100);
+    sim::Desktop& desktop = machine().component<sim::Desktop>();
+    desktop.changeMonitorDpi(L"main", 192);
+    splash_->pumpMessages();
+    EXPECT_EQ(page_->zoom(), 160);
+    desktop.changeMonitorDpi(L"main", 96);
+    splash_->pumpMessages();
+    EXPECT_EQ(page_->zoom(), 100);
     EXPECT_EQ(runToEnd().first, 1);
 }
 

@@ -75,6 +75,10 @@ BOOL About::onInitDialog()
     SetWindowPos(hwnd(), nullptr, 0, 0, m_requestedWidth, m_requestedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_presenter = createPresenter(this);
+    // Windows sends the end of a move and a new DPI: the zoom follows a monitor of another scale.
+    setSentMessageHandler([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        m_presenter->handleWindowMessage(window, message, wParam, lParam);
+    });
     resizeUi(m_requestedWidth, m_requestedHeight);
 
     SetTimer(hwnd(), kEndTimer, kEndAfterMs, &About::endTimerProc);
