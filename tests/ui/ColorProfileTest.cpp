@@ -84,11 +84,14 @@ protected:
 
     void setRaw(const std::wstring& path, const wchar_t* name, uint32_t type, std::vector<uint8_t> data)
     {
-        ASSERT_TRUE(registry().modify([&](sim::RegistryKey& root) {
+        // Looked up once: the machine's lookup inside the registry's own change takes the two
+        // locks in the opposite order to every other caller.
+        sim::Registry& hive = registry();
+        ASSERT_TRUE(hive.modify([&](sim::RegistryKey& root) {
             sim::RegistryKey* at = root.child(sim::Registry::kCurrentUser);
             for (size_t start = 0; start < path.size();) {
                 const size_t end = std::min(path.find(L'\\', start), path.size());
-                at = &at->childOrNew(path.substr(start, end - start), registry().newKeyId(), registry().now());
+                at = &at->childOrNew(path.substr(start, end - start), hive.newKeyId(), hive.now());
                 start = end + 1;
             }
             at->setValue(name, type, data);
