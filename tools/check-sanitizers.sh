@@ -5,8 +5,14 @@
 #            folder tools/fuzz.sh fuzzes in, so its libraries carry libFuzzer's coverage too)
 #   thread   build-tsan: the threaded areas under ThreadSanitizer (jobs and threads, the event
 #            bus, the product, windows and messages, the kernel's waits, the DDC/CI plug-in,
-#            named pipes, the page bridge's server, the desktop partition, and the presets and
-#            application-sync plug-ins, whose job threads other plug-ins post to)
+#            named pipes, the page bridge's server, the desktop partition, the presets and
+#            application-sync plug-ins, whose job threads other plug-ins post to, the displays'
+#            change events, the registry and files other processes share, the companion
+#            service's pipes, sockets, processes and shared memory). Every test passes under it
+#            but the Windows build's resource checks (which need that build) and the cookie
+#            file's fuzz replay; all of them took 3,124 test-seconds against 1,139 for the
+#            areas run before this list grew (1,855 tests against 728), too much for CI's
+#            budget on two cores, so it runs the areas where threads meet and that cost least.
 #   tools/check-sanitizers.sh [address] [thread]     both when none is named
 # CI runs every test in build-asan through tools/test.sh (MONOVUE_TEST_BUILD=checked), and only
 # the thread run here. The first error a sanitizer finds ends the test that found it, and the
@@ -20,7 +26,8 @@ tools/install-dependencies.sh clang libclang-rt-14-dev lld
 source tools/clang-build.sh
 export_sanitizer_options
 
-tsan_areas=(framework kernel window product ddcplugin app pipes bridge partition presets appsync)
+tsan_areas=(framework kernel window product ddcplugin app pipes bridge partition presets appsync displays display
+  registry files service sockets processes memory)
 
 run_tests() {
   ctest --test-dir "$1" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${@:2}"
