@@ -23,6 +23,9 @@ namespace {
 // A product without plug-ins: the cookie file lives in its user data folder.
 std::wstring cookieFile()
 {
+    // The cookie store is made before the product, so that it is still there when the product,
+    // ended with the program's other statics, saves the cookies as it stops.
+    [[maybe_unused]] static const bool storeFirst = (VMK::GlobalCookieStore::clear(), true);
     static VMK::Product product(nullptr, nullptr, VMK::ProductBuilders{});
     static const std::wstring file = [] {
         product.start();

@@ -9,8 +9,7 @@
 #            application-sync plug-ins, whose job threads other plug-ins post to, the displays'
 #            change events, the registry and files other processes share, the companion
 #            service's pipes, sockets, processes and shared memory). Every test passes under it
-#            but the Windows build's resource checks (which need that build) and the cookie
-#            file's fuzz replay; all of them took 3,124 test-seconds against 1,139 for the
+#            but the Windows build's resource checks (which need that build); all of them took 3,124 test-seconds against 1,139 for the
 #            areas run before this list grew (1,855 tests against 728), too much for CI's
 #            budget on two cores, so it runs the areas where threads meet and that cost least.
 #   tools/check-sanitizers.sh [address] [thread]     both when none is named
