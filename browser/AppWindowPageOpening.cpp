@@ -1,12 +1,28 @@
-// The Windows program opens a dialog's page in an application window of the system's browser.
+// The Windows program hands a dialog's page to the system's browser through a hand-off file in
+// a folder only the user may open, shown in an application window.
 #include "DialogPageOpening.h"
+#include "HandOffFolder.h"
 #include "PageWindowOpening.h"
 
 namespace browser {
+namespace {
 
-void OpenDialogPage(const std::string& address)
+class AppWindowOpening : public PageOpening {
+public:
+    std::optional<std::wstring> writeHandOff(const std::string& address) override { return WriteHandOffFile(address); }
+    Opened open(const std::wstring& handOff) override
+    {
+        return OpenPageWindow(handOff) ? Opened::browserStarted : Opened::failed;
+    }
+    void remove(const std::wstring& handOff) override { RemoveHandOffFile(handOff); }
+};
+
+} // namespace
+
+PageOpening& DialogPageOpening()
 {
-    OpenPageWindow(address);
+    static AppWindowOpening opening;
+    return opening;
 }
 
 } // namespace browser

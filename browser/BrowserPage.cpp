@@ -1,8 +1,10 @@
 #include "BrowserPage.h"
 
 #include "PageKeyMessage.h"
+#include "PageWindowChain.h"
 
 #include "server/ExternalCallCodec.h"
+#include "server/RandomToken.h"
 #include "server/RequestCheck.h"
 
 #include <DebugPrint.h>
@@ -24,6 +26,12 @@ constexpr UINT kPageWork = WM_APP + 0x7A1;
 constexpr UINT kFileDialogCheck = WM_APP + 0x7A2;
 // The page went away: the dialog closes when this timer fires first.
 constexpr UINT_PTR kPageGoneTimer = 0x7A3;
+// The page was handed to the browser and has not connected yet.
+constexpr UINT_PTR kConnectTimer = 0x7A4;
+// A look for the browser's window that shows the page.
+constexpr UINT_PTR kFindWindowTimer = 0x7A5;
+constexpr UINT kFindWindowStepMs = 50;
+const wchar_t* const kProductName = L"TAVO Monovue";
 // What our script calls with the person's answer to a file dialog.
 const wchar_t* const kAnswerFileDialog = L"monovue.answerFileDialog";
 // The program's pages are small; anything larger is not one of them.
@@ -63,6 +71,31 @@ std::optional<std::string> readWholeFile(const std::wstring& path)
     return content;
 }
 
+// A visible top-level window of another program whose title holds `mark`; null when none does.
+HWND windowTitledWith(const std::wstring& mark)
+{
+    struct Search {
+        const std::wstring* mark;
+        HWND found;
+    } search{&mark, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(context);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() || !IsWindowVisible(window))
+                return TRUE;
+            wchar_t title[512] = {};
+            GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+            if (std::wstring(title).find(*search->mark) == std::wstring::npos)
+                return TRUE;
+            search->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 } // namespace
 
 BrowserPage::BrowserPage(std::wstring pageFolder) : m_folder(std::move(pageFolder))
@@ -71,6 +104,9 @@ BrowserPage::BrowserPage(std::wstring pageFolder) : m_folder(std::move(pageFolde
 
 BrowserPage::~BrowserPage()
 {
+    // The dialog is going: page script's calls are no longer its to answer.
+    m_host = nullptr;
+    leaveWindow();
     m_fileDialogs.reset();
     m_server.reset();
     m_inbox.reset();
@@ -93,7 +129,7 @@ bool BrowserPage::attach(HWND dialog, VMK::IHtmlViewHost* host)
     m_window = window;
     m_dialog = dialog;
     m_host = host;
-    m_fileDialogs = std::make_unique<FileDialogRelay>([this](HWND shown) { fileDialogShown(shown); },
+    m_fileDialogs = std::make_unique<FileDialogRelay>([this](HWND shown) { nativeWindowShown(shown); },
                                                       [this](HWND gone) { fileDialogClosed(gone); });
     m_inbox = std::make_unique<PageInbox>([this] {
         if (HWND target = m_window.load())
@@ -117,7 +153,10 @@ void BrowserPage::navigate(const std::wstring& url)
         m_host->onBeforeNavigate(url);
     m_url = url;
     m_loaded = false;
-    m_pagePath.clear();
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_pagePath.clear();
+    }
     std::wstring relative = startsWithNoCase(url, m_folder + L"\\") ? url.substr(m_folder.size() + 1) : std::wstring();
     for (wchar_t& character : relative) {
         if (character == L'\\')
@@ -127,7 +166,10 @@ void BrowserPage::navigate(const std::wstring& url)
         DebugPrint(L"[BrowserPage] not a page of %s: %s\n", m_folder.c_str(), url.c_str());
         return;
     }
-    m_pagePath = toUtf8(relative);
+    {
+        std::lock_guard lock(m_pathMutex);
+        m_pagePath = toUtf8(relative);
+    }
     // A browser showing another page follows; its new copy connects and completes the document.
     if (m_inbox->live())
         callPage(L"monovue.navigate", {fromUtf8(m_server->pagePath(m_pagePath))});
@@ -135,7 +177,207 @@ void BrowserPage::navigate(const std::wstring& url)
 
 std::string BrowserPage::entryAddress() const
 {
+    std::lock_guard lock(m_pathMutex);
     return m_server && !m_pagePath.empty() ? m_server->entryAddress(m_pagePath) : std::string();
+}
+
+bool BrowserPage::sessionLive() const
+{
+    return m_inbox && m_inbox->live();
+}
+
+void BrowserPage::wakeForWindowWork()
+{
+    if (HWND target = m_window.load())
+        PostMessageW(target, kPageWork, 0, 0);
+}
+
+std::string BrowserPage::pagePrefix() const
+{
+    return m_server ? m_server->pagePath("") : std::string();
+}
+
+bool BrowserPage::present(PageOpening& opening, VMK::PageRole role)
+{
+    m_opening = &opening;
+    if (!m_server || m_pagePath.empty()) {
+        DebugPrint(L"[BrowserPage] the page has no address to show\n");
+        return tellPageMissing(L"Monovue could not find its window's page.");
+    }
+    m_inWindowChain = true;
+    switch (PageWindowChain::instance().present(*this, role)) {
+    case PageWindowChain::Presented::shown:
+        actOnPageWindow(WindowAction::raise);
+        return true;
+    case PageWindowChain::Presented::navigating:
+        // The window leaves the dialog that showed it for this one's page, which brings it forward.
+        m_raiseOnConnect = true;
+        m_connectWatch = SetTimer(m_window, kConnectTimer, m_connectPatienceMs, nullptr) != 0;
+        return true;
+    case PageWindowChain::Presented::overlaid:
+        m_connectWatch = SetTimer(m_window, kConnectTimer, m_connectPatienceMs, nullptr) != 0;
+        return true;
+    case PageWindowChain::Presented::waiting:
+        return true;
+    case PageWindowChain::Presented::needsWindow:
+        break;
+    }
+    return openWindow();
+}
+
+bool BrowserPage::openWindow()
+{
+    const std::optional<std::wstring> handOff = m_opening->writeHandOff(entryAddress());
+    if (!handOff)
+        return tellPageMissing(L"Monovue could not write the file that opens its window in your web browser.");
+    m_handOffs.push_back(*handOff);
+    switch (m_opening->open(*handOff)) {
+    case PageOpening::Opened::failed:
+        return tellPageMissing(L"Monovue could not start your web browser.");
+    case PageOpening::Opened::browserStarted:
+        m_connectWatch = SetTimer(m_window, kConnectTimer, m_connectPatienceMs, nullptr) != 0;
+        break;
+    case PageOpening::Opened::leftToPerson:
+        break;
+    }
+    return true;
+}
+
+bool BrowserPage::tellPageMissing(const std::wstring& why)
+{
+    KillTimer(m_window, kConnectTimer);
+    m_connectWatch = false;
+    std::wstring text = why;
+    // The key of the last hand-off is unspent while no page connected: its file still opens the page.
+    std::optional<std::wstring> handOff = m_handOffs.empty() ? std::nullopt : std::optional(m_handOffs.back());
+    if (!handOff && m_opening && !m_pagePath.empty()) {
+        handOff = m_opening->writeHandOff(entryAddress());
+        if (handOff)
+            m_handOffs.push_back(*handOff);
+    }
+    if (handOff)
+        text += L"\n\nTo open the window yourself, open this file in your web browser before you close this "
+                L"message:\n" + *handOff;
+    DebugPrint(L"[BrowserPage] the page is not shown: %s\n", why.c_str());
+    MessageBoxW(m_dialog, text.c_str(), kProductName, MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+    if (hasDocument())
+        return true;
+    DebugPrint(L"[BrowserPage] no page connected: the dialog ends\n");
+    return false;
+}
+
+void BrowserPage::connectPatienceEnded()
+{
+    KillTimer(m_window, kConnectTimer);
+    if (!m_connectWatch || hasDocument())
+        return;
+    if (!tellPageMissing(L"Monovue's window did not open in your web browser within 10 seconds."))
+        PostMessageW(m_dialog, WM_CLOSE, 0, 0);
+}
+
+void BrowserPage::serveWindowWork()
+{
+    if (!m_inWindowChain)
+        return;
+    const PageWindowChain::Work work = PageWindowChain::instance().takeWork(*this);
+    if (m_inbox && m_inbox->live()) {
+        for (const std::string& prefix : work.removals)
+            callPage(L"monovue.removeOverlay", {fromUtf8(prefix)});
+        for (const std::string& address : work.overlays)
+            callPage(L"monovue.overlay", {fromUtf8(address)});
+        if (work.goTo)
+            callPage(L"monovue.navigate", {fromUtf8(*work.goTo)});
+    }
+    if (work.raise)
+        actOnPageWindow(WindowAction::raise);
+    using Return = PageWindowChain::Return;
+    if (work.returned == Return::none || sessionLive())
+        return;
+    if (m_inbox && m_inbox->hadSession()) {
+        // Its page comes back, or the window was closed while lent, and the dialog closes.
+        startPageGrace();
+    } else if (work.returned == Return::handedBack) {
+        m_connectWatch = SetTimer(m_window, kConnectTimer, m_connectPatienceMs, nullptr) != 0;
+    } else if (!openWindow()) {
+        // It waited for the window, which was closed meanwhile: a window of its own.
+        PostMessageW(m_dialog, WM_CLOSE, 0, 0);
+    }
+}
+
+void BrowserPage::leaveWindow()
+{
+    KillTimer(m_window, kConnectTimer);
+    endWindowSearch();
+    if (m_inWindowChain) {
+        m_inWindowChain = false;
+        const PageWindowChain::Leaving leaving = PageWindowChain::instance().leave(*this);
+        if (leaving.goTo)
+            callPage(L"monovue.navigate", {fromUtf8(*leaving.goTo)});
+        else if (leaving.close)
+            callPage(L"monovue.close", {});
+    }
+    for (const std::wstring& handOff : m_handOffs)
+        m_opening->remove(handOff);
+    m_handOffs.clear();
+}
+
+bool BrowserPage::minimizePageWindow()
+{
+    return actOnPageWindow(WindowAction::minimize);
+}
+
+bool BrowserPage::actOnPageWindow(WindowAction action)
+{
+    if (!hasDocument())
+        return false;
+    const bool searching = m_windowAction.has_value();
+    m_windowAction = action;
+    if (searching)
+        return true;
+    try {
+        m_titleMark = L"[" + fromUtf8(randomToken(4)) + L"]";
+    } catch (const std::exception& error) {
+        DebugPrint(L"[BrowserPage] no mark for the window's title: %hs\n", error.what());
+        m_windowAction.reset();
+        return false;
+    }
+    callPage(L"monovue.markTitle", {m_titleMark});
+    m_searchEndsAtMs = GetTickCount64() + kFindWindowMs;
+    SetTimer(m_window, kFindWindowTimer, kFindWindowStepMs, nullptr);
+    return true;
+}
+
+void BrowserPage::lookForPageWindow()
+{
+    if (!m_windowAction)
+        return endWindowSearch();
+    HWND window = windowTitledWith(m_titleMark);
+    if (!window) {
+        if (GetTickCount64() >= m_searchEndsAtMs) {
+            DebugPrint(L"[BrowserPage] the browser's window that shows the page was not found\n");
+            endWindowSearch();
+        }
+        return;
+    }
+    if (*m_windowAction == WindowAction::minimize) {
+        ShowWindowAsync(window, SW_MINIMIZE);
+    } else {
+        if (IsIconic(window))
+            ShowWindowAsync(window, SW_RESTORE);
+        SetForegroundWindow(window);
+    }
+    endWindowSearch();
+}
+
+void BrowserPage::endWindowSearch()
+{
+    if (!m_windowAction && m_titleMark.empty())
+        return;
+    KillTimer(m_window, kFindWindowTimer);
+    m_windowAction.reset();
+    m_titleMark.clear();
+    if (hasDocument())
+        callPage(L"monovue.markTitle", {L""});
 }
 
 bool BrowserPage::hasDocument()
@@ -310,18 +552,32 @@ void BrowserPage::noticeSession()
         return;
     if (m_inbox->takeConnected() && !m_pagePath.empty()) {
         m_loaded = true;
+        KillTimer(m_window, kConnectTimer);
+        m_connectWatch = false;
+        // The keys they held are spent.
+        for (const std::wstring& handOff : m_handOffs)
+            m_opening->remove(handOff);
+        m_handOffs.clear();
         if (m_host)
             m_host->onDocumentComplete(m_url);
+        if (std::exchange(m_raiseOnConnect, false))
+            actOnPageWindow(WindowAction::raise);
     }
     const bool live = m_inbox->live();
     if (live && m_pageGone) {
         KillTimer(m_window, kPageGoneTimer);
         m_pageGone = false;
-    } else if (!live && !m_pageGone && m_inbox->hadSession()) {
+    } else if (!live && m_inbox->hadSession()) {
         // A reload or a navigation reconnects within the grace; a closed window never does (the
         // page may have come and gone before this thread looked).
-        m_pageGone = SetTimer(m_window, kPageGoneTimer, m_pageGoneGraceMs, nullptr) != 0;
+        startPageGrace();
     }
+}
+
+void BrowserPage::startPageGrace()
+{
+    if (!m_pageGone)
+        m_pageGone = SetTimer(m_window, kPageGoneTimer, m_pageGoneGraceMs, nullptr) != 0;
 }
 
 void BrowserPage::pageGraceEnded()
@@ -333,15 +589,24 @@ void BrowserPage::pageGraceEnded()
     PostMessageW(m_dialog, WM_CLOSE, 0, 0);
 }
 
-void BrowserPage::fileDialogShown(HWND dialog)
+void BrowserPage::nativeWindowShown(HWND window)
 {
-    m_fileDialog = dialog;
-    // Page script that waits in the call which opened the dialog must be free to show it.
+    // Only what the dialog opens: the thread's other windows (menus, overlays) are not its own.
+    if (GetWindow(window, GW_OWNER) != m_dialog && !FileDialogRelay::isFileDialog(window))
+        return;
+    // The browser's window has the person's attention; the system may refuse this program the
+    // foreground, but a topmost window still shows above it.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+    // Page script that waits in the call which opened the window must be free to go on.
     for (AnsweringCall* call : m_callsAnswered) {
         if (!std::exchange(call->replied, true))
             call->reply->set_value(externalReply(VMK::ExternalCallStatus::ok, VMK::ExternalValue()));
     }
-    callPage(L"monovue.fileDialog", FileDialogRelay::describe(dialog));
+    if (!FileDialogRelay::isFileDialog(window))
+        return;
+    m_fileDialog = window;
+    callPage(L"monovue.fileDialog", FileDialogRelay::describe(window));
 }
 
 void BrowserPage::fileDialogClosed(HWND dialog)
@@ -379,13 +644,20 @@ LRESULT CALLBACK BrowserPage::windowProc(HWND window, UINT message, WPARAM wPara
     if (message == kPageWork) {
         if (auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
             page->noticeSession();
+            page->serveWindowWork();
             page->answerPageCalls();
         }
         return 0;
     }
-    if (message == WM_TIMER && wParam == kPageGoneTimer) {
-        if (auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-            page->pageGraceEnded();
+    if (message == WM_TIMER && (wParam == kPageGoneTimer || wParam == kConnectTimer || wParam == kFindWindowTimer)) {
+        if (auto* page = reinterpret_cast<BrowserPage*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+            if (wParam == kPageGoneTimer)
+                page->pageGraceEnded();
+            else if (wParam == kConnectTimer)
+                page->connectPatienceEnded();
+            else
+                page->lookForPageWindow();
+        }
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -17,19 +17,29 @@
 // answer is entered into it (FileDialogRelay.h). Page script that waits in a call which opened
 // the dialog could show nothing meanwhile: that call is answered (with nothing) as the dialog
 // opens, and the program's method goes on once the person has answered.
+//
+// The page shows in the program's one browser window (PageWindowChain.h), never in the
+// dialog's own, which stays hidden. The person is told when the page does not come: a hand-off
+// that fails, or a page that has not connected 10 s after it, gets a message box that says how
+// to open the page by hand, and the dialog then ends unless the page came meanwhile. The
+// browser's window is found, to bring it forward or minimise it, by a mark the page puts in its
+// title for a moment.
 #include "FileDialogRelay.h"
+#include "PageOpening.h"
 #include "server/ExternalCallCodec.h"
 #include "server/PageInbox.h"
 #include "server/PageServer.h"
 
 #include <dialog/IHtmlView.h>
 #include <dialog/IHtmlViewHost.h>
+#include <dialog/PageView.h>
 
 #include <windows.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +53,10 @@ public:
     static constexpr std::chrono::milliseconds kAckPatience{250};
     // How long the dialog outlives its page, in machine time.
     static constexpr UINT kPageGoneGraceMs = 3000;
+    // How long the page has to connect after it was handed to the browser, in machine time.
+    static constexpr UINT kConnectPatienceMs = 10000;
+    // How long the browser's window is looked for by its title's mark, in machine time.
+    static constexpr UINT kFindWindowMs = 2000;
 
     // `pageFolder`: the Windows folder whose files the browser may load; nothing outside it is served.
     explicit BrowserPage(std::wstring pageFolder);
@@ -61,6 +75,8 @@ public:
     // A browser takes dropped files only as its own navigation; nothing reaches the program.
     void setRegisterAsDropTarget(bool) override {}
     HWND innermostWindow() override { return m_window; }
+    bool inDialogWindow() const override { return false; }
+    bool minimizePageWindow() override;
     bool getElementText(const std::wstring& id, std::wstring& text) override;
     bool setElementText(const std::wstring& id, const std::wstring& text) override;
     bool getRadioIndex(const std::wstring& group, int& index) override;
@@ -71,12 +87,26 @@ public:
     // Tests whose machine clock runs far ahead of the browser's reloads, or whose sessions end
     // on purpose, give the page longer to come back.
     void setPageGoneGrace(UINT milliseconds) { m_pageGoneGraceMs = milliseconds; }
+    // Tests whose machine clock runs far ahead of the browser give the page longer to connect.
+    void setConnectPatience(UINT milliseconds) { m_connectPatienceMs = milliseconds; }
     // The page the person had open went away and the dialog closes unless it comes back.
     bool pageGone() const noexcept { return m_pageGone; }
 
     // An address of the page navigated to, to open in a browser: each holds a fresh single-use
-    // key; empty before the first navigation.
+    // key; empty before the first navigation. Any thread.
     std::string entryAddress() const;
+
+    // Brings the page before the person (dialog thread): the program's browser window shows
+    // it, brought forward, or a new one is opened through `opening` (PageWindowChain.h). False
+    // when the page could not be handed to a browser and did not come while the person was
+    // told so.
+    bool present(PageOpening& opening, VMK::PageRole role);
+    // Any thread: the start of the dialog's addresses ("/dialog/<number>/").
+    std::string pagePrefix() const;
+    // Any thread: whether a copy of the page is connected now.
+    bool sessionLive() const;
+    // Any thread: the page's thread has window work waiting (PageWindowChain).
+    void wakeForWindowWork();
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -88,6 +118,26 @@ private:
     // A page that connected since the last look completes the document; a page that went away
     // starts the grace after which the dialog closes, and one that came back ends it.
     void noticeSession();
+    // Starts the grace after which the dialog closes unless its page comes back.
+    void startPageGrace();
+    // What the window's other dialogs asked of this page (PageWindowChain).
+    void serveWindowWork();
+    // Hands the page to the browser in a new window; false when it could not (the person was told).
+    bool openWindow();
+    // The page did not come (`why` says what failed): the person is told how to open it by
+    // hand; false when it still has not connected afterwards.
+    bool tellPageMissing(const std::wstring& why);
+    // The connection's patience ran out.
+    void connectPatienceEnded();
+    // The dialog ends: its page hands the window back or closes it.
+    void leaveWindow();
+    enum class WindowAction { raise, minimize };
+    // Finds the browser's window that shows the page (by a mark in its title) and acts on it;
+    // false without a live page.
+    bool actOnPageWindow(WindowAction action);
+    // One look for the marked window; the search ends when found or after kFindWindowMs.
+    void lookForPageWindow();
+    void endWindowSearch();
     // The grace ran out: the dialog closes unless the page came back meanwhile.
     void pageGraceEnded();
     // Sends one call of a page function and waits for its acknowledgement (see above for a call
@@ -100,8 +150,10 @@ private:
         std::shared_ptr<std::promise<std::string>> reply;
         bool replied = false;
     };
-    // The file dialog shown on this thread goes to the page, which then may go on.
-    void fileDialogShown(HWND dialog);
+    // A window the dialog opened on this thread (a file dialog, a message box) comes in front of
+    // the browser's, where the person looks; page script waiting in the call that opened it may
+    // go on, and a classic file dialog is also shown in the page.
+    void nativeWindowShown(HWND window);
     void fileDialogClosed(HWND dialog);
     // Page script's answer to the file dialog: a file name, or nothing for Cancel.
     std::string answerFileDialog(const std::vector<VMK::ExternalValue>& arguments);
@@ -112,6 +164,7 @@ private:
     std::optional<std::string> readIconPicture(const std::string& name) const;
 
     const std::wstring m_folder;               // the page folder, without a final backslash
+    mutable std::mutex m_pathMutex;            // guards m_pagePath for other threads' reads
     std::wstring m_iconFolder;                 // the application icons' folder; empty for none
     std::atomic<HWND> m_window{nullptr};       // posted to by server threads
     VMK::IHtmlViewHost* m_host = nullptr;      // the dialog, not owned
@@ -123,12 +176,21 @@ private:
     HWND m_dialog = nullptr;                   // the dialog the view is part of
     bool m_pageGone = false;                   // it went away; the grace timer runs
     UINT m_pageGoneGraceMs = kPageGoneGraceMs;
+    UINT m_connectPatienceMs = kConnectPatienceMs;
     int m_zoom = 100;                          // percent, as last set
     int m_answering = 0;                       // page script's calls being answered now (nested)
     std::chrono::milliseconds m_ackPatience = kAckPatience;
     std::unique_ptr<FileDialogRelay> m_fileDialogs;
     HWND m_fileDialog = nullptr;               // the file dialog the page shows
     std::vector<AnsweringCall*> m_callsAnswered; // page script's calls being answered now, nested
+    PageOpening* m_opening = nullptr;          // how the page reaches a browser; set by present
+    std::vector<std::wstring> m_handOffs;      // the hand-off files written for this page
+    bool m_inWindowChain = false;              // present() entered the page in the window's chain
+    bool m_connectWatch = false;               // the connection's patience runs
+    bool m_raiseOnConnect = false;             // the window is brought forward once the page connects
+    std::optional<WindowAction> m_windowAction; // what the window search is for, while it runs
+    std::wstring m_titleMark;                  // the mark the page shows in its title meanwhile
+    ULONGLONG m_searchEndsAtMs = 0;            // machine time the search gives up
 };
 
 } // namespace browser

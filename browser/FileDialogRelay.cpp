@@ -60,7 +60,7 @@ void CALLBACK FileDialogRelay::onEvent(HWINEVENTHOOK hook, DWORD event, HWND win
     for (FileDialogRelay* relay : std::vector<FileDialogRelay*>(t_relays)) {
         if (relay->m_hook != hook)
             continue;
-        if (event == EVENT_OBJECT_SHOW && isFileDialog(window))
+        if (event == EVENT_OBJECT_SHOW && IsWindow(window) && !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
             relay->m_shown(window);
         else if (event == EVENT_OBJECT_HIDE || event == EVENT_OBJECT_DESTROY)
             relay->m_closed(window);

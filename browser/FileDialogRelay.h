@@ -1,9 +1,11 @@
 #pragma once
-// The program's Open and Save As dialogs, for a page view that shows them in the browser: the
-// dialogs are windows of the view's thread, which a person cannot see on the simulated desktop.
-// The relay hears when one is shown on that thread and when it goes, reads what the page shows
-// of it (title, folder, file name, file type) and enters the person's answer through the
-// dialog's own controls, as a user does. Win32 only; runs on the thread that made it.
+// The windows the dialog opens on the view's thread (Open and Save As dialogs, message boxes),
+// for a page view that shows its page in the browser. The relay hears when one is shown on that
+// thread and when it goes. Where an Open or Save As dialog is the classic one (it has the file
+// name field), the page also shows a copy of it (title, folder, file name, file type) and the
+// person's answer there is entered through the dialog's own controls, as a user does; the
+// Explorer-style dialog of newer Windows has no such field and is answered where it stands.
+// Win32 only; runs on the thread that made it.
 #include <windows.h>
 
 #include <functional>
@@ -17,8 +19,11 @@ class FileDialogRelay {
 public:
     using Listener = std::function<void(HWND dialog)>;
 
-    // Watches the calling thread's windows until destroyed.
+    // Watches the calling thread's top-level windows until destroyed: `shown` hears each one
+    // shown, `closed` each window hidden or destroyed.
     FileDialogRelay(Listener shown, Listener closed);
+    // Whether the window is an Open or Save As dialog the page can show a copy of.
+    static bool isFileDialog(HWND window);
     ~FileDialogRelay();
     FileDialogRelay(const FileDialogRelay&) = delete;
     FileDialogRelay& operator=(const FileDialogRelay&) = delete;
@@ -31,7 +36,6 @@ public:
 private:
     static void CALLBACK onEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child, DWORD thread,
                                  DWORD time);
-    static bool isFileDialog(HWND window);
 
     Listener m_shown;
     Listener m_closed;

@@ -1,7 +1,5 @@
 #include "PageWindowOpening.h"
 
-#include "server/RequestCheck.h"
-
 #include <DebugPrint.h>
 
 #include <shellapi.h>
@@ -79,19 +77,45 @@ std::optional<std::wstring> FindAppWindowBrowser()
     return std::nullopt;
 }
 
-bool OpenPageWindow(const std::string& address)
+std::wstring FileAddress(const std::wstring& path)
 {
-    if (!isPlainPageAddress(address)) {
-        DebugPrint(L"[OpenPageWindow] not the page server's address\n");
+    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()),
+                                                              nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()), utf8.data(),
+                        static_cast<int>(utf8.size()), nullptr, nullptr);
+    std::wstring address = L"file:///";
+    const wchar_t* const hex = L"0123456789ABCDEF";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            address += L'/';
+        } else if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                   byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/' || byte == ':') {
+            address += static_cast<wchar_t>(byte);
+        } else {
+            address += L'%';
+            address += hex[byte >> 4];
+            address += hex[byte & 0xF];
+        }
+    }
+    return address;
+}
+
+bool OpenPageWindow(const std::wstring& handOff)
+{
+    const DWORD attributes = GetFileAttributesW(handOff.c_str());
+    if (handOff.size() < 3 || handOff[1] != L':' || handOff[2] != L'\\' || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DebugPrint(L"[OpenPageWindow] not a hand-off file: %s\n", handOff.c_str());
         return false;
     }
-    const std::wstring wide(address.begin(), address.end());
     if (const std::optional<std::wstring> browser = FindAppWindowBrowser()) {
-        if (shellOpen(*browser, L"--app=" + wide))
+        if (shellOpen(*browser, L"--app=" + FileAddress(handOff)))
             return true;
         DebugPrint(L"[OpenPageWindow] the browser at %s did not start (%lu)\n", browser->c_str(), GetLastError());
     }
-    if (shellOpen(wide, {}))
+    if (shellOpen(handOff, {}))
         return true;
     DebugPrint(L"[OpenPageWindow] the default browser did not start (%lu)\n", GetLastError());
     return false;

@@ -1,6 +1,7 @@
 #include "PageAnnouncement.h"
 
 #include <DialogPageOpening.h>
+#include <HandOffPage.h>
 
 #include <server/RequestCheck.h>
 
@@ -73,7 +74,7 @@ std::vector<std::string> browserCommand()
 }
 
 // The browser's own messages would bury the program's in the terminal.
-void openInBrowser(std::vector<std::string> command, const std::string& target)
+bool openInBrowser(std::vector<std::string> command, const std::string& target)
 {
     command.push_back(target);
     std::vector<char*> arguments;
@@ -91,11 +92,42 @@ void openInBrowser(std::vector<std::string> command, const std::string& target)
     if (error != 0) {
         std::fprintf(stderr, "Monovue: MONOVUE_BROWSER (%s) could not be started: %s\n", arguments[0],
                      std::strerror(error));
-        return;
+        return false;
     }
     // Collected when it ends, so that no finished browser lingers as a zombie.
     std::thread([browser] { waitpid(browser, nullptr, 0); }).detach();
+    return true;
 }
+
+std::string narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The hand-off files are paths of the host's, of plain characters (the runtime folder's).
+class AnnouncedOpening : public PageOpening {
+public:
+    std::optional<std::wstring> writeHandOff(const std::string& address) override
+    {
+        const std::optional<std::string> file = writeOpeningFile(address);
+        if (!file) {
+            std::fprintf(stderr, "Monovue: the page's opening file could not be written\n");
+            return std::nullopt;
+        }
+        return std::wstring(file->begin(), file->end());
+    }
+    Opened open(const std::wstring& handOff) override
+    {
+        const std::string target = "file://" + narrow(handOff);
+        std::printf("Monovue's page: %s\n", target.c_str());
+        std::fflush(stdout);
+        std::vector<std::string> command = browserCommand();
+        if (command.empty())
+            return Opened::leftToPerson;
+        return openInBrowser(std::move(command), target) ? Opened::browserStarted : Opened::failed;
+    }
+    void remove(const std::wstring& handOff) override { ::unlink(narrow(handOff).c_str()); }
+};
 
 } // namespace
 
@@ -109,8 +141,7 @@ std::optional<std::string> writeOpeningFile(const std::string& address)
     const int file = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (file < 0)
         return std::nullopt;
-    const std::string page = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"refresh\" content=\"0; url=" +
-                             address + "\">\n<title>Monovue</title>\n<a href=\"" + address + "\">Monovue</a>\n";
+    const std::string page = HandOffPage(address);
     const bool written = ::write(file, page.data(), page.size()) == static_cast<ssize_t>(page.size());
     ::close(file);
     if (!written) {
@@ -122,22 +153,15 @@ std::optional<std::string> writeOpeningFile(const std::string& address)
 
 void announcePage(const std::string& address)
 {
-    const std::optional<std::string> file = writeOpeningFile(address);
-    if (!file) {
-        std::fprintf(stderr, "Monovue: the page's opening file could not be written\n");
-        return;
-    }
-    const std::string target = "file://" + *file;
-    std::printf("Monovue's page: %s\n", target.c_str());
-    std::fflush(stdout);
-    std::vector<std::string> command = browserCommand();
-    if (!command.empty())
-        openInBrowser(std::move(command), target);
+    AnnouncedOpening opening;
+    if (const std::optional<std::wstring> file = opening.writeHandOff(address))
+        opening.open(*file);
 }
 
-void OpenDialogPage(const std::string& address)
+PageOpening& DialogPageOpening()
 {
-    announcePage(address);
+    static AnnouncedOpening opening;
+    return opening;
 }
 
 } // namespace browser

@@ -7,7 +7,12 @@ namespace browser {
 // calls of page functions arrive on the event stream; each is acknowledged before the next is
 // handled, with whether the page had the function (a call that comes again after a reconnection
 // is answered again, not run again). Calls the program makes of "monovue.*"
-// reach the page's elements for the dialog's bindings, its zoom and its address. Page script waits for the event
+// reach the page's elements for the dialog's bindings, its zoom and its address (another dialog's
+// too, which replaces this page in its window: the window is the program's one, and its history
+// stays one page long, so that script may close it), show another dialog's page over this one in
+// a frame and remove it again, close the window when the program's last dialog ends, and put the
+// program's mark in the title while the program looks for the browser's window that shows the
+// page. Page script waits for the event
 // "monovue-connected" (sent again after a reconnection), or finds monovue.connected() true,
 // before it asks the program anything. Each copy of the page gets its number from the server
 // (in place of @PAGE@); when a newer copy takes the session, this one hears "superseded", stops
@@ -110,6 +115,9 @@ const char* const kExternalScript = R"JS("use strict";
     field.focus();
   }
 
+  // The page's own title while the program's mark is shown in it; null when none is.
+  let untitled = null;
+
   function radios(group) { return Array.prototype.slice.call(document.getElementsByName(group)); }
 
   const bindings = {
@@ -149,7 +157,37 @@ const char* const kExternalScript = R"JS("use strict";
     "monovue.navigate": function (address) {
       const target = new URL(address, location.href);
       if (target.origin !== location.origin) return null;
-      setTimeout(function () { location.assign(target.href); }, 0);
+      setTimeout(function () { location.replace(target.href); }, 0);
+      return true;
+    },
+    "monovue.overlay": function (address) {
+      const target = new URL(address, location.href);
+      const dialog = /^\/dialog\/[0-9]+\//.exec(target.pathname);
+      if (target.origin !== location.origin || !dialog) return null;
+      const frame = document.createElement("iframe");
+      frame.className = "monovue-overlay";
+      frame.dataset.dialog = dialog[0];
+      frame.title = document.title;
+      frame.style.cssText = "position: fixed; inset: 0; width: 100%; height: 100%; border: 0; margin: 0; " +
+                            "z-index: 2147483647; background: Canvas; color-scheme: light dark";
+      frame.addEventListener("load", function () { frame.focus(); });
+      frame.src = target.href;
+      document.body.appendChild(frame);
+      return true;
+    },
+    "monovue.removeOverlay": function (prefix) {
+      document.querySelectorAll("iframe.monovue-overlay").forEach(function (frame) {
+        if (frame.dataset.dialog === prefix) frame.remove();
+      });
+      return true;
+    },
+    "monovue.close": function () {
+      setTimeout(function () { window.close(); }, 0);
+      return true;
+    },
+    "monovue.markTitle": function (mark) {
+      if (untitled === null) untitled = document.title;
+      document.title = mark ? untitled + " " + mark : untitled;
       return true;
     }
   };

@@ -101,7 +101,8 @@ struct PageServer::Impl : DialogPageHost::Site {
     {
     }
 
-    // Everything a browser must not do with the page: frames, other sites' scripts, referrers.
+    // Everything a browser must not do with the page: frames of other sites (a dialog's page is
+    // shown over another's in a frame of the program's own), other sites' scripts, referrers.
     static void secureHeaders(HttpResponse& response)
     {
         response.setHeader("Cache-Control", "no-store");
@@ -109,7 +110,7 @@ struct PageServer::Impl : DialogPageHost::Site {
         response.setHeader("Referrer-Policy", "no-referrer");
         response.setHeader("Content-Security-Policy",
                            "default-src 'self'; img-src 'self' data:; object-src 'none'; base-uri 'none'; "
-                           "frame-ancestors 'none'; form-action 'none'");
+                           "frame-ancestors 'self'; form-action 'none'");
     }
 
     // The connection may be served as the page's: its Host is ours and it carries the page's

@@ -7,13 +7,38 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace test {
 namespace {
 
 std::mutex g_mutex;
 std::string g_address;
+int g_count = 0;
+ULONGLONG g_atMs = 0;
 bool g_programsGrace = false;
+std::optional<bool> g_browserStarts; // nullopt: the test opens what was handed over
+
+// Keeps the address a dialog would hand the browser, for the test to open.
+class RecordedOpening : public browser::PageOpening {
+public:
+    std::optional<std::wstring> writeHandOff(const std::string& address) override
+    {
+        std::lock_guard lock(g_mutex);
+        g_address = address;
+        ++g_count;
+        return L"C:\\HandOff\\open-" + std::to_wstring(g_count) + L".html";
+    }
+    Opened open(const std::wstring&) override
+    {
+        std::lock_guard lock(g_mutex);
+        g_atMs = GetTickCount64();
+        if (!g_browserStarts)
+            return Opened::leftToPerson;
+        return *g_browserStarts ? Opened::browserStarted : Opened::failed;
+    }
+    void remove(const std::wstring&) override {}
+};
 
 } // namespace
 
@@ -23,11 +48,31 @@ std::string lastAnnouncedPage()
     return g_address;
 }
 
+int announcedPageCount()
+{
+    std::lock_guard lock(g_mutex);
+    return g_count;
+}
+
+ULONGLONG lastAnnouncedAtMs()
+{
+    std::lock_guard lock(g_mutex);
+    return g_atMs;
+}
+
+void pretendBrowserStarts(bool starts)
+{
+    std::lock_guard lock(g_mutex);
+    g_browserStarts = starts;
+}
+
 void clearAnnouncedPages()
 {
     std::lock_guard lock(g_mutex);
     g_address.clear();
+    g_count = 0;
     g_programsGrace = false;
+    g_browserStarts.reset();
 }
 
 void keepProgramsPageGrace()
@@ -46,15 +91,19 @@ std::unique_ptr<IHtmlView> CreatePageView(const std::wstring& pageFolder)
     // A loaded host is slow to acknowledge the dialog's calls.
     page->setAckPatience(std::chrono::seconds(20));
     std::lock_guard lock(test::g_mutex);
-    if (test::g_programsGrace)
+    if (test::g_programsGrace) {
         page->setPageGoneGrace(browser::BrowserPage::kPageGoneGraceMs);
+        page->setConnectPatience(browser::BrowserPage::kConnectPatienceMs);
+    } else {
+        page->setConnectPatience(3600 * 1000);
+    }
     return page;
 }
 
-void AnnouncePageView(IHtmlView& view)
+bool AnnouncePageView(IHtmlView& view, PageRole role)
 {
-    std::lock_guard lock(test::g_mutex);
-    test::g_address = static_cast<browser::BrowserPage&>(view).entryAddress();
+    static test::RecordedOpening opening;
+    return static_cast<browser::BrowserPage&>(view).present(opening, role);
 }
 
 } // namespace VMK

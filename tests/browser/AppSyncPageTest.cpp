@@ -11,8 +11,6 @@
 #include <maindialog/CTintwellDlg.h>
 #include <presenter/CurrentProduct.h>
 
-#include <sim/DragAndDrop.h>
-
 #include <objbase.h>
 #include <gdiplus.h>
 #include <shlobj.h>
@@ -62,7 +60,7 @@ protected:
     std::unique_ptr<HeadlessChromium> chromium_;
 };
 
-TEST_F(AppSyncPageTest, ApplicationsAreListedGivenAModeRemovedAndDroppedOnThePage)
+TEST_F(AppSyncPageTest, ApplicationsAreListedGivenAModeAndRemovedOnThePage)
 {
     SKIP_WITHOUT_CHROMIUM(openMainPage());
     auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
@@ -111,26 +109,9 @@ TEST_F(AppSyncPageTest, ApplicationsAreListedGivenAModeRemovedAndDroppedOnThePag
     })) << storeText();
     EXPECT_TRUE(chromium().waitFor("document.querySelectorAll('#appsync-list li').length === " + std::to_string(before - 1)));
 
-    // The drop area as the page placed it; the program dragged from the Explorer onto its middle.
-    ASSERT_TRUE(chromium().waitFor("document.getElementById('appsync-drop').getBoundingClientRect().height > 0"));
-    chromium().evaluate("document.getElementById('appsync-drop').scrollIntoView({block: 'center'})");
-    const nlohmann::json box = chromium().evaluate(
-        "(() => { const b = document.getElementById('appsync-drop').getBoundingClientRect(); "
-        "return [Math.round((b.left + b.right) / 2), Math.round((b.top + b.bottom) / 2)]; })()");
-    RECT surface{};
-    ASSERT_TRUE(GetWindowRect(page().innermostWindow(), &surface));
-    const sim::DraggedItem painter{kPainterImage, L"painter"};
-    const std::vector<sim::DragPoint> path{{surface.left - 20, surface.top - 20},
-                                           {surface.left + box[0].get<int>(), surface.top + box[1].get<int>()}};
-    // The page tells the program its area over the bridge, a moment after it moved: a drag
-    // that finds no area yet adds nothing and is tried again.
-    EXPECT_TRUE(waitUntil([&] {
-        pump();
-        return machine().component<sim::DragAndDrop>().drag({painter}, path).dropped;
-    })) << box.dump();
-    EXPECT_TRUE(chromium().waitFor("Array.from(document.querySelectorAll('#appsync-list .appsync-name'))"
-                                   ".some(n => n.textContent === 'Maler')"))
-        << chromium().evaluate("document.getElementById('appsync-list').innerText").dump();
+    // Nothing can be dropped on the program's own window beside the browser's: it never shows
+    // (a drop on the dialog's window is AppSyncPageThroughProductTest's).
+    EXPECT_FALSE(IsWindowVisible(dialog().hwnd()));
 
     const std::string png = chromium().screenshot();
     ASSERT_GT(png.size(), 8u);

@@ -71,11 +71,11 @@ protected:
             << chromium().evaluate("document.body.innerText").dump();
         clock().setSpeed(kPersonSpeed);
     }
-    // The page tells the person the dialog is gone, and the confirmation's job has returned.
+    // The dialog, the program's last, closed its page's window, and the confirmation's job has
+    // returned.
     void expectEnded()
     {
-        EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'This dialog has closed.'"))
-            << chromium().evaluate("document.body.innerText").dump();
+        EXPECT_TRUE(chromium().waitForPageCount(0));
         desk_.hidden.run([] {});
     }
     void savePicture(const std::string& name)
@@ -186,7 +186,7 @@ TEST_F(ConfirmationPageTest, TheSplashShowsTheProductsTexts)
     EXPECT_TRUE(chromium().problems().empty()) << testing::PrintToString(chromium().problems());
     clock().setSpeed(5.0);
     about.join();
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'This dialog has closed.'"));
+    EXPECT_TRUE(chromium().waitForPageCount(0)) << "no page is left saying that its dialog has closed";
 }
 
 } // namespace

@@ -83,7 +83,7 @@ protected:
     void click(const std::string& id) { chromium().click("#" + id); }
 
     // Keeps the new mode on the confirmation page once it is announced, in a browser of its own;
-    // empty once that page says its dialog closed, else what went wrong.
+    // empty once its dialog closed the page's window, else what went wrong.
     std::string keepOnConfirmationPage()
     {
         const std::optional<std::string> binary = HeadlessChromium::find();
@@ -104,8 +104,8 @@ protected:
                    (serverTakesConnections(lastAnnouncedPage()) ? " (its server takes connections)"
                                                                 : " (its server takes no connections)");
         answer.clickElement("ButtonOK");
-        if (!answer.waitFor("document.getElementById('status').textContent === 'This dialog has closed.'"))
-            return "the confirmation did not close: " + answer.evaluate("document.body.innerText").dump();
+        if (!answer.waitForPageCount(0))
+            return "the confirmation did not close its window: " + answer.evaluate("document.body.innerText").dump();
         return "";
     }
 

@@ -1,5 +1,5 @@
-// A file dialog the program opens while it answers page script, shown in headless Chromium
-// through the loopback bridge and answered there by the person.
+// A file dialog the program opens while it answers page script: in front of the browser's
+// window, and shown in headless Chromium through the loopback bridge, where the person answers it.
 #include "BrowserFixture.h"
 #include "HeadlessChromium.h"
 #include "support/RequiredTool.h"
@@ -11,6 +11,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <sim/Desktop.h>
 #include <sim/FileDialogs.h>
 #include <sim/Text.h>
 
@@ -142,6 +143,13 @@ TEST_F(FileDialogPageTest, ThePersonAnswersTheSaveDialogInThePage)
                      "  document.getElementById('state').textContent = 'returned';\n"
                      "});\n");
 
+    // The person looks at the browser's window.
+    sim::Desktop& desktop = machine().component<sim::Desktop>();
+    const uint32_t browser = desktop.createWindow({desktop.startProcess(L"C:\\Program Files\\Chromium\\chrome.exe"), 0,
+                                                   L"Chrome_WidgetWin_1", L"Export - Chromium", WS_OVERLAPPEDWINDOW, 0,
+                                                   sim::Rect{0, 0, 1200, 900}, 0, 0, true});
+    desktop.setForeground(browser);
+
     chromium.open(startDialog(documents));
     ASSERT_TRUE(chromium.waitFor("window.monovue && window.monovue.connected()"));
     // The page's call opens the dialog; page script goes on meanwhile, free to show it.
@@ -149,6 +157,19 @@ TEST_F(FileDialogPageTest, ThePersonAnswersTheSaveDialogInThePage)
     ASSERT_TRUE(chromium.waitFor("!!document.getElementById('monovue-file-dialog') && "
                                  "document.getElementById('monovue-file-dialog').open"))
         << chromium.evaluate("document.body.innerText").dump();
+    // The native dialog shows too, in front of the browser's window (where the page cannot show
+    // it, the Explorer-style dialog of newer Windows, that is where the person answers it); the
+    // hidden dialog that owns it stays hidden.
+    std::optional<sim::DesktopWindow> fileDialog;
+    for (const sim::DesktopWindow& window : desktop.windows()) {
+        if (window.className == L"#32770" && window.owner == reinterpret_cast<uintptr_t>(dialogWindow_))
+            fileDialog = window;
+    }
+    ASSERT_TRUE(fileDialog);
+    EXPECT_TRUE(fileDialog->visible);
+    EXPECT_TRUE(fileDialog->topmost) << "above the browser's window even where the system refuses the foreground";
+    EXPECT_EQ(desktop.foreground(), fileDialog->handle);
+    EXPECT_FALSE(IsWindowVisible(dialogWindow_));
     EXPECT_EQ(chromium.evaluate("document.getElementById('state').textContent"), "returned");
     EXPECT_EQ(chromium.evaluate("document.getElementById('monovue-file-title').textContent"), "Export the Report");
     EXPECT_EQ(chromium.evaluate("document.getElementById('monovue-file-folder').textContent"), sim::toUtf8(documents));

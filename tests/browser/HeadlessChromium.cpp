@@ -241,6 +241,30 @@ std::string HeadlessChromium::screenshot()
     return decodeBase64(command("Page.captureScreenshot", {{"format", "png"}})["data"].get<std::string>());
 }
 
+int HeadlessChromium::pageCount()
+{
+    int pages = 0;
+    const nlohmann::json targets = send("Target.getTargets", nlohmann::json::object(), "");
+    for (const nlohmann::json& target : targets["targetInfos"]) {
+        if (target.value("type", "") == "page" && target.value("url", "") != "about:blank")
+            ++pages;
+    }
+    return pages;
+}
+
+bool HeadlessChromium::waitForPageCount(int count, int seconds)
+{
+    const int looks = seconds * 1000 / kLookPauseMs;
+    for (int look = 0; look < looks; ++look) {
+        if (pageCount() == count)
+            return true;
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookPauseMs);
+        for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now())
+            readMessages(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
+    }
+    return false;
+}
+
 nlohmann::json HeadlessChromium::send(const std::string& method, nlohmann::json params, const std::string& session)
 {
     const int id = m_nextId++;

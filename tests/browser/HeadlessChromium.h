@@ -62,6 +62,11 @@ public:
     void type(const std::string& text);
     // The tab as a PNG image.
     std::string screenshot();
+    // The browser's pages (tabs and windows) but its empty start page, as its debugging
+    // protocol lists them.
+    int pageCount();
+    // Waits until the browser holds `count` pages, counting looks as waitFor does.
+    bool waitForPageCount(int count, int seconds = 30);
 
 private:
     // Attaches to the tab `target` (Target.createTarget's answer) and sizes it; its session.

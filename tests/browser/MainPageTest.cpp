@@ -21,7 +21,6 @@
 #include <sim/Desktop.h>
 #include <sim/FileDialogs.h>
 #include <sim/InputSettings.h>
-#include <sim/LayeredWindows.h>
 #include <sim/SystemProfile.h>
 
 #include <filesystem>
@@ -91,14 +90,16 @@ const char* const kShown = "(id) => !document.getElementById(id).hidden";
 TEST_F(MainPageTest, TheShellIsMovedThroughWithTheKeyboardAndItsMonitorPageReachesTheDell)
 {
     OPEN_MAIN_PAGE();
-    // The first page until one was chosen, and the window shown once the page is there.
+    // The first page until one was chosen; the page shows the dialog once it is there, which
+    // the browser's window does: the dialog's own stays hidden.
     ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && !document.getElementById('page-monitor').hidden && "
                                    "document.getElementById('brightness-value').textContent === '75'"))
         << chromium().evaluate("document.body.innerText").dump();
     EXPECT_TRUE(waitUntil([&] {
         pump();
-        return IsWindowVisible(dialog().hwnd()) != FALSE;
+        return dialog().isVisible();
     }));
+    EXPECT_FALSE(IsWindowVisible(dialog().hwnd()));
     EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#page-list button'), b => b.textContent)"),
               nlohmann::json({"Monitor", "Colour profiles", "About this PC", "Preferences", "Mouse and accessibility",
                               "Rotation", "Colour-mode settings", "Desktop partition", "Application sync", "Display",
@@ -252,24 +253,12 @@ TEST_F(MainPageTest, KeysAndClicksReachTheDialogWhichTakesTheBrowsersOwn)
                                                                   "65 done"}));
     EXPECT_FALSE(dialog().isEnded());
 
-    // A person's click on the "large" radio of About this PC stores GuiSize 2.
+    // The window-size radios of About this PC would size a window of the program's own: the
+    // browser's is not, so they stay disabled and say why.
     chromium().evaluate("document.querySelector('#page-list button[data-page=about]').click()");
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('page-about').hidden"));
-    const nlohmann::json box = chromium().evaluate(
-        "(() => { const r = document.getElementById('radio_resize_ui_large').getBoundingClientRect(); "
-        "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
-    for (const char* type : {"mousePressed", "mouseReleased"})
-        chromium().command("Input.dispatchMouseEvent", {{"type", type}, {"x", box[0]}, {"y", box[1]},
-                                                        {"button", "left"}, {"clickCount", 1}});
-    EXPECT_TRUE(waitUntil([&] {
-        pump();
-        DWORD size = 0;
-        DWORD value = 0;
-        size = sizeof(value);
-        return RegGetValueW(HKEY_CURRENT_USER, VMK::kProductKey, L"GuiSize", RRF_RT_REG_DWORD, nullptr, &value,
-                            &size) == ERROR_SUCCESS &&
-               value == 2;
-    }));
+    EXPECT_EQ(chromium().evaluate("document.getElementById('radio_resize_ui_large').matches(':disabled')"), true);
+    EXPECT_EQ(chromium().evaluate("document.getElementById('size-window-note').checkVisibility()"), true);
 }
 
 // The settings pages, each reached from the navigation as a person does.
@@ -277,23 +266,16 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
 {
     OPEN_MAIN_PAGE();
     ASSERT_TRUE(chromium().waitFor("window.monovue.connected() && window.monovueShell.current() !== null"));
-    const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog().hwnd()));
 
-    // Preferences: the transparency slider moved with the keyboard, the always-on-top switch clicked.
+    // Preferences: the transparency and always-on-top would act on a window of the program's
+    // own, which the browser's is not: they show the stored values, disabled, with a note.
     ASSERT_TRUE(showPage("preferences"));
     ASSERT_TRUE(chromium().waitFor("document.getElementById('pref-transparency-value').textContent === '255'"));
-    chromium().evaluate("document.getElementById('pref-transparency').focus()");
-    chromium().pressKey("ArrowLeft", 0x25);
-    EXPECT_TRUE(waitUntil([&] {
-        pump();
-        const auto looks = machine().component<sim::LayeredWindows>().looksOf(window);
-        return !looks.empty() && looks.back().constantAlpha == 254;
-    }));
-    chromium().evaluate("document.getElementById('pref-always_on_top').click()");
-    EXPECT_TRUE(waitUntil([&] {
-        pump();
-        return machine().component<sim::Desktop>().window(window)->topmost;
-    }));
+    EXPECT_EQ(chromium().evaluate("document.getElementById('pref-transparency').disabled && "
+                                  "document.getElementById('pref-always_on_top').disabled && "
+                                  "!document.getElementById('pref-always_on_top').checked"),
+              true);
+    EXPECT_EQ(chromium().evaluate("document.getElementById('pref-window-note').checkVisibility()"), true);
     // Start with Windows, asked off while an administrator's Run value starts the program for
     // every user: the switch stays on and says why.
     auto& profile = machine().component<sim::SystemProfile>();

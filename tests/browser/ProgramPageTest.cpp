@@ -1,6 +1,6 @@
 // The program itself, a real process on the default machine, with its main dialog's page in
 // headless Chromium: the tray opens the dialog over the bridge, a further request brings the
-// same dialog forward, and a display change reaches the page.
+// same page's window forward, and a display change reaches the page.
 #include "BrowserFixture.h"
 #include "support/MachineFiles.h"
 #include "support/ProgramProcess.h"
@@ -110,17 +110,18 @@ TEST_F(ProgramPageTest, TheTrayOpensTheMainDialogAndAFurtherRequestBringsTheSame
                         "window.update_Data = (text) => { window.noticesSeen.push(JSON.parse(text).name); "
                         "shellUpdate(text); }");
 
-    // The tray menu's show command while the dialog is open: the same dialog, its page announced
-    // again, and the open page still the one it follows.
+    // The tray menu's show command while the dialog is open: the same dialog, its page in the
+    // window that shows it brought forward (the page marks its title for a moment, so that the
+    // program finds the browser's window), and no other window opened.
+    chromium_->evaluate("window.titlesSeen = []; new MutationObserver(() => window.titlesSeen.push(document.title))"
+                        ".observe(document.querySelector('title'), {childList: true})");
     ASSERT_TRUE(PostMessageW(hidden, WM_COMMAND, VMK::kCommandShowUi, 0));
-    const auto [secondFile, secondEnd] = nextAnnouncement(firstEnd);
-    ASSERT_FALSE(secondFile.empty()) << program_->output();
-    // The same page server with a fresh key of its own: each key serves only once.
-    const std::string secondAddress = addressIn(secondFile);
-    EXPECT_EQ(originOf(secondAddress), originOf(address));
-    EXPECT_NE(secondAddress, address);
+    EXPECT_TRUE(chromium_->waitFor("window.titlesSeen.some((title) => /^TAVO Monovue \\[[0-9a-f]{8}\\]$/.test(title)) && "
+                                   "document.title === 'TAVO Monovue'"))
+        << chromium_->evaluate("window.titlesSeen").dump();
     EXPECT_EQ(logCount(L"ShowTintwellGui\n"), 2u);
     EXPECT_EQ(logCount(L"[CTintwellDlg::OnInitDialog]\n"), 1u);
+    EXPECT_EQ(program_->output().find(kAnnouncement, firstEnd), std::string::npos) << program_->output();
     EXPECT_EQ(chromium_->evaluate("window.monovue.connected()"), true);
 
     // The system's broadcast of a display change to the program's top-level window.

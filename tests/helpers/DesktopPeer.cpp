@@ -7,9 +7,11 @@
 //   desktop_peer icon <window handle> <icon id> <tip>
 //       sets the icon's tip to the text it already has: the notification area accepts that
 //       only while the icon exists, so the program's icon is left as it was
+//   desktop_peer shown <window class>                prints how many top-level windows of the
+//       class there are and how many of them are visible ("3 0")
 //
-// Exit codes: 0 done (found, posted, the icon exists), 1 wrong arguments, 2 no such window,
-// 3 the post failed, 4 no such icon.
+// Exit codes: 0 done (found, posted, the icon exists, counted), 1 wrong arguments, 2 no such
+// window, 3 the post failed, 4 no such icon.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -52,6 +54,29 @@ int icon(const wchar_t* window, const wchar_t* id, const wchar_t* tip)
     return Shell_NotifyIconW(NIM_MODIFY, &data) ? 0 : 4;
 }
 
+int shown(const wchar_t* windowClass)
+{
+    struct Count {
+        const wchar_t* windowClass;
+        int windows = 0;
+        int visible = 0;
+    } count{windowClass};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* count = reinterpret_cast<Count*>(context);
+            wchar_t name[256] = {};
+            if (GetClassNameW(window, name, 256) && std::wstring(name) == count->windowClass) {
+                ++count->windows;
+                if (IsWindowVisible(window))
+                    ++count->visible;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    std::printf("%d %d\n", count.windows, count.visible);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -63,5 +88,7 @@ int wmain(int argc, wchar_t** argv)
         return post(argv[2], argv[3], argv[4]);
     if (command == L"icon" && argc == 5)
         return icon(argv[2], argv[3], argv[4]);
+    if (command == L"shown" && argc == 3)
+        return shown(argv[2]);
     return 1;
 }

@@ -155,9 +155,10 @@ std::unique_ptr<IHtmlView> CreatePageView(const std::wstring&)
     return page;
 }
 
-void AnnouncePageView(IHtmlView&)
+bool AnnouncePageView(IHtmlView&, PageRole)
 {
     ++test::g_mainDialogAnnouncements;
+    return true;
 }
 
 } // namespace VMK

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -244,8 +246,12 @@ bool WineSession::preparePrefix()
             return false;
         }
     }
-    // What a previous test left of the program's settings.
-    run("reg", {"delete", "HKCU\\Software\\Vellmark", "/f"}, 60);
+    // What a previous test left of the program's settings, and of a desktop of its own (one run
+    // of Wine's reg for both).
+    const std::string cleanUp = folder_ + "/clean-up.reg";
+    std::ofstream(cleanUp) << "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Vellmark]\r\n\r\n"
+                              "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=-\r\n";
+    run("reg", {"import", windowsPath(cleanUp)}, 60);
     return installBrowserRecorder();
 }
 
@@ -275,6 +281,64 @@ std::string WineSession::browserArguments() const
     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
         line.pop_back();
     return line;
+}
+
+void WineSession::forgetBrowserArguments()
+{
+    std::remove((folder_ + "/browser-arguments.txt").c_str());
+}
+
+std::string WineSession::handOffFile() const
+{
+    const std::string arguments = browserArguments();
+    const std::string prefix = "--app=file:///";
+    if (arguments.rfind(prefix, 0) != 0 || arguments.size() < prefix.size() + 3)
+        return {};
+    // "C:/users/..." with %XX escapes: the prefix's drive_c.
+    std::string path = std::string(MONOVUE_WINE_PREFIX) + "/drive_c";
+    const std::string rest = arguments.substr(prefix.size() + 2);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size()) {
+            path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
+std::string WineSession::handedAddress() const
+{
+    const std::string file = handOffFile();
+    if (file.empty())
+        return {};
+    const std::string page = readText(file);
+    const size_t start = page.find("url=");
+    if (start == std::string::npos)
+        return {};
+    return page.substr(start + 4, page.find('"', start) - start - 4);
+}
+
+bool WineSession::anyCommandLineHolds(const std::string& text)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string commandLine = readText(entry.path().string() + "/cmdline");
+        std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+        if (commandLine.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool WineSession::useVirtualDesktop(const std::string& size)
+{
+    return run("reg", {"add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d", size, "/f"}, 60) == 0 &&
+           run("reg", {"add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default", "/f"}, 60) == 0;
 }
 
 std::vector<std::string> WineSession::environment() const

@@ -36,8 +36,19 @@ public:
 
     // A DWORD value of the user hive (through Wine's own reg.exe); nullopt when absent.
     std::optional<unsigned long> userDword(const std::string& key, const std::string& value);
-    // What the program gave the browser it opened last ("--app=<address>"); empty before.
+    // What the program gave the browser it opened last ("--app=file:///C:/..."); empty before,
+    // and again after forgetBrowserArguments.
     std::string browserArguments() const;
+    void forgetBrowserArguments();
+    // The host path of the hand-off file the browser was given last; empty when none.
+    std::string handOffFile() const;
+    // The page address that file sends the browser on to; empty when there is none.
+    std::string handedAddress() const;
+    // Whether any process of the host carries `text` on its command line.
+    static bool anyCommandLineHolds(const std::string& text);
+    // The Windows processes of this session's programs run in a Wine desktop of their own, of
+    // this size (display modes can change there, as on Xvfb's screen they cannot).
+    bool useVirtualDesktop(const std::string& size);
     // The Windows path (Z:\...) of a host path.
     static std::string windowsPath(const std::string& hostPath);
     // The Windows build folder the session runs.

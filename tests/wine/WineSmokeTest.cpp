@@ -1,10 +1,10 @@
 // The Windows build on a real Win32 (Wine): the program starts, shows its tray icon, writes its
 // log, hands a second start over to the first, and ends on its Exit command (or WM_CLOSE) with
 // exit code 0, its icon gone and its stored window handle cleared; a second start opens the
-// main dialog's page, which answers page script only with the key it handed the browser and
-// whose own script runs in Chromium against the program, also from the folder a person copies,
-// which gives its memory back once the dialog has closed; the tray's About opens the splash's
-// page; the probe lists Wine's display.
+// main dialog's page, which answers page script only with the key it handed the browser in a
+// file; in a scripted session of the folder a person copies, one browser page serves the main
+// dialog, the splash and a confirmation, and the program gives its memory back once the dialog
+// has closed; the probe lists Wine's display.
 #include "WineSession.h"
 #include "browser/HeadlessChromium.h"
 #include "browser/LoopbackClient.h"
@@ -185,25 +185,31 @@ TEST_F(WineSmokeTest, ClosingTheHiddenWindowLeavesNoProcessBehind)
 }
 
 // The second start opens the main dialog's page in the browser App Paths names (the session's
-// recorder), as an application window; the page server answers nothing without the address's
-// key, and with it a page's call of the DDC view model reaches the program: Wine's display has
-// no DDC/CI.
+// recorder), as an application window, through a hand-off file: no command line carries the
+// page's key. The page server answers nothing without the key, and with it a page's call of the
+// DDC view model reaches the program: Wine's display has no DDC/CI.
 TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
 {
     std::string arguments;
     ASSERT_NO_FATAL_FAILURE(openPage([this] { startAgain(); }, arguments));
-    const std::string app = "--app=http://127.0.0.1:";
-    ASSERT_EQ(arguments.rfind(app, 0), 0u) << arguments;
-    const size_t pathStart = arguments.find('/', app.size());
-    ASSERT_NE(pathStart, std::string::npos) << arguments;
-    const int port = std::stoi(arguments.substr(app.size(), pathStart - app.size()));
-    const std::string entry = arguments.substr(pathStart);
+    // The browser gets a hand-off file, which sends it on to the page's address.
+    ASSERT_EQ(arguments.rfind("--app=file:///C:/", 0), 0u) << arguments;
+    const std::string address = session().handedAddress();
+    const std::string app = "http://127.0.0.1:";
+    ASSERT_EQ(address.rfind(app, 0), 0u) << address;
+    const size_t pathStart = address.find('/', app.size());
+    ASSERT_NE(pathStart, std::string::npos) << address;
+    const int port = std::stoi(address.substr(app.size(), pathStart - app.size()));
+    const std::string entry = address.substr(pathStart);
     // "/dialog/<number>/.bridge/enter/<key>/html/index.html": the dialog's own addresses.
     const size_t keyStart = entry.find("/.bridge/enter/");
     ASSERT_NE(keyStart, std::string::npos) << entry;
     const std::string dialog = entry.substr(0, keyStart);
     ASSERT_EQ(dialog.rfind("/dialog/", 0), 0u) << entry;
     EXPECT_EQ(log().find(entry), std::string::npos) << "the key is in the log";
+    const std::string key = entry.substr(keyStart + 15, 64);
+    EXPECT_EQ(arguments.find(key), std::string::npos);
+    EXPECT_FALSE(wine::WineSession::anyCommandLineHolds(key)) << "a process carries the key on its command line";
 
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const auto exchange = [port](const std::string& request) {
@@ -254,17 +260,24 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     EXPECT_NE(unescaped.find("\"supported\":0"), std::string::npos) << answer.body;
 }
 
-// The program as a person copies it (the build's Monovue.zip unpacked into a folder whose name
-// holds a blank, with nothing naming it in the registry) serves its page shell, whose own script
-// runs in Chromium on this side against the program under Wine; the DDC view model finds no
-// DDC/CI on Wine's display. Once the dialog has closed, the program holds about what it held
-// idle: a query for the page's texts once left Wine's OpenGL renderer running in it (started by
-// WMI through DXGI: 90 MB and 18 threads more, until the program ended).
-TEST_F(WineSmokeTest, TheCopiedFolderServesThePageWhoseScriptRunsInChromiumAndGivesItsMemoryBack)
+// A session as a person has it, from the folder a person copies (the build's Monovue.zip unpacked
+// into a folder whose name holds a blank, with nothing naming it in the registry), with the
+// browser on this side (Chromium opens what the program hands the recorder): the tray's About
+// alone hands the browser the splash's page; a second start hands it the main dialog's, whose own
+// script runs against the program under Wine and reaches the DDC view model (no DDC/CI on Wine's
+// display); the splash and the confirmation of a new display mode then show over that page and go
+// when they end, a further start brings the same page forward, and the header's close ends it
+// all: the browser held one page of the program's, no native dialog window showed beside it, no
+// command line carried a key, and the program holds about what it held idle (a query for the
+// page's texts once left Wine's OpenGL renderer running in it, started by WMI through DXGI: 90 MB
+// and 18 threads more, until the program ended).
+TEST_F(WineSmokeTest, TheCopiedFolderServesOneBrowserPageForTheMainDialogTheSplashAndAConfirmation)
 {
     const std::optional<std::string> chromiumBinary = test::HeadlessChromium::find();
     if (!chromiumBinary)
         SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");
+    // Display modes change in a Wine desktop of the session's own; Xvfb's screen has one mode.
+    ASSERT_TRUE(session().useVirtualDesktop("1920x1080"));
     const std::string programs = session().folder() + "/My Programs";
     std::filesystem::create_directories(programs);
     const std::string zip = wine::WineSession::buildFolder() + "/Monovue.zip";
@@ -277,47 +290,99 @@ TEST_F(WineSmokeTest, TheCopiedFolderServesThePageWhoseScriptRunsInChromiumAndGi
     ASSERT_GT(first, 0);
     ASSERT_NE(window, 0u);
     const Footprint idle = settledFootprint(first);
-    startAgain(program);
-    ASSERT_TRUE(eventually([&] { return !session().browserArguments().empty(); })) << log();
-    const std::string arguments = session().browserArguments();
-    ASSERT_EQ(arguments.rfind("--app=", 0), 0u) << arguments;
+    // The address of the last hand-off, read as soon as it is there (the program removes the
+    // file once its key is spent).
+    std::string handed;
+    std::string handOff;
+    const auto handedOver = [&](const std::string& page) {
+        return eventually([&] {
+            handOff = session().handOffFile();
+            handed = session().handedAddress();
+            return handed.find("/html/" + page) != std::string::npos;
+        });
+    };
+    const auto keyOf = [](const std::string& address) {
+        const size_t key = address.find("/.bridge/enter/");
+        return key == std::string::npos ? std::string() : address.substr(key + 15, 64);
+    };
+    // No window of the program's dialogs shows beside the page: "<windows> <visible>".
+    const auto dialogWindowsShown = [this] {
+        std::string counts;
+        EXPECT_EQ(session().run(kPeer, {"shown", kDialogClass}, kSeconds, &counts), 0);
+        return counts.substr(counts.find(' ') + 1, 1) != "0";
+    };
 
+    // The tray's About alone: its own window, given a file only.
+    ASSERT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kAboutCommand)}, kSeconds), 0);
+    ASSERT_TRUE(handedOver("index_splash.html")) << session().browserArguments() << log();
+    EXPECT_EQ(session().browserArguments().rfind("--app=file:///C:/", 0), 0u) << session().browserArguments();
+    EXPECT_FALSE(wine::WineSession::anyCommandLineHolds(keyOf(handed)));
+    session().forgetBrowserArguments();
+
+    // A second start: the main dialog's page in the browser (started before, so that the page
+    // comes well within the program's 10 s), its script against the program.
     const std::filesystem::path profile = session().folder() + "/chromium";
     std::filesystem::create_directories(profile);
     // Nothing to serve while it waits: the dialog runs in the program under Wine.
     test::HeadlessChromium chromium(*chromiumBinary, profile, [] {});
-    chromium.open(arguments.substr(std::string("--app=").size()));
+    startAgain(program);
+    ASSERT_TRUE(handedOver("index.html")) << session().browserArguments() << log();
+    const std::string mainKey = keyOf(handed);
+    ASSERT_FALSE(mainKey.empty()) << handed;
+    EXPECT_FALSE(wine::WineSession::anyCommandLineHolds(mainKey)) << "a process carries the key on its command line";
+    session().forgetBrowserArguments();
+    chromium.open("file://" + handOff);
     ASSERT_TRUE(chromium.waitFor("window.monovue !== undefined && window.monovue.connected() && "
                                  "window.monovueShell.current() !== null",
                                  kSeconds))
         << chromium.evaluate("document.body.innerText").dump() << log();
     const std::string answer = chromium.evaluate("String(window.external.getData('ddc.vcp16'))").get<std::string>();
     EXPECT_NE(answer.find("\"supported\":0"), std::string::npos) << answer;
+    EXPECT_FALSE(dialogWindowsShown());
 
-    ASSERT_EQ(session().run(kPeer, {"post", kDialogClass, std::to_string(kWmClose), "0"}, kSeconds), 0);
+    // The splash over the page, gone when it ends.
+    const std::string overlay = "document.querySelector('iframe.monovue-overlay')";
+    ASSERT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kAboutCommand)}, kSeconds), 0);
+    ASSERT_TRUE(chromium.waitFor(overlay + " !== null && new URL(" + overlay + ".src).pathname.endsWith('/index_splash.html')",
+                                 kSeconds))
+        << log();
+    EXPECT_FALSE(dialogWindowsShown());
+    EXPECT_TRUE(chromium.waitFor(overlay + " === null", kSeconds));
+    EXPECT_EQ(session().browserArguments(), "") << "the splash opened a window of its own";
+
+    // A new display mode asked for on the page: its confirmation over the page, answered there
+    // (or, on a host too slow to show it in time, ended by its countdown), gone with its answer.
+    const std::string changed =
+        chromium.evaluate("String(window.external.call('display.change_setting', '1024,768,0'))").get<std::string>();
+    ASSERT_EQ(changed, "1") << "Wine's desktop refused the mode" << log();
+    ASSERT_TRUE(chromium.waitFor(overlay + " !== null && new URL(" + overlay + ".src).pathname.endsWith('/dialog_confirm_change.html')",
+                                 kSeconds))
+        << log();
+    EXPECT_FALSE(dialogWindowsShown());
+    if (chromium.waitFor(overlay + " === null || (" + overlay + ".contentWindow.monovue !== undefined && " + overlay +
+                             ".contentWindow.monovue.connected())",
+                         kSeconds))
+        chromium.evaluate("(() => { const frame = " + overlay + "; if (frame) frame.contentWindow.external.call('this.ok', ''); })()");
+    EXPECT_TRUE(chromium.waitFor(overlay + " === null", kSeconds));
+    EXPECT_EQ(session().browserArguments(), "") << "the confirmation opened a window of its own";
+
+    // A further start brings the same page forward: nothing new is handed to the browser.
+    startAgain(program);
+    EXPECT_TRUE(eventually([this] { return log().find("ShowTintwellGui\n", log().find("ShowTintwellGui\n") + 1) != std::string::npos; }));
+    EXPECT_EQ(session().browserArguments(), "") << "a second window was opened";
+    EXPECT_EQ(chromium.pageCount(), 1);
+    EXPECT_TRUE(chromium.waitFor("window.monovue.connected()"));
+
+    // The header's close ends the dialog and its window.
+    chromium.clickElement("close");
+    EXPECT_TRUE(chromium.waitForPageCount(0, kSeconds)) << "a page is left";
+    EXPECT_FALSE(wine::WineSession::anyCommandLineHolds(mainKey));
     ASSERT_TRUE(eventually([&] { return session().run(kPeer, {"find", kDialogClass}, kSeconds) == 2; }));
     const Footprint closed = settledFootprint(first);
     // Seen: 52.1 MB and 14 threads idle, 59.8 MB and 15 threads after the dialog (146 MB and 32
     // threads while the renderer stayed).
     EXPECT_LT(closed.residentKb, idle.residentKb + 24 * 1024) << "idle " << idle.residentKb << " kB";
     EXPECT_LE(closed.threads, idle.threads + 3) << "idle " << idle.threads;
-}
-
-// The tray's About shows the splash: its own page, opened as an application window.
-TEST_F(WineSmokeTest, TheTraysAboutOpensTheSplashPage)
-{
-    std::string arguments;
-    ASSERT_NO_FATAL_FAILURE(openPage(
-        [this] {
-            EXPECT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kAboutCommand)},
-                                    kSeconds),
-                      0);
-        },
-        arguments));
-    EXPECT_EQ(arguments.rfind("--app=http://127.0.0.1:", 0), 0u) << arguments;
-    const std::string page = "/html/index_splash.html";
-    ASSERT_GE(arguments.size(), page.size());
-    EXPECT_EQ(arguments.substr(arguments.size() - page.size()), page) << arguments;
 }
 
 TEST_F(WineSmokeTest, ProbeListsWinesDisplay)

@@ -52,7 +52,7 @@ INT_PTR HtmlDialog::doModal()
 {
     if (!create())
         return -1;
-    if (!m_ended && showsOnStart())
+    if (!m_ended && showsOnStart() && showsOwnWindow())
         ShowWindow(m_window, SW_SHOW);
     MSG message{};
     while (!m_ended) {
@@ -160,6 +160,10 @@ LRESULT HtmlDialog::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         onCancel();
         return 0;
+    case WM_WINDOWPOSCHANGING:
+        if (!showsOwnWindow())
+            reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+        break;
     case WM_EXITSIZEMOVE:
     case WM_DPICHANGED:
         if (m_sentMessages) {

@@ -7,6 +7,10 @@
 // The modal loop hands every message for the dialog or one of its child windows to
 // preTranslateMessage first; a message it consumes goes no further. Enter and Esc end the
 // dialog through onOK and onCancel, as do WM_COMMAND IDOK/IDCANCEL and WM_CLOSE.
+//
+// Where the view shows the page in a browser's window of its own, the dialog's window exists
+// hidden (it owns what the dialog opens, file dialogs and message boxes) and never shows,
+// whoever asks: every show is taken out of its position changes.
 #include "ExternalMethodTable.h"
 #include "IHtmlView.h"
 #include "IGui.h"
@@ -46,6 +50,8 @@ public:
 
     HWND hwnd() const noexcept { return m_window; }
     IHtmlView* view() const noexcept { return m_view.get(); }
+    // Whether the dialog's own window may show: not while its page is in a browser's window.
+    bool showsOwnWindow() const { return !m_view || m_view->inDialogWindow(); }
 
     // Copies the bound fields into the page (false) or the page into the fields (true).
     // Elements the document lacks are skipped; false when there is no document.

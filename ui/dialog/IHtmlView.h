@@ -41,6 +41,14 @@ public:
     virtual void setRegisterAsDropTarget(bool on) = 0;
     // The innermost child window of the view: the one that receives the page's input.
     virtual HWND innermostWindow() = 0;
+    // Whether the page shows inside the dialog's own window. A view whose page a browser shows
+    // in a window of its own answers false: the dialog's window then never shows (it would be
+    // an empty second window beside the page), and what acts on "the window" acts on the
+    // page's window where it can.
+    virtual bool inDialogWindow() const { return true; }
+    // Minimises the window that shows the page when it is not the dialog's own; false when
+    // there is none or it cannot be reached.
+    virtual bool minimizePageWindow() { return false; }
 
     // The page elements the dialog's bindings read and write: an element's inner text, and
     // the position (from 0) of the checked button of a radio group, -1 when none is checked.

@@ -223,6 +223,9 @@ void CTintwellDlg::bringForward()
 {
     DebugPrint(L"ShowWindow SW_RESTORE\n");
     m_visible = true;
+    // A page in a browser's window comes forward there (AnnouncePageView).
+    if (!showsOwnWindow())
+        return;
     ShowWindow(hwnd(), SW_RESTORE);
     ShowWindow(hwnd(), SW_SHOW);
     SetForegroundWindow(hwnd());

@@ -168,7 +168,10 @@ void CTintwellDlg::addPageMethods()
         return kNothing;
     });
     methods.add(L"jsMinimizeWindow", {}, T::none, [this](const Arguments&) {
-        ShowWindow(hwnd(), SW_MINIMIZE);
+        if (showsOwnWindow())
+            ShowWindow(hwnd(), SW_MINIMIZE);
+        else if (!view()->minimizePageWindow())
+            DebugPrint(L"jsMinimizeWindow: the page's window could not be minimised\n");
         return kNothing;
     });
     methods.add(L"jsResizeUI", {T::UI4, T::UI4}, T::none, [this](const Arguments& arguments) {

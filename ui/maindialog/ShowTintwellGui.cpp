@@ -34,7 +34,9 @@ void ShowTintwellGui(HWND parent)
     try {
         if (g_openDialog && IsWindow(g_openDialog->hwnd())) {
             g_openDialog->bringForward();
-            AnnouncePageView(*g_openDialog->view());
+            // A page that cannot be shown again leaves nothing for the person to use.
+            if (!AnnouncePageView(*g_openDialog->view()))
+                PostMessageW(g_openDialog->hwnd(), WM_CLOSE, 0, 0);
             return;
         }
         // Without its page the dialog would show the user only the browser's refusal.
@@ -47,7 +49,10 @@ void ShowTintwellGui(HWND parent)
             return;
         }
         OpenDialogScope scope(dialog);
-        AnnouncePageView(*dialog.view());
+        if (!AnnouncePageView(*dialog.view())) {
+            DebugPrint(L"[ShowTintwellGui] the main dialog's page could not be shown\n");
+            return;
+        }
         dialog.doModal();
     } catch (const std::exception& error) {
         DebugPrint(L"[ShowTintwellGui] exception: %S\n", error.what());

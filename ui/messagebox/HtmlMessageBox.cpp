@@ -25,7 +25,10 @@ INT_PTR HtmlMessageBox::DoModal(IHtmlMsgBoxVM& viewModel, const wchar_t* page, c
             DebugPrint(L"[HtmlMessageBox] the box could not be made\n");
             return -1;
         }
-        AnnouncePageView(*dialog.view());
+        if (!AnnouncePageView(*dialog.view(), PageRole::question)) {
+            DebugPrint(L"[HtmlMessageBox] the box's page could not be shown\n");
+            return -1;
+        }
         return dialog.doModal();
     } catch (const std::exception& error) {
         DebugPrint(L"[HtmlMessageBox] exception: %S\n", error.what());

@@ -23,7 +23,10 @@ void ShowAboutDialog(HWND)
             DebugPrint(L"[ShowAboutDialog] the splash dialog could not be made\n");
             return;
         }
-        AnnouncePageView(*about.view());
+        if (!AnnouncePageView(*about.view(), PageRole::passing)) {
+            DebugPrint(L"[ShowAboutDialog] the splash's page could not be shown\n");
+            return;
+        }
         about.doModal();
     } catch (const std::exception& error) {
         DebugPrint(L"[ShowAboutDialog] exception: %S\n", error.what());

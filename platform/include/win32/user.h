@@ -560,6 +560,9 @@ BOOL WINAPI IsZoomed(HWND window);
 BOOL WINAPI IsChild(HWND parent, HWND window);
 BOOL WINAPI IsHungAppWindow(HWND window);
 BOOL WINAPI ShowWindow(HWND window, int command);
+// For another thread's or program's window: Windows queues the change for the window's thread;
+// here it is made at once, as for the caller's own windows.
+BOOL WINAPI ShowWindowAsync(HWND window, int command);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 

@@ -3,6 +3,7 @@
 #include "kernel/LastError.h"
 #include "Paths.h"
 #include "pipes/PipeEnds.h"
+#include "security/FileSecurity.h"
 
 #include <sim/Text.h>
 
@@ -30,7 +31,8 @@ std::shared_ptr<FileObject> fileFor(HANDLE handle)
     return kernel::objectAs<FileObject>(handle);
 }
 
-HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, DWORD flagsAndAttributes)
+HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, DWORD flagsAndAttributes,
+                const SECURITY_ATTRIBUTES* security)
 {
     if (const std::wstring pipe = fileName ? win32::pipes::pipeNameOf(fileName) : std::wstring(); !pipe.empty()) {
         if (disposition != OPEN_EXISTING)
@@ -97,9 +99,13 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
     if (!exists)
         flags |= O_CREAT | O_EXCL;
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
+    if (!exists && !win32::security::acceptable(security))
+        return fail(ERROR_INVALID_SECURITY_DESCR);
     const int fd = ::open(target->host.c_str(), flags, mode);
     if (fd < 0)
         return fail(hostError(*target, errno));
+    if (!exists)
+        win32::security::madeObject(target->path, false, security);
     if (truncate && ::ftruncate(fd, 0) != 0) {
         const int truncateError = errno;
         ::close(fd);
@@ -122,7 +128,7 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
 HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
 {
-    return openFile(fileName, access, shareMode, creationDisposition, flagsAndAttributes);
+    return openFile(fileName, access, shareMode, creationDisposition, flagsAndAttributes, security);
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
@@ -131,7 +137,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECU
     if (!fileName)
         return fail(ERROR_INVALID_PARAMETER);
     const std::wstring wide = sim::fromUtf8(fileName);
-    return openFile(wide.c_str(), access, shareMode, creationDisposition, flagsAndAttributes);
+    return openFile(wide.c_str(), access, shareMode, creationDisposition, flagsAndAttributes, security);
 }
 
 BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)

@@ -2,6 +2,7 @@
 #include "OpenFiles.h"
 #include "kernel/LastError.h"
 #include "Paths.h"
+#include "security/FileSecurity.h"
 #include "security/SecurityDescriptor.h"
 
 #include <sim/Text.h>
@@ -78,6 +79,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR fileName)
         return failed(ERROR_SHARING_VIOLATION);
     if (::unlink(target->host.c_str()) != 0)
         return failed(errorFromErrno(errno));
+    win32::security::removedObject(target->path);
     return TRUE;
 }
 
@@ -204,8 +206,8 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     struct stat info{};
     if (::lstat(target->host.c_str(), &info) == 0)
         return failed(ERROR_ALREADY_EXISTS);
-    // The host's other users stand for the machine's other local users: a folder every local
-    // user may write below is theirs to write too.
+    // A descriptor made from its text says only whether every local user may write below the
+    // folder; one in Windows' layout is kept with the folder.
     const bool shared = security != nullptr && win32::security::lettingUsersWrite(security->lpSecurityDescriptor);
     const mode_t mode = shared ? 0777 : 0755;
     if (::mkdir(target->host.c_str(), mode) != 0)
@@ -213,6 +215,8 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     // Past the process's file-creation mask, which would take that access away again.
     if (shared && ::chmod(target->host.c_str(), mode) != 0)
         return failed(hostError(*target, errno, ERROR_PATH_NOT_FOUND));
+    if (!shared)
+        win32::security::madeObject(target->path, true, security);
     return TRUE;
 }
 
@@ -231,6 +235,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR path)
         return failed(ERROR_ACCESS_DENIED); // a drive's root
     if (::rmdir(target->host.c_str()) != 0)
         return failed(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : errorFromErrno(errno));
+    win32::security::removedObject(target->path);
     return TRUE;
 }
 

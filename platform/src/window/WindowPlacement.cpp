@@ -158,6 +158,18 @@ BOOL WINAPI ShowWindow(HWND window, int command)
             return;
         if (own)
             SendMessageW(window, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
+        if (own) {
+            // The change goes through the window's position change, as on Windows: a window that
+            // takes the show flag out of it stays hidden.
+            const sim::Rect origin = parentOrigin(*described);
+            WINDOWPOS position{window, nullptr, described->rect.left - origin.left, described->rect.top - origin.top,
+                               described->rect.width(), described->rect.height(),
+                               static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                                 (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))};
+            SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+            if (!(position.flags & (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW)))
+                return;
+        }
         desktop().setVisible(handle, visible);
         if (own && visible)
             invalidateWhole(window);
@@ -213,10 +225,21 @@ BOOL WINAPI ShowWindow(HWND window, int command)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // Showing a top-level window activates it unless asked not to.
-    if (activate && !described->parent && !described->messageOnly)
+    // Showing a top-level window activates it unless asked not to (or it stayed hidden).
+    const auto after = desktop().window(handle);
+    if (activate && !described->parent && !described->messageOnly && after && after->visible)
         desktop().setForeground(handle);
     return wasVisible;
+}
+
+BOOL WINAPI ShowWindowAsync(HWND window, int command)
+{
+    if (!describe(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    ShowWindow(window, command);
+    return TRUE;
 }
 
 HWND WINAPI GetForegroundWindow()

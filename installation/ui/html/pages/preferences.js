@@ -1,11 +1,13 @@
 "use strict";
-// The Preferences page: the window's transparency, the program's switches and the desktop
-// shortcut's name and description, through the "preferences" view model. After every change
-// the page shows what the program answers back, not what was asked.
+// The Preferences page: the program's switches and the desktop shortcut's name and description,
+// through the "preferences" view model. After every change the page shows what the program
+// answers back, not what was asked. The window's transparency and "Always on top" would act on
+// a window of the program's own, which a browser's window is not: they show the stored values
+// and stay disabled, with a note saying why.
 (function () {
   const parse = window.monovueShell.parse;
-  const switches = ["always_on_top", "run_at_startup", "context_menu", "enable_messaging", "task_tray_menu",
-                    "enable_auto_update", "enable_shortcut"];
+  const switches = ["run_at_startup", "context_menu", "enable_messaging", "task_tray_menu", "enable_auto_update",
+                    "enable_shortcut"];
   const transparency = document.getElementById("pref-transparency");
 
   function read(member) {
@@ -29,16 +31,17 @@
     if (answer) answer.textContent = reply && reply.note ? reply.note : "";
   }
 
+  function showWindowSwitch() {
+    const reply = read("always_on_top");
+    if (reply) document.getElementById("pref-always_on_top").checked = Number(reply.value) === 1;
+  }
+
   function pull() {
     showTransparency();
+    showWindowSwitch();
     switches.forEach(showSwitch);
   }
 
-  transparency.addEventListener("input", () => {
-    window.external.setData("preferences.transparency", transparency.value);
-    showTransparency();
-  });
-  transparency.addEventListener("change", showTransparency);
   for (const member of switches) {
     document.getElementById("pref-" + member).addEventListener("change", (event) => {
       window.external.setData("preferences." + member, event.target.checked ? "1" : "0");
