@@ -14,6 +14,7 @@
 #include <presenter/CurrentProduct.h>
 
 #include <cwctype>
+#include <iterator>
 #include <utility>
 
 namespace browser {
@@ -71,28 +72,31 @@ std::optional<std::string> readWholeFile(const std::wstring& path)
     return content;
 }
 
+struct TitleSearch {
+    const std::wstring* mark;
+    HWND found;
+};
+
+BOOL CALLBACK findTitled(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<TitleSearch*>(context);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() || !IsWindowVisible(window))
+        return TRUE;
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+    if (std::wstring(title).find(*search->mark) == std::wstring::npos)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 // A visible top-level window of another program whose title holds `mark`; null when none does.
 HWND windowTitledWith(const std::wstring& mark)
 {
-    struct Search {
-        const std::wstring* mark;
-        HWND found;
-    } search{&mark, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* search = reinterpret_cast<Search*>(context);
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId() || !IsWindowVisible(window))
-                return TRUE;
-            wchar_t title[512] = {};
-            GetWindowTextW(window, title, static_cast<int>(std::size(title)));
-            if (std::wstring(title).find(*search->mark) == std::wstring::npos)
-                return TRUE;
-            search->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TitleSearch search{&mark, nullptr};
+    EnumWindows(findTitled, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

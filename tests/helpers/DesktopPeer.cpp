@@ -9,6 +9,8 @@
 //       only while the icon exists, so the program's icon is left as it was
 //   desktop_peer shown <window class>                prints how many top-level windows of the
 //       class there are and how many of them are visible ("3 0")
+//   desktop_peer --app=<address>                     the browser the program opens its page in:
+//       writes its switch (UTF-8) to the file MONOVUE_BROWSER_RECORD names, whole or not at all
 //
 // Exit codes: 0 done (found, posted, the icon exists, counted), 1 wrong arguments, 2 no such
 // window, 3 the post failed, 4 no such icon.
@@ -54,34 +56,58 @@ int icon(const wchar_t* window, const wchar_t* id, const wchar_t* tip)
     return Shell_NotifyIconW(NIM_MODIFY, &data) ? 0 : 4;
 }
 
+struct ClassCount {
+    const wchar_t* windowClass;
+    int windows = 0;
+    int visible = 0;
+};
+
+BOOL CALLBACK countWindow(HWND window, LPARAM context)
+{
+    auto* count = reinterpret_cast<ClassCount*>(context);
+    wchar_t name[256] = {};
+    if (GetClassNameW(window, name, 256) && std::wstring(name) == count->windowClass) {
+        ++count->windows;
+        if (IsWindowVisible(window))
+            ++count->visible;
+    }
+    return TRUE;
+}
+
 int shown(const wchar_t* windowClass)
 {
-    struct Count {
-        const wchar_t* windowClass;
-        int windows = 0;
-        int visible = 0;
-    } count{windowClass};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* count = reinterpret_cast<Count*>(context);
-            wchar_t name[256] = {};
-            if (GetClassNameW(window, name, 256) && std::wstring(name) == count->windowClass) {
-                ++count->windows;
-                if (IsWindowVisible(window))
-                    ++count->visible;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    ClassCount count{windowClass};
+    EnumWindows(countWindow, reinterpret_cast<LPARAM>(&count));
     std::printf("%d %d\n", count.windows, count.visible);
     return 0;
 }
 
 } // namespace
 
+int recordBrowser(const wchar_t* switches)
+{
+    wchar_t record[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"MONOVUE_BROWSER_RECORD", record, MAX_PATH) == 0)
+        return 1;
+    const std::wstring part = std::wstring(record) + L".part";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, switches, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, switches, -1, text.data(), size, nullptr, nullptr);
+    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 3;
+    DWORD written = 0;
+    const bool whole = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                       written == text.size();
+    CloseHandle(file);
+    return whole && MoveFileExW(part.c_str(), record, MOVEFILE_REPLACE_EXISTING) ? 0 : 3;
+}
+
 int wmain(int argc, wchar_t** argv)
 {
     const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (argc == 2 && command.rfind(L"--app=", 0) == 0)
+        return recordBrowser(argv[1]);
     if (command == L"find" && argc == 3)
         return find(argv[2]);
     if (command == L"post" && argc == 5)

@@ -255,17 +255,13 @@ bool WineSession::preparePrefix()
     return installBrowserRecorder();
 }
 
-// The program opens its page in the Chromium-family browser that App Paths names: here a
-// recorder that writes the switches it was given, so that nothing opens on the host and the
-// test learns the page's address.
+// The program opens its page in the Chromium-family browser that App Paths names: here the
+// desktop peer, which writes the switches it was given where MONOVUE_BROWSER_RECORD says, so that
+// nothing opens on the host and the test learns what the browser was handed.
 bool WineSession::installBrowserRecorder()
 {
-    const std::string recorder = folder_ + "/browser-recorder.bat";
-    std::ofstream(recorder) << "@echo %* > \"" << windowsPath(folder_ + "/browser-arguments.part")
-                            << "\"\r\n@move /y \"" << windowsPath(folder_ + "/browser-arguments.part") << "\" \""
-                            << windowsPath(folder_ + "/browser-arguments.txt") << "\" > nul\r\n";
     if (run("reg", {"add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\chrome.exe", "/ve", "/d",
-                    windowsPath(recorder), "/f"},
+                    windowsPath(buildFolder() + "/tests/helpers/desktop_peer.exe"), "/f"},
             60) != 0) {
         error_ = "the browser recorder could not be registered";
         return false;
@@ -356,6 +352,7 @@ std::vector<std::string> WineSession::environment() const
     // No offer to install Wine's .NET and browser engine: the program uses neither here.
     environment.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
     environment.push_back("PRINTD=" + windowsPath(folder_ + "/monovue.log"));
+    environment.push_back("MONOVUE_BROWSER_RECORD=" + windowsPath(folder_ + "/browser-arguments.txt"));
     return environment;
 }
 

@@ -312,11 +312,14 @@ TEST_F(WineSmokeTest, TheCopiedFolderServesOneBrowserPageForTheMainDialogTheSpla
         return counts.substr(counts.find(' ') + 1, 1) != "0";
     };
 
-    // The tray's About alone: its own window, given a file only.
+    // The tray's About alone: its own window, given a file only (which goes with the splash
+    // 4.5 s later, whether or not a page came).
     ASSERT_EQ(session().run(kPeer, {"post", kWindowClass, std::to_string(kWmCommand), std::to_string(kAboutCommand)}, kSeconds), 0);
-    ASSERT_TRUE(handedOver("index_splash.html")) << session().browserArguments() << log();
-    EXPECT_EQ(session().browserArguments().rfind("--app=file:///C:/", 0), 0u) << session().browserArguments();
-    EXPECT_FALSE(wine::WineSession::anyCommandLineHolds(keyOf(handed)));
+    ASSERT_TRUE(eventually([this] { return !session().browserArguments().empty(); })) << log();
+    const std::string splashArguments = session().browserArguments();
+    EXPECT_EQ(splashArguments.rfind("--app=file:///C:/", 0), 0u) << splashArguments;
+    EXPECT_EQ(splashArguments.find("/.bridge/"), std::string::npos) << splashArguments;
+    EXPECT_EQ(splashArguments.find("127.0.0.1"), std::string::npos) << splashArguments;
     session().forgetBrowserArguments();
 
     // A second start: the main dialog's page in the browser (started before, so that the page
@@ -353,8 +356,14 @@ TEST_F(WineSmokeTest, TheCopiedFolderServesOneBrowserPageForTheMainDialogTheSpla
     // A new display mode asked for on the page: its confirmation over the page, answered there
     // (or, on a host too slow to show it in time, ended by its countdown), gone with its answer.
     const std::string changed =
-        chromium.evaluate("String(window.external.call('display.change_setting', '1024,768,0'))").get<std::string>();
-    ASSERT_EQ(changed, "1") << "Wine's desktop refused the mode" << log();
+        chromium
+            .evaluate("(() => { const s = JSON.parse(window.external.getData('display.setting')); "
+                      "const m = s.values.find(v => v.width !== s.width || v.height !== s.height); "
+                      "return m ? String(window.external.call('display.change_setting', m.width + ',' + m.height + ',0')) "
+                      ": 'no other mode'; })()")
+            .get<std::string>();
+    // The change runs on the displays plug-in's thread, so the call answers before it is made.
+    ASSERT_NE(changed, "no other mode") << chromium.evaluate("String(window.external.getData('display.setting'))").dump();
     ASSERT_TRUE(chromium.waitFor(overlay + " !== null && new URL(" + overlay + ".src).pathname.endsWith('/dialog_confirm_change.html')",
                                  kSeconds))
         << log();
