@@ -100,6 +100,30 @@ HWND windowTitledWith(const std::wstring& mark)
     return search.found;
 }
 
+struct OwnedBoxes {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK findOwnedBox(HWND window, LPARAM context)
+{
+    auto* boxes = reinterpret_cast<OwnedBoxes*>(context);
+    wchar_t name[16] = {};
+    if (GetWindow(window, GW_OWNER) == boxes->owner && GetClassNameW(window, name, 16) && std::wstring(name) == L"#32770" &&
+        !FileDialogRelay::isFileDialog(window))
+        boxes->found.push_back(window);
+    return TRUE;
+}
+
+// Answers OK to the message boxes of this thread that `owner` owns.
+void closeBoxesOwnedBy(HWND owner)
+{
+    OwnedBoxes boxes{owner, {}};
+    EnumThreadWindows(GetCurrentThreadId(), findOwnedBox, reinterpret_cast<LPARAM>(&boxes));
+    for (HWND box : boxes.found)
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
 } // namespace
 
 BrowserPage::BrowserPage(std::wstring pageFolder) : m_folder(std::move(pageFolder))
@@ -263,7 +287,9 @@ bool BrowserPage::tellPageMissing(const std::wstring& why)
         text += L"\n\nTo open the window yourself, open this file in your web browser before you close this "
                 L"message:\n" + *handOff;
     DebugPrint(L"[BrowserPage] the page is not shown: %s\n", why.c_str());
+    m_tellingPageMissing = true;
     MessageBoxW(m_dialog, text.c_str(), kProductName, MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+    m_tellingPageMissing = false;
     if (hasDocument())
         return true;
     DebugPrint(L"[BrowserPage] no page connected: the dialog ends\n");
@@ -562,6 +588,10 @@ void BrowserPage::noticeSession()
         for (const std::wstring& handOff : m_handOffs)
             m_opening->remove(handOff);
         m_handOffs.clear();
+        // A box saying the page did not come is wrong now, and while it waits for the person the
+        // dialog cannot end, not even by the page's close.
+        if (m_tellingPageMissing)
+            closeBoxesOwnedBy(m_dialog);
         if (m_host)
             m_host->onDocumentComplete(m_url);
         if (std::exchange(m_raiseOnConnect, false))

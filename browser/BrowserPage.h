@@ -21,9 +21,9 @@
 // The page shows in the program's one browser window (PageWindowChain.h), never in the
 // dialog's own, which stays hidden. The person is told when the page does not come: a hand-off
 // that fails, or a page that has not connected 10 s after it, gets a message box that says how
-// to open the page by hand, and the dialog then ends unless the page came meanwhile. The
-// browser's window is found, to bring it forward or minimise it, by a mark the page puts in its
-// title for a moment.
+// to open the page by hand, and the dialog then ends unless the page came meanwhile (a page
+// that comes while the box waits closes it). The browser's window is found, to bring it forward
+// or minimise it, by a mark the page puts in its title for a moment.
 #include "FileDialogRelay.h"
 #include "PageOpening.h"
 #include "server/ExternalCallCodec.h"
@@ -187,6 +187,7 @@ private:
     std::vector<std::wstring> m_handOffs;      // the hand-off files written for this page
     bool m_inWindowChain = false;              // present() entered the page in the window's chain
     bool m_connectWatch = false;               // the connection's patience runs
+    bool m_tellingPageMissing = false;         // the box saying the page did not come is up
     bool m_raiseOnConnect = false;             // the window is brought forward once the page connects
     std::optional<WindowAction> m_windowAction; // what the window search is for, while it runs
     std::wstring m_titleMark;                  // the mark the page shows in its title meanwhile

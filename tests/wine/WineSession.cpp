@@ -333,8 +333,14 @@ bool WineSession::anyCommandLineHolds(const std::string& text)
 
 bool WineSession::useVirtualDesktop(const std::string& size)
 {
-    return run("reg", {"add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d", size, "/f"}, 60) == 0 &&
-           run("reg", {"add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default", "/f"}, 60) == 0;
+    if (run("reg", {"add", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/d", size, "/f"}, 60) != 0 ||
+        run("reg", {"add", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/d", "Default", "/f"}, 60) != 0)
+        return false;
+    // The desktop was made with the first program, reg's own: it is made again, as asked, with
+    // the next one.
+    server("-k");
+    server("-w");
+    return true;
 }
 
 std::vector<std::string> WineSession::environment() const

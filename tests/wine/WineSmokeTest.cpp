@@ -263,7 +263,8 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
 // A session as a person has it, from the folder a person copies (the build's Monovue.zip unpacked
 // into a folder whose name holds a blank, with nothing naming it in the registry), with the
 // browser on this side (Chromium opens what the program hands the recorder): the tray's About
-// alone hands the browser the splash's page; a second start hands it the main dialog's, whose own
+// alone hands the browser the splash's page; a second start hands it the main dialog's, opened
+// only after the program's message that no page came, which the page then takes away; its own
 // script runs against the program under Wine and reaches the DDC view model (no DDC/CI on Wine's
 // display); the splash and the confirmation of a new display mode then show over that page and go
 // when they end, a further start brings the same page forward, and the header's close ends it
@@ -321,9 +322,11 @@ TEST_F(WineSmokeTest, TheCopiedFolderServesOneBrowserPageForTheMainDialogTheSpla
     EXPECT_EQ(splashArguments.find("/.bridge/"), std::string::npos) << splashArguments;
     EXPECT_EQ(splashArguments.find("127.0.0.1"), std::string::npos) << splashArguments;
     session().forgetBrowserArguments();
+    ASSERT_TRUE(eventually([&] { return session().run(kPeer, {"find", kDialogClass}, kSeconds) == 2; })) << "the splash stays";
 
-    // A second start: the main dialog's page in the browser (started before, so that the page
-    // comes well within the program's 10 s), its script against the program.
+    // A second start: the main dialog's page, which the browser here opens only once the program
+    // has said, 10 s after the hand-off, that no page came; the page that comes then takes that
+    // message away, and its script runs against the program.
     const std::filesystem::path profile = session().folder() + "/chromium";
     std::filesystem::create_directories(profile);
     // Nothing to serve while it waits: the dialog runs in the program under Wine.
@@ -334,6 +337,13 @@ TEST_F(WineSmokeTest, TheCopiedFolderServesOneBrowserPageForTheMainDialogTheSpla
     ASSERT_FALSE(mainKey.empty()) << handed;
     EXPECT_FALSE(wine::WineSession::anyCommandLineHolds(mainKey)) << "a process carries the key on its command line";
     session().forgetBrowserArguments();
+    // "<windows> <visible>" of the class of message boxes.
+    const auto messageBoxShown = [this] {
+        std::string counts;
+        return session().run(kPeer, {"shown", "#32770"}, kSeconds, &counts) == 0 && counts.substr(counts.find(' ') + 1, 1) != "0";
+    };
+    ASSERT_TRUE(eventually(messageBoxShown)) << log();
+    EXPECT_NE(log().find("did not open in your web browser within 10 seconds"), std::string::npos) << log();
     chromium.open("file://" + handOff);
     ASSERT_TRUE(chromium.waitFor("window.monovue !== undefined && window.monovue.connected() && "
                                  "window.monovueShell.current() !== null",
@@ -341,6 +351,7 @@ TEST_F(WineSmokeTest, TheCopiedFolderServesOneBrowserPageForTheMainDialogTheSpla
         << chromium.evaluate("document.body.innerText").dump() << log();
     const std::string answer = chromium.evaluate("String(window.external.getData('ddc.vcp16'))").get<std::string>();
     EXPECT_NE(answer.find("\"supported\":0"), std::string::npos) << answer;
+    EXPECT_TRUE(eventually([&] { return !messageBoxShown(); })) << "the message stays although the page came";
     EXPECT_FALSE(dialogWindowsShown());
 
     // The splash over the page, gone when it ends.
