@@ -14,22 +14,22 @@ import zlib
 
 LAYOUT_ICONS = [
     "deskpart_full_on.ico", "deskpart_full_off.ico", "deskpart_vert_on.ico", "deskpart_vert_off.ico",
-    "deskpart_vert_split_right_two_on.ico", "deskpart_vert_split_right_two.ico",
-    "deskpart_vert_split_left_two_on.ico", "deskpart_vert_split_left_two.ico",
-    "deskpart_one_to_three_split_right_on.ico", "deskpart_one_to_three_split_right_off.ico",
-    "deskpart_three_to_one_split_left_on.ico", "deskpart_three_to_one_split_left_off.ico",
+    "deskpart_vert_split_right_2_on.ico", "deskpart_vert_split_right_2.ico",
+    "deskpart_vert_split_left_2_on.ico", "deskpart_vert_split_left_2.ico",
+    "deskpart_1_to_3_split_right_on.ico", "deskpart_1_to_3_split_right_off.ico",
+    "deskpart_3_to_1_split_left_on.ico", "deskpart_3_to_1_split_left_off.ico",
     "deskpart_triple_on.ico", "deskpart_triple_off.ico", "deskpart_quad_on.ico", "deskpart_quad_off.ico",
-    "deskpart_vert_four_split_left_on.ico", "deskpart_vert_four_split_left_off.ico",
-    "deskpart_vert_four_split_right_on.ico", "deskpart_vert_four_split_right_off.ico",
-    "deskpart_six_split_on.ico", "deskpart_six_split_off.ico",
+    "deskpart_vert_4_split_left_on.ico", "deskpart_vert_4_split_left_off.ico",
+    "deskpart_vert_4_split_right_on.ico", "deskpart_vert_4_split_right_off.ico",
+    "deskpart_6_split_on.ico", "deskpart_6_split_off.ico",
     "deskpart_triple_split_right_on.ico", "deskpart_triple_split_right_off.ico",
-    "deskpart_three_to_one_on.ico", "deskpart_three_to_one_off.ico", "deskpart_one_to_three_on.ico", "deskpart_one_to_three_off.ico",
+    "deskpart_3_to_1_on.ico", "deskpart_3_to_1_off.ico", "deskpart_1_to_3_on.ico", "deskpart_1_to_3_off.ico",
     "deskpart_vert_split_left_on.ico", "deskpart_vert_split_left_off.ico",
     "deskpart_vert_split_right_on.ico", "deskpart_vert_split_right_off.ico",
     "deskpart_hor_on.ico", "deskpart_hor_off.ico", "deskpart_hor_split_bot_on.ico", "deskpart_hor_split_bot_off.ico",
-    "deskpart_hor_split_top_on.ico", "deskpart_hor_split_top_off.ico", "deskpart_four_split_on.ico",
-    "deskpart_four_split_off.ico", "deskpart_custom_on.ico", "deskpart_custom_off.ico", "deskpart_factory_default.ico",
-    "deskpart_custom_one_off.ico", "deskpart_custom_two_off.ico", "deskpart_custom_three_off.ico",
+    "deskpart_hor_split_top_on.ico", "deskpart_hor_split_top_off.ico", "deskpart_4_split_on.ico",
+    "deskpart_4_split_off.ico", "deskpart_custom_on.ico", "deskpart_custom_off.ico", "deskpart_factory_default.ico",
+    "deskpart_custom1_off.ico", "deskpart_custom2_off.ico", "deskpart_custom3_off.ico",
     "deskpart_titlemenu_old.ico",
 ]
 BUTTONS = ["dp_btn_remove", "dp_btn_undo", "dp_btn_save", "dp_btn_exit", "dp_btn_eraseall"]
@@ -43,7 +43,7 @@ PANEL_PICTURE = (160, 100)
 def pictures():
     """(name, width, height) of every picture, in the order that gives them their colours."""
     listed = [(name, 32, 32) for name in LAYOUT_ICONS]
-    listed.append(("check_mark.png", 16, 16))
+    listed.append(("check4.png", 16, 16))
     listed.append(("deskpart_popup_off.bmp",) + PANEL_PICTURE)
     for suffix, scale in DPIS:
         listed.append((f"dp_background{suffix}.png", round(TOOLBAR[0] * scale), round(TOOLBAR[1] * scale)))

@@ -32,7 +32,7 @@ constexpr UINT kIdentifyText = 128;
 constexpr UINT kPartitionText = 134;
 
 // The marked items of the partition's own layout lists may show this picture as their mark.
-constexpr const wchar_t* kCheckPicture = L"check_mark.png";
+constexpr const wchar_t* kCheckPicture = L"check4.png";
 
 std::wstring text(UINT id)
 {

@@ -13,9 +13,9 @@ constexpr std::array<int, 19> kWideModelRows{1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13
 constexpr std::array<int, 13> kOtherModelRows{1, 2, 5, 6, 9, 13, 14, 15, 16, 17, 18, 19, 21};
 
 constexpr LayoutMenuRow kFurtherCustomRows[] = {
-    {29, L"deskpart_custom_one_off.ico", L"deskpart_custom_one_off.ico", 13335},
-    {30, L"deskpart_custom_two_off.ico", L"deskpart_custom_two_off.ico", 13336},
-    {31, L"deskpart_custom_three_off.ico", L"deskpart_custom_three_off.ico", 13337},
+    {29, L"deskpart_custom1_off.ico", L"deskpart_custom1_off.ico", 13335},
+    {30, L"deskpart_custom2_off.ico", L"deskpart_custom2_off.ico", 13336},
+    {31, L"deskpart_custom3_off.ico", L"deskpart_custom3_off.ico", 13337},
 };
 
 const std::vector<LayoutMenuRow>& extendedRows()

@@ -55,6 +55,10 @@ TEST_F(DisplayPartitionControlsTest, TheDisplayAndPartitionControlsReachTheMachi
 
     // The Desktop partition page: a template applied, the zones shown, the editor opened.
     ASSERT_TRUE(showPage("partition"));
+    // Each of the menus' 22 layouts shows its picture: one the server does not find is dropped.
+    EXPECT_TRUE(chromium().waitFor("Array.from(document.querySelectorAll('#dp-layouts img'))"
+                                   ".filter(i => i.complete && i.naturalWidth > 0).length === 22"))
+        << picturesNotLoaded();
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('dp-template').disabled"));
     ASSERT_TRUE(choose("#dp-template", "Three columns"));
     chromium().click("#dp-set-template");

@@ -80,7 +80,7 @@ TEST_F(GraphicsTest, EveryInstalledPartitionPictureLoadsInAColourOfItsOwn)
     int pictures = 0;
     for (const auto& file : std::filesystem::directory_iterator(source)) {
         const std::wstring name = file.path().filename().wstring();
-        if (name.rfind(L"deskpart_", 0) != 0 && name.rfind(L"dp_", 0) != 0 && name != L"check_mark.png")
+        if (name.rfind(L"deskpart_", 0) != 0 && name.rfind(L"dp_", 0) != 0 && name != L"check4.png")
             continue;
         SCOPED_TRACE(file.path().filename().string());
         const std::wstring path = folder + name;

@@ -109,8 +109,8 @@ TEST(LayoutTablesTest, TheMenuRowsMapCommandsToLayoutsAndNameTheirIcons)
         EXPECT_EQ(byCommand[i].first, 13313 + static_cast<int>(i));
         EXPECT_EQ(byCommand[i].second, expected[i]);
     }
-    EXPECT_STREQ(VMK::kLayoutMenuRows[2].unselectedIcon, L"deskpart_vert_split_right_two.ico");
-    EXPECT_STREQ(VMK::kLayoutMenuRows[3].unselectedIcon, L"deskpart_vert_split_left_two.ico");
+    EXPECT_STREQ(VMK::kLayoutMenuRows[2].unselectedIcon, L"deskpart_vert_split_right_2.ico");
+    EXPECT_STREQ(VMK::kLayoutMenuRows[3].unselectedIcon, L"deskpart_vert_split_left_2.ico");
     EXPECT_STREQ(VMK::kLayoutMenuRows[21].selectedIcon, L"deskpart_factory_default.ico");
     EXPECT_STREQ(VMK::kLayoutMenuRows[21].unselectedIcon, L"deskpart_factory_default.ico");
 }
