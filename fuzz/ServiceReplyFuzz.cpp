@@ -19,6 +19,8 @@
 namespace {
 
 constexpr wchar_t kGenericPipe[] = L"\\\\.\\pipe\\TAVOMonovue_REQ_GENERIC_Service";
+// The service whose process alone is trusted to answer on that pipe.
+constexpr wchar_t kServiceName[] = L"TAVOMonovueService";
 
 sim::CompanionService& service()
 {
@@ -28,7 +30,7 @@ sim::CompanionService& service()
   <service name="TAVOMonovueService" running="true"><companion-service marker-window="false"/></service>
 </services>)");
         sim::Machine& machine = fuzz::machine(description);
-        return dynamic_cast<sim::CompanionService&>(*machine.component<sim::Services>().program(L"TAVOMonovueService"));
+        return dynamic_cast<sim::CompanionService&>(*machine.component<sim::Services>().program(kServiceName));
     }();
     return running;
 }
@@ -41,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VMK::ServiceRequest request(7);
     request.setInt(12, 0x1234);
     const VMK::ServiceRequest before = request;
-    if (!VMK::ServiceTransport::transact(kGenericPipe, request)) {
+    if (!VMK::ServiceTransport::transact(kGenericPipe, kServiceName, request)) {
         if (std::memcmp(request.bytes(), before.bytes(), VMK::ServiceRequest::kSize) != 0)
             std::abort();
         return 0;
