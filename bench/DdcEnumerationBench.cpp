@@ -6,12 +6,13 @@
 // the machine clock: the time until the plug-in runs, per DDC/CI monitor, the Get VCP requests
 // each DDC/CI monitor received and the machine time one of them took on average (every
 // transaction of the enumeration counted, the capabilities' requests among them).
+#include "FourMonitorDesk.h"
+
 #include <DdcPlugin.h>
 #include <Product.h>
 
 #include <sim/Machine.h>
 #include <sim/ddcci/DdcCiMonitors.h>
-#include <support/TestEdids.h>
 #include <support/WaitUntil.h>
 
 #include <benchmark/benchmark.h>
@@ -26,35 +27,6 @@ namespace {
 
 constexpr uint8_t kDdcCiAddress = 0x37;
 constexpr DWORD kPatienceMs = 600000;
-
-std::string ddcMonitor(const std::string& id, const std::string& output, const std::string& edid)
-{
-    return R"(
-    <monitor id=")" + id + R"(" output=")" + output + R"(">
-      <edid>)" + test::edidHex(edid) + R"(</edid>
-      <ddcci vcp-version="2.1">
-        <capabilities>(prot(monitor)type(LCD)model(P2414H)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 08 10 12 14(05 08 0B 0C) 16 18 1A 60(01 03 0F) C9 DF)mccs_ver(2.1))</capabilities>
-        <vcp code="10" max="100" current="75"/>
-        <vcp code="12" max="100" current="75"/>
-        <vcp code="14" kind="non-continuous" max="0x0C" current="0x05" values="05 08 0B 0C"/>
-        <vcp code="60" kind="non-continuous" max="0x0F" current="0x0F" values="01 03 0F"/>
-        <vcp code="C9" max="0xFFFF" current="0x0102" read-only="true"/>
-      </ddcci>
-    </monitor>)";
-}
-
-// Four well-behaved monitors on two graphics cards.
-std::string fourMonitorDesk()
-{
-    return R"(<machine name="four-monitor-desk"><clock stepped="true"/><displays>
-  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="4">)" +
-           ddcMonitor("one", "displayport", "021_Dell_DEL40EE") + ddcMonitor("two", "hdmi", "030_AOC_AOC2701") + R"(
-  </adapter>
-  <adapter name="Intel(R) UHD Graphics 620" vendor-id="8086" device-id="5917" sources="3">)" +
-           ddcMonitor("three", "displayport", "025_BenQ_BNQ7F05") + ddcMonitor("four", "hdmi", "055_AOC_AOC2270") + R"(
-  </adapter>
-</displays></machine>)";
-}
 
 struct Enumeration {
     double ms = 0;         // from the product's start until the plug-in runs
@@ -136,7 +108,7 @@ BENCHMARK(defaultMachine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMill
 
 void fourMonitors(benchmark::State& state)
 {
-    measure(state, "four", fourMonitorDesk(), {"one", "two", "three", "four"});
+    measure(state, "four", bench::fourMonitorDesk(R"(<clock stepped="true"/>)"), {"one", "two", "three", "four"});
 }
 BENCHMARK(fourMonitors)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -19,9 +19,10 @@
 // applied to the DELL from the tray menu's items (posted to the program's hidden window by this
 // process, which joins the program's machine), its dispatcher, panel and windows made. Its
 // target is under 15 MB resident; the run fails above it.
+#include "FourMonitorDesk.h"
+
 #include <ProductKey.h>
 #include <windows.h>
-#include <support/TestEdids.h>
 
 #include <sim/Machine.h>
 
@@ -46,35 +47,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ddcMonitor(const std::string& id, const std::string& output, const std::string& edid)
-{
-    return R"(
-    <monitor id=")" + id + R"(" output=")" + output + R"(">
-      <edid>)" + test::edidHex(edid) + R"(</edid>
-      <ddcci vcp-version="2.1">
-        <capabilities>(prot(monitor)type(LCD)model(P2414H)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 08 10 12 14(05 08 0B 0C) 16 18 1A 60(01 03 0F) C9 DF)mccs_ver(2.1))</capabilities>
-        <vcp code="10" max="100" current="75"/>
-        <vcp code="12" max="100" current="75"/>
-        <vcp code="14" kind="non-continuous" max="0x0C" current="0x05" values="05 08 0B 0C"/>
-        <vcp code="60" kind="non-continuous" max="0x0F" current="0x0F" values="01 03 0F"/>
-        <vcp code="C9" max="0xFFFF" current="0x0102" read-only="true"/>
-      </ddcci>
-    </monitor>)";
-}
-
-// Four monitors on two graphics cards; the clock runs fast so that enumerating takes little time.
-std::string fourMonitorDesk()
-{
-    return R"(<machine name="four-monitor-desk"><clock speed="10"/><displays>
-  <adapter name="NVIDIA GeForce RTX 3060" vendor-id="10de" device-id="2504" sources="4">)" +
-           ddcMonitor("one", "displayport", "021_Dell_DEL40EE") + ddcMonitor("two", "hdmi", "030_AOC_AOC2701") + R"(
-  </adapter>
-  <adapter name="Intel(R) UHD Graphics 620" vendor-id="8086" device-id="5917" sources="3">)" +
-           ddcMonitor("three", "displayport", "025_BenQ_BNQ7F05") + ddcMonitor("four", "hdmi", "055_AOC_AOC2270") + R"(
-  </adapter>
-</displays></machine>)";
-}
 
 // A value of /proc/<pid>/<file> ("status": "VmRSS", "VmHWM", "Threads"; "smaps_rollup": "Pss");
 // 0 when it cannot be read.
@@ -301,7 +273,8 @@ BENCHMARK(idleWithThePartitionRunning)->Iterations(1)->Unit(benchmark::kSecond);
 
 void idleWithFourMonitors(benchmark::State& state)
 {
-    measureIdle(state, fourMonitorDesk());
+    // The clock runs fast so that enumerating four monitors takes little time.
+    measureIdle(state, bench::fourMonitorDesk(R"(<clock speed="10"/>)"));
 }
 BENCHMARK(idleWithFourMonitors)->Iterations(1)->Unit(benchmark::kSecond);
 
