@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x4453564D; // "MVSD"
 
-struct Descriptor {
+// The descriptor a text makes: all the program asks of one is whether it lets users write.
+struct TextDescriptor {
     std::uint32_t magic;
     std::uint32_t usersMayWrite;
 };
@@ -214,7 +215,7 @@ bool readDescriptor(const std::wstring& text, bool& usersMayWrite)
 
 bool lettingUsersWrite(PSECURITY_DESCRIPTOR descriptor)
 {
-    const auto* made = static_cast<const Descriptor*>(descriptor);
+    const auto* made = static_cast<const TextDescriptor*>(descriptor);
     return made != nullptr && made->magic == kMagic && made->usersMayWrite != 0;
 }
 
@@ -231,13 +232,13 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, D
     bool usersMayWrite = false;
     if (!readDescriptor(text, usersMayWrite))
         return failed(ERROR_INVALID_PARAMETER);
-    auto* made = static_cast<Descriptor*>(LocalAlloc(LMEM_FIXED, sizeof(Descriptor)));
+    auto* made = static_cast<TextDescriptor*>(LocalAlloc(LMEM_FIXED, sizeof(TextDescriptor)));
     if (made == nullptr)
         return failed(ERROR_NOT_ENOUGH_MEMORY);
     made->magic = kMagic;
     made->usersMayWrite = usersMayWrite ? 1 : 0;
     *descriptor = made;
     if (size != nullptr)
-        *size = sizeof(Descriptor);
+        *size = sizeof(TextDescriptor);
     return TRUE;
 }
