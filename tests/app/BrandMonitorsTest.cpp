@@ -50,8 +50,13 @@ protected:
         return feature ? std::optional<uint16_t>(feature->current) : std::nullopt;
     }
 
-    // Sends a command to the hidden window; colour modes are written before it returns.
+    // Sends a command to the hidden window. A colour mode for a monitor whose enumeration is
+    // still under way is kept and written once it is done, so its effect is waited for.
     void command(WPARAM id) { SendMessageW(instance_->window(), WM_COMMAND, id, 0); }
+    bool reaches(const std::string& monitor, uint16_t mode)
+    {
+        return waitUntil([&] { return colourMode(monitor) == mode; });
+    }
 
     VMK::ProductBrandDisplays displays_;
     std::unique_ptr<RunningInstance> instance_;
@@ -92,21 +97,22 @@ TEST_F(BrandMonitorsTest, AColourModeCommandReachesTheMonitorItNames)
 {
     ASSERT_TRUE(waitUntil([&] { return trayMenu().size() > 4; }, 20000));
     command((2 << 16) | 1036); // Game on the second display
-    EXPECT_EQ(colourMode("commercial"), 21);
+    EXPECT_TRUE(reaches("commercial", 21)) << colourMode("commercial").value_or(0);
     // The brand starts on its last monitor (the commercial one); the user moves to the first.
     ASSERT_EQ(VMK::productDisplays()->setCurrentDisplay(1), 0x10001u);
     command(1026); // FPS on the current display
-    EXPECT_EQ(colourMode("gaming"), 19);
+    EXPECT_TRUE(reaches("gaming", 19)) << colourMode("gaming").value_or(0);
     command((3 << 16) | 1040); // the other maker's monitor is a display like any other
-    EXPECT_EQ(colourMode("other"), 20);
+    EXPECT_TRUE(reaches("other", 20)) << colourMode("other").value_or(0);
     EXPECT_EQ(colourMode("commercial"), 21);
 }
 
 TEST_F(BrandMonitorsTest, TheColourModeForAllGoesToTheMonitorsWhoseKeyOpensThem)
 {
     ASSERT_TRUE(waitUntil([&] { return trayMenu().size() > 4; }, 20000));
+    // A brand monitor is listed once its enumeration has read its colour modes.
     std::list<int> listed;
-    EXPECT_EQ(VMK::ListBrandDisplays(listed), 2);
+    EXPECT_TRUE(waitUntil([&] { return VMK::ListBrandDisplays(listed) == 2; }));
     EXPECT_EQ(listed, (std::list<int>{0x10001, 0x10002}));
     // The keys are taken from the DDC/CI cache only: read them into it first.
     VMK::IDdc* ddc = VMK::productDdc();
