@@ -39,7 +39,6 @@ const UINT kPartitionMessageB = RegisterWindowMessageW(L"D36DC1EF-6BD3-4757-AD5A
 
 constexpr DWORD kScreenChangedDelayMs = 200;
 constexpr DWORD kWindowThreadCleanUpMs = 3000;
-constexpr DWORD kWindowCreationWaitMs = 3000;
 constexpr int kLastCustomLayout = 31;
 constexpr int kFirstExtraCustomLayout = 29;
 
@@ -123,18 +122,13 @@ void DesktopPartitonPlugin::start()
     if (m_settings->readEnabled(stored) && m_enabled.exchange(stored) != stored)
         m_settings->storeEnabled(stored);
     reloadLayouts();
+    enterState(kPluginRunning);
     std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] {
         if (m_window == nullptr)
             m_window = PartitionPluginWindow::create(*this);
     });
-    // Whoever sees the partition running may send to its window and dispatcher at once; a window
-    // thread held up elsewhere delays the start no longer than the wait.
-    std::shared_ptr<WorkOperation> created;
-    if (!postJob2(&job, &created, IVMKThread::kPostPriority))
+    if (!postJob2(&job, nullptr, IVMKThread::kPostPriority))
         DebugPrint(L"DesktopPartitonPlugin: the partition window could not be made\n");
-    else if (created)
-        created->wait(static_cast<int>(kWindowCreationWaitMs));
-    enterState(kPluginRunning);
     if (DPSync* sync = DPSync::process())
         sync->startOwnerThread();
 }

@@ -219,8 +219,7 @@ PartitionTest::~PartitionTest()
     stop();
 }
 
-void PartitionTest::start(const std::vector<VMK::DisplayInfo>& screens, PartitionKind kind,
-                          const std::function<void()>& beforeItsStart)
+void PartitionTest::start(const std::vector<VMK::DisplayInfo>& screens, PartitionKind kind)
 {
     PartitionDisplays::configured() = screens;
     PartitionDisplays::holdStart() = true;
@@ -239,8 +238,6 @@ void PartitionTest::start(const std::vector<VMK::DisplayInfo>& screens, Partitio
     ASSERT_NE(partition_, nullptr);
     ASSERT_NE(displays_, nullptr);
     EXPECT_EQ(partition_->getState(), VMK::kPluginStarting); // waits for the displays
-    if (beforeItsStart)
-        beforeItsStart();
     displays_->run();
     ASSERT_TRUE(waitUntil([this] { return partition_->getState() == VMK::kPluginRunning; }));
 }

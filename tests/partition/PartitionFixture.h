@@ -122,10 +122,8 @@ protected:
     ~PartitionTest() override;
 
     // Starts the product on these screens with the dispatcher attached and the events recorded
-    // from before the partition's start; `beforeItsStart` runs while the partition still waits
-    // for the displays.
-    void start(const std::vector<VMK::DisplayInfo>& screens, PartitionKind kind = PartitionKind::Base,
-               const std::function<void()>& beforeItsStart = {});
+    // from before the partition's start.
+    void start(const std::vector<VMK::DisplayInfo>& screens, PartitionKind kind = PartitionKind::Base);
     void stop();
     VMK::DesktopPartitonPlugin& partition() { return *partition_; }
     PartitionDisplays& displays() { return *displays_; }

@@ -2,13 +2,10 @@
 // operations queue, its data and system events, and its switch.
 #include "PartitionFixture.h"
 
-#include "support/CallJob.h"
 #include "support/WaitUntil.h"
 
 #include <DPSync.h>
 #include <DataEventArgs.h>
-#include <IPluginEvent.h>
-#include <IVMKThread.h>
 #include <LayoutTables.h>
 #include <PartitionMessage.h>
 #include <PartitionServices.h>
@@ -340,58 +337,6 @@ TEST_F(PartitionPluginTest, APartitionCommandGoesOnlyToAnExistingPluginWindow)
     EXPECT_EQ(message.lParam, 0x77);
     VMK::DPPluginWindow = nullptr;
     DestroyWindow(window);
-}
-
-// When the partition said it runs, in machine time, and whether its window was there by then.
-class RunningAnnounced : public VMK::IPluginEvent {
-public:
-    void onPluginEvent(int, int state) override
-    {
-        if (state != VMK::kPluginRunning || atMs)
-            return;
-        windowThere = VMK::DPPluginWindow.load() != nullptr;
-        atMs = sim::Machine::current().clock().nowMs();
-    }
-    std::atomic<bool> windowThere{false};
-    std::atomic<uint64_t> atMs{0};
-};
-
-// Whoever hears that the partition runs may send to its window at once; a window thread held
-// up elsewhere delays the start by 3000 ms at most.
-TEST_F(PartitionPluginTest, ThePartitionRunsOnceItsWindowIsMadeOrThreeSecondsHavePassed)
-{
-    clock().setStepped(true);
-    for (const bool held : {false, true}) {
-        SCOPED_TRACE(held ? "window thread held" : "window thread free");
-        RunningAnnounced announced;
-        const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        uint64_t displaysRanAtMs = 0;
-        start(test::twoScreens(), test::PartitionKind::Base, [&] {
-            product().addListener(VMK::kPluginEventKind, VMK::kPartitionPluginId,
-                                  static_cast<VMK::IPluginEvent*>(&announced));
-            if (held) {
-                std::shared_ptr<VMK::IVMKJob> hold =
-                    std::make_shared<test::CallJob>([release] { WaitForSingleObject(release, INFINITE); });
-                ASSERT_TRUE(partition().postJob2(&hold, nullptr, VMK::IVMKThread::kPostNormal));
-            }
-            displaysRanAtMs = clock().nowMs();
-        });
-        ASSERT_TRUE(test::waitUntil([&] { return announced.atMs.load() != 0; }));
-        if (held) {
-            EXPECT_FALSE(announced.windowThere);
-            EXPECT_GE(announced.atMs - displaysRanAtMs, 3000u);
-            EXPECT_LT(announced.atMs - displaysRanAtMs, 4000u);
-            SetEvent(release);
-            EXPECT_TRUE(test::waitUntil([] { return VMK::DPPluginWindow.load() != nullptr; }));
-        } else {
-            EXPECT_TRUE(announced.windowThere);
-            EXPECT_LT(announced.atMs - displaysRanAtMs, 3000u);
-        }
-        product().removeListener(VMK::kPluginEventKind, VMK::kPartitionPluginId,
-                                 static_cast<VMK::IPluginEvent*>(&announced));
-        stop();
-        CloseHandle(release);
-    }
 }
 
 TEST_F(PartitionPluginTest, EditAndGridRequestsAreQueued)
