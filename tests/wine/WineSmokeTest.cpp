@@ -247,17 +247,22 @@ TEST_F(WineSmokeTest, ASecondStartOpensThePageWhoseServerAnswersOnlyWithItsKey)
     ASSERT_NE(sessionStart, std::string::npos) << hello;
     const std::string sessionId = hello.substr(sessionStart + 11, hello.find('"', sessionStart + 11) - sessionStart - 11);
 
-    const test::HttpAnswer answer = exchange(test::httpRequest(
-        "POST", dialog + "/.bridge/call", {{"Host", host}, {"Cookie", cookie}, {"Origin", "http://" + host}, {"X-Monovue-Session", sessionId}},
-        call));
-    ASSERT_EQ(answer.status, 200) << answer.body;
+    // The DDC/CI view model answers once the monitors are enumerated; Wine's monitor has no
+    // DDC/CI, so its brightness is the one the program keeps through the gamma ramp.
+    test::HttpAnswer answer;
     std::string unescaped;
-    for (char c : answer.body) {
-        if (c != '\\')
-            unescaped += c;
-    }
-    EXPECT_NE(unescaped.find("\"name\":\"ddc.vcp16\""), std::string::npos) << answer.body;
-    EXPECT_NE(unescaped.find("\"supported\":0"), std::string::npos) << answer.body;
+    EXPECT_TRUE(eventually([&] {
+        answer = exchange(test::httpRequest(
+            "POST", dialog + "/.bridge/call",
+            {{"Host", host}, {"Cookie", cookie}, {"Origin", "http://" + host}, {"X-Monovue-Session", sessionId}}, call));
+        unescaped.clear();
+        for (char c : answer.body) {
+            if (c != '\\')
+                unescaped += c;
+        }
+        return answer.status == 200 && unescaped.find("\"name\":\"ddc.vcp16\"") != std::string::npos;
+    })) << answer.status << " " << answer.body;
+    EXPECT_NE(unescaped.find("\"supported\":1"), std::string::npos) << answer.body;
 }
 
 // A session as a person has it, from the folder a person copies (the build's Monovue.zip unpacked
@@ -350,7 +355,8 @@ TEST_F(WineSmokeTest, TheCopiedFolderServesOneBrowserPageForTheMainDialogTheSpla
                                  kSeconds))
         << chromium.evaluate("document.body.innerText").dump() << log();
     const std::string answer = chromium.evaluate("String(window.external.getData('ddc.vcp16'))").get<std::string>();
-    EXPECT_NE(answer.find("\"supported\":0"), std::string::npos) << answer;
+    // Wine's monitor has no DDC/CI: its brightness is the one kept through the gamma ramp.
+    EXPECT_NE(answer.find("\"supported\":1"), std::string::npos) << answer;
     EXPECT_TRUE(eventually([&] { return !messageBoxShown(); })) << "the message stays although the page came";
     EXPECT_FALSE(dialogWindowsShown());
 
