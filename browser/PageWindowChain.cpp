@@ -64,7 +64,6 @@ PageWindowChain::Presented PageWindowChain::present(BrowserPage& page, VMK::Page
         }
         // Its window is gone, or never came: it is asked for anew.
         m_chain.erase(m_chain.begin() + (own - m_chain.data()));
-        shown = holder();
     }
     if (!windowLive) {
         // No page of the program's shows: a window of its own. Whoever held the window before

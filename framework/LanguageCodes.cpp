@@ -69,16 +69,14 @@ LANGID installLanguage()
     return static_cast<LANGID>(std::strtoul(text, nullptr, 10));
 }
 
-// The user's language, or the system's when the user's cannot be told (0), as the preferences
-// plug-in chooses it: the resources and the web links then speak the machine's language, not
-// the default English.
+} // namespace
+
+// The resources and the web links then speak the machine's language, not the default English.
 LANGID userOrSystemLanguage()
 {
     const LANGID language = GetUserDefaultLangID();
     return language != 0 ? language : GetSystemDefaultLangID();
 }
-
-} // namespace
 
 std::wstring uiLanguageCodeFor(LANGID language)
 {

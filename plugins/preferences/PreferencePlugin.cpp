@@ -48,10 +48,7 @@ PreferencePlugin::~PreferencePlugin()
 
 std::wstring PreferencePlugin::getUiLanguage()
 {
-    LANGID language = GetUserDefaultLangID();
-    if (language == 0)
-        language = GetSystemDefaultLangID();
-    return uiLanguageCodeFor(language);
+    return uiLanguageCodeFor(userOrSystemLanguage());
 }
 
 bool PreferencePlugin::getName(std::wstring& name)

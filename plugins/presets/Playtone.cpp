@@ -149,6 +149,12 @@ PlaytoneImport Playtone::readImport(const std::wstring& path)
     }
     for (const std::wstring& skipped : outcome.skipped)
         DebugPrint(L"Playtone: %ls skipped %ls\n", path.c_str(), skipped.c_str());
+    // A file of which the monitor takes nothing imports nothing: that is no success.
+    if (outcome.packed.empty()) {
+        outcome.problem = path + L" holds no value this monitor takes.";
+        DebugPrint(L"Playtone: nothing imported: %ls\n", outcome.problem.c_str());
+        return outcome;
+    }
     outcome.readable = true;
     return outcome;
 }

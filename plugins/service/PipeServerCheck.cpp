@@ -54,7 +54,8 @@ bool IsServedByService(HANDLE pipe, const std::wstring& pipeName, const std::wst
                    static_cast<unsigned>(GetLastError()));
         return false;
     }
-    if (server == serviceProcessId(serviceName) || runsAsLocalSystem(server))
+    // The service runs as LocalSystem: that look spares asking the service manager at every exchange.
+    if (runsAsLocalSystem(server) || server == serviceProcessId(serviceName))
         return true;
     DebugPrint(L"[ServicePlugin] %s is served by process %u, neither %s nor a LocalSystem process: refused\n",
                pipeName.c_str(), static_cast<unsigned>(server), serviceName.c_str());

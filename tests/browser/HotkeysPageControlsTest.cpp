@@ -84,6 +84,7 @@ TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDispl
     }
 
     // A capture shows the keys held as a saved combination reads; cancelled, nothing changes.
+    const std::string savedCombination = text("hotkey-combo-sniper");
     chromium().click("#hotkey-change-sniper");
     ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent !== ''"));
     key("keyDown", "Control", VK_CONTROL, 2);
@@ -96,8 +97,9 @@ TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDispl
     key("keyUp", "Control", VK_CONTROL, 0);
     chromium().click("#hotkey-cancel-sniper");
     EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent === ''"));
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-sniper').textContent !== 'Ctrl + Alt + K'"))
-        << text("hotkey-combo-sniper");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-sniper').textContent === " +
+                                   nlohmann::json(savedCombination).dump()))
+        << text("hotkey-combo-sniper") << " instead of " << savedCombination;
     EXPECT_FALSE(machine().component<sim::Desktop>().pressHotkey(MOD_CONTROL | MOD_ALT, 'K'));
 
     // The display-mode hotkeys: modifiers and key chosen with the keyboard, then applied.

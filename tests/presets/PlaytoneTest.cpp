@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0x18, 7}},
                    {L"<A> has no value.", L"<B> has no key.", L"<C>: the key \u201C0x12\u201D is not a whole number.",
                     L"<D>: \u201C3x\u201D is not a whole number.", L"<E>: \u201C\u201D is not a whole number."}},
+        ImportCase{"NothingTheMonitorTakes", "<Playtone><Brightness key=\"16\" value=\"-5\"/></Playtone>", {},
+                   {L"Brightness: -5 is outside the range 0 to 100."}, L" holds no value this monitor takes."},
         ImportCase{"OtherRoot", "<Presets><A key=\"16\" value=\"70\"/></Presets>", {}, {},
                    L" is not a colour-mode settings file."},
         ImportCase{"Truncated", "<Playtone><A key=", {}, {},

@@ -77,7 +77,6 @@ protected:
     IDdc* ddc() const noexcept { return m_ddc; }
     IStorage* storage() const noexcept { return m_storage; }
     IDisplay* displays() const noexcept { return m_displays; }
-    IGdi* gamma() const noexcept { return m_gdi; }
 
     // Tells the page that VCP values changed.
     void notifyDdcChanged();

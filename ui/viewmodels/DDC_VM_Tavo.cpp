@@ -97,9 +97,7 @@ bool DDC_VM_Tavo::getData(std::wstring member, std::wstring& out)
 // colour-mode writes; the other maker's monitors list modes but keep them closed.
 bool DDC_VM_Tavo::colourModeNamesJson(std::wstring& out)
 {
-    DisplayInfo record;
-    const bool commercial = displays() && displays()->getDisplayInfo(displays()->getCurrentDisplay(), record) &&
-                            DetectCommercialDisplay(record);
+    const bool commercial = displays() && isCommercial(static_cast<int>(displays()->getCurrentDisplay()));
     std::list<int> listed;
     const bool writable = ddc() && !servedByGamma(0) && ddc()->getVcpValues(0, kVcpColourMode, listed) &&
                           IsAppKeyMonitor(ddc(), 0);
