@@ -7,6 +7,7 @@
 #include "sim/WindowFrame.h"
 
 #include <exception>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -116,14 +117,18 @@ std::wstring CompanionService::pipeName(Pipe pipe) const
 void CompanionService::started(uint32_t processId)
 {
     auto& pipes = machine_.component<NamedPipes>();
+    // Named before the service's lock is taken: the names ask the machine for its desktop, and
+    // the machine may start this service while it holds its own lock.
+    const std::pair<Pipe, std::wstring> named[] = {{Pipe::Generic, pipeName(Pipe::Generic)},
+                                                   {Pipe::Partition, pipeName(Pipe::Partition)}};
     bool marker = false;
     {
         std::lock_guard lock(mutex_);
         processId_ = processId;
-        for (Pipe pipe : {Pipe::Generic, Pipe::Partition}) {
+        for (const auto& [pipe, name] : named) {
             auto end = std::make_shared<ServicePipeEnd>(
-                processId, [this, pipe](const std::vector<uint8_t>& request) { return answer(pipe, request); });
-            pipes.add(pipeName(pipe).substr(9), end);
+                processId, [this, pipe = pipe](const std::vector<uint8_t>& request) { return answer(pipe, request); });
+            pipes.add(name.substr(9), end);
             ends_.push_back(std::move(end));
         }
         marker = markerWanted_;

@@ -83,6 +83,36 @@ TEST_F(SteppedTimeTest, ASignalWakesItsWaiterAtTheTimeItWasGiven)
     CloseHandle(signal);
 }
 
+// A thread the platform did not start, whose first call of the machine starts another: time
+// must not run on by the new thread's wait while the starter still works.
+TEST_F(SteppedTimeTest, AThreadThatStartsAnotherHoldsTimeBeforeItsFirstWait)
+{
+    const uint64_t start = clock().nowMs();
+    uint64_t seenWhileWorking = 0;
+    uint64_t sleeperEnded = 0;
+    const HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread starter([&] {
+        auto sleeper = [] { Sleep(1000); };
+        const HANDLE thread = startThread(sleeper);
+        if (thread == nullptr) {
+            SetEvent(done);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the starter still works
+        seenWhileWorking = clock().nowMs();
+        WaitForSingleObject(thread, INFINITE);
+        sleeperEnded = clock().nowMs();
+        CloseHandle(thread);
+        SetEvent(done);
+    });
+    // Waited for in the machine, so that this thread's wait lets time move on.
+    WaitForSingleObject(done, INFINITE);
+    starter.join();
+    CloseHandle(done);
+    EXPECT_EQ(seenWhileWorking, start);
+    EXPECT_EQ(sleeperEnded, start + 1000);
+}
+
 TEST_F(SteppedTimeTest, TimeRunsOnFromWhereItStoodOnceSteppingEnds)
 {
     Sleep(2000);

@@ -223,6 +223,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // The caller runs on while the new thread starts: counted from here, like the new thread,
+    // so that stepped time cannot pass it by when this is its first call of the machine.
+    currentThreadObject();
     auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
     object->resumed = (flags & CREATE_SUSPENDED) == 0;
     // Counted from here: a thread that has not run yet must hold stepped time too.
