@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -99,7 +101,11 @@ protected:
 
 TEST_F(ScheduledPluggingTest, TheMachineUnplugsAndPlugsTheMonitorAtTheDescribedTimes)
 {
-    // The machine follows its schedule from the first look at the displays.
+    // The machine follows its schedule from the first look at the displays. The thread that
+    // looked stalls on a loaded host before it ever waits: machine time stands still meanwhile.
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sinceStartMs(), 0u);
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
     // The count follows each change as the machine carries it out; the looks wait for it
     // rather than sleeping to fixed moments, which a loaded host's threads can miss. The

@@ -129,6 +129,18 @@ struct CurrentThread {
 
 thread_local CurrentThread t_current;
 
+// The record of a thread about to start, counted from here: a thread that has not run yet must
+// hold stepped time too. So must the caller, which runs on while the new thread starts: it is
+// counted as well, as this may be its first call of the machine.
+std::shared_ptr<ThreadObject> newCountedThread(bool resumed)
+{
+    currentThreadObject();
+    auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
+    object->resumed = resumed;
+    ++g_liveThreads;
+    return object;
+}
+
 struct StartArguments {
     std::shared_ptr<ThreadObject> object;
     LPTHREAD_START_ROUTINE start;
@@ -171,9 +183,7 @@ std::shared_ptr<ThreadObject> currentThreadObject()
 
 void startMachineThread(std::function<void()> routine)
 {
-    auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
-    object->resumed = true;
-    ++g_liveThreads;
+    auto object = newCountedThread(true);
     std::thread([object, routine = std::move(routine)] {
         t_current.object = object;
         routine();
@@ -223,13 +233,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    // The caller runs on while the new thread starts: counted from here, like the new thread,
-    // so that stepped time cannot pass it by when this is its first call of the machine.
-    currentThreadObject();
-    auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
-    object->resumed = (flags & CREATE_SUSPENDED) == 0;
-    // Counted from here: a thread that has not run yet must hold stepped time too.
-    ++g_liveThreads;
+    auto object = newCountedThread((flags & CREATE_SUSPENDED) == 0);
     try {
         std::thread(threadMain, StartArguments{object, start, parameter}).detach();
     } catch (const std::system_error&) {
