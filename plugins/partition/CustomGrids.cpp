@@ -1,5 +1,7 @@
 #include "CustomGrids.h"
 
+#include <algorithm>
+
 namespace VMK {
 
 namespace {
@@ -22,6 +24,12 @@ struct PixelRect {
 PixelRect rectAt(const uint8_t* bytes)
 {
     return {int32At(bytes), int32At(bytes + 4), int32At(bytes + 8), int32At(bytes + 12)};
+}
+
+PixelRect clipped(const PixelRect& rect, const PixelRect& reference)
+{
+    return {std::max(rect.left, reference.left), std::max(rect.top, reference.top),
+            std::min(rect.right, reference.right), std::min(rect.bottom, reference.bottom)};
 }
 
 // The start edge of a cell: 0 on the reference's edge, else one pixel in from it.
@@ -66,11 +74,19 @@ bool customGridZones(const uint8_t* value, size_t size, ZoneList& zones)
     if (width < kSmallestReference || height < kSmallestReference || width > INT32_MAX || height > INT32_MAX)
         return false;
     for (int32_t cell = 1; cell < count; ++cell) {
-        const PixelRect rect = rectAt(value + kHeaderBytes + kCellBytes * static_cast<size_t>(cell - 1));
-        zones.push_back({startFraction(rect.left, reference.left, static_cast<int32_t>(width)),
-                         startFraction(rect.top, reference.top, static_cast<int32_t>(height)),
-                         endFraction(rect.right, reference.left, static_cast<int32_t>(width)),
-                         endFraction(rect.bottom, reference.top, static_cast<int32_t>(height))});
+        // The value may come from an older version or a hand: a cell is cut to the reference, and
+        // one that leaves nothing is dropped, so that no zone puts windows off the monitor.
+        const PixelRect rect = clipped(rectAt(value + kHeaderBytes + kCellBytes * static_cast<size_t>(cell - 1)),
+                                       reference);
+        if (rect.right <= rect.left || rect.bottom <= rect.top)
+            continue;
+        const ZoneRect zone{startFraction(rect.left, reference.left, static_cast<int32_t>(width)),
+                            startFraction(rect.top, reference.top, static_cast<int32_t>(height)),
+                            endFraction(rect.right, reference.left, static_cast<int32_t>(width)),
+                            endFraction(rect.bottom, reference.top, static_cast<int32_t>(height))};
+        // A pixel of a reference millions wide is no width in a float.
+        if (zone.right > zone.left && zone.bottom > zone.top)
+            zones.push_back(zone);
     }
     return true;
 }

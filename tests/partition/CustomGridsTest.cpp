@@ -42,6 +42,19 @@ TEST(CustomGridsTest, ACellBecomesFractionsOfTheReference)
     EXPECT_EQ(zones[1], (VMK::ZoneRect{0.0f, 0.0f, 0.5f, 0.5f}));
 }
 
+// A hand-edited or older value: a cell reaching beyond the reference is cut to it, and one
+// that is reversed or wholly outside gives no zone.
+TEST(CustomGridsTest, ACellIsCutToTheReferenceAndOneThatLeavesNothingIsDropped)
+{
+    std::vector<uint8_t> bytes = gridValue(4, 0);
+    for (int32_t edge : {1800, -50, 2500, 540, /* reversed */ 500, 0, 400, 1080, /* outside */ 3000, 0, 4000, 1080})
+        putInt(bytes, edge);
+    VMK::ZoneList zones;
+    ASSERT_TRUE(VMK::customGridZones(bytes.data(), bytes.size(), zones));
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones[0], (VMK::ZoneRect{1799.0f / 1920.0f, 0.0f, 1.0f, 0.5f}));
+}
+
 struct GridCase {
     const char* name;
     std::vector<uint8_t> value;

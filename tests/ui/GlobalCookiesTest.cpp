@@ -154,7 +154,8 @@ TEST_F(GlobalCookiesTest, TheFileIsReadAsTheProgramWritesItAndAsOthersMightHave)
          std::nullopt, true, {}, false},
         {"UTF-16 with its byte-order mark", wide, std::nullopt, true, {{L"a", L"wide"}}, false},
         {"only the older name", std::nullopt, older, true, {{L"old", L"1"}}, false},
-        {"only the declaration", declaration, older, true, {{L"old", L"1"}}, false},
+        // What the program saves of an empty store: the cookies of the older file were cleared since.
+        {"only the declaration", declaration, older, true, {}, false},
         {"not XML", std::string("a=first"), older, true, {{L"old", L"1"}}, true},
         {"cut off", declaration + "<cookie key=\"a\" val", older, true, {{L"old", L"1"}}, true},
         {"empty", std::string(), older, true, {{L"old", L"1"}}, true},
@@ -254,6 +255,14 @@ TEST_F(GlobalCookiesTest, SavedCookiesComeBackAsTheyWere)
     for (const auto& [name, value] : stored)
         names.push_back(name);
     EXPECT_EQ(read(names), stored);
+
+    // A store emptied since comes back empty, not as the older file's cookies.
+    fill({});
+    ASSERT_TRUE(VMK::SaveGlobalCookies());
+    writeFile(L"global_cokkies.xml", "<cookie key=\"old\" value=\"1\"/>");
+    fill({{L"kept", L"yes"}});
+    ASSERT_TRUE(VMK::LoadGlobalCookies());
+    EXPECT_EQ(read({L"kept", L"old"}), Store{});
 }
 
 TEST_F(GlobalCookiesTest, ASaveThatFailsPartWayLeavesThePreviousFileWhole)

@@ -44,14 +44,16 @@ bool isCookieElement(const pugi::xml_node& node)
     return true;
 }
 
-// A file that is missing, unreadable, not XML or holds no element at all gives nothing. The
-// program's own file is saved over at the end of the run: one that is not XML is kept aside
+// A file that is missing, unreadable or not XML gives nothing; so does an older file that holds
+// no element. The program's own file with its declaration alone is what it saves of an empty
+// store: it reads back as one, and the older file's cookies, cleared since, do not come back.
+// The program's own file is saved over at the end of the run: one that is not XML is kept aside
 // first, so that what it held is not lost without a word. The older file is never written.
 bool loadCookieDocument(const std::wstring& path, pugi::xml_document& document, bool savedOver)
 {
     switch (loadXmlFile(path, document)) {
     case XmlFileLoad::Loaded:
-        return static_cast<bool>(document.document_element());
+        return savedOver || static_cast<bool>(document.document_element());
     case XmlFileLoad::Malformed:
         if (savedOver)
             setXmlFileAside(L"Cookies", path);
