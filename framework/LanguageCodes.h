@@ -15,10 +15,11 @@ std::wstring GetUserLanguageCode();
 // The web links' code for the installation's language (machine "ProductLanguageID").
 std::wstring GetInstallLanguageCode();
 
-// The tables behind them: the row of `language` itself, else the first row with the same
-// primary language (low byte), else "en" / "ENU".
 // The user's language, or the system's when the user's cannot be told (0).
 LANGID userOrSystemLanguage();
+
+// The tables behind them: the row of `language` itself, else the first row with the same
+// primary language (low byte), else "en" / "ENU".
 std::wstring uiLanguageCodeFor(LANGID language);
 std::wstring webLanguageCodeFor(LANGID language);
 

@@ -1,10 +1,8 @@
 // What changes of the displays raise: plugging, unplugging, new modes, rotation and clone.
 #include "LabMachine.h"
-#include "support/WaitUntil.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -107,13 +105,15 @@ TEST_F(ScheduledPluggingTest, TheMachineUnplugsAndPlugsTheMonitorAtTheDescribedT
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(sinceStartMs(), 0u);
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
-    // The count follows each change as the machine carries it out; the looks wait for it
-    // rather than sleeping to fixed moments, which a loaded host's threads can miss. The
-    // changes' record below holds the machine times they came at.
-    for (const int monitors : {1, 2, 1})
-        EXPECT_TRUE(test::waitUntil([&] { return GetSystemMetrics(SM_CMONITORS) == monitors; }, 20000)) << monitors;
-    Sleep(static_cast<DWORD>(20000 - std::min<uint64_t>(sinceStartMs(), 20000)));
-    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+    // Looks just before and after each change, at fixed moments of stepped time.
+    struct Moment {
+        uint64_t atMs;
+        int monitors;
+    };
+    for (const Moment moment : {Moment{1900, 2}, {2100, 1}, {4900, 1}, {5100, 2}, {8900, 2}, {9100, 1}, {20000, 1}}) {
+        Sleep(static_cast<DWORD>(moment.atMs - sinceStartMs()));
+        EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), moment.monitors) << moment.atMs << " ms after the start";
+    }
     const std::vector<sim::DisplayChange> changes = machine().component<sim::Displays>().changes();
     ASSERT_EQ(changes.size(), 3u);
     EXPECT_EQ(changes[0].removed, std::vector<std::wstring>{L"right"});
