@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +24,60 @@ constexpr size_t kDeepestNesting = 256;
 // What a file may hold in place of a document and still count as an empty one.
 constexpr unsigned int kDocumentWithoutElement = pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration;
 
+// The width and byte order of a file's characters, read from its first bytes as XML's own
+// detection reads them: a byte-order mark, or '<' written in 16- or 32-bit characters. The parser
+// is told this form, so that the nesting count and the parser read the same characters.
+struct TextForm {
+    size_t unitBytes = 1;
+    bool bigEndian = false;
+    // For 8-bit text the parser still reads a declared 8-bit encoding itself.
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+};
+
+TextForm textFormOf(const std::vector<char>& bytes)
+{
+    if (bytes.size() < 4)
+        return {};
+    const auto is = [&bytes](std::initializer_list<int> start) {
+        size_t at = 0;
+        for (const int expected : start)
+            if (static_cast<unsigned char>(bytes[at++]) != expected)
+                return false;
+        return true;
+    };
+    if (is({0x00, 0x00, 0xFE, 0xFF}) || is({0x00, 0x00, 0x00, '<'}))
+        return {4, true, pugi::encoding_utf32_be};
+    if (is({0xFF, 0xFE, 0x00, 0x00}) || is({'<', 0x00, 0x00, 0x00}))
+        return {4, false, pugi::encoding_utf32_le};
+    if (is({0xFE, 0xFF}) || is({0x00, '<'}))
+        return {2, true, pugi::encoding_utf16_be};
+    if (is({0xFF, 0xFE}) || is({'<', 0x00}))
+        return {2, false, pugi::encoding_utf16_le};
+    return {};
+}
+
+// Text of 16- or 32-bit characters, one byte a character: ASCII as it is, any other character
+// as a byte that is no markup. Markup is ASCII alone, so its nesting reads the same.
+std::string narrowed(const std::vector<char>& bytes, const TextForm& form)
+{
+    std::string text;
+    text.reserve(bytes.size() / form.unitBytes);
+    for (size_t at = 0; at + form.unitBytes <= bytes.size(); at += form.unitBytes) {
+        uint32_t unit = 0;
+        for (size_t i = 0; i < form.unitBytes; ++i)
+            unit = unit << 8 |
+                   static_cast<unsigned char>(bytes[form.bigEndian ? at + i : at + form.unitBytes - 1 - i]);
+        text += unit < 0x80 ? static_cast<char>(unit) : '\x80';
+    }
+    return text;
+}
+
 // A file without an element is an empty document only when it holds an XML declaration and no
 // text: an empty file, or text of some other kind, is no document at all.
-bool isDeclarationOnly(const std::vector<char>& bytes)
+bool isDeclarationOnly(const std::vector<char>& bytes, pugi::xml_encoding encoding)
 {
     pugi::xml_document fragment;
-    if (fragment.load_buffer(bytes.data(), bytes.size(), kDocumentWithoutElement, pugi::encoding_auto).status !=
+    if (fragment.load_buffer(bytes.data(), bytes.size(), kDocumentWithoutElement, encoding).status !=
         pugi::status_ok)
         return false;
     bool declared = false;
@@ -39,16 +90,11 @@ bool isDeclarationOnly(const std::vector<char>& bytes)
     return declared;
 }
 
-// Whether elements in the text nest deeper than `limit`, counted over its bytes without building
-// anything: comments, character data, processing instructions and declarations are stepped over,
-// and quoted attribute values may hold '>'. Text in an encoding of 16 or 32 bits is not counted.
-bool nestsDeeperThan(const std::vector<char>& bytes, size_t limit)
+// Whether elements in the text nest deeper than `limit`, counted over its characters (one byte
+// each) without building anything: comments, character data, processing instructions and
+// declarations are stepped over, and quoted attribute values may hold '>'.
+bool nestsDeeperThan(std::string_view text, size_t limit)
 {
-    const std::string_view text(bytes.data(), bytes.size());
-    // A file of 16- or 32-bit characters starts with '<' or a byte-order mark, either of which
-    // has a zero byte among the first four; a file of 8-bit characters has none there.
-    if (text.substr(0, 4).find('\0') != std::string_view::npos)
-        return false;
     // The position after the first `closing` from `at`, or npos when there is none.
     const auto skipPast = [&text](size_t at, std::string_view closing) {
         const size_t end = text.find(closing, at);
@@ -134,13 +180,17 @@ XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document)
     CloseHandle(file);
     if (!ok)
         return XmlFileLoad::Unreadable;
-    if (nestsDeeperThan(bytes, kDeepestNesting))
+    const TextForm form = textFormOf(bytes);
+    const bool tooDeep = form.unitBytes == 1
+                             ? nestsDeeperThan(std::string_view(bytes.data(), bytes.size()), kDeepestNesting)
+                             : nestsDeeperThan(narrowed(bytes, form), kDeepestNesting);
+    if (tooDeep)
         return XmlFileLoad::Malformed;
-    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
-                                                               pugi::encoding_auto);
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, form.encoding);
     if (wellFormedText(bytes, parsed.encoding) &&
         (parsed.status == pugi::status_ok ||
-         (parsed.status == pugi::status_no_document_element && isDeclarationOnly(bytes))))
+         (parsed.status == pugi::status_no_document_element && isDeclarationOnly(bytes, form.encoding))))
         return XmlFileLoad::Loaded;
     document.reset();
     return XmlFileLoad::Malformed;

@@ -55,7 +55,8 @@ bool IsServedByService(HANDLE pipe, const std::wstring& pipeName, const std::wst
         return false;
     }
     // The service runs as LocalSystem: that look spares asking the service manager at every exchange.
-    if (runsAsLocalSystem(server) || server == serviceProcessId(serviceName))
+    // 0 is no process: it is what the manager names for a service that does not run.
+    if (server != 0 && (runsAsLocalSystem(server) || server == serviceProcessId(serviceName)))
         return true;
     DebugPrint(L"[ServicePlugin] %s is served by process %u, neither %s nor a LocalSystem process: refused\n",
                pipeName.c_str(), static_cast<unsigned>(server), serviceName.c_str());

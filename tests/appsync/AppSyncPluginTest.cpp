@@ -4,8 +4,10 @@
 #include "AppSyncPluginFixture.h"
 
 #include "support/CallJob.h"
+#include "support/MachineFiles.h"
 
 #include <DisplaysManager_Tavo.h>
+#include <IStorage.h>
 #include <IVMKThread.h>
 
 #include <sim/Disk.h>
@@ -138,6 +140,29 @@ TEST_F(AppSyncPluginTest, ARemovedApplicationStaysOutOfTheListUntilTheFilterIsCl
     ASSERT_TRUE(test::waitUntil([&] { return !plugin->isFilterOn(); }));
     EXPECT_TRUE(plugin->refreshRunningApps());
     EXPECT_TRUE(VMK::AppSyncStore::existing()->findRecord(painterId, painter));
+}
+
+// The list is saved over a damaged one at the next removal: the damaged text is kept aside first,
+// for the user to mend the programs it held out.
+TEST_F(AppSyncPluginTest, ADamagedFilterListIsKeptAsideBeforeItIsSavedOver)
+{
+    start();
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage&>(*product).getFolder(VMK::IStorage::kUserDataFolder, folder);
+    ASSERT_FALSE(folder.empty());
+    const std::wstring file = folder + L"\\appsync\\appsync_filter.xml";
+    stop();
+    const std::string damaged = "<?xml version=\"1.0\"?><AppSyncFilter><AppID><name value=\"c:\\windows\\notepad.exe\"/>";
+    ASSERT_TRUE(test::writeFileText(file, damaged));
+
+    start();
+    EXPECT_EQ(plugin->getFilterCount(), 0);
+    EXPECT_TRUE(plugin->refreshRunningApps());
+    VMK::AppTuningRecord painter;
+    ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(test::kPainterImage, L"", L"", 0, 0), painter));
+    plugin->removeApp(painter.id);
+    ASSERT_TRUE(test::waitUntil([&] { return test::fileText(file).find("<AppSyncFilter>") != std::string::npos; }));
+    EXPECT_EQ(test::fileText(file + L".bad"), damaged);
 }
 
 TEST_F(AppSyncPluginTest, ShellPartsAreNeverOffered)

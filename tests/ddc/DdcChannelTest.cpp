@@ -375,4 +375,18 @@ TEST_F(ChannelTest, AGarbledCapabilitiesReplyIsNotStored)
     EXPECT_EQ(storedCapabilities(test::kMccs), kMccsCapabilitiesWide());
 }
 
+// Without a capabilities string its brightness proves DDC/CI: any value from 0 to its maximum,
+// the maximum itself included.
+TEST_F(ChannelTest, ABrightnessAtItsMaximumProvesDdcCi)
+{
+    sim::DdcCiFaults faults;
+    faults.capabilitiesTruncatedAt = 20;
+    responder("mccs").setFaults(faults);
+    for (const uint16_t brightness : {0, 100}) {
+        ASSERT_TRUE(responder("mccs").userSetValue(0x10, brightness));
+        DdcChannel channel(&product(), test::kMccs);
+        EXPECT_TRUE(channel.getVcpValues(0x10, nullptr)) << brightness;
+    }
+}
+
 } // namespace

@@ -157,6 +157,7 @@ TEST(VcpCapabilities, ReadsTheMccsVersionItNames)
         {L"(vcp(10)mccs_ver(2.x))", 0},
         {L"(vcp(10)mccs_ver(4.0))", 0},
         {L"(vcp(10)mccs_ver(2.1000))", 0},
+        {L"(vcp(10)mccs_ver(1.256))", 0}, // no minor version past 255 carries into the major one
     };
     for (const Case& c : cases)
         EXPECT_EQ(VcpCapabilities::parse(c.text).mccsVersion, c.version) << c.text;

@@ -6,6 +6,7 @@
 #include <sim/Disk.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cwchar>
 #include <set>
 #include <string>
@@ -413,6 +414,37 @@ TEST_F(FilesTest, NamesLongerThanTheHostAllowsAnswerAsWindowsDoes)
     ASSERT_TRUE(machine().component<sim::Disk>().writeFile(fits, {1}));
     ASSERT_TRUE(machine().component<sim::Disk>().writeFile(fits, {2, 3}));
     EXPECT_EQ(machine().component<sim::Disk>().readFile(fits), (std::vector<uint8_t>{2, 3}));
+}
+
+// A device where a file should be (a host's /dev/null or /dev/zero linked into the disk) is no
+// file: neither opened, in any way, nor copied.
+TEST_F(FilesTest, ADeviceInAFilesPlaceIsNoFile)
+{
+    const std::wstring path = std::wstring(kFolder) + L"\\settings.xml";
+    const auto host = machine().component<sim::Disk>().hostPath(path);
+    ASSERT_TRUE(host);
+    // The copy below reads /dev/null, which ends.
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        SCOPED_TRACE(device);
+        std::filesystem::remove(*host);
+        std::filesystem::create_symlink(device, *host);
+        const struct {
+            DWORD access;
+            DWORD disposition;
+        } opens[] = {{GENERIC_READ, OPEN_EXISTING}, {GENERIC_WRITE, OPEN_EXISTING}, {GENERIC_WRITE, OPEN_ALWAYS},
+                     {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS}, {GENERIC_WRITE, TRUNCATE_EXISTING}};
+        for (const auto& o : opens) {
+            SetLastError(0);
+            const HANDLE file = open(path.c_str(), o.access, FILE_SHARE_READ, o.disposition);
+            EXPECT_EQ(file, INVALID_HANDLE_VALUE) << o.access << " " << o.disposition;
+            EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << o.access << " " << o.disposition;
+            if (file != INVALID_HANDLE_VALUE)
+                CloseHandle(file);
+        }
+    }
+    EXPECT_FALSE(CopyFileW(path.c_str(), (std::wstring(kFolder) + L"\\copy.xml").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+    EXPECT_TRUE(std::filesystem::is_symlink(*host)) << "the link was left as it was";
 }
 
 } // namespace

@@ -309,6 +309,71 @@ TEST_F(DPSettingsTest, AFileThatHoldsNoSettingsIsKeptAsideLoggedAndReplaced)
     EXPECT_FALSE(test::fileExists(file + L".bad"));
 }
 
+// The text in the form named, each character of `text` (ASCII) a unit of `width` bytes.
+std::string encoded(const std::string& text, const char* form)
+{
+    const std::string name = form;
+    const size_t width = name.find("32") != std::string::npos ? 4 : name.find("16") != std::string::npos ? 2 : 1;
+    const bool bigEndian = name.find("BE") != std::string::npos;
+    std::string bytes;
+    if (name.find("mark") != std::string::npos) {
+        bytes = width == 1 ? "\xef\xbb\xbf" : std::string(width - 2, '\0') + "\xfe\xff"; // U+FEFF
+        if (width > 1 && !bigEndian)
+            bytes.assign(bytes.rbegin(), bytes.rend());
+    }
+    for (const char c : text) {
+        std::string unit(width, '\0');
+        unit[bigEndian ? width - 1 : 0] = c;
+        bytes += unit;
+    }
+    return bytes;
+}
+
+TEST_F(DPSettingsTest, AFileNestedDeeperThanAnySettingsFileIsKeptAsideInEveryEncoding)
+{
+    // The settings, 256 levels deep with 255 unknown levels inside the root.
+    const auto nested = [](int levels) {
+        std::string text = "<?xml version=\"1.0\"?><DPSetings><custom><grid left=\"0\" top=\"0\" right=\"1\" "
+                           "bottom=\"1\"/></custom><custom1/><custom2/><custom3/>";
+        for (int level = 1; level < levels; ++level)
+            text += "<x>";
+        for (int level = 1; level < levels; ++level)
+            text += "</x>";
+        return text + "</DPSetings>";
+    };
+    const std::wstring file = settings.settingsFile(1);
+    for (const char* form : {"UTF-8", "UTF-8 with its mark", "UTF-16LE", "UTF-16LE with its mark", "UTF-16BE",
+                             "UTF-16BE with its mark", "UTF-32LE", "UTF-32LE with its mark", "UTF-32BE",
+                             "UTF-32BE with its mark"}) {
+        for (const int levels : {256, 257}) {
+            SCOPED_TRACE(std::string(form) + ", " + std::to_string(levels) + " levels");
+            DeleteFileW((file + L".bad").c_str());
+            const std::string bytes = encoded(nested(levels), form);
+            ASSERT_TRUE(test::writeFileText(file, bytes));
+            ZoneList zones;
+            EXPECT_EQ(settings.loadCustom(1, zones, 0), levels == 256);
+            EXPECT_EQ(test::fileExists(file + L".bad"), levels == 257);
+            if (levels == 256)
+                EXPECT_EQ(zones, (ZoneList{{0, 0, 1, 1}}));
+            else
+                EXPECT_EQ(test::fileText(file + L".bad"), bytes);
+        }
+    }
+
+    // Fourteen megabytes of well-formed UTF-16, a million levels deep: counted, not parsed.
+    std::string deep = "<DPSetings>";
+    deep.reserve(7'000'000);
+    for (int level = 0; level < 1'000'000; ++level)
+        deep += "<a>";
+    for (int level = 0; level < 1'000'000; ++level)
+        deep += "</a>";
+    deep += "</DPSetings>";
+    ASSERT_TRUE(test::writeFileText(file, encoded(deep, "UTF-16LE with its mark")));
+    ZoneList zones;
+    EXPECT_FALSE(settings.loadCustom(1, zones, 0));
+    EXPECT_GT(test::fileSize(file + L".bad"), 12'000'000u);
+}
+
 TEST_F(DPSettingsTest, AFileThatCannotBeReadIsNeitherKeptAsideNorSavedOver)
 {
     const std::wstring file = settings.settingsFile(1);

@@ -105,6 +105,27 @@ TEST_F(RegistryJournalTest, AChangeToALargeRegistryWritesWhatItChangedOnly)
     EXPECT_EQ(dword(kJournalTestKey, L"Counter"), 99u);
 }
 
+// A snapshot of over a megabyte is written anew when the journal grows past its size, and not
+// before: replaying less costs less than reading the snapshot again.
+TEST_F(RegistryJournalTest, TheJournalIsFoldedOnceItOutgrowsTheSnapshot)
+{
+    for (int i = 0; state("registry.dat").size < 1'000'000u; ++i)
+        ASSERT_EQ(setBlob(key_, L"blob" + std::to_wstring(i), 8192, BYTE(i)), ERROR_SUCCESS) << i;
+    const FileState snapshot = state("registry.dat");
+    uint64_t journalBefore = state("registry.log").size;
+    ASSERT_LT(journalBefore, 8192u) << "just folded";
+    // The same value written again and again: the registry stays as large, the journal grows.
+    for (int i = 0; state("registry.dat") == snapshot; ++i) {
+        ASSERT_LT(i, 200) << "never folded";
+        journalBefore = state("registry.log").size;
+        ASSERT_EQ(setBlob(key_, L"again", 8192, BYTE(i)), ERROR_SUCCESS);
+    }
+    // The change that folded it took the journal past the snapshot; the one before did not.
+    EXPECT_LE(journalBefore, snapshot.size);
+    EXPECT_GT(journalBefore + 8192 + 200, snapshot.size);
+    EXPECT_LT(state("registry.log").size, 8192u);
+}
+
 TEST_F(RegistryJournalTest, EveryKindOfChangeComesBackFromTheJournalAfterARestart)
 {
     const FileState snapshot = state("registry.dat");

@@ -46,18 +46,20 @@ constexpr Text kEnglishTexts[] = {
 };
 
 struct Module {
-    const char* name;         // of the test case
+    const char* name;            // of the test case
     const char* file;
-    uint32_t fileType;        // 1 a program, 2 a library
+    uint32_t fileType;           // 1 a program, 2 a library
     bool english;
-    const wchar_t* exitText;  // string 103
-    const wchar_t* autoText;  // string 162
+    const wchar_t* exitText;     // string 103
+    const wchar_t* autoText;     // string 162
+    const wchar_t* description;  // in the version block, in the module's language
 };
 
 constexpr Module kModules[] = {
-    {"Program", "Monovue.exe", 1, true, L"Exit", L"Auto ( Dynamic Adjustment )"},
-    {"English", "resource-en.dll", 2, true, L"Exit", L"Auto ( Dynamic Adjustment )"},
-    {"German", "resource-de.dll", 2, false, L"Beenden", L"Automatisch (dynamische Anpassung)"},
+    {"Program", "Monovue.exe", 1, true, L"Exit", L"Auto ( Dynamic Adjustment )", L"TAVO Monovue"},
+    {"English", "resource-en.dll", 2, true, L"Exit", L"Auto ( Dynamic Adjustment )", L"TAVO Monovue English texts"},
+    {"German", "resource-de.dll", 2, false, L"Beenden", L"Automatisch (dynamische Anpassung)",
+     L"Deutsche Texte f\u00fcr TAVO Monovue"},
 };
 
 void PrintTo(const Module& module, std::ostream* out)
@@ -131,6 +133,7 @@ TEST_P(LinuxModulesTest, ServeTheTextsTheIconAndTheProductsVersion)
     EXPECT_EQ(versionText(*version, L"ProductVersion"), installed);
     EXPECT_EQ(versionText(*version, L"FileVersion"), installed);
     EXPECT_EQ(versionText(*version, L"OriginalFilename"), sim::fromUtf8(module.file));
+    EXPECT_EQ(versionText(*version, L"FileDescription"), module.description);
     EXPECT_EQ(version->productVersion, sim::VersionInfo::parseVersion(sim::toUtf8(installed)));
     EXPECT_EQ(version->fileType, module.fileType);
 }
@@ -218,17 +221,18 @@ TEST_F(WindowsBuildTest, ExecutableHoldsItsIconVersionBlockManifestAndStringTabl
 
 // A file the Windows build ships, with the language its resources are marked with.
 struct ShippedFile {
-    const char* path;       // in the build folder
-    const char* fileName;   // its version block's own name
+    const char* path;             // in the build folder
+    const char* fileName;         // its version block's own name
     uint16_t language;
-    bool manifest;          // a program's, asking for the user's own rights
+    bool manifest;                // a program's, asking for the user's own rights
+    const wchar_t* description;   // in its language
 };
 
 constexpr ShippedFile kShippedFiles[] = {
-    {"Monovue.exe", "Monovue.exe", 0x0409, true},
-    {"resource-en.dll", "resource-en.dll", 0x0409, false},
-    {"resource-de.dll", "resource-de.dll", 0x0407, false},
-    {"tools/probe/monovue-probe.exe", "monovue-probe.exe", 0x0409, true},
+    {"Monovue.exe", "Monovue.exe", 0x0409, true, L"TAVO Monovue"},
+    {"resource-en.dll", "resource-en.dll", 0x0409, false, L"TAVO Monovue English texts"},
+    {"resource-de.dll", "resource-de.dll", 0x0407, false, L"Deutsche Texte f\u00fcr TAVO Monovue"},
+    {"tools/probe/monovue-probe.exe", "monovue-probe.exe", 0x0409, true, L"TAVO Monovue display probe"},
 };
 
 // Explorer's Details page and the language Windows picks a library's resources by read these.
@@ -247,6 +251,7 @@ TEST_F(WindowsBuildTest, EveryShippedFileCarriesAVersionBlockInItsLanguage)
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->tables.at(0).language, shipped.language);
         EXPECT_EQ(versionText(*decoded, L"OriginalFilename"), sim::fromUtf8(shipped.fileName));
+        EXPECT_EQ(versionText(*decoded, L"FileDescription"), shipped.description);
         EXPECT_EQ(versionText(*decoded, L"ProductVersion"), installedVersion());
 
         const auto manifest = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {

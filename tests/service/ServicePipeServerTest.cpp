@@ -138,4 +138,26 @@ TEST_F(ServicePipeServerTest, APipeTakenWhileTheServiceWasDownGetsNothing)
     CloseHandle(squatter);
 }
 
+// A server whose process reads as 0, the id that stands for a service that does not run, is
+// nobody's: with the service down it matches that id, and still gets nothing.
+TEST_F(ServicePipeServerTest, AServerOfProcessZeroIsRefused)
+{
+    for (const wchar_t* name : {kGenericPipe, kPartitionPipe}) {
+        const auto own = std::dynamic_pointer_cast<sim::PipeResponder>(pipes().instances(name).front());
+        pipes().remove(own.get());
+        pipes().add(name, std::make_shared<RelayedPipe>(0, own));
+    }
+    const auto relayOn = [this](const wchar_t* name) {
+        return std::dynamic_pointer_cast<RelayedPipe>(pipes().instances(name).front());
+    };
+    ASSERT_TRUE(services().stop(L"TAVOMonovueService"));
+    int value = 5;
+    EXPECT_FALSE(plugin.getValue(value));
+    EXPECT_EQ(value, 5);
+    EXPECT_FALSE(plugin.sendValue17(1));
+    EXPECT_EQ(relayOn(kGenericPipe)->requests, 0);
+    EXPECT_EQ(relayOn(kPartitionPipe)->requests, 0);
+    EXPECT_TRUE(logged(L"is served by process 0, neither TAVOMonovueService nor a LocalSystem process: refused"));
+}
+
 } // namespace

@@ -71,6 +71,11 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
         return kernel::addHandle(
             std::make_shared<FileObject>(fd, id, ticket, access, flagsAndAttributes, target->host, true));
     }
+    // A FIFO, socket or device where a file should be is no file of this machine: open() or the
+    // first read of a FIFO would wait for a writer that never comes. Refused as Windows refuses
+    // a folder.
+    if (exists && !S_ISREG(info.st_mode))
+        return fail(ERROR_ACCESS_DENIED);
     if (target->trailingSlash)
         return fail(exists ? ERROR_INVALID_NAME : missingError(*target, ERROR_PATH_NOT_FOUND));
     if (exists && disposition == CREATE_NEW)
@@ -87,7 +92,8 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
             return fail(ERROR_ACCESS_DENIED);
     }
 
-    int flags = O_CLOEXEC;
+    // Without waiting, should another process put a FIFO in the file's place since the look above.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (wantsRead(access) && wantsWrite(access))
         flags |= O_RDWR;
     else if (wantsWrite(access))
@@ -104,6 +110,12 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
     const int fd = ::open(target->host.c_str(), flags, mode);
     if (fd < 0)
         return fail(hostError(*target, errno));
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return fail(ERROR_ACCESS_DENIED);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!exists)
         win32::security::madeObject(target->path, false, security);
     if (truncate && ::ftruncate(fd, 0) != 0) {
@@ -111,8 +123,6 @@ HANDLE openFile(LPCWSTR fileName, DWORD access, DWORD share, DWORD disposition, 
         ::close(fd);
         return fail(errorFromErrno(truncateError));
     }
-    struct stat opened{};
-    ::fstat(fd, &opened);
     const FileId id{opened.st_dev, opened.st_ino};
     const uint64_t ticket = files.add(id, access, share);
     auto file = std::make_shared<FileObject>(fd, id, ticket, access, flagsAndAttributes, target->host, false);

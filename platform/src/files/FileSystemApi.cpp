@@ -154,7 +154,8 @@ BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR targetName, BOOL failIfExists)
     struct stat from{};
     if (::stat(source->host.c_str(), &from) != 0)
         return failed(missingError(*source));
-    if (S_ISDIR(from.st_mode))
+    // A folder, or a FIFO or device that a read would wait on, is no file to copy.
+    if (!S_ISREG(from.st_mode))
         return failed(ERROR_ACCESS_DENIED);
     if (!files.compatible(idOf(from), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE))
         return failed(ERROR_SHARING_VIOLATION);
@@ -173,7 +174,7 @@ BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR targetName, BOOL failIfExists)
     // The copy is made beside the target and renamed over it, so the target is never half-written.
     std::filesystem::path temporary = target->host;
     temporary += ".copy-" + std::to_string(::getpid());
-    const int in = ::open(source->host.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source->host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return failed(errorFromErrno(errno));
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, from.st_mode & 0777);
