@@ -12,6 +12,7 @@
 #include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IEvent.h>
+#include <IPlugin.h>
 #include <IStorage.h>
 #include <IVMKJob.h>
 #include <VcpEventArgs.h>
@@ -410,6 +411,22 @@ TEST_F(SleepingMonitorPageTest, APageWriteAfterTheMonitorWokeBringsItsDdcCiBack)
         return external(L"getData", {L"ddc.vcp.1.16"}).find(LR"("disp":1,"supported":1,"value":60,)") !=
                std::wstring::npos;
     })) << external(L"getData", {L"ddc.vcp.1.16"});
+}
+
+// The presets' own reading of the woken DELL has the plug-in look again too: they are offered
+// once it speaks DDC/CI.
+TEST_F(SleepingMonitorPageTest, ThePresetsReadingOfTheWokenMonitorOffersThem)
+{
+    VMK::IPlugin* presets = product().getPlugin(VMK::kPresetPluginId);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(test::waitUntil([presets] { return presets->getState() == VMK::kPluginRunning; }));
+    while (sinceStartMs() < 35000)
+        Sleep(100);
+    ASSERT_FALSE(ddcSupport().isDdcSupported(kDellDisplay));
+    EXPECT_EQ(external(L"getData", {L"preset.names"}), LR"({"name":"preset.names","supported":0})");
+    EXPECT_TRUE(test::waitUntil([&] { return ddcSupport().isDdcSupported(kDellDisplay); }));
+    EXPECT_EQ(external(L"getData", {L"preset.names"}),
+              LR"({"name":"preset.names","supported":1,"value":"Factory Default","values":[]})");
 }
 
 // The page on monitors that answer in odd ways (sim/machines/odd-monitors.xml).
