@@ -184,8 +184,9 @@ private:
 
 // One browser session on the default machine. The DELL is asleep when the program looks for
 // monitors: it and the AOC, which never speaks DDC/CI, are set through their gamma ramps. Once
-// the DELL answers, it speaks for itself with a neutral ramp; the AOC keeps its emulation, its
-// settings file and its own readings. Then the DELL's presets and factory settings.
+// the DELL answers, the page's next change brings its DDC/CI back and it speaks for itself with a
+// neutral ramp; the AOC keeps its emulation, its settings file and its own readings, and a ramp
+// its screen did not take is told. Then the DELL's presets and factory settings.
 TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWithPresetsAndFactorySettings)
 {
     sim::DdcCiResponder* dell = nullptr;
