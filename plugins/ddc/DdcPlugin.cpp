@@ -206,14 +206,14 @@ void DdcPlugin::enumerateWaiting()
     }
 }
 
-void DdcPlugin::considerLook(int display)
+bool DdcPlugin::considerLook(int display, std::shared_ptr<WorkOperation>* token)
 {
     if (display == 0 || !m_states.takeLook(display, GetTickCount64()))
-        return;
+        return false;
     std::shared_ptr<IVMKJob> look =
         std::make_shared<MemberFuncJob_T1<DdcPlugin, int>>(0, &DdcPlugin::lookAgain, this, display);
     // Behind every read and write of the displays that answer.
-    postOnDdcThread(std::move(look), nullptr, IVMKThread::kPostNormal);
+    return postOnDdcThread(std::move(look), token, IVMKThread::kPostNormal);
 }
 
 void DdcPlugin::lookAgain(int display)
@@ -490,6 +490,11 @@ bool DdcPlugin::knownVcp(int display, int code, int& type, int& maximum, int& cu
     maximum = entry.maximum;
     current = entry.current;
     return true;
+}
+
+bool DdcPlugin::requestLook(int display, std::shared_ptr<WorkOperation>* look)
+{
+    return operates() && considerLook(resolve(display), look);
 }
 
 void DdcPlugin::decideDdcSupport(const DisplayInfo& record, bool supported)

@@ -151,6 +151,7 @@ public:
     // IDdcSupport
     bool isDdcSupported(int display) override;
     bool knownVcp(int display, int code, int& type, int& maximum, int& current) override;
+    bool requestLook(int display, std::shared_ptr<WorkOperation>* look) override;
     // True with `supported` once the display's DDC/CI has been decided; false while it never has
     // been (an unknown display, or one whose first check is still under way).
     bool getDdcSupport(int display, bool& supported);
@@ -256,8 +257,9 @@ private:
     void readStepwise(int display, std::shared_ptr<IDdcChannel> channel, std::vector<int> codes, size_t next);
     // The display is ready: it takes the writes kept for it.
     void finishEnumeration(int display);
-    // A look at a display found without DDC/CI, when its back-off allows; any thread.
-    void considerLook(int display);
+    // A look at a display found without DDC/CI, when its back-off allows; any thread. True when
+    // one was posted; `token` then follows it.
+    bool considerLook(int display, std::shared_ptr<WorkOperation>* token = nullptr);
     // On the DDC thread: enumerates the display again when its monitor now shows DDC/CI.
     void lookAgain(int display);
     // Reads the code back once no write of it has come for kReadBackAfterMs.

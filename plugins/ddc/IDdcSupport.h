@@ -6,7 +6,11 @@
 // it does, the plug-in publishes "DdcSupportChanged" (DdcSupportEventArgs) under its own id.
 // Beside it, whether a value of a code is known at all. Any thread; no I/O. Never deleted
 // through this interface.
+#include <memory>
+
 namespace VMK {
+
+class WorkOperation;
 
 class IDdcSupport {
 public:
@@ -18,6 +22,11 @@ public:
     // with type, maximum and current; false when none is known, as for a code never read. Display
     // 0 is the current display.
     virtual bool knownVcp(int display, int code, int& type, int& maximum, int& current) = 0;
+    // The display is addressed where DDC/CI would serve it, as the plug-in's own value operations
+    // are: one found without DDC/CI is looked at again, on the DDC thread, when its back-off
+    // allows. True when a look was taken; `look`, when given, then follows it. Display 0 is the
+    // current display.
+    virtual bool requestLook(int display, std::shared_ptr<WorkOperation>* look) = 0;
 
 protected:
     ~IDdcSupport() = default;

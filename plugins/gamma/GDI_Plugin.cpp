@@ -3,6 +3,7 @@
 #include "ApplyGDIJob.h"
 #include "GammaFileIo.h"
 #include "GammaRampFile.h"
+#include "GammaRampRefusedEventArgs.h"
 #include "GammaSaveFailedEventArgs.h"
 
 #include <DataEventArgs.h>
@@ -43,6 +44,46 @@ double fractionOf(int percent)
 int percentOf(double fraction)
 {
     return static_cast<int>(fraction * 100.0 + 0.5);
+}
+
+// The value of an emulated code in a setting, with its maximum; false for any other code.
+bool valueOf(const _GDI_Setting& setting, int code, int& maximum, int& current)
+{
+    maximum = kPercentMaximum;
+    switch (code) {
+    case GDI_Plugin::kBrightness:
+        current = percentOf(setting.brightness);
+        return true;
+    case GDI_Plugin::kContrast:
+        current = percentOf(setting.contrast);
+        return true;
+    case GDI_Plugin::kRedGain:
+        current = percentOf(setting.redGain);
+        return true;
+    case GDI_Plugin::kGreenGain:
+        current = percentOf(setting.greenGain);
+        return true;
+    case GDI_Plugin::kBlueGain:
+        current = percentOf(setting.blueGain);
+        return true;
+    case GDI_Plugin::kColorPreset:
+        maximum = kColorPresetMaximum;
+        current = setting.colorPreset;
+        return true;
+    case GDI_Plugin::kDisplayMode:
+        maximum = kDisplayModeMaximum;
+        current = setting.displayMode;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameSetting(const _GDI_Setting& a, const _GDI_Setting& b)
+{
+    return a.brightness == b.brightness && a.contrast == b.contrast && a.redGain == b.redGain &&
+           a.greenGain == b.greenGain && a.blueGain == b.blueGain && a.colorPreset == b.colorPreset &&
+           a.displayMode == b.displayMode && a.customRamp == b.customRamp;
 }
 
 } // namespace
@@ -126,8 +167,12 @@ bool GDI_Plugin::apply(unsigned long displayKey, _GDI_Setting setting, bool save
     ramp.applySetting(setting);
     if (!ramp.build()) {
         DebugPrint(L"GDI_Plugin: display 0x%lx did not take its gamma ramp\n", displayKey);
+        takeBackRefused(displayKey, setting);
         return false;
     }
+    UserRgb userRgb;
+    m_userGains.get(displayKey, userRgb);
+    m_shown.set(displayKey, Shown{setting, userRgb});
     std::wstring failedPath;
     if (save && !saveSettings(displayKey, &failedPath))
         reportSaveFailure(displayKey, failedPath);
@@ -163,6 +208,8 @@ void GDI_Plugin::start()
         if (setting.customRamp != 0)
             ramp.setBaseRamp(base);
         m_ramps.set(key, ramp);
+        // What the files hold was shown when they were saved: it stands until a ramp is taken.
+        m_shown.set(key, Shown{setting, content.userRgb});
         apply(key, setting, false);
     }
     // Listeners that came after the first start hear again that the plug-in runs.
@@ -228,34 +275,7 @@ bool GDI_Plugin::getVcp(int display, int code, int& type, int& maximum, int& cur
     if (!m_settings.get(displayKey(display), setting))
         return false;
     type = 0;
-    maximum = kPercentMaximum;
-    switch (code) {
-    case kBrightness:
-        current = percentOf(setting.brightness);
-        return true;
-    case kContrast:
-        current = percentOf(setting.contrast);
-        return true;
-    case kRedGain:
-        current = percentOf(setting.redGain);
-        return true;
-    case kGreenGain:
-        current = percentOf(setting.greenGain);
-        return true;
-    case kBlueGain:
-        current = percentOf(setting.blueGain);
-        return true;
-    case kColorPreset:
-        maximum = kColorPresetMaximum;
-        current = setting.colorPreset;
-        return true;
-    case kDisplayMode:
-        maximum = kDisplayModeMaximum;
-        current = setting.displayMode;
-        return true;
-    default:
-        return false;
-    }
+    return valueOf(setting, code, maximum, current);
 }
 
 bool GDI_Plugin::setVcp(int display, int code, int value)
@@ -443,6 +463,29 @@ void GDI_Plugin::reportSaveFailure(unsigned long displayKey, const std::wstring&
         return;
     GammaSaveFailedEventArgs failed(static_cast<int>(displayKey), path);
     product()->fireDataEvent(kGammaPluginId, &failed);
+}
+
+void GDI_Plugin::takeBackRefused(unsigned long displayKey, const _GDI_Setting& refused)
+{
+    Shown shown;
+    _GDI_Setting held;
+    // A newer change is on its way with its own apply, which decides.
+    if (!m_shown.get(displayKey, shown) || !m_settings.get(displayKey, held) || !sameSetting(held, refused))
+        return;
+    m_settings.set(displayKey, shown.setting);
+    m_userGains.set(displayKey, shown.userRgb);
+    if (product() == nullptr)
+        return;
+    for (const int code : {kBrightness, kContrast, kColorPreset, kRedGain, kGreenGain, kBlueGain, kDisplayMode}) {
+        int maximum = 0;
+        int asked = 0;
+        int kept = 0;
+        if (!valueOf(refused, code, maximum, asked) || !valueOf(shown.setting, code, maximum, kept) || asked == kept)
+            continue;
+        fireVcp(displayKey, code);
+        GammaRampRefusedEventArgs told(static_cast<int>(displayKey), code, asked);
+        product()->fireDataEvent(kGammaPluginId, &told);
+    }
 }
 
 void GDI_Plugin::fireVcp(unsigned long displayKey, int code)

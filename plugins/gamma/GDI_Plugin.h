@@ -45,8 +45,10 @@ public:
     void onPluginEvent(int pluginId, int state) override;
     // On the product's worker: loads the setting into a copy of the output's ramp and shows it;
     // with `save`, then writes the display's files. False when the displays plug-in does not
-    // know the display, it has no ramp, or the device did not take the ramp (nothing is saved
-    // then, so the files keep the last setting the screen showed).
+    // know the display, it has no ramp, or the device did not take the ramp: nothing is saved
+    // then, so the files keep the last setting the screen showed, and unless a newer change is
+    // on its way the plug-in takes that setting back and publishes it with a "ramp_refused"
+    // (GammaRampRefusedEventArgs) for each code that did not change.
     virtual bool apply(unsigned long displayKey, _GDI_Setting setting, bool save);
 
     void init() override;
@@ -85,12 +87,22 @@ private:
     void fireVcp(unsigned long displayKey, int code);
     // Logs that the file could not be written and tells the listeners.
     void reportSaveFailure(unsigned long displayKey, const std::wstring& path);
+    // The display did not take the ramp of `refused`: the setting it shows comes back, unless a
+    // newer one is held, and the listeners hear of each code that did not change.
+    void takeBackRefused(unsigned long displayKey, const _GDI_Setting& refused);
+
+    // What an output's screen shows: the setting of its last ramp taken, or of its files.
+    struct Shown {
+        _GDI_Setting setting;
+        UserRgb userRgb;
+    };
 
     IDisplay* m_displays = nullptr;             // the displays plug-in; not owned
     IStorage* m_storage = nullptr;              // the product's settings; not owned
     LockedMap<unsigned long, _GDI_Setting> m_settings; // by output key
     LockedMap<unsigned long, UserRgb> m_userGains;     // by output key
     LockedMap<unsigned long, GammaRamp> m_ramps;       // by output key: device name and base ramp
+    LockedMap<unsigned long, Shown> m_shown;           // by output key
 };
 
 } // namespace VMK

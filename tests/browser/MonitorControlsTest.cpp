@@ -184,8 +184,9 @@ private:
 
 // One browser session on the default machine. The DELL is asleep when the program looks for
 // monitors: it and the AOC, which never speaks DDC/CI, are set through their gamma ramps. Once
-// the DELL answers, it speaks for itself with a neutral ramp; the AOC keeps its emulation, its
-// settings file and its own readings. Then the DELL's presets and factory settings.
+// the DELL answers, the page's next change brings its DDC/CI back and it speaks for itself with a
+// neutral ramp; the AOC keeps its emulation, its settings file and its own readings, and a ramp
+// its screen did not take is told. Then the DELL's presets and factory settings.
 TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWithPresetsAndFactorySettings)
 {
     sim::DdcCiResponder* dell = nullptr;
@@ -200,15 +201,28 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     ASSERT_TRUE(machineShows([&] { return rampOf(kDellOutput)[0] == 655; })) << rampOf(kDellOutput)[0]; // 0.02 * 0.5 * 65536
     EXPECT_EQ(dellVcp(0x10), 75) << "the sleeping monitor is not written";
 
-    // The monitor wakes and the next look finds it speaking DDC/CI.
+    // The monitor wakes. Once the looks' longest back-off has passed, the page's next write has
+    // the plug-in look again: it finds DDC/CI, the write reaches the monitor over DDC/CI, the
+    // ramp goes back to neutral and the page shows the monitor's own answer.
     machine().component<sim::DdcCiMonitors>().bus(kDellResponder).attach(kDdcCiAddress, dell);
-    std::shared_ptr<VMK::WorkOperation> look;
-    ASSERT_TRUE(ddc().enumerate(&look, 0));
-    look->wait(-1);
+    EXPECT_TRUE(waitForText("brightness-answer", "52"));
+    EXPECT_EQ(chromium().evaluate("document.getElementById('brightness-answer').parentElement.firstChild.textContent"),
+              "Monovue keeps: ");
+    const uint64_t woken = clock().nowMs();
+    ASSERT_TRUE(machineShows([&] { return clock().nowMs() >= woken + 30000; }));
+    const uint64_t wokenUs = clock().nowUs();
+    pressOn("brightness", "ArrowRight", 0x27);
+    ASSERT_TRUE(machineShows([&] { return dellVcp(0x10) == 53; })) << dellVcp(0x10);
+    EXPECT_EQ(writesOf(kDellResponder, 0x10, wokenUs), std::vector<int>{53});
     EXPECT_TRUE(machineShows([&] { return rampOf(kDellOutput)[0] == 0 && rampOf(kDellOutput)[255] == 65535; }));
     ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "
-                                   "document.getElementById('brightness-value').textContent === '75' && "
-                                   "document.getElementById('brightness-answer').textContent === '75'"))
+                                   "document.getElementById('brightness-answer').textContent === '53' && "
+                                   "document.getElementById('brightness-answer').parentElement.firstChild.textContent "
+                                   "=== 'Monitor reports: '"))
+        << chromium().evaluate("document.body.innerText").dump();
+    // Back to the monitor's own brightness, which the presets below hold.
+    ddc().setVcp(0x10001, 0x10, 75, nullptr);
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent === '75'"))
         << chromium().evaluate("document.body.innerText").dump();
 
     // The AOC, chosen with the keyboard, shows its own values and none of the DELL's.
@@ -246,6 +260,26 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
                                    "document.getElementById('monitor-save-failed').textContent.includes('gdi.settings')"))
         << text("monitor-save-failed");
     EXPECT_EQ(savedBrightness(kAoc), 0.5);
+
+    // A system that takes no ramp but the one shown: the page shows what the screen keeps, and
+    // says that it did not take the change.
+    const auto gammaRange = [&](uint32_t range) {
+        machine().component<sim::Displays>().update([range](sim::DisplayState& state) {
+            state.gammaRange = range;
+            return true;
+        });
+    };
+    gammaRange(0);
+    const std::array<uint16_t, 768> shown = rampOf(kAocOutput);
+    pressOn("brightness", "ArrowRight", 0x27);
+    EXPECT_TRUE(chromium().waitFor("!document.getElementById('monitor-ramp-refused').hidden && "
+                                   "document.getElementById('brightness-value').textContent === '50' && "
+                                   "document.getElementById('brightness-answer').textContent === '50'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(text("monitor-ramp-refused"), "The screen did not take brightness 51: the system refused the gamma "
+                                            "ramp, so the screen shows what it showed before, and Monovue keeps that.");
+    EXPECT_EQ(rampOf(kAocOutput), shown);
+    gammaRange(128);
 
     pressOn("monitor-current", "ArrowUp", 0x26);
     ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-route').hidden && "

@@ -5,6 +5,7 @@
 #include "support/MachineFiles.h"
 #include "support/WaitUntil.h"
 
+#include <GammaRampRefusedEventArgs.h>
 #include <DataEventArgs.h>
 #include <IContextMenu.h>
 #include <IDisplay.h>
@@ -106,11 +107,13 @@ bool CountingGammaPlugin::apply(unsigned long displayKey, VMK::_GDI_Setting sett
 
 void GammaEvents::onDataEvent(int id, VMK::DataEventArgs* args)
 {
-    const auto* vcp = dynamic_cast<const VMK::VcpEventArgs*>(args);
-    if (id != VMK::kGammaPluginId || vcp == nullptr)
+    if (id != VMK::kGammaPluginId)
         return;
     std::lock_guard lock(mutex_);
-    events_.push_back(GammaEvent{vcp->key, vcp->display, vcp->code, vcp->type, vcp->maximum, vcp->current});
+    if (const auto* vcp = dynamic_cast<const VMK::VcpEventArgs*>(args))
+        events_.push_back(GammaEvent{vcp->key, vcp->display, vcp->code, vcp->type, vcp->maximum, vcp->current});
+    else if (const auto* refused = dynamic_cast<const VMK::GammaRampRefusedEventArgs*>(args))
+        events_.push_back(GammaEvent{refused->key, refused->display, refused->code, 0, 0, refused->value});
 }
 
 std::vector<GammaEvent> GammaEvents::take()

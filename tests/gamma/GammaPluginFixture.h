@@ -32,6 +32,7 @@ public:
     std::atomic<int> savingApplies{0};
 };
 
+// A "vcp<code>" event, or a "ramp_refused" one with the value asked for as its current value.
 struct GammaEvent {
     std::wstring key;
     int display;

@@ -405,6 +405,18 @@ TEST_F(NarrowGammaTest, ARampTheDeviceRefusesIsAnnouncedButNotSaved)
     drainWorker();
     EXPECT_EQ(shownRamp(kFirstGdiName)[0], 1638) << "the screen keeps its ramp";
     EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.55) << "the file keeps what the screen shows";
+    // And so does the plug-in, which says so.
+    EXPECT_EQ(keysAndValues(events.take()),
+              (std::vector<std::pair<std::wstring, int>>{{L"vcp16", 55}, {L"ramp_refused", 100}}));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 55);
+    // A gain that strays too far comes back as well.
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x1A, 20));
+    events.take();
+    drainWorker();
+    EXPECT_EQ(keysAndValues(events.take()),
+              (std::vector<std::pair<std::wstring, int>>{{L"vcp26", 100}, {L"ramp_refused", 20}}));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x1A), 100);
+    EXPECT_EQ(shownRamp(kFirstGdiName)[0], 1638);
 }
 
 } // namespace

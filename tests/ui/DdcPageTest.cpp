@@ -9,8 +9,10 @@
 #include <GammaFileIo.h>
 #include <IDataEvent.h>
 #include <IDdc.h>
+#include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IEvent.h>
+#include <IPlugin.h>
 #include <IStorage.h>
 #include <IVMKJob.h>
 #include <VcpEventArgs.h>
@@ -306,6 +308,125 @@ TEST_F(DdcPageTest, TheCrosshairHotkeyDoesNotWaitWhileAReadIsPublishing)
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 64); }));
     EXPECT_NE(lastUpdate(L"ddc.vcp249").find(LR"("value":"1")"), std::wstring::npos);
     product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &watch);
+}
+
+// The default desk on a system that refuses a gamma ramp straying more than 4/256 from identity.
+class NarrowGammaPageTest : public DdcPageTest {
+protected:
+    NarrowGammaPageTest() : DdcPageTest(narrowGammaDesk()) {}
+    static std::string narrowGammaDesk()
+    {
+        std::string description = sim::defaultMachineDescription();
+        const size_t displays = description.find("<displays");
+        if (displays != std::string::npos)
+            description.insert(displays + 9, " gamma-range=\"4\"");
+        return description;
+    }
+    double savedAocBrightness()
+    {
+        const std::vector<uint8_t> file = test::fileBytes(aocSettingsFile());
+        double brightness = -1;
+        if (file.size() == 88)
+            std::memcpy(&brightness, file.data() + 8, sizeof brightness);
+        return brightness;
+    }
+};
+
+// The AOC's screen takes brightness 51 but not 60: the page hears the value the screen shows and
+// that the change was not taken, and the file keeps what the screen showed.
+TEST_F(NarrowGammaPageTest, ARampTheScreenDidNotTakeIsToldWithTheValueItShows)
+{
+    waitForGamma();
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"51"}), L"true");
+    drainWorker();
+    const std::array<uint16_t, 768> taken = aocRamp();
+    EXPECT_EQ(taken[255], 65535);
+    EXPECT_EQ(taken[0], 328); // (0.51 - 0.5) * 0.5 * 65536 + 0.5, truncated
+    EXPECT_EQ(savedAocBrightness(), 0.51);
+
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"60"}), L"true");
+    drainWorker();
+    EXPECT_TRUE(test::waitUntil([&] {
+        pump();
+        return lastUpdate(L"ddc.ramp_refused") == LR"({"name":"ddc.ramp_refused","vcp":16,"value":60,"disp":2})";
+    })) << lastUpdate(L"ddc.ramp_refused");
+    EXPECT_NE(lastUpdate(L"ddc.vcp16").find(LR"("value":51,"disp":2,)"), std::wstring::npos) << lastUpdate(L"ddc.vcp16");
+    EXPECT_NE(external(L"getData", {L"ddc.vcp.2.16"}).find(LR"("value":51,)"), std::wstring::npos);
+    EXPECT_EQ(aocRamp(), taken);
+    EXPECT_EQ(savedAocBrightness(), 0.51);
+    // What is kept is what the next change starts from: contrast alone is taken.
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.18", L"51"}), L"true");
+    drainWorker();
+    EXPECT_EQ(aocRamp()[0], 329) << "brightness 51 and contrast 51"; // 327.68 * 1.005 + 0.5, truncated
+    EXPECT_EQ(savedAocBrightness(), 0.51);
+}
+
+// The default desk with a third monitor, started while the DELL slept; it wakes 30 s after the
+// start (sim/machines/sleeping-monitor.xml). Machine time stands still while the test works.
+class SleepingMonitorPageTest : public DdcPageTest {
+protected:
+    static constexpr int kDellDisplay = 0x10001;
+
+    SleepingMonitorPageTest() : DdcPageTest(test::shippedMachine("sleeping-monitor")) { clock().setStepped(true); }
+    VMK::IDdcSupport& ddcSupport() { return *dynamic_cast<VMK::IDdcSupport*>(product().getPlugin(VMK::kDdcPluginId)); }
+    uint64_t sinceStartMs() { return (clock().nowUs() - clock().startUs()) / 1000; }
+    std::array<uint16_t, 768> dellRamp()
+    {
+        const sim::DisplayState state = machine().component<sim::Displays>().state();
+        return machine().component<sim::Displays>().gammaRamp(*state.findSource(L"\\\\.\\DISPLAY1"));
+    }
+};
+
+// The page's writes give the DDC/CI plug-in its looks at the DELL: one while it sleeps finds
+// nothing and that write stays on the ramp; the first after it woke finds DDC/CI, and that write
+// reaches the monitor over DDC/CI while the ramp goes back to neutral. The page then shows the
+// monitor's own answer.
+TEST_F(SleepingMonitorPageTest, APageWriteAfterTheMonitorWokeBringsItsDdcCiBack)
+{
+    waitForGamma();
+    EXPECT_EQ(external(L"getData", {L"ddc.display"}), LR"({"name":"ddc.display","disp":1,"ddc":0,"gamma":1})");
+    while (sinceStartMs() < 10000)
+        Sleep(100);
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.1.16", L"40"}), L"true");
+    drainWorker();
+    EXPECT_EQ(dellRamp()[255], 62258); // 65535 - 0.1 * 0.5 * 65536 + 0.5, truncated
+
+    while (sinceStartMs() < 35000)
+        Sleep(100);
+    ASSERT_FALSE(ddcSupport().isDdcSupported(kDellDisplay)) << "nothing but the page looks at it";
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.1.16", L"60"}), L"true");
+    ASSERT_TRUE(test::waitUntil([&] { return dellValue(0x10) == 60; })) << dellValue(0x10);
+    EXPECT_EQ(dellWrites(0x10), std::vector<int>{60}) << "the write made while it slept is not sent";
+    EXPECT_TRUE(test::waitUntil([&] {
+        pump();
+        return lastUpdate(L"ddc.support_changed") == LR"({"name":"ddc.support_changed","disp":1,"value":1})";
+    })) << lastUpdate(L"ddc.support_changed");
+    drainWorker();
+    const std::array<uint16_t, 768> ramp = dellRamp();
+    EXPECT_EQ(ramp[0], 0);
+    EXPECT_EQ(ramp[128], 128 * 257);
+    EXPECT_EQ(ramp[255], 65535);
+    EXPECT_EQ(external(L"getData", {L"ddc.display"}), LR"({"name":"ddc.display","disp":1,"ddc":1,"gamma":0})");
+    EXPECT_TRUE(test::waitUntil([&] {
+        return external(L"getData", {L"ddc.vcp.1.16"}).find(LR"("disp":1,"supported":1,"value":60,)") !=
+               std::wstring::npos;
+    })) << external(L"getData", {L"ddc.vcp.1.16"});
+}
+
+// The presets' own reading of the woken DELL has the plug-in look again too: they are offered
+// once it speaks DDC/CI.
+TEST_F(SleepingMonitorPageTest, ThePresetsReadingOfTheWokenMonitorOffersThem)
+{
+    VMK::IPlugin* presets = product().getPlugin(VMK::kPresetPluginId);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(test::waitUntil([presets] { return presets->getState() == VMK::kPluginRunning; }));
+    while (sinceStartMs() < 35000)
+        Sleep(100);
+    ASSERT_FALSE(ddcSupport().isDdcSupported(kDellDisplay));
+    EXPECT_EQ(external(L"getData", {L"preset.names"}), LR"({"name":"preset.names","supported":0})");
+    EXPECT_TRUE(test::waitUntil([&] { return ddcSupport().isDdcSupported(kDellDisplay); }));
+    EXPECT_EQ(external(L"getData", {L"preset.names"}),
+              LR"({"name":"preset.names","supported":1,"value":"Factory Default","values":[]})");
 }
 
 // The page on monitors that answer in odd ways (sim/machines/odd-monitors.xml).

@@ -7,6 +7,7 @@
 
 #include <ColorUtilityServices.h>
 #include <DdcSupportEventArgs.h>
+#include <GammaRampRefusedEventArgs.h>
 #include <GammaSaveFailedEventArgs.h>
 #include <DdcWriteRefusedEventArgs.h>
 #include <IDdc.h>
@@ -90,6 +91,21 @@ bool DDC_VM::servedByGamma(int display)
     int maximum = 0;
     int current = 0;
     return m_gdi->getVcp(display, kVcpBrightness, type, maximum, current);
+}
+
+bool DDC_VM::servedByGammaForPage(int display)
+{
+    if (!servedByGamma(display))
+        return false;
+    std::shared_ptr<WorkOperation> look;
+    if (m_ddcSupport->requestLook(display, &look) && look)
+        m_writesDuringLook.lookTaken(resolve(display), std::move(look));
+    return true;
+}
+
+int DDC_VM::resolve(int display)
+{
+    return display == 0 && m_displays ? static_cast<int>(m_displays->getCurrentDisplay()) : display;
 }
 
 int DDC_VM::number(const std::wstring& text)
@@ -186,13 +202,13 @@ bool DDC_VM::displayJson(std::wstring& out)
     const int current = m_displays ? static_cast<int>(m_displays->getCurrentDisplay()) : 0;
     json.addInt(L"disp", displayIndexOf(current));
     json.addInt(L"ddc", m_ddcSupport && m_ddcSupport->isDdcSupported(0) ? 1 : 0);
-    json.addInt(L"gamma", servedByGamma(0) ? 1 : 0);
+    json.addInt(L"gamma", servedByGammaForPage(0) ? 1 : 0);
     return json.toString(out);
 }
 
 bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int), std::wstring& out)
 {
-    if (servedByGamma(display))
+    if (servedByGammaForPage(display))
         return gammaVcpJson(display, code, out);
     JsonHelper json(L"ddc.vcp" + std::to_wstring(code));
     json.addInt(L"disp", displayIndexOf(display));
@@ -310,7 +326,7 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
     } else {
         return false;
     }
-    const bool gammaServed = servedByGamma(display);
+    const bool gammaServed = servedByGammaForPage(display);
     if (!m_ddc && !gammaServed)
         return false;
     const ValueCheck check = checkValue(display, code, value, gammaServed);
@@ -326,6 +342,8 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
         int current = 0;
         written = m_gdi->setVcp(display, code, check.value) ||
                   (m_gdi->getVcp(display, code, type, maximum, current) && current == check.value);
+        if (written)
+            m_writesDuringLook.written(resolve(display), code, check.value);
     } else {
         written = m_ddc->setVcp(display, code, check.value, nullptr);
     }
@@ -383,7 +401,7 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
         return true;
     }
     std::list<int> numbers = parseIntList(arguments);
-    if (servedByGamma(0)) {
+    if (servedByGammaForPage(0)) {
         // The emulation's factory settings are its neutral setting; its values need no reading.
         if (isMember(command, L"reset") && numbers.empty()) {
             m_gdi->resetDefaults(0);
@@ -398,6 +416,7 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
                 return false;
             }
             m_gdi->setVcp(0, numbers.front(), check.value);
+            m_writesDuringLook.written(resolve(0), numbers.front(), check.value);
             notifyDdcChanged();
         }
         return false;
@@ -517,6 +536,23 @@ void DDC_VM::reportRefusedWrite(const DdcWriteRefusedEventArgs& event)
         sendUpdate(reply);
 }
 
+void DDC_VM::onDdcSupportChanged(int display, bool supported)
+{
+    // Fired while the plug-in enumerates the display: it keeps these and sends them once ready.
+    const std::vector<std::pair<int, int>> writes = m_writesDuringLook.take(display);
+    if (supported && m_ddc) {
+        for (const auto& [code, value] : writes)
+            m_ddc->setVcp(display, code, value, nullptr);
+    }
+    // The page reads the display again: its controls now go the other way.
+    JsonHelper json(L"ddc.support_changed");
+    json.addInt(L"disp", displayIndexOf(display));
+    json.addInt(L"value", supported ? 1 : 0);
+    std::wstring reply;
+    if (json.toString(reply))
+        sendUpdate(reply);
+}
+
 void DDC_VM::refreshFromGamma(const std::list<int>& codes)
 {
     for (const int code : codes) {
@@ -555,6 +591,16 @@ void DDC_VM::onGammaEvent(DataEventArgs* args)
             sendUpdate(reply);
         return;
     }
+    if (auto* refused = dynamic_cast<GammaRampRefusedEventArgs*>(args)) {
+        JsonHelper json(L"ddc.ramp_refused");
+        json.addInt(L"vcp", refused->code);
+        json.addInt(L"value", refused->value);
+        json.addInt(L"disp", displayIndexOf(refused->display));
+        std::wstring reply;
+        if (json.toString(reply))
+            sendUpdate(reply);
+        return;
+    }
     auto* event = dynamic_cast<VcpEventArgs*>(args);
     std::wstring rest;
     if (!event || !startsWith(event->key, L"vcp", rest) || !servedByGamma(event->display))
@@ -583,13 +629,7 @@ void DDC_VM::onDataEvent(int publisher, DataEventArgs* args)
     if (publisher != kDdcPluginId)
         return;
     if (auto* changed = dynamic_cast<DdcSupportEventArgs*>(args)) {
-        // The page reads the display again: its controls now go the other way.
-        JsonHelper json(L"ddc.support_changed");
-        json.addInt(L"disp", displayIndexOf(changed->display));
-        json.addInt(L"value", changed->supported ? 1 : 0);
-        std::wstring reply;
-        if (json.toString(reply))
-            sendUpdate(reply);
+        onDdcSupportChanged(changed->display, changed->supported);
         return;
     }
     if (const auto* refused = dynamic_cast<const DdcWriteRefusedEventArgs*>(args)) {

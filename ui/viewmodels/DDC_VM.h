@@ -1,17 +1,20 @@
 #pragma once
 // The "ddc" view model: VCP values of the current or any active display for the page, what the
 // capabilities list, batch operations over several displays, and the DDC/CI plug-in's value
-// and enumeration events turned into page calls. It keeps no state of its own: every answer
-// comes from the plug-ins at the moment of the request.
+// and enumeration events turned into page calls. Every answer comes from the plug-ins at the
+// moment of the request; it keeps only the writes made while a monitor is looked at again.
 //
 // A display that does not speak DDC/CI (as the DDC/CI plug-in answers) is served through the
 // gamma plug-in's emulated controls instead, with the same members and replies, so the page's
-// controls work on it too.
+// controls work on it too. The page's requests for such a display let the plug-in look at its
+// monitor again (one asleep may have woken); when a look finds it speaking DDC/CI, the writes
+// made while it looked go to the monitor, and the page hears "ddc.support_changed".
 //
 // A display argument of 0 is the current display; a display index is the 1-based position in
 // the active-display list. Codes and values travel as decimal text (anything else reads as 0).
 #include "IDdcClient.h"
 #include "ViewModelBase.h"
+#include "WritesDuringLook.h"
 
 #include <list>
 #include <string>
@@ -67,6 +70,9 @@ public:
     // Whether the display (0: the current one) is served through the gamma emulation: the
     // running DDC/CI plug-in finds it without DDC/CI and the gamma plug-in keeps a setting for it.
     bool servedByGamma(int display);
+    // The same for a request of the page, which also lets the DDC/CI plug-in look at the
+    // display's monitor again when its back-off allows.
+    bool servedByGammaForPage(int display);
 
     // "1,2,,3" gives 1, 2, 0, 3; a trailing comma adds nothing; an empty text gives nothing.
     static std::list<int> parseIntList(const std::wstring& text);
@@ -100,8 +106,8 @@ private:
     bool gammaVcpJson(int display, int code, std::wstring& out);
     // "ddc.display": which display the page's plain members mean, and how it is served.
     bool displayJson(std::wstring& out);
-    // The gamma plug-in's events: its values like the DDC/CI plug-in's, and a setting it could
-    // not save.
+    // The gamma plug-in's events: its values like the DDC/CI plug-in's, a ramp the screen did
+    // not take and a setting it could not save.
     void onGammaEvent(DataEventArgs* args);
     // The answers of a refresh of a display served through the gamma emulation, at once.
     void refreshFromGamma(const std::list<int>& codes);
@@ -115,6 +121,11 @@ private:
     bool knownValue(int display, int code, int& type, int& maximum, int& current);
     // Tells the page that a monitor did not take a value.
     void reportRefusedWrite(const DdcWriteRefusedEventArgs& event);
+    // A display found speaking DDC/CI again: the writes made while it was looked at go to its
+    // monitor, and the page reads the display again.
+    void onDdcSupportChanged(int display, bool supported);
+    // The display id of a display argument (0: the current display).
+    int resolve(int display);
 
     IDdc* m_ddc = nullptr;           // plug-in 2, not owned
     IPlugin* m_ddcPlugin = nullptr;  // the same plug-in, for its state
@@ -122,6 +133,7 @@ private:
     IDdcSupport* m_ddcSupport = nullptr; // plug-in 2's answer to "does it speak DDC/CI", and its known values
     IGdi* m_gdi = nullptr;           // plug-in 14, not owned
     IStorage* m_storage = nullptr;   // the product's settings, not owned
+    WritesDuringLook m_writesDuringLook; // the page's writes while a monitor is looked at again
 };
 
 } // namespace VMK

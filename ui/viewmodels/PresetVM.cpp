@@ -64,9 +64,16 @@ bool PresetVM::readsDdc(const std::wstring& member)
 
 bool PresetVM::offered()
 {
+    if (!m_presets || !m_ddcSupport)
+        return false;
+    if (!m_ddcSupport->isDdcSupported(kPresetDisplay)) {
+        // Its monitor may have woken since: looked at again when the back-off allows, the page
+        // hears once it speaks DDC/CI.
+        m_ddcSupport->requestLook(kPresetDisplay, nullptr);
+        return false;
+    }
     std::list<std::wstring> names;
-    return m_presets && m_ddcSupport && m_ddcSupport->isDdcSupported(kPresetDisplay) &&
-           m_presets->getPresetNames(kPresetDisplay, names);
+    return m_presets->getPresetNames(kPresetDisplay, names);
 }
 
 bool PresetVM::getData(std::wstring member, std::wstring& out)

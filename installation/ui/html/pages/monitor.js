@@ -105,6 +105,7 @@
     setText("preset-answer", "");
     setText("monitor-reset-answer", "");
     byId("monitor-save-failed").hidden = true;
+    byId("monitor-ramp-refused").hidden = true;
   }
 
   function shownCodes() {
@@ -326,6 +327,20 @@
     failed.hidden = false;
   }
 
+  // The screen did not take the emulation's ramp for a change: it shows, and Monovue keeps, what
+  // it showed, which the program sends before this notice; the answer is read back to match.
+  function rampRefused(notice) {
+    if (!ofShownMonitor(notice)) return;
+    const code = Number(notice.vcp);
+    const names = { 16: "brightness", 18: "contrast", 20: "colour preset", [colourModeCode]: "colour mode" };
+    const change = names[code] ? names[code] + " " + valueText(code, Number(notice.value)) : "the change";
+    const refused = byId("monitor-ramp-refused");
+    refused.textContent = "The screen did not take " + change +
+      ": the system refused the gamma ramp, so the screen shows what it showed before, and Monovue keeps that.";
+    refused.hidden = false;
+    readBack();
+  }
+
   const pulls = new Set(["ddc.enumeration", "ddc.support_changed", "evt.disp_config_changed", "evt.control_disp_changed"]);
   window.monovueShell.register("monitor", {
     owns: (name) => name.startsWith("ddc.") || name.startsWith("preset.") || pulls.has(name),
@@ -336,6 +351,8 @@
         show(notice);
       } else if (notice.name === "ddc.save_failed") {
         saveFailed(notice);
+      } else if (notice.name === "ddc.ramp_refused") {
+        rampRefused(notice);
       } else if (presetNotices[notice.name]) {
         presetNotices[notice.name](Number(notice.value));
       } else if (pulls.has(notice.name)) {
