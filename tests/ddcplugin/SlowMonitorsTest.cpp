@@ -7,6 +7,7 @@ namespace {
 
 constexpr int kOverMaximum = 0x10001;
 constexpr int kSlow = 0x10002;
+constexpr int kSilentCodes = 0x10003;
 
 class SlowMonitorsTest : public test::DdcPluginTest {
 protected:
@@ -69,6 +70,24 @@ TEST_F(SlowMonitorsTest, FirmwareThatSendsTheNullMessageWhenReadTooSoonStillSpea
     const std::vector<test::Request> versions = getVcpOf("slow", 0xDF);
     ASSERT_GE(versions.size(), 2u);
     EXPECT_GE(versions.back().timeMs - versions.front().timeMs, 2000u);
+}
+
+TEST_F(SlowMonitorsTest, AListedCodeThatNeverRepliesIsGivenUpAfterItsRetries)
+{
+    EXPECT_EQ(ddcSupport(kSilentCodes), true);
+    // Contrast and the input source, read by the enumeration, took every attempt and never
+    // replied; brightness answers.
+    const size_t contrastAsked = getVcpOf("silent-codes", 0x12).size();
+    EXPECT_GE(contrastAsked, 2u);
+    EXPECT_FALSE(getVcpOf("silent-codes", 0x60).empty());
+    int type = 0, maximum = 0, current = 0;
+    EXPECT_TRUE(ddc().getVcpSync(kSilentCodes, 0x10, type, maximum, current));
+    EXPECT_EQ(current, 45);
+    // Asked again, it is not asked again.
+    clearBusLog("silent-codes");
+    EXPECT_FALSE(ddc().getVcpSync(kSilentCodes, 0x12, type, maximum, current));
+    EXPECT_FALSE(ddc().getVcpSync(kSilentCodes, 0x60, type, maximum, current));
+    EXPECT_TRUE(requests("silent-codes").empty());
 }
 
 } // namespace
