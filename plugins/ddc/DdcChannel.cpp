@@ -286,13 +286,13 @@ bool DdcChannel::checkDdcSupport()
     IDdc_Native* native = nullptr;
     for (;;) {
         showedDdcCi_ = false;
-        showedBusy_ = false;
+        busySinceTick_ = 0;
         // The display SDK has just found every monitor, when it was brought in for this display,
         // or had found them before: finding them all again would ask every monitor once more.
         if (answersAfterRestart([this] { return answersMccsVersion(); }, native == nullptr))
             return true;
         // Slow firmware is not missing firmware: it is given the time it asks for.
-        if (showedBusy_ && answersOnceNotBusy())
+        if (busySinceTick_ != 0 && answersOnceNotBusy())
             return true;
         // It is there and speaks DDC/CI: its capabilities or brightness tell the rest.
         if (showedDdcCi_ || native != nullptr)
@@ -475,7 +475,7 @@ void DdcChannel::useCapabilities(const VcpCapabilities& capabilities)
 
 bool DdcChannel::answersOnceNotBusy()
 {
-    const ULONGLONG giveUpTick = GetTickCount64() + kBusyPatienceMs;
+    const ULONGLONG giveUpTick = busySinceTick_ + kBusyPatienceMs;
     while (GetTickCount64() < giveUpTick) {
         if (answersMccsVersion())
             return true;
@@ -491,7 +491,8 @@ bool DdcChannel::answersMccsVersion()
     const VcpAnswer answer = readFromMonitor(kVcpVersionCode, type, maximum, version);
     // A busy monitor is asked again only once it has had the time its null message asks for.
     if (const DWORD wait = busyWaitAfter(answer)) {
-        showedBusy_ = true;
+        if (busySinceTick_ == 0)
+            busySinceTick_ = GetTickCount64();
         pacing_.set(wait);
     }
     if (answer == VcpAnswer::Value && isMccsVersion(version)) {

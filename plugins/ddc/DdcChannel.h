@@ -44,10 +44,10 @@ public:
     static constexpr int kLuminanceCode = 0x10;
     // A monitor that sends the null message is busy: while DDC/CI is checked and the
     // capabilities read, the next request waits this long, twice as long after each further null
-    // message up to the longest, and the check and the reading go on for at most
-    // kBusyPatienceMs more before they conclude.
+    // message up to the longest; the check goes on until kBusyPatienceMs after the first null
+    // message, the reading for kBusyPatienceMs of waits more, before they conclude.
     static constexpr DWORD kFirstBusyWaitMs = 400;
-    static constexpr DWORD kLongestBusyWaitMs = 1600;
+    static constexpr DWORD kLongestBusyWaitMs = 800;
     static constexpr DWORD kBusyPatienceMs = 2000;
 
     // Runs on the thread that enumerates (the DDC thread): checks DDC/CI and loads the
@@ -130,7 +130,8 @@ private:
     // One Get VCP of the MCCS version through the channel; true when it names a version. A monitor
     // that answers otherwise is noted as showing DDC/CI, one that sends the null message as busy.
     bool answersMccsVersion();
-    // Asks the version again, as the busy monitor's waits allow, for at most kBusyPatienceMs.
+    // Asks the version again, as the busy monitor's waits allow, until kBusyPatienceMs after its
+    // first null message.
     bool answersOnceNotBusy();
     // The wait before the next request after an answer: longer with each null message in a row.
     DWORD busyWaitAfter(VcpAnswer answer);
@@ -155,8 +156,8 @@ private:
     std::atomic<bool> versionRead_{false};
     // The last check's reads showed a monitor that speaks DDC/CI without answering a version.
     bool showedDdcCi_ = false;
-    // The last check's reads met the null message.
-    bool showedBusy_ = false;
+    // When the last check's reads first met the null message; 0 when they did not.
+    ULONGLONG busySinceTick_ = 0;
     // The wait the last null message asked for; 0 after any other answer. DDC thread only.
     DWORD busyWaitMs_ = 0;
     // The codes the capabilities list, with their values.

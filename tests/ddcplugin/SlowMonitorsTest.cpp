@@ -66,10 +66,12 @@ TEST_F(SlowMonitorsTest, FirmwareThatSendsTheNullMessageWhenReadTooSoonStillSpea
     EXPECT_TRUE(plugin().hasChannel(kSlow));
     std::list<int> values;
     EXPECT_TRUE(ddc().getVcpValues(kSlow, 0x12, values));
-    // Before it concluded, the check asked its version again after longer waits.
+    // Before it concluded, the check asked its version again after longer waits, for two
+    // seconds from its first null message (a check of a silent monitor is over within one).
     const std::vector<test::Request> versions = getVcpOf("slow", 0xDF);
     ASSERT_GE(versions.size(), 2u);
-    EXPECT_GE(versions.back().timeMs - versions.front().timeMs, 2000u);
+    EXPECT_GE(versions.back().timeMs - versions.front().timeMs, 1500u);
+    EXPECT_LE(versions.back().timeMs - versions.front().timeMs, 3000u);
 }
 
 TEST_F(SlowMonitorsTest, AListedCodeThatNeverRepliesIsGivenUpAfterItsRetries)
