@@ -118,6 +118,12 @@ VcpAnswer DdcChannel::readVcp(int code, int& type, int& maximum, int& current)
         return VcpAnswer::Value;
     }
     const VcpAnswer answer = readFromMonitor(code, type, maximum, current);
+    // A back end that hands on a value above the maximum sent with it: a continuous control
+    // shows the end of its range. A listed value stays what it is, whatever maximum came.
+    CapEntry listed;
+    if (answer == VcpAnswer::Value && code != kVcpVersionCode && maximum > 0 && current > maximum &&
+        !(table_.get(code, listed) && !listed.values.empty()))
+        current = maximum;
     // The monitor has told: the code is not one it has, whatever its capabilities say.
     if (answer == VcpAnswer::Unsupported && code != kVcpVersionCode && table_.erase(code))
         DebugPrint(L"Display 0x%x answers its listed VCP 0x%02X as unsupported.\n", display_, code);
@@ -137,6 +143,15 @@ VcpAnswer DdcChannel::readFromMonitor(int code, int& type, int& maximum, int& cu
     }
     pacing_.finish(begun, DdcPacing::now(), delayAfter(code, false, 0));
     return answer;
+}
+
+DWORD DdcChannel::busyWaitAfter(VcpAnswer answer)
+{
+    if (answer != VcpAnswer::Busy)
+        busyWaitMs_ = 0;
+    else
+        busyWaitMs_ = busyWaitMs_ == 0 ? kFirstBusyWaitMs : std::min(2 * busyWaitMs_, kLongestBusyWaitMs);
+    return busyWaitMs_;
 }
 
 int DdcChannel::mccsVersion()
@@ -249,7 +264,7 @@ void DdcChannel::reloadCapabilities()
     loadCapabilities(checkDdcSupport());
 }
 
-bool DdcChannel::answersAfterRestart(const std::function<bool()>& answers)
+bool DdcChannel::answersAfterRestart(const std::function<bool()>& answers, bool restart)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (answers())
@@ -257,9 +272,11 @@ bool DdcChannel::answersAfterRestart(const std::function<bool()>& answers)
         Sleep(kTransactionGapMs);
         DebugPrint(L"re-check DDC support.\n");
     }
-    DebugPrint(L"re-start driver, then re-check DDC support.\n");
-    if (ISdkAPI* backEnd = api())
-        backEnd->reenumerate();
+    if (restart) {
+        DebugPrint(L"re-start driver, then re-check DDC support.\n");
+        if (ISdkAPI* backEnd = api())
+            backEnd->reenumerate();
+    }
     Sleep(kTransactionGapMs);
     return answers();
 }
@@ -269,7 +286,13 @@ bool DdcChannel::checkDdcSupport()
     IDdc_Native* native = nullptr;
     for (;;) {
         showedDdcCi_ = false;
-        if (answersAfterRestart([this] { return answersMccsVersion(); }))
+        busySinceTick_ = 0;
+        // The display SDK has just found every monitor, when it was brought in for this display,
+        // or had found them before: finding them all again would ask every monitor once more.
+        if (answersAfterRestart([this] { return answersMccsVersion(); }, native == nullptr))
+            return true;
+        // Slow firmware is not missing firmware: it is given the time it asks for.
+        if (busySinceTick_ != 0 && answersOnceNotBusy())
             return true;
         // It is there and speaks DDC/CI: its capabilities or brightness tell the rest.
         if (showedDdcCi_ || native != nullptr)
@@ -411,13 +434,23 @@ bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std:
     if (ISdkAPI* backEnd = api())
         backEnd->open();
     bool read = false;
+    DWORD wait = kTransactionGapMs;
+    DWORD busyWaited = 0;
     for (int attempt = 0; attempt < kCapabilitiesAttempts && !read; ++attempt) {
         if (attempt > 0)
-            Sleep(kTransactionGapMs);
+            Sleep(wait);
         ISdkAPI* backEnd = api();
         std::wstring reply;
-        if (backEnd == nullptr || !backEnd->getCapabilityString(display_, reply))
+        const VcpAnswer answer = backEnd != nullptr ? backEnd->readCapabilities(display_, reply) : VcpAnswer::Failed;
+        const DWORD busyWait = busyWaitAfter(answer);
+        if (answer != VcpAnswer::Value) {
+            // A busy monitor is asked again once it has had its time, while the patience lasts.
+            wait = std::max(kTransactionGapMs, busyWait);
+            busyWaited += wait - kTransactionGapMs;
+            if (busyWaited > kBusyPatienceMs)
+                break;
             continue;
+        }
         capabilities = VcpCapabilities::parse(reply);
         // A garbled reply is one more failed attempt, not the display's capabilities.
         if (capabilities.isUsable()) {
@@ -440,10 +473,28 @@ void DdcChannel::useCapabilities(const VcpCapabilities& capabilities)
     model_ = capabilities.model;
 }
 
+bool DdcChannel::answersOnceNotBusy()
+{
+    const ULONGLONG giveUpTick = busySinceTick_ + kBusyPatienceMs;
+    while (GetTickCount64() < giveUpTick) {
+        if (answersMccsVersion())
+            return true;
+        if (busyWaitMs_ == 0)
+            return false; // it answered, and not as a busy monitor does
+    }
+    return false;
+}
+
 bool DdcChannel::answersMccsVersion()
 {
     int type = 0, maximum = 0, version = 0;
     const VcpAnswer answer = readFromMonitor(kVcpVersionCode, type, maximum, version);
+    // A busy monitor is asked again only once it has had the time its null message asks for.
+    if (const DWORD wait = busyWaitAfter(answer)) {
+        if (busySinceTick_ == 0)
+            busySinceTick_ = GetTickCount64();
+        pacing_.set(wait);
+    }
     if (answer == VcpAnswer::Value && isMccsVersion(version)) {
         version_ = version;
         versionRead_ = true;

@@ -42,6 +42,13 @@ public:
     static constexpr int kAssumedMccsVersion = 0x0201;
     static constexpr int kAnsweredVersionMaximum = 0x3FF;
     static constexpr int kLuminanceCode = 0x10;
+    // A monitor that sends the null message is busy: while DDC/CI is checked and the
+    // capabilities read, the next request waits this long, twice as long after each further null
+    // message up to the longest; the check goes on until kBusyPatienceMs after the first null
+    // message, the reading for kBusyPatienceMs of waits more, before they conclude.
+    static constexpr DWORD kFirstBusyWaitMs = 400;
+    static constexpr DWORD kLongestBusyWaitMs = 800;
+    static constexpr DWORD kBusyPatienceMs = 2000;
 
     // Runs on the thread that enumerates (the DDC thread): checks DDC/CI and loads the
     // capabilities, which talks to the monitor. `product` may be null (no storage, no other
@@ -91,9 +98,9 @@ protected:
     virtual DWORD writeDelay(int code, int value, bool written);
     // Adds a code to the capability table as listed.
     void addCapability(const CapEntry& entry);
-    // Asks `answers` up to three times, 100 ms apart; then re-enumerates the back end and asks
-    // once more after 100 ms. True as soon as it answers.
-    bool answersAfterRestart(const std::function<bool()>& answers);
+    // Asks `answers` up to three times, 100 ms apart; then, when `restart`, re-enumerates the
+    // back end, and asks once more after 100 ms. True as soon as it answers.
+    bool answersAfterRestart(const std::function<bool()>& answers, bool restart = true);
     // Reads `code` straight from the back end, 100 ms apart, until `answered` holds of a read
     // (whether it succeeded, its maximum and value), at most kMonitorPolls times.
     void pollUntilAnswered(int code, const std::function<bool(bool read, int maximum, int current)>& answered);
@@ -121,8 +128,13 @@ private:
     bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
     void useCapabilities(const VcpCapabilities& capabilities);
     // One Get VCP of the MCCS version through the channel; true when it names a version. A monitor
-    // that answers otherwise is noted as showing DDC/CI.
+    // that answers otherwise is noted as showing DDC/CI, one that sends the null message as busy.
     bool answersMccsVersion();
+    // Asks the version again, as the busy monitor's waits allow, until kBusyPatienceMs after its
+    // first null message.
+    bool answersOnceNotBusy();
+    // The wait before the next request after an answer: longer with each null message in a row.
+    DWORD busyWaitAfter(VcpAnswer answer);
     // The capabilities from storage or from the monitor; false when neither gives a usable string.
     bool obtainCapabilities(VcpCapabilities& capabilities);
 
@@ -144,6 +156,10 @@ private:
     std::atomic<bool> versionRead_{false};
     // The last check's reads showed a monitor that speaks DDC/CI without answering a version.
     bool showedDdcCi_ = false;
+    // When the last check's reads first met the null message; 0 when they did not.
+    ULONGLONG busySinceTick_ = 0;
+    // The wait the last null message asked for; 0 after any other answer. DDC thread only.
+    DWORD busyWaitMs_ = 0;
     // The codes the capabilities list, with their values.
     LockedMap<int, CapEntry> table_;
 };

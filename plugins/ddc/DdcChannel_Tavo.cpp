@@ -2,6 +2,7 @@
 
 #include "CurrentSdkApi.h"
 
+#include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <DriverInfo.h>
 #include <IDisplay.h>
@@ -59,8 +60,17 @@ VcpAnswer DdcChannel_Tavo::readVcp(int code, int& type, int& maximum, int& curre
 
 VcpAnswer DdcChannel_Tavo::readWithRetries(int code, int& type, int& maximum, int& current)
 {
-    return withRetries(code, [&] { return DdcChannel::readVcp(code, type, maximum, current); },
-                       [](VcpAnswer answer) { return mayPass(answer); });
+    if (givenUp_.count(code) != 0) {
+        type = maximum = current = 0;
+        return VcpAnswer::NoReply;
+    }
+    const VcpAnswer answer = withRetries(code, [&] { return DdcChannel::readVcp(code, type, maximum, current); },
+                                         [](VcpAnswer outcome) { return mayPass(outcome); });
+    if (answer == VcpAnswer::NoReply && retries(code)) {
+        DebugPrint(L"Display 0x%x never answers its listed VCP 0x%02X; it is not asked again.\n", getDisplay(), code);
+        givenUp_.insert(code);
+    }
+    return answer;
 }
 
 DWORD DdcChannel_Tavo::delayAfter(int, bool, int)

@@ -4,6 +4,7 @@
 #include "DdcChannel.h"
 #include "DdcEnumerateJob.h"
 #include "DdcSupportEventArgs.h"
+#include "DdcWriteRefusedEventArgs.h"
 #include "DdcTimers.h"
 #include "VcpEventArgs.h"
 #include "SDKVistaDrv.h"
@@ -433,15 +434,48 @@ void DdcPlugin::finishEnumeration(int display)
 {
     const std::vector<std::pair<int, int>> kept = m_states.finishEnumeration(display);
     for (const auto& [code, value] : kept)
-        setVcp(display, code, value, nullptr);
+        if (!setVcp(display, code, value, nullptr))
+            tellRefused(display, code, value);
+}
+
+void DdcPlugin::tellRefused(int display, int code, int value)
+{
+    DebugPrint(L"DdcPlugin: VCP 0x%02X = %d kept for display 0x%x cannot be written\n", code, value, display);
+    DdcWriteRefusedEventArgs refused(display, code, value);
+    m_gate->fireDataEvent(kDdcPluginId, &refused);
 }
 
 void DdcPlugin::readForEnumeration(int display, int code)
 {
     std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    if (!channel)
+        return;
     int type = 0, maximum = 0, current = 0;
-    if (channel && channel->getVcp(code, type, maximum, current))
+    const VcpAnswer answer = channel->readVcp(code, type, maximum, current);
+    if (answer == VcpAnswer::Value)
         m_cache.update(display, code, type, maximum, current, nextVcpSequence());
+    else if (answer == VcpAnswer::AboveMaximum)
+        onValueAboveMaximum(display, code, false);
+}
+
+void DdcPlugin::onValueAboveMaximum(int display, int code, bool publish)
+{
+    const int maximum = maximumToShow(display, code);
+    DebugPrint(L"DdcPlugin: display 0x%x answers VCP 0x%02X above its maximum; its value is unknown\n", display, code);
+    if (m_cache.markUnknown(display, code, maximum) && publish)
+        publishVcp(display, code, 0, maximum, VcpEventArgs::kUnknown);
+}
+
+int DdcPlugin::maximumToShow(int display, int code)
+{
+    VCPInfo known;
+    if (m_cache.find(display, code, known) && known.maximum > 0)
+        return known.maximum;
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    std::list<int> values;
+    if (channel && channel->getVcpValues(code, &values) && !values.empty())
+        return *std::max_element(values.begin(), values.end());
+    return kAssumedMaximum;
 }
 
 std::vector<int> DdcPlugin::prepareEnumeration(const DisplayInfo& record)
@@ -658,6 +692,8 @@ bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& curr
     const VcpAnswer answer = channel->readVcp(code, type, maximum, current);
     if (answer == VcpAnswer::Unsupported && code != kVcpVersionCode)
         onUnsupportedAnswer(channel->getDisplay(), code);
+    if (answer == VcpAnswer::AboveMaximum && code != kVcpVersionCode)
+        onValueAboveMaximum(channel->getDisplay(), code, true);
     return answer == VcpAnswer::Value;
 }
 

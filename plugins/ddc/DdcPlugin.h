@@ -56,6 +56,8 @@ public:
     static constexpr int kThreadStopMs = 2000;
     // How long after the last write of a code its value is read back.
     static constexpr DWORD kReadBackAfterMs = 1500;
+    // The maximum of a continuous control whose monitor never told one.
+    static constexpr int kAssumedMaximum = 100;
 
     explicit DdcPlugin(IProduct* product);
     // Stops the DDC thread, deletes the channels and the back end.
@@ -202,6 +204,12 @@ private:
     // The monitor answered a listed code as one it does not have: listeners hear that its value
     // is not known. On the DDC thread.
     void onUnsupportedAnswer(int display, int code);
+    // The monitor answered with a value above the maximum it sent: the cache and, when `publish`,
+    // the listeners have the value as unknown, with the maximum a control of it goes up to.
+    void onValueAboveMaximum(int display, int code, bool publish);
+    // What a control of the code goes up to when the monitor has not told: the maximum it told
+    // last, else the highest of the values its capabilities list, else kAssumedMaximum.
+    int maximumToShow(int display, int code);
     // A value of one code that listeners are to hear of once its write is on its way.
     struct VcpNews {
         int display;
@@ -255,8 +263,11 @@ private:
     // The enumeration's read `next` of the codes through `channel`, then a job for the one after;
     // the last makes the display ready.
     void readStepwise(int display, std::shared_ptr<IDdcChannel> channel, std::vector<int> codes, size_t next);
-    // The display is ready: it takes the writes kept for it.
+    // The display is ready: it takes the writes kept for it. A write it cannot take (it has no
+    // DDC/CI after all) is refused, and whoever shows the value is told.
     void finishEnumeration(int display);
+    // Tells the listeners that a write never reached the monitor.
+    void tellRefused(int display, int code, int value);
     // A look at a display found without DDC/CI, when its back-off allows; any thread. True when
     // one was posted; `token` then follows it.
     bool considerLook(int display, std::shared_ptr<WorkOperation>* token = nullptr);

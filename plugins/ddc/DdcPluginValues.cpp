@@ -36,6 +36,9 @@ bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOpe
     if (changed || code == kRestoreFactoryDefaultsCode) {
         int type = 0, maximum = 0, current = value;
         m_cache.lookup(display, code, type, maximum, current);
+        // A code never read, or whose value the monitor could not tell, still has a range.
+        if (maximum <= 0)
+            maximum = maximumToShow(display, code);
         news.push_back(VcpNews{display, type, maximum, current});
     }
     auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request, refusalHandler(),

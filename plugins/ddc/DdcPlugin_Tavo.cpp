@@ -218,15 +218,17 @@ bool DdcPlugin_Tavo::isNativeDriver()
 
 void DdcPlugin_Tavo::routeToNativeDriver(int display, bool native)
 {
+    // Routed first, so that the back end brought in for it reads this display's capabilities
+    // and leaves the others' to the back end that serves them.
+    routeToNativeSdkApi(display, native);
     if (native && nativeSdkApi() == nullptr && !m_native) {
         try {
-            setNativeSdkApi(new SDKNativeDrv(product()));
+            setNativeSdkApi(new SDKNativeDrv(product(), [](int served) { return isRoutedToNativeSdkApi(served); }));
         } catch (const std::bad_alloc&) {
             DebugPrint(L"DdcPlugin_Tavo: no memory for the display SDK's back end\n");
-            return;
+            routeToNativeSdkApi(display, false);
         }
     }
-    routeToNativeSdkApi(display, native);
 }
 
 bool DdcPlugin_Tavo::isNativeDriverFor(int display)

@@ -46,6 +46,12 @@ public:
     {
         return getVcp(display, code, type, maximum, current) ? VcpAnswer::Value : VcpAnswer::Failed;
     }
+    // The capabilities string, telling what the request came to; `text` is replaced only when a
+    // string came (Value).
+    virtual VcpAnswer readCapabilities(int display, std::wstring& text)
+    {
+        return getCapabilityString(display, text) ? VcpAnswer::Value : VcpAnswer::Failed;
+    }
 };
 
 } // namespace VMK

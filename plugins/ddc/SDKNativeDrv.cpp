@@ -86,7 +86,7 @@ std::string monitorOf(DTDisplay& wrapper)
 
 } // namespace
 
-SDKNativeDrv::SDKNativeDrv(IProduct* product) : m_product(product)
+SDKNativeDrv::SDKNativeDrv(IProduct* product, Serves serves) : m_product(product), m_serves(std::move(serves))
 {
     InitializeCriticalSectionAndSpinCount(&m_section, kSpinCount);
     m_system = new (std::nothrow) CVMKDisplaySystem;
@@ -167,6 +167,9 @@ void SDKNativeDrv::cacheCapabilities()
     for (const auto& [key, wrapper] : m_wrappers) {
         const std::string monitor = monitorOf(*wrapper);
         listed.insert(monitor);
+        // Another back end talks to that monitor: asking it here would only repeat its work.
+        if (m_serves && !m_serves(static_cast<int>(key & 0xFFFFFFFFu)))
+            continue;
         if (wrapper->DetectDDC() == 0)
             continue;
         Sleep(kRequestRestMs);

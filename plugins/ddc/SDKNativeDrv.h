@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,9 +31,13 @@ public:
     static constexpr DWORD kRequestRestMs = 50;
     static constexpr DWORD kSpinCount = 1024;
 
+    // Whether the back end serves a display (the displays plug-in's id); empty: every display.
+    using Serves = std::function<bool(int display)>;
+
     // Creates and initialises the display system ("SDK") and enumerates at once, reading the
-    // capabilities of monitors the registry does not know yet.
-    explicit SDKNativeDrv(IProduct* product);
+    // capabilities of the monitors it serves that the registry does not know yet. The others'
+    // are read only when asked for.
+    explicit SDKNativeDrv(IProduct* product, Serves serves = {});
     // Drops the wrappers and releases the display system.
     ~SDKNativeDrv() override;
     SDKNativeDrv(const SDKNativeDrv&) = delete;
@@ -87,6 +92,7 @@ private:
     IDisplay* displays() const;
 
     IProduct* m_product;                     // owns the displays plug-in; not owned
+    Serves m_serves;                         // the displays whose capabilities an enumeration reads
     CVMKDisplaySystem* m_system = nullptr;   // the process's display system; owned
     WrapperMap m_wrappers;                   // by wrapperKey(); under m_section
     // Monitors (by EDID) whose capabilities could not be read: enumerations do not ask them

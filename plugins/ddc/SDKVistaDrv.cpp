@@ -18,6 +18,7 @@ constexpr DWORD kVcpNotSupported = 0xC0262584;               // the monitor has 
 constexpr DWORD kCurrentAboveMaximum = 0xC02625D8;           // it sent a value above its maximum
 constexpr DWORD kErrorTransmitting = 0xC0262582;             // nothing took the request
 constexpr DWORD kErrorReceiving = 0xC0262583;                // the request was taken, no reply came
+constexpr DWORD kNullMessage = 0xC026258A;                   // the reply was the null message: busy
 constexpr DWORD kMonitorNoLongerExists = 0xC026258D;
 constexpr DWORD kInvalidPhysicalMonitor = 0xC026258C;
 // The DDC/CI errors of a reply that came but could not be read (invalid data, timing byte,
@@ -31,7 +32,9 @@ VcpAnswer answerOf(DWORD error) noexcept
     case kVcpNotSupported:
         return VcpAnswer::Unsupported;
     case kCurrentAboveMaximum:
-        return VcpAnswer::Unreadable;
+        return VcpAnswer::AboveMaximum;
+    case kNullMessage:
+        return VcpAnswer::Busy;
     case kErrorReceiving:
         return VcpAnswer::NoReply;
     case kErrorTransmitting:
@@ -126,20 +129,26 @@ bool SDKVistaDrv::readI2C(int, BYTE*, int*)
 
 bool SDKVistaDrv::getCapabilityString(int display, std::wstring& text)
 {
+    return readCapabilities(display, text) == VcpAnswer::Value;
+}
+
+VcpAnswer SDKVistaDrv::readCapabilities(int display, std::wstring& text)
+{
     const HANDLE monitor = monitorOf(display);
     if (monitor == nullptr)
-        return false;
+        return VcpAnswer::Absent;
     // Asking for the length first would read the whole string from the monitor twice: one
     // request with room for the longest string there is reads it once.
     const DWORD length = kCapabilitiesTextLimit + 1;
     std::vector<char> reply(length, 0);
     const bool read = CapabilitiesRequestAndCapabilitiesReply(monitor, reply.data(), length) != FALSE;
+    const DWORD error = read ? ERROR_SUCCESS : GetLastError();
     if (read) {
         // The reply need not end in a zero within the reported length; nothing beyond it is read.
         text = capabilitiesReplyText(reinterpret_cast<const BYTE*>(reply.data()), length);
     }
     Sleep(kMonitorRestMs);
-    return read;
+    return read ? VcpAnswer::Value : answerOf(error);
 }
 
 bool SDKVistaDrv::loadCapabilities(int)

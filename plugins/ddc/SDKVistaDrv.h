@@ -37,6 +37,7 @@ public:
     bool writeI2C(int display, const BYTE* bytes, int* length) override;
     bool readI2C(int display, BYTE* buffer, int* length) override;
     bool getCapabilityString(int display, std::wstring& text) override;
+    VcpAnswer readCapabilities(int display, std::wstring& text) override;
     bool loadCapabilities(int display) override;
     // "Vista API", monitor-configuration API code, kDriverCaps, for any display.
     bool getDriverInfo(int display, sDriverInfo* info) override;

@@ -124,6 +124,29 @@ int VCPCache::update(int display, int code, int type, int maximum, int current, 
     return kUnchanged;
 }
 
+bool VCPCache::markUnknown(int display, int code, int maximum)
+{
+    if (!enabled_)
+        return false;
+    SectionLock lock(lock_);
+    auto& codes = displays_[display];
+    const auto found = codes.find(code);
+    if (found == codes.end()) {
+        codes.emplace(code, VCPInfo{0, 0, maximum, VCPInfo::kUnknownValue, 0});
+        return true;
+    }
+    VCPInfo& entry = found->second;
+    // A value written and not read back since is the newer word on it.
+    if ((entry.flags & VCPInfo::kReadFromMonitor) == 0 && entry.current != VCPInfo::kUnknownValue)
+        return false;
+    const bool changed = entry.current != VCPInfo::kUnknownValue || entry.maximum != maximum;
+    entry.flags &= ~VCPInfo::kReadFromMonitor;
+    entry.type = 0;
+    entry.maximum = maximum;
+    entry.current = VCPInfo::kUnknownValue;
+    return changed;
+}
+
 bool VCPCache::lookup(int display, int code, int& type, int& maximum, int& current) const
 {
     SectionLock lock(lock_);

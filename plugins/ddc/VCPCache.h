@@ -34,6 +34,10 @@ public:
     // A value read from the monitor. kNewEntry for a first value, else kCurrentChanged,
     // kMaximumChanged or kTypeChanged for the most telling change, kUnchanged for none.
     int update(int display, int code, int type, int maximum, int current, int sequence);
+    // The monitor answered a read with a value above the maximum it sent: the value is unknown
+    // (VCPInfo::kUnknownValue, not read) and a control of it goes up to `maximum`. A value written
+    // and not read back since stays. True when the entry changed.
+    bool markUnknown(int display, int code, int maximum);
     // Fills the outputs when the code has an entry (else leaves them alone); true only when the
     // value has been read from the monitor.
     bool lookup(int display, int code, int& type, int& maximum, int& current) const;

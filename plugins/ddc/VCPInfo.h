@@ -16,6 +16,9 @@ struct VCPInfo {
     int sequence = 0;
 
     static constexpr int kReadFromMonitor = 2;
+    // The current value of a code whose monitor answered with a value it cannot have; no reply
+    // carries it, as a Get VCP reply's values are unsigned 16-bit.
+    static constexpr int kUnknownValue = -1;
 };
 
 } // namespace VMK

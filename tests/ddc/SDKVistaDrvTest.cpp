@@ -47,8 +47,11 @@ TEST_F(VistaTest, AReadTellsWhatTheMonitorAnswered)
     EXPECT_EQ(answer(kAoc, 0x10), VMK::VcpAnswer::Absent);
     EXPECT_EQ(answer(0x10009, 0x10), VMK::VcpAnswer::Absent); // no such display
     monitorWith(R"(<ddcci vcp-version="2.1" vcp-version-max="0" unsupported-code="no-reply"/>)");
-    EXPECT_EQ(answer(kDell, 0xDF), VMK::VcpAnswer::Unreadable);
+    EXPECT_EQ(answer(kDell, 0xDF), VMK::VcpAnswer::AboveMaximum);
     EXPECT_EQ(answer(kDell, 0x87), VMK::VcpAnswer::NoReply);
+    // Firmware slower than Windows' read sends the null message: busy, not absent.
+    monitorWith(R"(<ddcci vcp-version="2.1" early-read="null-message"><timing get-vcp-ms="300"/></ddcci>)");
+    EXPECT_EQ(answer(kDell, 0xDF), VMK::VcpAnswer::Busy);
 }
 
 TEST_F(VistaTest, ReadsWritesAndCapabilitiesGoToTheDisplaysPhysicalMonitorAndRestAfterwards)

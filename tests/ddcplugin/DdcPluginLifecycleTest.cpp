@@ -3,11 +3,13 @@
 #include "DdcPluginFixture.h"
 
 #include <DdcSupportEventArgs.h>
+#include <DdcWriteRefusedEventArgs.h>
 #include <DispConfigChangedEventArgs.h>
 #include <DispSettingChangedEventArgs.h>
 
 #include <list>
 #include <mutex>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -191,6 +193,39 @@ TEST_F(ConfigChangedTest, ADisplayThatCameIsEnumeratedOnceTheChangesSettledAndTa
     EXPECT_EQ(getVcpOf("right", 0xC9).size(), 1u);
     EXPECT_TRUE(ddc().getVcpSync(kRight, 0x10, type, maximum, current));
     EXPECT_EQ(current, 35);
+}
+
+// A write kept for a display being enumerated that ends without DDC/CI never reaches a monitor:
+// whoever shows the value hears that it was refused.
+TEST_F(ConfigChangedTest, AWriteKeptForADisplayThatEndsWithoutDdcCiIsRefusedAndTold)
+{
+    struct Refusals : VMK::IDataEvent {
+        std::mutex mutex;
+        std::vector<std::tuple<int, int, int>> seen;
+        void onDataEvent(int, VMK::DataEventArgs* args) override
+        {
+            if (const auto* refused = dynamic_cast<const VMK::DdcWriteRefusedEventArgs*>(args)) {
+                std::lock_guard lock(mutex);
+                seen.emplace_back(refused->display, refused->code, refused->value);
+            }
+        }
+        void onDataEvent2(int, VMK::DataEventArgs*) override {}
+        std::vector<std::tuple<int, int, int>> all()
+        {
+            std::lock_guard lock(mutex);
+            return seen;
+        }
+    } refusals;
+    product().addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusals);
+    VMK::DispConfigChangedEventArgs change({{kLeft, kLeft}, {kRight, kRight}, {0, kMute}});
+    fireDisplayEvent(change);
+    EXPECT_TRUE(ddc().setVcp(kMute, 0x10, 30, nullptr));
+    EXPECT_TRUE(ddc().setVcp(kMute, 0x12, 40, nullptr));
+
+    ASSERT_TRUE(waitUntil([&] { return refusals.all().size() == 2; }));
+    EXPECT_EQ(refusals.all(), (std::vector<std::tuple<int, int, int>>{{kMute, 0x10, 30}, {kMute, 0x12, 40}}));
+    EXPECT_FALSE(plugin().hasChannel(kMute));
+    product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusals);
 }
 
 TEST_F(ConfigChangedTest, ADisplayThatWentIsForgotten)

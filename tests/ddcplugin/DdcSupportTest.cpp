@@ -77,6 +77,24 @@ TEST_F(DdcSupportTest, EachDisplaysAnswerIsDecidedAndAChangedAnswerIsPublished)
     EXPECT_EQ(supportEvents.events(), (std::vector<std::pair<int, bool>>{{kRight, false}, {kRight, true}}));
 }
 
+// One display without DDC/CI costs the others nothing: the display SDK brought in for its second
+// chance asks no other monitor for its capabilities, and no restart asks them all again. Each
+// monitor that answers gives its capabilities once and its version at most twice (its own check,
+// and the display SDK finding its monitors).
+TEST_F(DdcSupportTest, ADisplayWithoutDdcCiMakesNoOtherMonitorRepeatItsEnumeration)
+{
+    ASSERT_EQ(ddcSupport(kMute), false);
+    for (const char* id : {"left", "right"}) {
+        SCOPED_TRACE(id);
+        size_t firstSegments = 0;
+        for (const test::Request& request : requests(id))
+            if (request.opcode == 0xF3 && request.data.size() >= 2 && request.data[0] == 0 && request.data[1] == 0)
+                ++firstSegments;
+        EXPECT_EQ(firstSegments, 1u);
+        EXPECT_LE(getVcpOf(id, 0xDF).size(), 2u);
+    }
+}
+
 TEST_F(DdcSupportTest, ADisplayWithoutDdcCiIsLookedAtWhenThePcResumesOrItsDisplayComesOn)
 {
     const GUID consoleDisplayState{0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};

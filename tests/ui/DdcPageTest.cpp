@@ -460,4 +460,23 @@ TEST_F(OddMonitorsPageTest, AWriteTheMonitorDidNotTakeIsToldToThePage)
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 30); })) << lastUpdate(L"ddc.vcp16");
 }
 
+// The page on monitors whose firmware answers what it cannot hold (sim/machines/slow-monitors.xml).
+class SlowMonitorsPageTest : public DdcPageTest {
+protected:
+    SlowMonitorsPageTest() : DdcPageTest(test::shippedMachine("slow-monitors")) {}
+};
+
+TEST_F(SlowMonitorsPageTest, BrightnessAboveItsMaximumIsASliderWithoutAValueUntilThePageSetsIt)
+{
+    // 140 of 100: the monitor has answered, its value is not known, the slider keeps its range.
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp.1.16"}),
+              LR"({"name":"ddc.vcp16","disp":1,"supported":1,"known":0,"min":0,"max":100})");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.1.16", L"60"}), L"true");
+    EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 60); })) << lastUpdate(L"ddc.vcp16");
+    EXPECT_NE(lastUpdate(L"ddc.vcp16").find(LR"("max":100)"), std::wstring::npos) << lastUpdate(L"ddc.vcp16");
+    EXPECT_TRUE(test::waitUntil([&] {
+        return machine().component<sim::DdcCiMonitors>().responder("over-maximum")->feature(0x10)->current == 60;
+    }));
+}
+
 } // namespace

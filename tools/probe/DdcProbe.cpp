@@ -60,7 +60,8 @@ std::string cachedValuesJson(VMK::DdcPlugin_Tavo& plugin, int display)
         char key[8];
         std::snprintf(key, sizeof key, "%02X", code);
         json += std::string(json.size() > 1 ? "," : "") + "\"" + key + "\":{\"type\":" + std::to_string(entry.type) +
-                ",\"maximum\":" + std::to_string(entry.maximum) + ",\"current\":" + std::to_string(entry.current) +
+                ",\"maximum\":" + std::to_string(entry.maximum) + ",\"current\":" +
+                (entry.current == VMK::VCPInfo::kUnknownValue ? std::string("null") : std::to_string(entry.current)) +
                 "}";
     }
     return json + "}";

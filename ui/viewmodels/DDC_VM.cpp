@@ -226,7 +226,11 @@ bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int
                 json.addIntList(L"values", values);
             return json.toString(out);
         }
-        json.addInt(L"value", mapValue ? mapValue(current) : current);
+        // The monitor answered with a value it cannot have: a control to set, without a value.
+        if (current == VcpEventArgs::kUnknown)
+            json.addInt(L"known", 0);
+        else
+            json.addInt(L"value", mapValue ? mapValue(current) : current);
         if (values.empty()) {
             json.addInt(L"min", type);
             json.addInt(L"max", maximum);
@@ -509,10 +513,12 @@ void DDC_VM::addEventKeys(JsonHelper& json, const VcpEventArgs& event, bool with
     json.addInt(L"supported", 1);
     if (withCode)
         json.addInt(L"vcp", event.code);
+    // Unknown with a range: the monitor answered with a value it cannot have.
+    const bool ranged = !event.isKnown() && event.maximum != VcpEventArgs::kUnknown;
     if (event.isKnown())
         json.addInt(L"value", value);
     else
-        json.addInt(L"answered", 0);
+        json.addInt(ranged ? L"known" : L"answered", 0);
     json.addInt(L"disp", displayIndexOf(event.display));
     std::list<int> values;
     const bool listed = m_ddc && m_ddc->getVcpValues(event.display, event.code, values);
@@ -521,7 +527,7 @@ void DDC_VM::addEventKeys(JsonHelper& json, const VcpEventArgs& event, bool with
         json.addIntList(L"values", *fixedValues);
     else if (!values.empty())
         json.addIntList(L"values", values);
-    else if (event.isKnown())
+    else if (event.isKnown() || ranged)
         json.addInt(L"max", event.maximum);
 }
 

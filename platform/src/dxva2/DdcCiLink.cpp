@@ -56,7 +56,12 @@ LONG DdcCiLink::exchange(const std::vector<uint8_t>& payload, DWORD waitMs, size
     for (int attempt = 0; attempt < kExchangeTries; ++attempt) {
         if (attempt > 0)
             Sleep(attempt * kRetryStepMs);
+        const LONG answered = error;
         error = exchangeOnce(payload, waitMs + attempt * kRetryStepMs, maxReplyPayload, reply);
+        // A monitor that answered the request before and does not take it again is still busy
+        // with it: what it answered is the outcome.
+        if (attempt > 0 && error == ERROR_GRAPHICS_I2C_ERROR_TRANSMITTING_DATA)
+            return answered;
         if (error == ERROR_SUCCESS)
             error = accept(reply);
         // A monitor that did not take the request is not there (or busy), and its own answer

@@ -86,6 +86,8 @@
     }
     if (Array.isArray(reply.values) && control.element.tagName === "SELECT") fillOptions(control.element, code, reply.values);
     if (reply.max !== undefined && control.element.type === "range") control.element.max = String(reply.max);
+    // The monitor answered with a value it cannot have: the control sets it, its value is unknown.
+    if (reply.value === undefined && Number(reply.known) === 0) setText(control.name + "-value", "value unknown");
     if (reply.value !== undefined) {
       const value = Number(reply.value);
       if (document.activeElement !== control.element || control.element.tagName === "SELECT")

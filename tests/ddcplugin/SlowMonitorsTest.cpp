@@ -1,0 +1,95 @@
+// The program's DDC/CI plug-in on monitors whose firmware is slow or answers what it cannot hold
+// (sim/machines/slow-monitors.xml), on stepped machine time.
+#include "DdcPluginFixture.h"
+#include "support/BrandDesk.h"
+
+namespace {
+
+constexpr int kOverMaximum = 0x10001;
+constexpr int kSlow = 0x10002;
+constexpr int kSilentCodes = 0x10003;
+
+class SlowMonitorsTest : public test::DdcPluginTest {
+protected:
+    SlowMonitorsTest() : DdcPluginTest(test::shippedMachine("slow-monitors"))
+    {
+        clock().setStepped(true);
+        startProduct();
+    }
+};
+
+TEST_F(SlowMonitorsTest, AValueAboveItsMaximumIsUnknownOnceReadAndItsControlKeepsItsRange)
+{
+    EXPECT_EQ(ddcSupport(kOverMaximum), true);
+    // Brightness is read by the enumeration, the colour preset on demand; each is asked once.
+    int type = 0, maximum = 0, current = 0;
+    EXPECT_FALSE(ddc().getVcpSync(kOverMaximum, 0x14, type, maximum, current));
+    struct Case {
+        int code;
+        int maximum; // continuous: 100; listed: the highest listed value
+    };
+    for (const Case& c : {Case{0x10, 100}, Case{0x14, 0x0C}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(getVcpOf("over-maximum", c.code).size(), 1u);
+        VMK::VCPInfo entry;
+        ASSERT_TRUE(plugin().cachedVcp(kOverMaximum, c.code, entry));
+        EXPECT_EQ(entry.current, VMK::VCPInfo::kUnknownValue);
+        EXPECT_EQ(entry.maximum, c.maximum);
+        EXPECT_EQ(entry.flags & VMK::VCPInfo::kReadFromMonitor, 0);
+    }
+    const std::vector<test::VcpEvent> preset = vcpEvents.events(L"vcp20");
+    ASSERT_EQ(preset.size(), 1u);
+    EXPECT_EQ(preset[0].current, VMK::VcpEventArgs::kUnknown);
+    EXPECT_EQ(preset[0].maximum, 0x0C);
+
+    // The person sets brightness: the news keeps the range, the monitor takes the value, and
+    // the read-back after the write shows it.
+    vcpEvents.clear();
+    EXPECT_TRUE(ddc().setVcp(kOverMaximum, 0x10, 60, nullptr));
+    const std::vector<test::VcpEvent> news = vcpEvents.events(L"vcp16");
+    ASSERT_FALSE(news.empty());
+    EXPECT_EQ(news[0].current, 60);
+    EXPECT_EQ(news[0].maximum, 100);
+    ASSERT_TRUE(waitUntil([this] { return monitor("over-maximum").feature(0x10)->current == 60; }));
+    Sleep(2000);
+    drainDdcThread();
+    EXPECT_TRUE(ddc().queryVcp(kOverMaximum, 0x10, type, maximum, current));
+    EXPECT_EQ(current, 60);
+    EXPECT_EQ(maximum, 100);
+}
+
+TEST_F(SlowMonitorsTest, FirmwareThatSendsTheNullMessageWhenReadTooSoonStillSpeaksDdcCi)
+{
+    // Windows reads its replies too soon and gets the null message each time: the monitor is
+    // there and busy, not without DDC/CI. Its capabilities tell what it has.
+    EXPECT_EQ(ddcSupport(kSlow), true);
+    EXPECT_TRUE(plugin().hasChannel(kSlow));
+    std::list<int> values;
+    EXPECT_TRUE(ddc().getVcpValues(kSlow, 0x12, values));
+    // Before it concluded, the check asked its version again after longer waits, for two
+    // seconds from its first null message (a check of a silent monitor is over within one).
+    const std::vector<test::Request> versions = getVcpOf("slow", 0xDF);
+    ASSERT_GE(versions.size(), 2u);
+    EXPECT_GE(versions.back().timeMs - versions.front().timeMs, 1500u);
+    EXPECT_LE(versions.back().timeMs - versions.front().timeMs, 3000u);
+}
+
+TEST_F(SlowMonitorsTest, AListedCodeThatNeverRepliesIsGivenUpAfterItsRetries)
+{
+    EXPECT_EQ(ddcSupport(kSilentCodes), true);
+    // Contrast and the input source, read by the enumeration, took every attempt and never
+    // replied; brightness answers.
+    const size_t contrastAsked = getVcpOf("silent-codes", 0x12).size();
+    EXPECT_GE(contrastAsked, 2u);
+    EXPECT_FALSE(getVcpOf("silent-codes", 0x60).empty());
+    int type = 0, maximum = 0, current = 0;
+    EXPECT_TRUE(ddc().getVcpSync(kSilentCodes, 0x10, type, maximum, current));
+    EXPECT_EQ(current, 45);
+    // Asked again, it is not asked again.
+    clearBusLog("silent-codes");
+    EXPECT_FALSE(ddc().getVcpSync(kSilentCodes, 0x12, type, maximum, current));
+    EXPECT_FALSE(ddc().getVcpSync(kSilentCodes, 0x60, type, maximum, current));
+    EXPECT_TRUE(requests("silent-codes").empty());
+}
+
+} // namespace
