@@ -39,4 +39,47 @@ void DdcPendingWrites::settle(int code, const DdcWriteRequest& request)
         newest_.erase(entry);
 }
 
+void DdcPendingWrites::holdWritesTo(int display)
+{
+    MapLock::Guard guard(lock_);
+    held_.try_emplace(display);
+}
+
+bool DdcPendingWrites::holdsWritesTo(int display) const
+{
+    MapLock::Guard guard(lock_);
+    return held_.count(display) > 0;
+}
+
+bool DdcPendingWrites::hold(int code, const DdcWriteRequest& request)
+{
+    MapLock::Guard guard(lock_);
+    const auto found = held_.find(request.display);
+    if (found == held_.end())
+        return false;
+    Held& held = found->second;
+    const auto [entry, inserted] = held.newest.try_emplace(code, request);
+    if (inserted) {
+        held.order.push_back(code);
+        return true;
+    }
+    std::optional<VCPInfo> monitorHad = std::move(entry->second.before);
+    entry->second = request;
+    entry->second.before = std::move(monitorHad);
+    return true;
+}
+
+std::vector<std::pair<int, DdcWriteRequest>> DdcPendingWrites::release(int display)
+{
+    MapLock::Guard guard(lock_);
+    std::vector<std::pair<int, DdcWriteRequest>> writes;
+    const auto found = held_.find(display);
+    if (found == held_.end())
+        return writes;
+    for (const int code : found->second.order)
+        writes.emplace_back(code, found->second.newest.at(code));
+    held_.erase(found);
+    return writes;
+}
+
 } // namespace VMK
