@@ -57,27 +57,20 @@ bool DdcPendingWrites::hold(int code, const DdcWriteRequest& request)
     const auto found = held_.find(request.display);
     if (found == held_.end())
         return false;
-    Held& held = found->second;
-    const auto [entry, inserted] = held.newest.try_emplace(code, request);
-    if (inserted) {
-        held.order.push_back(code);
-        return true;
-    }
-    std::optional<VCPInfo> monitorHad = std::move(entry->second.before);
-    entry->second = request;
-    entry->second.before = std::move(monitorHad);
+    DdcWriteRequest newest = request;
+    if (const DdcWriteRequest* earlier = found->second.find(code))
+        newest.before = earlier->before;
+    found->second.keep(code, std::move(newest));
     return true;
 }
 
 std::vector<std::pair<int, DdcWriteRequest>> DdcPendingWrites::release(int display)
 {
     MapLock::Guard guard(lock_);
-    std::vector<std::pair<int, DdcWriteRequest>> writes;
     const auto found = held_.find(display);
     if (found == held_.end())
-        return writes;
-    for (const int code : found->second.order)
-        writes.emplace_back(code, found->second.newest.at(code));
+        return {};
+    std::vector<std::pair<int, DdcWriteRequest>> writes = found->second.inOrder();
     held_.erase(found);
     return writes;
 }

@@ -10,6 +10,7 @@
 // of each code is kept, and the plug-in sends them once the monitor answers again, or refuses
 // them when it does not answer in time. Nothing waits for such a monitor on the one DDC thread.
 #include "DdcWriteRequest.h"
+#include "NewestPerCode.h"
 
 #include <MapLock.h>
 
@@ -44,14 +45,9 @@ public:
 private:
     static uint64_t keyOf(int display, int code) noexcept;
 
-    struct Held {
-        std::vector<int> order;                 // codes in the order they first came
-        std::map<int, DdcWriteRequest> newest;  // code -> newest request
-    };
-
     mutable MapLock lock_;               // guards newest_ and held_
     std::map<uint64_t, int> newest_;     // (display, code) -> sequence number of the newest write
-    std::map<int, Held> held_;           // display -> writes held while its monitor is busy
+    std::map<int, NewestPerCode<DdcWriteRequest>> held_; // display -> writes held while its monitor is busy
 };
 
 } // namespace VMK
