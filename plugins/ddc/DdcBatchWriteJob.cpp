@@ -1,6 +1,6 @@
 #include "DdcBatchWriteJob.h"
 
-#include "IMccs.h"
+#include "DdcSendWrite.h"
 
 #include <algorithm>
 
@@ -10,16 +10,9 @@ WorkResult DdcBatchWriteJob::run(WorkOperation*)
 {
     bool everyWrite = true;
     for (const DdcWriteRequest& write : m_writes) {
-        if (m_pending && m_pending->overtaken(m_code, write))
-            continue;
-        const bool written = m_mccs->setVcp(write.display, m_code, write.value);
-        if (m_pending)
-            m_pending->settle(m_code, write);
-        if (written)
-            continue;
-        everyWrite = false;
-        if (m_refused)
-            m_refused(m_code, write);
+        const DdcWriteOutcome outcome = sendWrite(*m_mccs, m_code, write, m_pending.get(), m_refused);
+        if (outcome == DdcWriteOutcome::Held || outcome == DdcWriteOutcome::Refused)
+            everyWrite = false;
     }
     return WorkResult::of(everyWrite);
 }

@@ -25,7 +25,8 @@ public:
     {
     }
 
-    // Writes in list order; a bool result: whether every monitor that was written took its value.
+    // Writes in list order; a bool result: whether every monitor that was written took its value
+    // (a value held for a busy monitor is not taken yet).
     WorkResult run(WorkOperation* operation) override;
     void cancel() override {}
     bool isSame(IVMKJob* next) override;

@@ -322,10 +322,15 @@ bool DdcChannel::checkDdcSupport()
     return false;
 }
 
+bool DdcChannel::makesMonitorBusy(int code) noexcept
+{
+    return code == kRestoreFactoryDefaults || code == kRestoreColourDefaults || code == kAutoSetup ||
+           code == kInputSource;
+}
+
 DWORD DdcChannel::delayAfter(int code, bool isWrite, int)
 {
-    if (isWrite && (code == kRestoreFactoryDefaults || code == kRestoreColourDefaults || code == kAutoSetup ||
-                    code == kInputSource))
+    if (isWrite && makesMonitorBusy(code))
         return 0xFFFFFFFF;
     return kTransactionGapMs;
 }

@@ -82,6 +82,9 @@ public:
     virtual bool checkDdcSupport();
     // The delay the next transaction waits after this one.
     virtual DWORD delayAfter(int code, bool isWrite, int value);
+    // Whether a write of the code keeps the monitor from answering for a while: restore factory
+    // or colour defaults, auto setup, an input switch.
+    static bool makesMonitorBusy(int code) noexcept;
     // Polls the MCCS version (the brightness, for a monitor that does not send its version)
     // until the monitor answers, at most kMonitorPolls times.
     virtual void waitForMonitor(DWORD delay);

@@ -19,12 +19,10 @@ bool DdcDisplayStates::isEnumerating(int display) const
 std::vector<std::pair<int, int>> DdcDisplayStates::finishEnumeration(int display)
 {
     MapLock::Guard guard(lock_);
-    std::vector<std::pair<int, int>> writes;
     const auto found = enumerating_.find(display);
     if (found == enumerating_.end())
-        return writes;
-    for (const int code : found->second.order)
-        writes.emplace_back(code, found->second.newest.at(code));
+        return {};
+    std::vector<std::pair<int, int>> writes = found->second.inOrder();
     enumerating_.erase(found);
     return writes;
 }
@@ -35,9 +33,7 @@ bool DdcDisplayStates::keepWrite(int display, int code, int value)
     const auto found = enumerating_.find(display);
     if (found == enumerating_.end())
         return false;
-    Kept& kept = found->second;
-    if (kept.newest.insert_or_assign(code, value).second)
-        kept.order.push_back(code);
+    found->second.keep(code, value);
     return true;
 }
 

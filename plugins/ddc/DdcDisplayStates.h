@@ -5,6 +5,8 @@
 // without DDC/CI, when it may be looked at again. Such a display is looked at when it is next
 // addressed, at most once per back-off, which doubles with each look that finds nothing, so a
 // monitor that truly has no DDC/CI costs the others almost nothing. Any thread.
+#include "NewestPerCode.h"
+
 #include <MapLock.h>
 
 #include <windows.h>
@@ -46,17 +48,13 @@ public:
     void keepOnly(const std::set<int>& displays);
 
 private:
-    struct Kept {
-        std::vector<int> order;        // codes in the order they first came
-        std::map<int, int> newest;     // code -> newest value
-    };
     struct Looks {
         ULONGLONG dueTick = 0;         // no look before
         ULONGLONG backOffMs = kFirstLookAfterMs; // the wait after the next look
     };
 
     mutable MapLock lock_;
-    std::map<int, Kept> enumerating_;  // displays being enumerated, with their kept writes
+    std::map<int, NewestPerCode<int>> enumerating_; // displays being enumerated, with their kept writes
     std::map<int, Looks> withoutDdcCi_;
 };
 

@@ -3,9 +3,13 @@
 #include "CurrentSdkApi.h"
 #include "DdcChannel.h"
 #include "DdcEnumerateJob.h"
+#include "DdcReadJob.h"
+#include "DdcResultParse.h"
+#include "DdcSendWrite.h"
 #include "DdcSupportEventArgs.h"
 #include "DdcWriteRefusedEventArgs.h"
 #include "DdcTimers.h"
+#include "DdcWriteJob.h"
 #include "VcpEventArgs.h"
 #include "SDKVistaDrv.h"
 #include "VCPSequence.h"
@@ -40,6 +44,10 @@ constexpr uint64_t kEnumerateWaitingKey = 0;
 uint64_t readBackKey(int display, int code)
 {
     return uint64_t{1} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
+}
+uint64_t busyMonitorKey(int display)
+{
+    return uint64_t{2} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8;
 }
 
 // The power broadcast's events after which a monitor may answer again.
@@ -242,10 +250,86 @@ void DdcPlugin::scheduleReadBack(int display, int code)
     if (getResetValue(display, code, reset))
         return;
     m_timers->schedule(readBackKey(display, code), kReadBackAfterMs, [this, display, code] {
-        int type = 0, maximum = 0, current = 0;
-        std::shared_ptr<WorkOperation> token;
-        getVcp(display, code, type, maximum, current, &token, IVMKThread::kPostNormal);
+        int ready = display;
+        if (admits(ready))
+            postRead(display, code, nullptr, IVMKThread::kPostNormal,
+                     [this](int sequence, const WorkResult& result) { onReadBack(sequence, result); });
     });
+}
+
+void DdcPlugin::onReadBack(int sequence, const WorkResult& result)
+{
+    DdcReadResult read;
+    if (!parseDdcResult(result, read) || !read.answered)
+        return;
+    const std::pair<int, int> key{read.display, read.code};
+    VCPInfo asked;
+    int sentOnceMore = 0;
+    // Only a value written before the read was asked for; a newer write has its own read-back. A
+    // write that makes the monitor busy acts (an input switch, auto setup): it is not repeated.
+    if (m_cache.find(read.display, read.code, asked) && VCPCache::isNewer(sequence, asked.sequence) &&
+        asked.current != read.current && !DdcChannel::makesMonitorBusy(read.code) &&
+        !(m_sentOnceMore.get(key, sentOnceMore) && sentOnceMore == asked.sequence)) {
+        sendOnceMore(read.display, read.code, asked.current);
+        return;
+    }
+    m_sentOnceMore.erase(key);
+    updateAndPublish(read.display, read.code, read.type, read.maximum, read.current, sequence);
+}
+
+void DdcPlugin::sendOnceMore(int display, int code, int value)
+{
+    DebugPrint(L"DdcPlugin: display 0x%x does not hold VCP 0x%02X = %d; it is sent once more\n", display, code, value);
+    bool changed = false;
+    const DdcWriteRequest request = writeToCache(display, code, value, changed);
+    m_sentOnceMore.set({display, code}, request.sequence);
+    auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request, refusalHandler(),
+                                             m_pendingWrites);
+    postAndAnnounce(code, job, nullptr, {request}, {});
+}
+
+void DdcPlugin::watchBusyMonitor(int display, int code)
+{
+    m_pendingWrites->holdWritesTo(display);
+    scheduleBusyQuestion(display, code, GetTickCount64(), getChannel(display, false));
+}
+
+void DdcPlugin::scheduleBusyQuestion(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel)
+{
+    m_timers->schedule(busyMonitorKey(display), kBusyAskEveryMs, [this, display, code, since, channel] {
+        std::shared_ptr<IVMKJob> ask =
+            std::make_shared<MemberFuncJob_T4<DdcPlugin, int, int, ULONGLONG, std::shared_ptr<IDdcChannel>>>(
+                0, &DdcPlugin::askBusyMonitor, this, display, code, since, channel);
+        // Behind the other monitors' reads and writes.
+        postOnDdcThread(std::move(ask), nullptr, IVMKThread::kPostNormal);
+    });
+}
+
+void DdcPlugin::askBusyMonitor(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel)
+{
+    // Released meanwhile: the display was found anew and its enumeration took the held writes.
+    if (!m_pendingWrites->holdsWritesTo(display))
+        return;
+    std::shared_ptr<IDdcChannel> current;
+    const bool stillThere = m_channels.get(display, current) && current == channel;
+    if (stillThere && channel->showsDdcCiNow()) {
+        // Another busy write among them holds the rest again.
+        for (const auto& [held, request] : m_pendingWrites->release(display))
+            sendWrite(static_cast<IMccs&>(*this), held, request, m_pendingWrites.get(), refusalHandler());
+        scheduleReadBack(display, code);
+        return;
+    }
+    if (stillThere && GetTickCount64() - since < kBusyBoundMs) {
+        scheduleBusyQuestion(display, code, since, channel);
+        return;
+    }
+    DebugPrint(L"DdcPlugin: display 0x%x does not answer again after VCP 0x%02X; its held writes are refused\n",
+               display, code);
+    // Not read: the monitor does not answer. It holds what it had before them.
+    for (const auto& [held, request] : m_pendingWrites->release(display)) {
+        tellRefused(held, request);
+        takeBack(held, request, request.before ? &*request.before : nullptr);
+    }
 }
 
 void DdcPlugin::onUnsupportedAnswer(int display, int code)
@@ -394,6 +478,9 @@ void DdcPlugin::enumerateOne(const DisplayInfo& record, bool stepwise)
 {
     const int display = record.displayId;
     m_states.beginEnumeration(display);
+    // A monitor found anew is not waited for: what was held for it waits for its enumeration.
+    for (const auto& [code, request] : m_pendingWrites->release(display))
+        m_states.keepWrite(display, code, request.value);
     std::shared_ptr<IDdcChannel> channel = createChannel(display);
     if (channel)
         m_channels.set(display, channel);
@@ -657,7 +744,7 @@ bool DdcPlugin::postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<Wo
 std::shared_ptr<IDdcChannel> DdcPlugin::channelOnDdcThread(int display)
 {
     display = resolve(display);
-    if (!hasChannel(display) || !isDdcThread(display))
+    if (!hasChannel(display) || !isDdcThread(display) || m_pendingWrites->holdsWritesTo(display))
         return nullptr;
     return getChannel(display, false);
 }
@@ -679,6 +766,11 @@ bool DdcPlugin::setVcp(int display, int code, int value)
     std::shared_ptr<IDdcChannel> channel = channelOnDdcThread(display);
     if (!channel || !channel->setVcp(code, value))
         return false;
+    // Waited for without holding up the other monitors; it is read back once it answers.
+    if (DdcChannel::makesMonitorBusy(code)) {
+        watchBusyMonitor(channel->getDisplay(), code);
+        return true;
+    }
     // A monitor may take the write and ignore it: once its burst has settled, the value is read back.
     scheduleReadBack(channel->getDisplay(), code);
     return true;

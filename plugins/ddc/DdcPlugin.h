@@ -11,10 +11,18 @@
 // found without DDC/CI is looked at again when it is next addressed, with a back-off, and at
 // once after the PC resumed or its display came on; a changed answer is published as
 // "DdcSupportChanged". A write the monitor took is read back once its burst of writes has
-// settled, so a value the monitor silently ignored is corrected; one it did not take is
-// published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
+// settled; when the monitor holds another value than the last one asked for, that value is sent
+// once more (a monitor may ignore a write that comes too soon after the one before), and the
+// next read-back is believed. A write the monitor did not take is published as
+// "ddc_write_refused" (DdcWriteRefusedEventArgs).
+//
+// After a write that keeps a monitor from answering for a while (an input switch, a reset) the
+// writes to that monitor are held, the newest of each code, and its reads answer nothing, while
+// the other monitors go on; it is asked now and then whether it answers again, and then takes
+// the held writes. Held writes it has not taken within kBusyBoundMs are refused as above.
 #include "DdcDisplayStates.h"
 #include "DdcEventGate.h"
+#include "DdcJobBase.h"
 #include "DdcPendingWrites.h"
 #include "DdcReadResult.h"
 #include "DdcWriteRequest.h"
@@ -37,6 +45,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace VMK {
@@ -58,6 +67,10 @@ public:
     static constexpr DWORD kReadBackAfterMs = 1500;
     // The maximum of a continuous control whose monitor never told one.
     static constexpr int kAssumedMaximum = 100;
+    // How often a monitor busy after a write is asked whether it answers again, and how long
+    // after the write its held writes are given up.
+    static constexpr DWORD kBusyAskEveryMs = 500;
+    static constexpr ULONGLONG kBusyBoundMs = 10000;
 
     explicit DdcPlugin(IProduct* product);
     // Stops the DDC thread, deletes the channels and the back end.
@@ -275,9 +288,27 @@ private:
     void lookAgain(int display);
     // Reads the code back once no write of it has come for kReadBackAfterMs.
     void scheduleReadBack(int display, int code);
+    // Posts a read of the code on the DDC thread whose result goes to `callback`.
+    bool postRead(int display, int code, std::shared_ptr<WorkOperation>* token, int mode, DdcJobCallback callback);
+    // A read-back's answer: when the monitor holds another value than the cache's last written
+    // one, that value is sent once more; else, and after that one more time, the monitor is believed.
+    void onReadBack(int sequence, const WorkResult& result);
+    // Writes the value once more, as the read-back after it will know.
+    void sendOnceMore(int display, int code, int value);
+    // The display's monitor is busy after a write of `code`: its writes are held, and it is asked
+    // whether it answers again every kBusyAskEveryMs.
+    void watchBusyMonitor(int display, int code);
+    // Schedules the next question to the busy monitor; `since`: when it turned busy, `channel`:
+    // the channel it was busy on.
+    void scheduleBusyQuestion(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel);
+    // On the DDC thread: the monitor answers, and takes its held writes; or it is given up, and
+    // they are refused; or it is asked again later.
+    void askBusyMonitor(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel);
+    // Tells the listeners that the monitor did not take the request's value.
+    void tellRefused(int code, const DdcWriteRequest& request);
     void closeChannels();
     // The display's channel when the caller may use it: the DDC thread of a running plug-in,
-    // and a channel that speaks DDC/CI; else null.
+    // a channel that speaks DDC/CI and a monitor that is not busy; else null.
     std::shared_ptr<IDdcChannel> channelOnDdcThread(int display);
 
     VCPCache m_cache;                     // the last known value of every code of every display
@@ -299,6 +330,8 @@ private:
     // The latest read of each display, code and queue that refresh() posted, while it may still
     // wait in the DDC thread's queue: a read-back asked again before it ran replaces it.
     std::map<std::tuple<int, int, int>, std::weak_ptr<WorkOperation>> m_readBacks;
+    // Display and code -> the sequence number of the value the read-back sent once more; DDC thread.
+    LockedMap<std::pair<int, int>, int> m_sentOnceMore;
     DdcDisplayStates m_states;            // enumerating, kept writes, looks at displays without DDC/CI
     std::shared_ptr<DdcTimers> m_timers;  // the delayed enumerations and read-backs
     MapLock m_enumerationLock;            // guards the two fields below

@@ -66,11 +66,7 @@ bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& curr
     const bool readWithinThePost = isDdcThread(display);
     int knownType = 0, knownMaximum = 0, knownCurrent = 0;
     m_cache.lookup(display, code, knownType, knownMaximum, knownCurrent);
-    const int sequence = nextVcpSequence();
-    auto job = std::make_shared<DdcReadJob>(
-        static_cast<IMccs*>(this), display, [this](int read, const WorkResult& result) { onRead(read, result); },
-        sequence, code);
-    if (!postOnDdcThread(job, token, mode))
+    if (!postRead(display, code, token, mode, [this](int read, const WorkResult& result) { onRead(read, result); }))
         return false;
     if (readWithinThePost)
         m_cache.lookup(display, code, knownType, knownMaximum, knownCurrent);
@@ -78,6 +74,14 @@ bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& curr
     maximum = knownMaximum;
     current = knownCurrent;
     return true;
+}
+
+bool DdcPlugin::postRead(int display, int code, std::shared_ptr<WorkOperation>* token, int mode,
+                         DdcJobCallback callback)
+{
+    const int sequence = nextVcpSequence();
+    auto job = std::make_shared<DdcReadJob>(static_cast<IMccs*>(this), display, std::move(callback), sequence, code);
+    return postOnDdcThread(job, token, mode);
 }
 
 bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& current,
@@ -337,12 +341,17 @@ DdcWriteRefused DdcPlugin::refusalHandler()
     };
 }
 
-void DdcPlugin::onWriteRefused(int code, const DdcWriteRequest& request)
+void DdcPlugin::tellRefused(int code, const DdcWriteRequest& request)
 {
     DebugPrint(L"DdcPlugin: display 0x%x did not take VCP 0x%02X = %d\n", request.display, code, request.value);
     // Whoever shows the value tells the person that the monitor did not take it.
     DdcWriteRefusedEventArgs refused(request.display, code, request.value);
     m_gate->fireDataEvent(kDdcPluginId, &refused);
+}
+
+void DdcPlugin::onWriteRefused(int code, const DdcWriteRequest& request)
+{
+    tellRefused(code, request);
     if (request.sequence == 0)
         return;
     // The monitor knows best what it holds now; the value before the write is the fallback.

@@ -1,19 +1,16 @@
 #include "DdcWriteJob.h"
 
-#include "IMccs.h"
+#include "DdcSendWrite.h"
 
 namespace VMK {
 
 WorkResult DdcWriteJob::run(WorkOperation*)
 {
-    if (m_pending && m_pending->overtaken(code(), m_request))
+    const DdcWriteOutcome outcome = sendWrite(*mccs(), code(), m_request, m_pending.get(), m_refused);
+    if (outcome == DdcWriteOutcome::Overtaken)
         return WorkResult(WorkResult::kStatusCancelled);
-    const bool written = mccs()->setVcp(display(), code(), m_request.value);
-    if (m_pending)
-        m_pending->settle(code(), m_request);
-    if (!written && m_refused)
-        m_refused(code(), m_request);
-    return WorkResult::of(written);
+    // A held value is not written yet.
+    return WorkResult::of(outcome == DdcWriteOutcome::Written);
 }
 
 bool DdcWriteJob::isSame(IVMKJob* next)

@@ -20,8 +20,8 @@ public:
     {
     }
 
-    // A bool result: whether the monitor took the value; a cancelled result when a newer
-    // queued write replaced it and nothing was sent.
+    // A bool result: whether the monitor took the value (false while it is held for a busy
+    // monitor); a cancelled result when a newer queued write replaced it and nothing was sent.
     WorkResult run(WorkOperation* operation) override;
     void cancel() override {}
     bool isSame(IVMKJob* next) override;

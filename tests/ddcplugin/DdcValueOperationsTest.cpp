@@ -324,11 +324,16 @@ TEST_F(ValueTest, ResetsWriteOnlyCodesThatHaveAResetValue)
     EXPECT_TRUE(ddc().reset(kLeft, colour));
     std::list<int> everything;
     EXPECT_TRUE(ddc().reset(kLeft, everything));
-    drainDdcThread();
     std::vector<std::vector<uint8_t>> writes;
-    for (const auto& request : requests("left"))
-        if (request.opcode == 0x03)
-            writes.push_back(request.data);
+    // The factory reset waits until the monitor answers again after the colour reset.
+    ASSERT_TRUE(waitUntil([&] {
+        writes.clear();
+        for (const auto& request : requests("left"))
+            if (request.opcode == 0x03)
+                writes.push_back(request.data);
+        return writes.size() >= 2;
+    }));
+    drainDdcThread();
     EXPECT_EQ(writes, (std::vector<std::vector<uint8_t>>{{0x08, 0x00, 0x01}, {0x04, 0x00, 0x01}}));
 
     std::list<int> displays{kLeft, kRight, kMute};

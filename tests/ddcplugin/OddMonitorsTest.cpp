@@ -1,9 +1,10 @@
 // The program's DDC/CI plug-in on monitors that answer in the odd ways real ones do
 // (sim/machines/odd-monitors.xml): versions above their maximum, listed codes answered as
-// unsupported, writes ignored when they come too soon.
+// unsupported, writes ignored when they come too soon and sent once more.
 #include "DdcPluginFixture.h"
 #include "support/BrandDesk.h"
 
+#include <algorithm>
 #include <list>
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(OddMonitorsTest, AnUnsupportedAnswerIsTakenAtOnceAndTheCodeShowsAsNotSupp
     EXPECT_EQ(unknown[0].current, VMK::VcpEventArgs::kUnknown);
 }
 
-TEST_F(OddMonitorsTest, AWriteTheMonitorIgnoredIsCorrectedOnceTheBurstSettles)
+TEST_F(OddMonitorsTest, AWriteTheMonitorIgnoredIsSentOnceMoreOnceTheBurstSettles)
 {
     readIntoCache(kDropping, 0x10);
     clearBusLog("dropping");
@@ -82,27 +83,36 @@ TEST_F(OddMonitorsTest, AWriteTheMonitorIgnoredIsCorrectedOnceTheBurstSettles)
         EXPECT_TRUE(ddc().setVcp(kDropping, 0x10, value, nullptr));
         Sleep(100);
     }
-    ASSERT_TRUE(waitUntil([&] { return !getVcpOf("dropping", 0x10).empty(); }));
+    // Read back after the last write, then once more after the value sent again.
+    ASSERT_TRUE(waitUntil([&] { return getVcpOf("dropping", 0x10).size() >= 2; }));
     drainDdcThread();
     const std::vector<std::pair<int, int>> sent = setVcpOf("dropping", 0x10);
-    ASSERT_GE(sent.size(), 2u);
-    const int held = sent.front().second;
-    EXPECT_EQ(monitor("dropping").feature(0x10)->current, held);
-    EXPECT_NE(held, 60);
-    // Read back once, after the last write: the cache and the listeners have what it holds.
-    const std::vector<test::Request> reads = getVcpOf("dropping", 0x10);
-    ASSERT_EQ(reads.size(), 1u);
-    uint64_t lastWriteMs = 0;
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_NE(sent.front().second, 60);
+    // The burst ended with 60; the monitor held its first value, so 60 went once more and was taken.
+    EXPECT_EQ(sent[sent.size() - 2].second, 60);
+    EXPECT_EQ(sent.back().second, 60);
+    EXPECT_EQ(monitor("dropping").feature(0x10)->current, 60);
+    std::vector<uint64_t> writesMs;
     for (const test::Request& request : requests("dropping"))
         if (request.opcode == 0x03)
-            lastWriteMs = request.timeMs;
-    EXPECT_GE(reads[0].timeMs - lastWriteMs, 1500u);
+            writesMs.push_back(request.timeMs);
+    const std::vector<test::Request> reads = getVcpOf("dropping", 0x10);
+    ASSERT_EQ(reads.size(), 2u);
+    // Each read comes once no write has come for 1.5 s; the value goes again after the first.
+    EXPECT_GE(reads[0].timeMs - writesMs[writesMs.size() - 2], 1500u);
+    EXPECT_GT(writesMs.back(), reads[0].timeMs);
+    EXPECT_GE(reads[1].timeMs - writesMs.back(), 1500u);
     VMK::VCPInfo entry;
     ASSERT_TRUE(plugin().cachedVcp(kDropping, 0x10, entry));
-    EXPECT_EQ(entry.current, held);
+    EXPECT_EQ(entry.current, 60);
+    // The page never went back to the value the monitor held for a while.
     const std::vector<test::VcpEvent> events = vcpEvents.events(L"vcp16");
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().current, held);
+    EXPECT_EQ(events.back().current, 60);
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
+                             [&](const test::VcpEvent& event) { return event.current == sent.front().second &&
+                                                                      event.timeMs > writesMs[writesMs.size() - 2]; }));
 }
 
 } // namespace

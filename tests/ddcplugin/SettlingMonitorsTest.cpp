@@ -1,0 +1,188 @@
+// The program's DDC/CI plug-in on monitors that need time after a write
+// (sim/machines/settling-monitors.xml): one that answers nothing for a while after an input switch,
+// and ones that ignore a write that comes too soon after the one before.
+#include "DdcPluginFixture.h"
+#include "support/BrandDesk.h"
+
+#include <DdcWriteRefusedEventArgs.h>
+
+#include <algorithm>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int kSwitching = 0x10001;
+constexpr int kNeighbour = 0x10002;
+constexpr int kSlowSwitching = 0x10003;
+constexpr int kHasty = 0x10004;
+constexpr int kStubborn = 0x10005;
+
+constexpr int kBrightness = 0x10;
+constexpr int kInputSource = 0x60;
+constexpr int kOtherInput = 0x11;
+
+// Every "ddc_write_refused" of plug-in 2, as (display, code, value, machine time).
+class RefusedWriteLog : public VMK::IDataEvent {
+public:
+    void onDataEvent(int id, VMK::DataEventArgs* args) override
+    {
+        const auto* refused = dynamic_cast<const VMK::DdcWriteRefusedEventArgs*>(args);
+        if (id != VMK::kDdcPluginId || refused == nullptr)
+            return;
+        std::lock_guard lock(mutex_);
+        events_.emplace_back(refused->display, refused->code, refused->value, sim::Machine::current().clock().nowMs());
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    std::vector<std::tuple<int, int, int, uint64_t>> events() const
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::tuple<int, int, int, uint64_t>> events_;
+};
+
+class SettlingMonitorsTest : public test::DdcPluginTest {
+protected:
+    SettlingMonitorsTest() : DdcPluginTest(test::shippedMachine("settling-monitors"))
+    {
+        clock().setStepped(true);
+        startProduct();
+        product().addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusedWrites);
+    }
+    ~SettlingMonitorsTest() override
+    {
+        product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusedWrites);
+    }
+
+    // When the monitor's bus saw the first Set VCP of the code.
+    uint64_t firstWriteMs(const std::string& id, int code)
+    {
+        for (const test::Request& request : requests(id))
+            if (request.opcode == 0x03 && !request.data.empty() && request.data[0] == code)
+                return request.timeMs;
+        ADD_FAILURE() << id << " saw no write of VCP " << code;
+        return 0;
+    }
+    int monitorHolds(const std::string& id, int code) { return monitor(id).feature(static_cast<uint8_t>(code))->current; }
+
+    RefusedWriteLog refusedWrites;
+};
+
+TEST_F(SettlingMonitorsTest, SettingsAfterAnInputSwitchLandOnceTheMonitorAnswersWhileItsNeighbourIsNotHeldUp)
+{
+    readIntoCache(kSwitching, kBrightness);
+    clearBusLog("switching");
+    clearBusLog("neighbour");
+    ASSERT_TRUE(ddc().setVcp(kSwitching, kInputSource, kOtherInput, nullptr));
+    Sleep(230);
+    // Brightness moved twice while the monitor switches: the newer value is the one it gets.
+    EXPECT_TRUE(ddc().setVcp(kSwitching, kBrightness, 60, nullptr));
+    Sleep(100);
+    EXPECT_TRUE(ddc().setVcp(kSwitching, kBrightness, 45, nullptr));
+    const uint64_t neighbourAskedMs = clock().nowMs();
+    EXPECT_TRUE(ddc().setVcp(kNeighbour, kBrightness, 30, nullptr));
+
+    // The neighbour is written at once, not after the switching monitor.
+    ASSERT_TRUE(waitUntil([&] { return monitorHolds("neighbour", kBrightness) == 30; }));
+    EXPECT_LE(firstWriteMs("neighbour", kBrightness), neighbourAskedMs + 300);
+
+    ASSERT_TRUE(waitUntil([&] { return monitorHolds("switching", kBrightness) == 45; }));
+    drainDdcThread();
+    const uint64_t switchedMs = firstWriteMs("switching", kInputSource);
+    EXPECT_EQ(monitorHolds("switching", kInputSource), kOtherInput);
+    // Sent once, after the 3 s the monitor needs, and not long after it answers again.
+    EXPECT_EQ(setVcpOf("switching", kBrightness), (std::vector<std::pair<int, int>>{{kBrightness, 45}}));
+    const uint64_t landedMs = firstWriteMs("switching", kBrightness);
+    EXPECT_GE(landedMs, switchedMs + 3000);
+    EXPECT_LE(landedMs, switchedMs + 4000);
+    EXPECT_TRUE(refusedWrites.events().empty());
+    const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
+    const auto last = std::find_if(shown.rbegin(), shown.rend(), [](const test::VcpEvent& event) {
+        return event.display == kSwitching;
+    });
+    ASSERT_NE(last, shown.rend());
+    EXPECT_EQ(last->current, 45);
+}
+
+TEST_F(SettlingMonitorsTest, AHeldSettingIsRefusedAndToldWhenTheMonitorStaysBusyPastTheBound)
+{
+    readIntoCache(kSlowSwitching, kBrightness);
+    clearBusLog("slow-switching");
+    ASSERT_TRUE(ddc().setVcp(kSlowSwitching, kInputSource, kOtherInput, nullptr));
+    Sleep(230);
+    vcpEvents.clear();
+    // Two values held: the newer is the one refused, and the page gets back what the monitor had
+    // before both.
+    EXPECT_TRUE(ddc().setVcp(kSlowSwitching, kBrightness, 60, nullptr));
+    Sleep(100);
+    EXPECT_TRUE(ddc().setVcp(kSlowSwitching, kBrightness, 45, nullptr));
+
+    ASSERT_TRUE(waitUntil([&] { return !refusedWrites.events().empty(); }));
+    const uint64_t switchedMs = firstWriteMs("slow-switching", kInputSource);
+    const std::vector<std::tuple<int, int, int, uint64_t>> refused = refusedWrites.events();
+    ASSERT_EQ(refused.size(), 1u);
+    const auto [display, code, value, toldMs] = refused[0];
+    EXPECT_EQ(std::make_tuple(display, code, value), std::make_tuple(kSlowSwitching, kBrightness, 45));
+    EXPECT_GE(toldMs, switchedMs + 10000);
+    EXPECT_LE(toldMs, switchedMs + 11000);
+    // Never sent; the page is given back the value the monitor still has.
+    EXPECT_TRUE(setVcpOf("slow-switching", kBrightness).empty());
+    EXPECT_EQ(monitorHolds("slow-switching", kBrightness), 40);
+    const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().display, kSlowSwitching);
+    EXPECT_EQ(shown.back().current, 40);
+
+    // Given up is not shut out: once it answers, a new setting lands.
+    Sleep(static_cast<DWORD>(switchedMs + 15500 - clock().nowMs()));
+    EXPECT_TRUE(ddc().setVcp(kSlowSwitching, kBrightness, 55, nullptr));
+    EXPECT_TRUE(waitUntil([&] { return monitorHolds("slow-switching", kBrightness) == 55; }));
+}
+
+TEST_F(SettlingMonitorsTest, TheLastValueOfADragIsSentOnceMoreWhenTheMonitorHoldsAnother)
+{
+    struct Case {
+        const char* monitor;
+        int display;
+        int holds; // what the monitor ends with, and the page shows
+    };
+    const Case cases[] = {
+        // Ignores 50 and 30 as they come within a second of 70; takes 30 when it comes again.
+        {"hasty", kHasty, 30},
+        // Ignores the second 30 as well: then the monitor is believed.
+        {"stubborn", kStubborn, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        readIntoCache(c.display, kBrightness);
+        clearBusLog(c.monitor);
+        vcpEvents.clear();
+        // Each value reaches the monitor within a second of the first.
+        for (const int value : {70, 50, 30}) {
+            EXPECT_TRUE(ddc().setVcp(c.display, kBrightness, value, nullptr));
+            Sleep(300);
+        }
+        // The read-back after the burst, the value sent once more, and the read-back after it.
+        ASSERT_TRUE(waitUntil([&] { return getVcpOf(c.monitor, kBrightness).size() >= 2; }));
+        Sleep(5000);
+        drainDdcThread();
+        EXPECT_EQ(setVcpOf(c.monitor, kBrightness),
+                  (std::vector<std::pair<int, int>>{{kBrightness, 70}, {kBrightness, 50}, {kBrightness, 30},
+                                                    {kBrightness, 30}}));
+        EXPECT_EQ(getVcpOf(c.monitor, kBrightness).size(), 2u);
+        EXPECT_EQ(monitorHolds(c.monitor, kBrightness), c.holds);
+        VMK::VCPInfo entry;
+        ASSERT_TRUE(plugin().cachedVcp(c.display, kBrightness, entry));
+        EXPECT_EQ(entry.current, c.holds);
+        const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().current, c.holds);
+    }
+}
+
+} // namespace
