@@ -89,6 +89,9 @@ class FileDialogPageTest : public BrowserTest {
 protected:
     ~FileDialogPageTest() override
     {
+        // A file dialog the page failed to answer would hold the dialog's thread for good.
+        for (const sim::FileDialogRecord& open : machine().component<sim::FileDialogs>().openDialogs())
+            PostMessageW(reinterpret_cast<HWND>(static_cast<uintptr_t>(open.window)), WM_CLOSE, 0, 0);
         if (dialogWindow_)
             PostMessageW(dialogWindow_, WM_CLOSE, 0, 0);
         if (dialogThread_.joinable())
