@@ -14,6 +14,8 @@ public:
     {
         return OpenPageWindow(handOff) ? Opened::browserStarted : Opened::failed;
     }
+    // The message box comes in front of the person's windows.
+    bool tellPageLate(const std::wstring&) override { return false; }
     void remove(const std::wstring& handOff) override { RemoveHandOffFile(handOff); }
 };
 

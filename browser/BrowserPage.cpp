@@ -271,11 +271,8 @@ bool BrowserPage::openWindow()
     return true;
 }
 
-bool BrowserPage::tellPageMissing(const std::wstring& why)
+std::optional<std::wstring> BrowserPage::unspentHandOff()
 {
-    KillTimer(m_window, kConnectTimer);
-    m_connectWatch = false;
-    std::wstring text = why;
     // The key of the last hand-off is unspent while no page connected: its file still opens the page.
     std::optional<std::wstring> handOff = m_handOffs.empty() ? std::nullopt : std::optional(m_handOffs.back());
     if (!handOff && m_opening && !m_pagePath.empty()) {
@@ -283,6 +280,15 @@ bool BrowserPage::tellPageMissing(const std::wstring& why)
         if (handOff)
             m_handOffs.push_back(*handOff);
     }
+    return handOff;
+}
+
+bool BrowserPage::tellPageMissing(const std::wstring& why)
+{
+    KillTimer(m_window, kConnectTimer);
+    m_connectWatch = false;
+    std::wstring text = why;
+    const std::optional<std::wstring> handOff = unspentHandOff();
     if (handOff)
         text += L"\n\nTo open the window yourself, open this file in your web browser before you close this "
                 L"message:\n" + *handOff;
@@ -301,6 +307,14 @@ void BrowserPage::connectPatienceEnded()
     KillTimer(m_window, kConnectTimer);
     if (!m_connectWatch || hasDocument())
         return;
+    // Where the person was told elsewhere than in a box, the page may still come as they open
+    // the file: the dialog waits for it until the program is asked to end.
+    const std::optional<std::wstring> handOff = unspentHandOff();
+    if (handOff && m_opening->tellPageLate(*handOff)) {
+        m_connectWatch = false;
+        DebugPrint(L"[BrowserPage] the page has not connected yet: the dialog waits for it\n");
+        return;
+    }
     if (!tellPageMissing(L"Monovue's window did not open in your web browser within 10 seconds."))
         PostMessageW(m_dialog, WM_CLOSE, 0, 0);
 }

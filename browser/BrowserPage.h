@@ -22,7 +22,9 @@
 // dialog's own, which stays hidden. The person is told when the page does not come: a hand-off
 // that fails, or a page that has not connected 10 s after it, gets a message box that says how
 // to open the page by hand, and the dialog then ends unless the page came meanwhile (a page
-// that comes while the box waits closes it). The browser's window is found, to bring it forward
+// that comes while the box waits closes it). Where the build tells a late page elsewhere, as
+// the Linux program does on its output (PageOpening::tellPageLate), no box comes and the
+// dialog waits for its page until the program is asked to end. The browser's window is found, to bring it forward
 // or minimise it, by a mark the page puts in its title for a moment.
 #include "FileDialogRelay.h"
 #include "PageOpening.h"
@@ -124,6 +126,8 @@ private:
     void serveWindowWork();
     // Hands the page to the browser in a new window; false when it could not (the person was told).
     bool openWindow();
+    // The hand-off file whose key is unspent, written anew when none is; nullopt when none can be.
+    std::optional<std::wstring> unspentHandOff();
     // The page did not come (`why` says what failed): the person is told how to open it by
     // hand; false when it still has not connected afterwards.
     bool tellPageMissing(const std::wstring& why);

@@ -29,6 +29,19 @@ std::wstring dialogText(HWND dialog, UINT message)
     return text;
 }
 
+// The control the person types the file name into: the classic dialog's edit, or the
+// Explorer-style dialog's combo box of recent names (typing goes to the edit inside it, and its
+// text is the combo box's); 0 for a dialog with neither.
+int fileNameField(HWND dialog)
+{
+    for (const int id : {edt1, cmb13}) {
+        const HWND field = GetDlgItem(dialog, id);
+        if (field && (GetWindowLongW(field, GWL_STYLE) & WS_VISIBLE))
+            return id;
+    }
+    return 0;
+}
+
 } // namespace
 
 FileDialogRelay::FileDialogRelay(Listener shown, Listener closed)
@@ -50,7 +63,7 @@ bool FileDialogRelay::isFileDialog(HWND window)
 {
     WCHAR className[16] = {};
     return IsWindow(window) && GetClassNameW(window, className, 16) && std::wstring(className) == L"#32770" &&
-           GetDlgItem(window, edt1) && GetDlgItem(window, IDOK);
+           fileNameField(window) != 0 && GetDlgItem(window, IDOK);
 }
 
 void CALLBACK FileDialogRelay::onEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD)
@@ -76,7 +89,8 @@ std::vector<std::wstring> FileDialogRelay::describe(HWND dialog)
 void FileDialogRelay::enter(HWND dialog, const std::optional<std::wstring>& name)
 {
     if (name)
-        SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(name->c_str()));
+        SendMessageW(dialog, CDM_SETCONTROLTEXT, static_cast<WPARAM>(fileNameField(dialog)),
+                     reinterpret_cast<LPARAM>(name->c_str()));
     SendMessageW(GetDlgItem(dialog, name ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
 }
 

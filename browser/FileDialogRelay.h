@@ -1,10 +1,11 @@
 #pragma once
 // The windows the dialog opens on the view's thread (Open and Save As dialogs, message boxes),
 // for a page view that shows its page in the browser. The relay hears when one is shown on that
-// thread and when it goes. Where an Open or Save As dialog is the classic one (it has the file
-// name field), the page also shows a copy of it (title, folder, file name, file type) and the
-// person's answer there is entered through the dialog's own controls, as a user does; the
-// Explorer-style dialog of newer Windows has no such field and is answered where it stands.
+// thread and when it goes. Where an Open or Save As dialog has a file-name field (the classic
+// dialog's edit, or the Explorer-style dialog's combo box), the page also shows a copy of it
+// (title, folder, file name, file type) and the person's answer there is entered through the
+// dialog's own controls, as a user does; a dialog with neither among its own controls is
+// answered where it stands.
 // Win32 only; runs on the thread that made it.
 #include <windows.h>
 

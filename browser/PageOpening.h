@@ -20,6 +20,11 @@ public:
         failed          // no browser could be started (logged)
     };
     virtual Opened open(const std::wstring& handOff) = 0;
+    // The page has not connected within its patience after the browser was started; `handOff`
+    // still opens it. True when the person was told so where they look, and that opening
+    // `handOff` shows it: the dialog then waits on for its page. False when the program's own
+    // message box is what the person sees.
+    virtual bool tellPageLate(const std::wstring& handOff) = 0;
     // The file is no longer needed: its key is spent or its dialog has ended.
     virtual void remove(const std::wstring& handOff) = 0;
 };

@@ -104,6 +104,11 @@ std::string narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+std::string fileAddress(const std::wstring& handOff)
+{
+    return "file://" + narrow(handOff);
+}
+
 // The hand-off files are paths of the host's, of plain characters (the runtime folder's).
 class AnnouncedOpening : public PageOpening {
 public:
@@ -118,13 +123,23 @@ public:
     }
     Opened open(const std::wstring& handOff) override
     {
-        const std::string target = "file://" + narrow(handOff);
+        const std::string target = fileAddress(handOff);
         std::printf("Monovue's page: %s\n", target.c_str());
         std::fflush(stdout);
         std::vector<std::string> command = browserCommand();
         if (command.empty())
             return Opened::leftToPerson;
         return openInBrowser(std::move(command), target) ? Opened::browserStarted : Opened::failed;
+    }
+    // The program's message boxes show on its simulated desktop, which nobody sees: the person
+    // is told on the output that named the page, and the page keeps waiting for them.
+    bool tellPageLate(const std::wstring& handOff) override
+    {
+        std::printf("Monovue's page has not come to your web browser yet; Monovue waits for it. To show it, open "
+                    "this file in your web browser: %s\n",
+                    fileAddress(handOff).c_str());
+        std::fflush(stdout);
+        return true;
     }
     void remove(const std::wstring& handOff) override { ::unlink(narrow(handOff).c_str()); }
 };

@@ -4,7 +4,9 @@
 // instead: readable only by the user, it sends the browser on to the address. The file's
 // address is printed on the program's standard output and, when the environment variable
 // MONOVUE_BROWSER names a browser (a program, optionally followed by options separated by
-// blanks), opened there.
+// blanks), opened there. A page that browser has not shown within its patience is told there
+// too, with the file that shows it, and the dialog waits on for it: the program's message boxes
+// show on a desktop nobody sees.
 #include <optional>
 #include <string>
 

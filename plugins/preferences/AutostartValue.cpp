@@ -2,6 +2,10 @@
 
 #include <DebugPrint.h>
 
+#include <cwchar>
+#include <optional>
+#include <vector>
+
 namespace VMK {
 namespace {
 
@@ -48,11 +52,53 @@ bool removeValue(HKEY root)
     return true;
 }
 
+std::wstring programFile(const std::wstring& programFolder)
+{
+    return programFolder + L"\\Monovue.exe";
+}
+
+// The value's text; nothing when there is none or it is no text.
+std::optional<std::wstring> readCommand(HKEY root)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0;
+    DWORD bytes = 0;
+    LSTATUS status = RegQueryValueExW(key, kValueName, nullptr, &type, nullptr, &bytes);
+    std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (status == ERROR_SUCCESS)
+        status = RegQueryValueExW(key, kValueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return std::nullopt;
+    // A value written without its terminator ends at its size all the same.
+    return std::wstring(text.data(), wcsnlen(text.data(), bytes / sizeof(wchar_t)));
+}
+
+// Whether `command` starts with `file`, the whole of a quoted word or the unquoted text up to a
+// blank or the end; case does not matter in a Windows path.
+bool commandStarts(std::wstring command, const std::wstring& file)
+{
+    command.erase(0, command.find_first_not_of(L" \t"));
+    const bool quoted = !command.empty() && command.front() == L'"';
+    const size_t start = quoted ? 1 : 0;
+    if (command.size() < start + file.size() || _wcsnicmp(command.c_str() + start, file.c_str(), file.size()) != 0)
+        return false;
+    size_t end = start + file.size();
+    if (quoted) {
+        if (end == command.size() || command[end] != L'"')
+            return false;
+        ++end;
+    }
+    return end == command.size() || command[end] == L' ' || command[end] == L'\t';
+}
+
 } // namespace
 
 std::wstring AutostartValue::commandFor(const std::wstring& programFolder)
 {
-    return L"\"" + programFolder + L"\\Monovue.exe\" startup_folder";
+    return L"\"" + programFile(programFolder) + L"\" startup_folder";
 }
 
 AutostartValue::Refusal AutostartValue::turnOn(const std::wstring& programFolder)
@@ -60,17 +106,17 @@ AutostartValue::Refusal AutostartValue::turnOn(const std::wstring& programFolder
     const std::wstring command = commandFor(programFolder);
     // A standard user (or an administrator's program under UAC) is refused the machine's key;
     // an installer's value there still starts the program, and a second one would start it twice.
-    if (writeValue(HKEY_LOCAL_MACHINE, command) == ERROR_SUCCESS || exists(HKEY_LOCAL_MACHINE)) {
+    if (writeValue(HKEY_LOCAL_MACHINE, command) == ERROR_SUCCESS || startsProgram(HKEY_LOCAL_MACHINE, programFolder)) {
         removeValue(HKEY_CURRENT_USER);
         return Refusal::None;
     }
     return writeValue(HKEY_CURRENT_USER, command) == ERROR_SUCCESS ? Refusal::None : Refusal::KeysRefused;
 }
 
-AutostartValue::Refusal AutostartValue::turnOff()
+AutostartValue::Refusal AutostartValue::turnOff(const std::wstring& programFolder)
 {
     const bool userValueGone = removeValue(HKEY_CURRENT_USER);
-    if (!removeValue(HKEY_LOCAL_MACHINE))
+    if (!removeValue(HKEY_LOCAL_MACHINE) && startsProgram(HKEY_LOCAL_MACHINE, programFolder))
         return Refusal::MachineValueStays;
     return userValueGone ? Refusal::None : Refusal::KeysRefused;
 }
@@ -85,9 +131,15 @@ bool AutostartValue::exists(HKEY root)
     return status == ERROR_SUCCESS;
 }
 
-bool AutostartValue::startsWithWindows()
+bool AutostartValue::startsProgram(HKEY root, const std::wstring& programFolder)
 {
-    return exists(HKEY_LOCAL_MACHINE) || exists(HKEY_CURRENT_USER);
+    const std::optional<std::wstring> command = readCommand(root);
+    return command && commandStarts(*command, programFile(programFolder));
+}
+
+bool AutostartValue::startsWithWindows(const std::wstring& programFolder)
+{
+    return startsProgram(HKEY_LOCAL_MACHINE, programFolder) || startsProgram(HKEY_CURRENT_USER, programFolder);
 }
 
 } // namespace VMK

@@ -19,15 +19,20 @@ using Refusal = IAutostartState::Refusal;
 std::wstring commandFor(const std::wstring& programFolder);
 
 // The machine's value when the machine takes it (then the user's goes), else the user's; none
-// when the machine's value is there already and cannot be rewritten, as it starts the program.
+// when the machine's value cannot be rewritten but starts the program already.
 Refusal turnOn(const std::wstring& programFolder);
-// Removes both values; the machine's one stays where this user has no right to remove it.
-Refusal turnOff();
+// Removes both values; the machine's one stays where this user has no right to remove it, which
+// is refused only while it starts the program.
+Refusal turnOff(const std::wstring& programFolder);
 // Whether a Run value of the program exists in `root` (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER),
 // whoever wrote it.
 bool exists(HKEY root);
-// Whether Windows starts the program at sign-in: a value in either key.
-bool startsWithWindows();
+// Whether the value in `root` starts the program in `programFolder`: its command names that
+// program's file (in quotes or not, with any arguments after it), as Windows compares paths. A
+// value left from a folder the program has since left starts nothing.
+bool startsProgram(HKEY root, const std::wstring& programFolder);
+// Whether Windows starts the program at sign-in: a value in either key that starts it.
+bool startsWithWindows(const std::wstring& programFolder);
 
 } // namespace AutostartValue
 

@@ -134,21 +134,23 @@ bool PreferencePlugin::writeSwitch(Switch which, bool on)
     return writeNumber(kSwitchKeys[which], on ? 1 : 0);
 }
 
+std::wstring PreferencePlugin::autostartFolder()
+{
+    std::wstring folder;
+    if (IStorage* settings = storage())
+        settings->getFolder(IStorage::kProgramFolder, folder);
+    else
+        folder = programFolder();
+    return folder;
+}
+
 bool PreferencePlugin::applyAutostart(bool on)
 {
-    if (on) {
-        std::wstring folder;
-        if (IStorage* settings = storage())
-            settings->getFolder(IStorage::kProgramFolder, folder);
-        else
-            folder = programFolder();
-        m_autostartRefusal = AutostartValue::turnOn(folder);
-    } else {
-        m_autostartRefusal = AutostartValue::turnOff();
-    }
+    const std::wstring folder = autostartFolder();
+    m_autostartRefusal = on ? AutostartValue::turnOn(folder) : AutostartValue::turnOff(folder);
     // The stored preference follows what Windows will do, so that a start through a Run value
     // that stays is not ended by a stored "0", and the switch shows what is.
-    const bool starts = AutostartValue::startsWithWindows();
+    const bool starts = AutostartValue::startsWithWindows(folder);
     if (storage() != nullptr)
         writeSwitch(kRunAtStartup, starts);
     return starts == on;
@@ -194,8 +196,8 @@ bool PreferencePlugin::setRunAtStartup(bool on)
 bool PreferencePlugin::getRunAtStartup()
 {
     // What Windows does, not what was asked: the machine's value may be an installer's or an
-    // administrator's, beyond this user's reach.
-    return AutostartValue::startsWithWindows();
+    // administrator's, beyond this user's reach, and a value may name where the program was.
+    return AutostartValue::startsWithWindows(autostartFolder());
 }
 
 bool PreferencePlugin::setContextMenu(bool on)

@@ -78,6 +78,8 @@ private:
     // The Run values after `on`, and "run_at_startup" after what they now do; false when they
     // do not do as asked (m_autostartRefusal says why).
     bool applyAutostart(bool on);
+    // The folder whose program the Run value starts: the product's program folder.
+    std::wstring autostartFolder();
     // An alpha outside the range reads as opaque, the range's top.
     int allowedTransparency(int alpha) const;
 

@@ -18,6 +18,18 @@ void FileDialogs::cancelNext()
     answers_.push_back(FileDialogAnswer{std::nullopt});
 }
 
+void FileDialogs::setFileNameField(FileNameField field)
+{
+    std::lock_guard lock(mutex_);
+    fileNameField_ = field;
+}
+
+FileNameField FileDialogs::fileNameField() const
+{
+    std::lock_guard lock(mutex_);
+    return fileNameField_;
+}
+
 std::vector<FileDialogRecord> FileDialogs::shown() const
 {
     std::lock_guard lock(mutex_);

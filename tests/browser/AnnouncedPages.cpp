@@ -3,6 +3,7 @@
 #include "BrowserFixture.h"
 
 #include <BrowserPage.h>
+#include <DialogPageOpening.h>
 #include <dialog/PageView.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@ std::string g_address;
 int g_count = 0;
 ULONGLONG g_atMs = 0;
 bool g_programsGrace = false;
+bool g_linuxOpening = false;
 std::optional<bool> g_browserStarts; // nullopt: the test opens what was handed over
 
 // Keeps the address a dialog would hand the browser, for the test to open.
@@ -37,6 +39,8 @@ public:
             return Opened::leftToPerson;
         return *g_browserStarts ? Opened::browserStarted : Opened::failed;
     }
+    // As the Windows program: the message box tells the person.
+    bool tellPageLate(const std::wstring&) override { return false; }
     void remove(const std::wstring&) override {}
 };
 
@@ -72,7 +76,14 @@ void clearAnnouncedPages()
     g_address.clear();
     g_count = 0;
     g_programsGrace = false;
+    g_linuxOpening = false;
     g_browserStarts.reset();
+}
+
+void handPagesOverAsTheLinuxProgram()
+{
+    std::lock_guard lock(g_mutex);
+    g_linuxOpening = true;
 }
 
 void keepProgramsPageGrace()
@@ -102,7 +113,13 @@ std::unique_ptr<IHtmlView> CreatePageView(const std::wstring& pageFolder)
 
 bool AnnouncePageView(IHtmlView& view, PageRole role)
 {
-    static test::RecordedOpening opening;
+    static test::RecordedOpening recorded;
+    bool asLinuxProgram = false;
+    {
+        std::lock_guard lock(test::g_mutex);
+        asLinuxProgram = test::g_linuxOpening;
+    }
+    browser::PageOpening& opening = asLinuxProgram ? browser::DialogPageOpening() : recorded;
     return static_cast<browser::BrowserPage&>(view).present(opening, role);
 }
 

@@ -18,8 +18,12 @@ ULONGLONG lastAnnouncedAtMs();
 // From now on a hand-off counts as a browser started on it, which must show the page soon,
 // or as a browser that could not be started.
 void pretendBrowserStarts(bool starts);
-// Also gives the pages made from now on the fast clock's grace again (see browserPage).
+// Also gives the pages made from now on the fast clock's grace again (see browserPage), and the
+// recording back to the dialogs.
 void clearAnnouncedPages();
+// The dialogs from now on hand their pages over as the Linux program does (its own opening files,
+// named on the standard output, opened in the browser MONOVUE_BROWSER names), unrecorded.
+void handPagesOverAsTheLinuxProgram();
 // The pages made from now on close their dialogs as the program's own do once gone away, for a
 // test whose machine clock does not outrun the browser.
 void keepProgramsPageGrace();

@@ -9,6 +9,7 @@
 #include <dialog/HtmlDialog.h>
 
 #include <commdlg.h>
+#include <dlgs.h>
 #include <shlobj.h>
 
 #include <sim/Desktop.h>
@@ -88,6 +89,9 @@ class FileDialogPageTest : public BrowserTest {
 protected:
     ~FileDialogPageTest() override
     {
+        // A file dialog the page failed to answer would hold the dialog's thread for good.
+        for (const sim::FileDialogRecord& open : machine().component<sim::FileDialogs>().openDialogs())
+            PostMessageW(reinterpret_cast<HWND>(static_cast<uintptr_t>(open.window)), WM_CLOSE, 0, 0);
         if (dialogWindow_)
             PostMessageW(dialogWindow_, WM_CLOSE, 0, 0);
         if (dialogThread_.joinable())
@@ -158,8 +162,8 @@ TEST_F(FileDialogPageTest, ThePersonAnswersTheSaveDialogInThePage)
                                  "document.getElementById('monovue-file-dialog').open"))
         << chromium.evaluate("document.body.innerText").dump();
     // The native dialog shows too, in front of the browser's window (where the page cannot show
-    // it, the Explorer-style dialog of newer Windows, that is where the person answers it); the
-    // hidden dialog that owns it stays hidden.
+    // it, a dialog without a file-name field of its own, that is where the person answers it);
+    // the hidden dialog that owns it stays hidden.
     std::optional<sim::DesktopWindow> fileDialog;
     for (const sim::DesktopWindow& window : desktop.windows()) {
         if (window.className == L"#32770" && window.owner == reinterpret_cast<uintptr_t>(dialogWindow_))
@@ -187,6 +191,25 @@ TEST_F(FileDialogPageTest, ThePersonAnswersTheSaveDialogInThePage)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].chosen, saved);
     EXPECT_EQ(shown[0].owner, reinterpret_cast<uintptr_t>(dialogWindow_));
+
+    // The Explorer-style dialog holds the name in a combo box instead: the page shows it and
+    // enters the answer there all the same.
+    machine().component<sim::FileDialogs>().setFileNameField(sim::FileNameField::comboBox);
+    chromium.evaluate("document.getElementById('export').click()");
+    ASSERT_TRUE(chromium.waitFor("!!document.getElementById('monovue-file-dialog') && "
+                                 "document.getElementById('monovue-file-dialog').open"));
+    const auto open = machine().component<sim::FileDialogs>().openDialogs();
+    ASSERT_EQ(open.size(), 1u);
+    const HWND comboDialog = reinterpret_cast<HWND>(static_cast<uintptr_t>(open[0].window));
+    EXPECT_TRUE(GetDlgItem(comboDialog, cmb13) && !GetDlgItem(comboDialog, edt1));
+    EXPECT_EQ(chromium.evaluate("document.getElementById('monovue-file-name').value"), "report");
+    chromium.evaluate("document.getElementById('monovue-file-name').value = 'annual'");
+    chromium.pressKey("Enter", 0x0D);
+    const std::wstring annual = documents + L"\\annual.report";
+    ASSERT_TRUE(waitUntil([&] { return GetFileAttributesW(annual.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    EXPECT_TRUE(chromium.waitFor("!document.getElementById('monovue-file-dialog')"));
+    ASSERT_EQ(machine().component<sim::FileDialogs>().shown().size(), 2u);
+    EXPECT_EQ(machine().component<sim::FileDialogs>().shown()[1].chosen, annual);
 }
 
 } // namespace

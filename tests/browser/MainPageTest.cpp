@@ -281,7 +281,7 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
     auto& profile = machine().component<sim::SystemProfile>();
     profile.setElevated(true);
     writeRegistryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", L"TAVO Monovue",
-                      L"\"C:\\Monovue\\Monovue.exe\" startup_folder");
+                      L"\"" + profile.programPath() + L"\" startup_folder");
     profile.setElevated(false);
     chromium().evaluate("document.getElementById('pref-run_at_startup').click()");
     EXPECT_TRUE(chromium().waitFor("document.getElementById('pref-run_at_startup').checked && "

@@ -20,12 +20,17 @@
 #include <sim/Text.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace test {
@@ -50,6 +55,56 @@ void CALLBACK noteShown(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG, DW
     if (object == OBJID_WINDOW && GetClassNameW(window, name, 32) && std::wstring(name) == L"MonovueHtmlDialog")
         g_dialogWindowsShown.insert(window);
 }
+
+// What the program writes on its standard output while the object lives, kept in a file.
+class CapturedOutput {
+public:
+    CapturedOutput() : path_(scratchFolder() / ("monovue-output-" + std::to_string(getpid())))
+    {
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, STDOUT_FILENO);
+        ::close(file);
+    }
+    ~CapturedOutput()
+    {
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        std::filesystem::remove(path_);
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    std::string text() const
+    {
+        std::ifstream file(path_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    // How often `words` were written.
+    size_t count(const std::string& words) const
+    {
+        const std::string all = text();
+        size_t found = 0;
+        for (size_t at = all.find(words); at != std::string::npos; at = all.find(words, at + words.size()))
+            ++found;
+        return found;
+    }
+
+private:
+    std::filesystem::path path_;
+    int saved_ = -1;
+};
+
+// The browser the Linux program starts on its pages, for the time the object lives.
+class BrowserCommand {
+public:
+    explicit BrowserCommand(const char* command) { ::setenv("MONOVUE_BROWSER", command, 1); }
+    ~BrowserCommand() { ::unsetenv("MONOVUE_BROWSER"); }
+    BrowserCommand(const BrowserCommand&) = delete;
+    BrowserCommand& operator=(const BrowserCommand&) = delete;
+};
 
 class PageWindowTest : public MachineTest {
 protected:
@@ -263,6 +318,59 @@ TEST_F(PageWindowTest, APageThatDoesNotComeIsToldAndEndsItsDialog)
         EXPECT_EQ(box.type & (MB_TOPMOST | MB_SETFOREGROUND), static_cast<uint32_t>(MB_TOPMOST | MB_SETFOREGROUND));
     }
     EXPECT_TRUE(g_dialogWindowsShown.empty());
+}
+
+// The Linux program's message boxes show on a desktop nobody sees: a page its browser has not
+// shown 10 s after the hand-off is told on the output that named it, with the file that shows it,
+// and its dialog waits for it, with its key, however long; the program asked to end meanwhile
+// (the tray's Exit) ends the dialog at once.
+TEST_F(PageWindowTest, OnLinuxALatePageIsToldOnTheOutputAndItsDialogWaitsForIt)
+{
+    START_BROWSER();
+    keepProgramsPageGrace();
+    handPagesOverAsTheLinuxProgram();
+    const BrowserCommand browserThatShowsNothing("true");
+    const CapturedOutput output;
+    const std::string pageLine = "Monovue's page: file://";
+    const std::string lateLine = "Monovue's page has not come to your web browser yet; Monovue waits for it. To show "
+                                 "it, open this file in your web browser: file://";
+    const auto told = [&](size_t times) { return output.count(lateLine) >= times; };
+    clock().setSpeed(kDoneSpeed);
+
+    bool quitPassedOn = false;
+    std::thread& ended = onMainThread([&quitPassedOn] {
+        VMK::ShowTintwellGui(nullptr);
+        MSG quit;
+        quitPassedOn = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    });
+    ASSERT_TRUE(eventually([&] { return told(1); })) << output.text();
+    clock().setSpeed(kBrowserSpeed);
+    const ULONGLONG askedAtMs = clock().nowMs();
+    desk_.hidden.run([] { PostQuitMessage(0); });
+    ended.join();
+    EXPECT_LT(clock().nowMs() - askedAtMs, 1000u) << "the waiting dialog ended as soon as the program was asked";
+    EXPECT_TRUE(quitPassedOn) << "the program's own loop still learns that it ends";
+
+    clock().setSpeed(kDoneSpeed);
+    std::thread& shown = onMainThread([] { VMK::ShowTintwellGui(nullptr); });
+    ASSERT_TRUE(eventually([&] { return output.count(pageLine) == 2; })) << output.text();
+    const ULONGLONG handedAtMs = clock().nowMs();
+    ASSERT_TRUE(eventually([&] { return told(2) && clock().nowMs() >= handedAtMs + 15000; })) << output.text();
+    EXPECT_NE(FindWindowW(L"MonovueHtmlDialog", nullptr), nullptr) << "the dialog still waits for its page";
+    // The file the output names is the one handed over, and it still opens the page.
+    const std::string text = output.text();
+    const size_t handOff = text.rfind(pageLine) + pageLine.size() - 7;
+    const std::string address = text.substr(handOff, text.find('\n', handOff) - handOff);
+    const size_t late = text.rfind(lateLine) + lateLine.size() - 7;
+    EXPECT_EQ(text.substr(late, text.find('\n', late) - late), address);
+    EXPECT_EQ(text.find("/.bridge/enter/"), std::string::npos) << "the key stays in the file";
+    clock().setSpeed(kBrowserSpeed);
+    chromium().open(address);
+    ASSERT_TRUE(showing("index.html", kShellShown)) << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(output.count(lateLine), 2u) << "told once for each page that was late";
+    EXPECT_EQ(machine().component<sim::MessageBoxes>().shown().size(), 0u);
+    chromium().clickElement("close");
+    shown.join();
 }
 
 } // namespace

@@ -106,7 +106,15 @@ TEST_F(Preferences, TransparencyOutsideItsRangeStoresAndReadsTheMaximum)
 
 constexpr const wchar_t* kCommand =
     L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe\" startup_folder";
-constexpr const wchar_t* kInstallersCommand = L"\"C:\\Monovue\\Monovue.exe\" startup_folder";
+// The program's own file as an installer may write it: unquoted, in other capitals, no argument.
+constexpr const wchar_t* kInstallersCommand = L"c:\\program files (x86)\\vellmark\\tavo monovue\\MONOVUE.EXE";
+// A value from a folder the program was moved out of: it starts nothing.
+constexpr const wchar_t* kStaleCommand = L"\"C:\\Old place\\Monovue.exe\" startup_folder";
+
+bool startsTheProgram(const wchar_t* command)
+{
+    return command != nullptr && std::wstring(command) != kStaleCommand;
+}
 
 // A change of "Start with Windows" from a set of Run values, as this user may make it.
 struct AutostartCase {
@@ -132,6 +140,13 @@ const AutostartCase kAutostartCases[] = {
      kInstallersCommand, nullptr, Refusal::MachineValueStays},
     {"off removes the user's value", false, nullptr, kCommand, false, true, nullptr, nullptr, Refusal::None},
     {"off with rights removes both", true, kInstallersCommand, kCommand, false, true, nullptr, nullptr, Refusal::None},
+    {"on replaces a stale user value", false, nullptr, kStaleCommand, true, true, nullptr, kCommand, Refusal::None},
+    {"on beside a stale machine value that stays", false, kStaleCommand, nullptr, true, true, kStaleCommand, kCommand,
+     Refusal::None},
+    {"off beside a stale machine value that stays", false, kStaleCommand, kCommand, false, true, kStaleCommand,
+     nullptr, Refusal::None},
+    {"on with rights replaces a stale machine value", true, kStaleCommand, kStaleCommand, true, true, kCommand, nullptr,
+     Refusal::None},
 };
 
 TEST_F(Preferences, StartWithWindowsIsOnExactlyWhileARunValueStartsTheProgram)
@@ -145,7 +160,8 @@ TEST_F(Preferences, StartWithWindowsIsOnExactlyWhileARunValueStartsTheProgram)
         // switch shows them, whatever was stored.
         putRunValue(HKEY_LOCAL_MACHINE, entry.machineBefore);
         putRunValue(HKEY_CURRENT_USER, entry.userBefore);
-        EXPECT_EQ(preferences.getRunAtStartup(), entry.machineBefore != nullptr || entry.userBefore != nullptr);
+        EXPECT_EQ(preferences.getRunAtStartup(),
+                  startsTheProgram(entry.machineBefore) || startsTheProgram(entry.userBefore));
         setElevated(entry.elevated);
 
         EXPECT_EQ(preferences.setRunAtStartup(entry.ask), entry.taken);
@@ -153,11 +169,37 @@ TEST_F(Preferences, StartWithWindowsIsOnExactlyWhileARunValueStartsTheProgram)
                                                                    : std::nullopt);
         EXPECT_EQ(runValue(HKEY_CURRENT_USER), entry.userAfter ? std::optional<std::wstring>(entry.userAfter)
                                                                : std::nullopt);
-        const bool starts = entry.machineAfter != nullptr || entry.userAfter != nullptr;
+        const bool starts = startsTheProgram(entry.machineAfter) || startsTheProgram(entry.userAfter);
         EXPECT_EQ(preferences.getRunAtStartup(), starts);
         EXPECT_EQ(preferences.autostartRefusal(), entry.refusal);
         // A start through the value that stays is not ended by a stored "0".
         EXPECT_EQ(userValue(L"run_at_startup"), starts ? L"1" : L"0");
+    }
+}
+
+// A Run value starts the program when its command names the program's own file, however it is
+// written; any other file, in another folder or by a longer name, starts something else.
+TEST_F(Preferences, ARunValueCountsOnlyWhenItNamesTheProgramsOwnFile)
+{
+    const struct {
+        const wchar_t* command;
+        bool starts;
+    } cases[] = {
+        {kCommand, true},
+        {L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe startup_folder", true},
+        {L"\"C:\\PROGRAM FILES (X86)\\Vellmark\\TAVO Monovue\\monovue.exe\"", true},
+        {kStaleCommand, false},
+        {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe.old\" startup_folder", false},
+        {L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe2", false},
+        {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe", false},
+        {L"", false},
+    };
+    setUserValue(L"run_at_startup", L"0");
+    VMK::PreferencePlugin& preferences = start();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(entry.command, entry.command + wcslen(entry.command)));
+        putRunValue(HKEY_CURRENT_USER, entry.command);
+        EXPECT_EQ(preferences.getRunAtStartup(), entry.starts);
     }
 }
 

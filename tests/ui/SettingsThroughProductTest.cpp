@@ -91,7 +91,7 @@ TEST_F(SettingsThroughProductTest, StartWithWindowsStaysOnUnderAnAdministratorsV
     auto& profile = machine().component<sim::SystemProfile>();
     profile.setElevated(true);
     test::writeRegistryText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
-                            L"TAVO Monovue", L"\"C:\\Monovue\\Monovue.exe\" startup_folder");
+                            L"TAVO Monovue", L"\"" + profile.programPath() + L"\" startup_folder");
     profile.setElevated(false);
 
     EXPECT_EQ(setData(L"preferences.run_at_startup", L"0"), L"false");

@@ -1,6 +1,7 @@
 // GetOpenFileNameW and GetSaveFileNameW: the Open and Save As dialogs as a modal dialog window
 // ("#32770") of the calling thread, with its own message loop there. Its controls: the folder
-// (cmb2), the file types (cmb1), the file name (edt1), OK and Cancel; it also answers the
+// (cmb2), the file types (cmb1), the file name (the classic dialog's edt1, or the Explorer-style
+// dialog's combo box cmb13, as the machine shapes it), OK and Cancel; it also answers the
 // CDM_* messages. The machine records each dialog (sim::FileDialogs) and gives it the answers
 // a test scripted; an answer is entered as the user does it, into the file-name field and with
 // a click on OK or Cancel, so scripted and hand-made answers pass the same checks.
@@ -129,7 +130,13 @@ private:
             SetWindowLongPtrW(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FileDialog::procedure)));
         const DWORD child = WS_CHILD | WS_VISIBLE;
         createControl(L"Static", m_folder, child, 12, 12, 570, 24, cmb2);
-        createControl(L"Edit", name, child | WS_TABSTOP, 12, 300, 570, 24, edt1);
+        if (machineDialogs().fileNameField() == sim::FileNameField::comboBox) {
+            m_nameField = cmb13;
+            createControl(L"ComboBox", L"", child | WS_TABSTOP, 12, 300, 570, 24, cmb13);
+            SetDlgItemTextW(m_window, cmb13, name.c_str());
+        } else {
+            createControl(L"Edit", name, child | WS_TABSTOP, 12, 300, 570, 24, edt1);
+        }
         createControl(L"Static", filterDescription(), child, 12, 332, 570, 24, cmb1);
         createControl(L"Button", m_save ? L"&Save" : L"&Open", child | WS_TABSTOP, 396, 366, 90, 28, IDOK);
         createControl(L"Button", L"Cancel", child | WS_TABSTOP, 492, 366, 90, 28, IDCANCEL);
@@ -149,7 +156,7 @@ private:
 
         ShowWindow(m_window, SW_SHOW);
         SetForegroundWindow(m_window);
-        SetFocus(GetDlgItem(m_window, edt1));
+        SetFocus(GetDlgItem(m_window, m_nameField));
         return true;
     }
 
@@ -188,7 +195,7 @@ private:
     void enter(const sim::FileDialogAnswer& answer)
     {
         if (answer.path)
-            SetDlgItemTextW(m_window, edt1, answer.path->c_str());
+            SetDlgItemTextW(m_window, m_nameField, answer.path->c_str());
         click(answer.path ? IDOK : IDCANCEL);
     }
 
@@ -203,7 +210,7 @@ private:
 
     void confirm()
     {
-        const std::wstring path = chosenPath(m_folder, fieldText(edt1), defaultExtension());
+        const std::wstring path = chosenPath(m_folder, fieldText(m_nameField), defaultExtension());
         if (path.empty()) {
             m_wantsAnswer = true;
             return;
@@ -212,7 +219,7 @@ private:
             // A folder's name opens the folder, as in the dialog's list.
             m_folder = path;
             SetDlgItemTextW(m_window, cmb2, m_folder.c_str());
-            SetDlgItemTextW(m_window, edt1, L"");
+            SetDlgItemTextW(m_window, m_nameField, L"");
             m_wantsAnswer = true;
             return;
         }
@@ -312,11 +319,11 @@ private:
             }
             break;
         case CDM_GETSPEC:
-            return answerText(fieldText(edt1), wParam, lParam);
+            return answerText(fieldText(m_nameField), wParam, lParam);
         case CDM_GETFOLDERPATH:
             return answerText(m_folder, wParam, lParam);
         case CDM_GETFILEPATH:
-            return answerText(chosenPath(m_folder, fieldText(edt1), defaultExtension()), wParam, lParam);
+            return answerText(chosenPath(m_folder, fieldText(m_nameField), defaultExtension()), wParam, lParam);
         case CDM_SETCONTROLTEXT:
             SetDlgItemTextW(window, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam));
             return 0;
@@ -339,6 +346,7 @@ private:
     std::vector<sim::FileTypeFilter> m_filters;
     std::wstring m_folder;               // the folder the dialog shows
     HWND m_window = nullptr;
+    int m_nameField = edt1;              // the control that holds the file name
     WNDPROC m_base = nullptr;            // the dialog class's procedure
     bool m_wantsAnswer = true;           // takes the next scripted answer
     bool m_ended = false;

@@ -1,7 +1,8 @@
 // The dialog class ("#32770") and the plain controls dialogs the system shows are made of:
 // "Edit" (one line of text the user types into), "Button" (a click tells the parent with
-// WM_COMMAND and BN_CLICKED) and "Static" (a text). They keep their text as their window
-// title, where GetWindowText and the desktop read it.
+// WM_COMMAND and BN_CLICKED), "Static" (a text) and "ComboBox" (its drop-down form: an edit
+// inside, whose text is the combo box's). They keep their text as their window title, where
+// GetWindowText and the desktop read it.
 #include "SystemClasses.h"
 #include "WindowText.h"
 
@@ -16,6 +17,9 @@ const wchar_t* const kDialogClass = L"#32770";
 const wchar_t* const kEditClass = L"Edit";
 const wchar_t* const kButtonClass = L"Button";
 const wchar_t* const kStaticClass = L"Static";
+const wchar_t* const kComboBoxClass = L"ComboBox";
+// The edit inside a combo box, as the system numbers it.
+constexpr int kComboBoxEditId = 1001;
 
 LRESULT CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -56,6 +60,35 @@ LRESULT CALLBACK buttonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK comboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        RECT client{};
+        GetClientRect(window, &client);
+        const HWND edit = CreateWindowExW(0, kEditClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, client.right,
+                                          client.bottom, window,
+                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboBoxEditId)), nullptr,
+                                          nullptr);
+        return edit ? 0 : -1;
+    }
+    case WM_SETFOCUS:
+        // The person types into the edit.
+        if (HWND edit = GetDlgItem(window, kComboBoxEditId))
+            SetFocus(edit);
+        return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+        if (HWND edit = GetDlgItem(window, kComboBoxEditId))
+            return SendMessageW(edit, message, wParam, lParam);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 bool registerClass(LPCWSTR name, WNDPROC procedure)
 {
     WNDCLASSEXW windowClass{};
@@ -80,6 +113,8 @@ bool registerDialogClass(LPCWSTR name)
         return registerClass(kButtonClass, buttonProcedure);
     if (sim::equalsNoCase(name, kStaticClass))
         return registerClass(kStaticClass, DefWindowProcW);
+    if (sim::equalsNoCase(name, kComboBoxClass))
+        return registerClass(kComboBoxClass, comboBoxProcedure);
     return false;
 }
 

@@ -39,6 +39,10 @@ struct FileDialogRecord {
     std::optional<std::wstring> chosen; // the path the program got; nullopt while open or cancelled
 };
 
+// Where a dialog takes its file name: the classic dialog's edit control (edt1), or the
+// Explorer-style dialog's combo box of recent names with its edit inside (cmb13).
+enum class FileNameField { edit, comboBox };
+
 // One scripted answer: a path, or Cancel.
 struct FileDialogAnswer {
     std::optional<std::wstring> path; // nullopt: Cancel
@@ -52,6 +56,9 @@ public:
     void answerNext(std::wstring path);
     // For tests: the user presses Cancel in the next dialog.
     void cancelNext();
+    // For tests: the file-name field of the dialogs opened from now on (the classic one at first).
+    void setFileNameField(FileNameField field);
+    FileNameField fileNameField() const;
     std::vector<FileDialogRecord> shown() const;
     // The dialogs open now, oldest first.
     std::vector<FileDialogRecord> openDialogs() const;
@@ -68,6 +75,7 @@ private:
     bool echo_;
     mutable std::mutex mutex_;
     std::deque<FileDialogAnswer> answers_;
+    FileNameField fileNameField_ = FileNameField::edit;
     std::vector<FileDialogRecord> shown_;
 };
 
