@@ -1,9 +1,8 @@
 // What reaches the pages from outside them, on the default machine (the DELL S2817Q with DDC/CI,
 // the AOC without): each change made where a person or another program makes it (the tray
 // menu's partition commands, another program's hotkey, the desktop turned or set to another
-// mode, the program's plug-ins telling of a file or a monitor) while the
-// page is shown, and what the page then shows checked as a person reads it: displayed, in the
-// words on the screen.
+// mode, the program's plug-ins telling of a file or a monitor) while the page is shown, and what
+// the page then shows checked as a person reads it: displayed, in the words on the screen.
 #include "PageControls.h"
 
 #include <DPPlugin_TAVO.h>
@@ -36,7 +35,6 @@ const wchar_t* const kDell = L"dell-s2817q";
 
 class OutsideNoticesTest : public PageControlsTest {
 protected:
-
     // The element's text as a person reads it (laid out, as styled), or "<not shown>" when it
     // is not displayed at all.
     std::string reads(const std::string& selector)
@@ -55,26 +53,6 @@ protected:
         return chromium().waitFor("((e) => e.checkVisibility() && e.checked === " + std::string(on ? "true" : "false") +
                                   ")(document.getElementById('" + id + "'))");
     }
-    // A key as the person's keyboard gives it to the page, with the modifiers held (Alt 1,
-    // Ctrl 2 in the browser's bits).
-    void key(const char* type, const std::string& name, int virtualKey, int modifiers)
-    {
-        chromium().command("Input.dispatchKeyEvent",
-                           {{"type", type},
-                            {"key", name},
-                            {"code", name == "Control" ? "ControlLeft" : name == "Alt" ? "AltLeft" : name},
-                            {"windowsVirtualKeyCode", virtualKey},
-                            {"modifiers", modifiers}});
-    }
-    void pressCtrlAltF3()
-    {
-        key("keyDown", "Control", VK_CONTROL, 2);
-        key("keyDown", "Alt", VK_MENU, 3);
-        key("keyDown", "F3", kF3, 3);
-        key("keyUp", "F3", kF3, 3);
-        key("keyUp", "Alt", VK_MENU, 2);
-        key("keyUp", "Control", VK_CONTROL, 0);
-    }
     // Windows' broadcast of a display change, as the program's hidden window hands it to the
     // product (this fixture runs the product without that window).
     void displayChanged(int width, int height)
@@ -85,14 +63,6 @@ protected:
     // A data event of one of the program's plug-ins, as the plug-in fires it.
     void fire(int plugin, VMK::DataEventArgs& event) { VMK::currentProduct()->fireDataEvent(plugin, &event); }
 
-    // The text of the select's option that contains `part`; empty when none does.
-    std::string optionWith(const std::string& id, const std::string& part)
-    {
-        const nlohmann::json found = chromium().evaluate("(Array.from(document.getElementById('" + id +
-                                                         "').options, o => o.textContent).find(t => t.includes('" + part +
-                                                         "')) || '')");
-        return found.is_string() ? found.get<std::string>() : "";
-    }
     static std::string readsScript(const std::string& selector)
     {
         return "((e) => !e ? '<no element>' : e.checkVisibility({opacityProperty: true, visibilityProperty: true}) ? "
@@ -264,7 +234,7 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_EQ(reads("#hotkeys-capturing"), "");
     chromium().click("#hotkey-change-crosshair");
     EXPECT_TRUE(showsText("#hotkeys-capturing", "Capturing keys: hotkeys are paused.")) << reads("#hotkeys-capturing");
-    pressCtrlAltF3();
+    chromium().pressWithCtrlAlt("F3", kF3);
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('hotkey-save-crosshair').disabled"));
     chromium().click("#hotkey-save-crosshair");
     // The combination it had stays registered, and the page says why the new one is not.
