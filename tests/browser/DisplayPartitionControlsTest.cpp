@@ -34,14 +34,6 @@ protected:
         });
     }
     std::optional<Shown> shown(const std::wstring& monitor) { return shownOf(machine().component<sim::Displays>(), monitor); }
-    // The text the select offers for the display or screen whose text contains `part`.
-    std::string optionWith(const std::string& id, const std::string& part)
-    {
-        const nlohmann::json found = chromium().evaluate("(Array.from(document.getElementById('" + id +
-                                                         "').options, o => o.textContent).find(t => t.includes('" + part +
-                                                         "')) || '')");
-        return found.is_string() ? found.get<std::string>() : "";
-    }
 };
 
 TEST_F(DisplayPartitionControlsTest, TheDisplayAndPartitionControlsReachTheMachineAndThePlugins)

@@ -227,6 +227,25 @@ void HeadlessChromium::pressKey(const std::string& key, int virtualKey)
                 {{"type", type}, {"key", key}, {"code", key}, {"windowsVirtualKeyCode", virtualKey}});
 }
 
+void HeadlessChromium::keyEvent(const char* type, const std::string& key, int virtualKey, int modifiers)
+{
+    const std::string code = key == "Control" ? "ControlLeft" : key == "Alt" ? "AltLeft" : key;
+    command("Input.dispatchKeyEvent",
+            {{"type", type}, {"key", key}, {"code", code}, {"windowsVirtualKeyCode", virtualKey}, {"modifiers", modifiers}});
+}
+
+void HeadlessChromium::pressWithCtrlAlt(const std::string& key, int virtualKey)
+{
+    constexpr int kAlt = 1, kCtrl = 2;           // the browser's modifier bits
+    constexpr int kControlKey = 0x11, kAltKey = 0x12; // their Windows virtual keys
+    keyEvent("keyDown", "Control", kControlKey, kCtrl);
+    keyEvent("keyDown", "Alt", kAltKey, kCtrl | kAlt);
+    keyEvent("keyDown", key, virtualKey, kCtrl | kAlt);
+    keyEvent("keyUp", key, virtualKey, kCtrl | kAlt);
+    keyEvent("keyUp", "Alt", kAltKey, kCtrl);
+    keyEvent("keyUp", "Control", kControlKey, 0);
+}
+
 void HeadlessChromium::clickElement(const std::string& id)
 {
     const nlohmann::json box = evaluate("(() => { const r = document.getElementById('" + id +

@@ -54,6 +54,11 @@ public:
     bool waitFor(const std::string& expression, int seconds = 30);
     // A key pressed and let go in the tab ("ArrowRight", virtual key 39).
     void pressKey(const std::string& key, int virtualKey);
+    // One key going down or up ("keyDown", "keyUp") with the modifiers held, in the browser's
+    // bits (Alt 1, Ctrl 2), as a person's keyboard gives it to the page.
+    void keyEvent(const char* type, const std::string& key, int virtualKey, int modifiers);
+    // Ctrl and Alt held, the key pressed, then all let go in turn, as a person presses a hotkey.
+    void pressWithCtrlAlt(const std::string& key, int virtualKey);
     // A person's click with the left button in the middle of the element with this id.
     void clickElement(const std::string& id);
     // The same for the first element the CSS selector finds, scrolled into view first.

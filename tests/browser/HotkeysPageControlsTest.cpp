@@ -20,17 +20,6 @@ const char* const kFeatures[] = {"colormode", "crosshair", "sniper", "darklift",
 
 class HotkeysPageControlsTest : public PageControlsTest {
 protected:
-    // A key as the person's keyboard gives it to the page, with the modifiers held (Alt 1,
-    // Ctrl 2 in the browser's bits).
-    void key(const char* type, const std::string& name, int virtualKey, int modifiers)
-    {
-        chromium().command("Input.dispatchKeyEvent",
-                           {{"type", type},
-                            {"key", name},
-                            {"code", name == "Control" ? "ControlLeft" : name == "Alt" ? "AltLeft" : name},
-                            {"windowsVirtualKeyCode", virtualKey},
-                            {"modifiers", modifiers}});
-    }
     std::wstring cycleList(int feature)
     {
         std::wstring list;
@@ -87,14 +76,14 @@ TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDispl
     const std::string savedCombination = text("hotkey-combo-sniper");
     chromium().click("#hotkey-change-sniper");
     ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent !== ''"));
-    key("keyDown", "Control", VK_CONTROL, 2);
-    key("keyDown", "Alt", VK_MENU, 3);
-    key("keyDown", "K", 'K', 3);
+    chromium().keyEvent("keyDown", "Control", VK_CONTROL, 2);
+    chromium().keyEvent("keyDown", "Alt", VK_MENU, 3);
+    chromium().keyEvent("keyDown", "K", 'K', 3);
     EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-sniper').textContent === 'Ctrl + Alt + K'"))
         << text("hotkey-combo-sniper");
-    key("keyUp", "K", 'K', 3);
-    key("keyUp", "Alt", VK_MENU, 2);
-    key("keyUp", "Control", VK_CONTROL, 0);
+    chromium().keyEvent("keyUp", "K", 'K', 3);
+    chromium().keyEvent("keyUp", "Alt", VK_MENU, 2);
+    chromium().keyEvent("keyUp", "Control", VK_CONTROL, 0);
     chromium().click("#hotkey-cancel-sniper");
     EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent === ''"));
     EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-sniper').textContent === " +

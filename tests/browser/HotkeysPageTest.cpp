@@ -27,16 +27,6 @@ protected:
     {
         return chromium().evaluate("document.getElementById('" + id + "').checked") == true;
     }
-    // A key as the person's keyboard gives it to the page, with the modifiers held (Alt 1,
-    // Ctrl 2 in the browser's bits).
-    void key(const char* type, const std::string& name, int virtualKey, int modifiers)
-    {
-        chromium().command("Input.dispatchKeyEvent", {{"type", type},
-                                                      {"key", name},
-                                                      {"code", name == "Control" ? "ControlLeft" : name == "Alt" ? "AltLeft" : name},
-                                                      {"windowsVirtualKeyCode", virtualKey},
-                                                      {"modifiers", modifiers}});
-    }
     std::pair<DWORD, std::vector<BYTE>> storedSwitch()
     {
         return readRegistryValue(HKEY_CURRENT_USER, VMK::kProductKey, L"EnableHotkey");
@@ -58,12 +48,7 @@ TEST_F(HotkeysPageTest, ACombinationPressedInThePageIsRegisteredAndTheSwitchGoes
     chromium().clickElement("hotkey-change-crosshair");
     ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent !== ''"))
         << chromium().evaluate("document.getElementById('page-hotkeys').innerText").dump();
-    key("keyDown", "Control", VK_CONTROL, 2);
-    key("keyDown", "Alt", VK_MENU, 3);
-    key("keyDown", "F3", kF3, 3);
-    key("keyUp", "F3", kF3, 3);
-    key("keyUp", "Alt", VK_MENU, 2);
-    key("keyUp", "Control", VK_CONTROL, 0);
+    chromium().pressWithCtrlAlt("F3", kF3);
     // Shown as the saved combination will read.
     EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-combo-crosshair').textContent === 'Ctrl + Alt + F3'"))
         << chromium().evaluate("document.getElementById('hotkey-combo-crosshair').textContent").dump();

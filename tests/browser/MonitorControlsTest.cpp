@@ -357,6 +357,11 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     machine().component<sim::FileDialogs>().answerNext(exported);
     click("preset-import");
     ASSERT_TRUE(waitForText("preset-answer", "Imported.")) << text("preset-answer");
+    // Both dialogs start in the user's Documents, which a standard user can write.
+    const std::vector<sim::FileDialogRecord> presetDialogs = machine().component<sim::FileDialogs>().shown();
+    ASSERT_GE(presetDialogs.size(), 2u);
+    for (size_t last = presetDialogs.size() - 2; last < presetDialogs.size(); ++last)
+        EXPECT_EQ(presetDialogs[last].initialFolder, L"C:\\Users\\User\\Documents") << presetDialogs[last].save;
     EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
     EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find(evening) != std::string::npos; })) << "kept";
 

@@ -66,6 +66,14 @@ bool PageControlsTest::choose(const std::string& selector, const std::string& op
     return false;
 }
 
+std::string PageControlsTest::optionWith(const std::string& id, const std::string& part)
+{
+    const nlohmann::json found = chromium().evaluate("(Array.from(document.getElementById('" + id +
+                                                     "').options, o => o.textContent).find(t => t.includes(" +
+                                                     nlohmann::json(part).dump() + ")) || '')");
+    return found.is_string() ? found.get<std::string>() : "";
+}
+
 void PageControlsTest::typeInto(const std::string& id, const std::string& typed)
 {
     chromium().click("#" + id);

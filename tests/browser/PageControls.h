@@ -31,6 +31,8 @@ protected:
     // The select the CSS selector finds focused and moved with the arrow keys to the option
     // whose text is `option`, as a person picks one with the keyboard; false when it has none.
     bool choose(const std::string& selector, const std::string& option);
+    // The text of the option of the select with this id that contains `part`; empty when none does.
+    std::string optionWith(const std::string& id, const std::string& part);
     // The field clicked, its text selected and `typed` typed over it.
     void typeInto(const std::string& id, const std::string& typed);
     // A key pressed on the focused element.

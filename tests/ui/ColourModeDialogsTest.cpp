@@ -51,6 +51,8 @@ TEST_F(ColourModeDialogsTest, ExportAndImportAskForAFileWithTheSettingsFileType)
         EXPECT_EQ(dialog.owner, 0u);
         EXPECT_EQ(dialog.filters, settingsFiles);
         EXPECT_EQ(dialog.defaultExtension, L"txml");
+        // A standard user cannot write the program's folder: the dialogs start where they can.
+        EXPECT_EQ(dialog.initialFolder, L"C:\\Users\\User\\Documents");
         EXPECT_FALSE(dialog.open);
     }
     EXPECT_TRUE(shown[0].save);

@@ -1,6 +1,9 @@
 #include "FileNameDialog.h"
 
+#include <KnownFolders.h>
+
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <vector>
@@ -30,6 +33,11 @@ std::optional<std::wstring> askFileName(const FileNameRequest& request)
     if (!chosen)
         return std::nullopt;
     return std::wstring(file.data());
+}
+
+std::wstring userDocumentsFolder()
+{
+    return specialFolder(CSIDL_PERSONAL);
 }
 
 } // namespace VMK

@@ -23,5 +23,8 @@ struct FileNameRequest {
 };
 
 std::optional<std::wstring> askFileName(const FileNameRequest& request);
+// Where the dialogs of the files a person exports and imports start: the user's Documents,
+// which a standard user can write (the program's own folder is not); empty when the shell has none.
+std::wstring userDocumentsFolder();
 
 } // namespace VMK

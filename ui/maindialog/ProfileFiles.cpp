@@ -4,10 +4,8 @@
 #include "profiles/ColorProfile.h"
 
 #include <DebugPrint.h>
-#include <KnownFolders.h>
 
 #include <commdlg.h>
-#include <shlobj.h>
 
 namespace VMK {
 namespace {
@@ -20,7 +18,7 @@ FileNameRequest profileFileRequest(HWND owner)
     FileNameRequest request;
     request.owner = owner;
     request.filter = L"profile|*.profile||";
-    request.initialFolder = specialFolder(CSIDL_PERSONAL);
+    request.initialFolder = userDocumentsFolder();
     request.nameBufferLength = kNameBufferLength;
     return request;
 }

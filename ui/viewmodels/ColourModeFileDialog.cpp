@@ -13,6 +13,7 @@ std::optional<std::wstring> askPath(bool save, const std::wstring& initialName, 
     request.save = save;
     request.filter = L"Tavo XML (*.txml) | *.txml||";
     request.defaultExtension = L"txml";
+    request.initialFolder = userDocumentsFolder();
     request.initialName = initialName;
     request.flags = flags;
     return askFileName(request);

@@ -14,6 +14,7 @@ std::optional<std::wstring> askPresetPath(bool save, const std::wstring& initial
     request.filter = L"Monovue presets (*.xml) | *.xml||";
     // Without the dot or a wildcard: the dialog appends exactly this to a name typed bare.
     request.defaultExtension = L"xml";
+    request.initialFolder = userDocumentsFolder();
     request.initialName = initialName;
     request.flags = flags;
     return askFileName(request);
