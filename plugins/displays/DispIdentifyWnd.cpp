@@ -18,8 +18,15 @@ using namespace Gdiplus::DllExports;
 constexpr const wchar_t* kWindowClass = L"vmkDisplayIndetifyWindowClass";
 constexpr const wchar_t* kOverlayTitle = L"Identify Dsiplay";
 constexpr size_t kPathLength = 500;
-// How long stop() waits for the overlay thread to end.
+// How long stop() waits for the overlay thread to end before it terminates it.
 constexpr DWORD kThreadStopMs = 5000;
+
+// What the overlay thread starts with: the object it serves, for good, and the event it sets
+// once its window takes requests.
+struct ThreadStart {
+    DispIdentifyWnd* instance;
+    HANDLE ready;
+};
 
 // The process-wide state: set by start() before the thread runs, cleared by stop().
 std::atomic<LONG> g_started{0};
@@ -47,7 +54,8 @@ bool DispIdentifyWnd::start(IDisplay& displays, IProduct* product)
 
     // Requests are posted to the thread's window, so start() answers only once it exists.
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    g_thread = ready ? CreateThread(nullptr, 0, &DispIdentifyWnd::threadMain, ready, 0, &g_threadId) : nullptr;
+    ThreadStart threadStart{g_instance, ready};
+    g_thread = ready ? CreateThread(nullptr, 0, &DispIdentifyWnd::threadMain, &threadStart, 0, &g_threadId) : nullptr;
     if (g_thread == nullptr) {
         OutputDebugStringW(L"DispIdentifyWnd: the overlay thread could not be started\n");
     } else {
@@ -73,15 +81,21 @@ void DispIdentifyWnd::stop()
     if (g_thread != nullptr) {
         PostThreadMessageW(g_threadId, WM_QUIT, 0, 0);
         ended = WaitForSingleObject(g_thread, kThreadStopMs) == WAIT_OBJECT_0;
+        if (!ended) {
+            // Still busy (stuck showing the overlays, say): left running, it would keep its
+            // overlays on the screen and show them again when it got on. Terminated, it runs no
+            // more of its code and its windows go with it.
+            OutputDebugStringW(L"DispIdentifyWnd: the overlay thread did not end; it is terminated\n");
+            TerminateThread(g_thread, 1);
+        }
         CloseHandle(g_thread);
         g_thread = nullptr;
     }
     g_window = nullptr;
-    // A thread that did not end may still use the object: it is left to it rather than freed.
+    // A terminated thread may have stopped inside the object (holding its pictures, say): the
+    // object is left rather than freed under it.
     if (ended)
         delete g_instance;
-    else
-        OutputDebugStringW(L"DispIdentifyWnd: the overlay thread did not end\n");
     g_instance = nullptr;
 }
 
@@ -184,7 +198,8 @@ void DispIdentifyWnd::paint(HWND window, int number)
 
 DWORD WINAPI DispIdentifyWnd::threadMain(void* parameter)
 {
-    const HANDLE ready = static_cast<HANDLE>(parameter);
+    // Copied at once: it lives on the starter's stack, which start() leaves once `ready` is set.
+    const ThreadStart start = *static_cast<ThreadStart*>(parameter);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -196,8 +211,11 @@ DWORD WINAPI DispIdentifyWnd::threadMain(void* parameter)
     RegisterClassExW(&windowClass);
     const HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
+    // The window serves this thread's object alone, never one that a later start made.
+    if (window != nullptr)
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(start.instance));
     g_window = window;
-    SetEvent(ready);
+    SetEvent(start.ready);
     if (window == nullptr)
         return 1;
 
@@ -206,31 +224,31 @@ DWORD WINAPI DispIdentifyWnd::threadMain(void* parameter)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (g_instance != nullptr)
-        g_instance->hide();
+    start.instance->hide();
     DestroyWindow(window);
     return 0;
 }
 
 LRESULT CALLBACK DispIdentifyWnd::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    auto* instance = reinterpret_cast<DispIdentifyWnd*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
     case kShowMessage:
-        if (g_instance == nullptr)
+        if (instance == nullptr)
             return 0;
         if (wParam == 1) {
-            g_instance->show(true);
+            instance->show(true);
             // Setting the timer again restarts the five seconds.
             SetTimer(window, kHideTimer, kShownMs, nullptr);
         } else {
-            g_instance->show(false);
+            instance->show(false);
         }
         return 0;
     case WM_TIMER:
         if (wParam == kHideTimer) {
             KillTimer(window, kHideTimer);
-            if (g_instance != nullptr)
-                g_instance->show(false);
+            if (instance != nullptr)
+                instance->show(false);
         }
         return 0;
     case WM_CREATE:

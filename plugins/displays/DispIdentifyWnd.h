@@ -38,7 +38,8 @@ public:
     static bool start(IDisplay& displays, IProduct* product);
     // Asks the overlay thread to show the overlays; false when they were not started.
     static bool identify();
-    // Ends the overlay thread (its overlays and their pictures go with it).
+    // Ends the overlay thread (its overlays and their pictures go with it); one that has not
+    // ended within five seconds is terminated.
     static void stop();
 
     // Shows (or refreshes) the overlays, or hides them. On the overlay thread.

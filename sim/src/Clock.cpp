@@ -68,6 +68,18 @@ void Clock::advanceTo(uint64_t machineUs)
         machineBaseUs_ = machineUs;
 }
 
+std::chrono::milliseconds Clock::steppedPatience() const
+{
+    std::lock_guard lock(mutex_);
+    return steppedPatience_;
+}
+
+void Clock::setSteppedPatience(std::chrono::milliseconds patience)
+{
+    std::lock_guard lock(mutex_);
+    steppedPatience_ = patience;
+}
+
 void Clock::rebaseLocked()
 {
     const auto now = Host::now();

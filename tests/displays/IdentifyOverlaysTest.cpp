@@ -9,7 +9,9 @@
 #include "support/WaitUntil.h"
 
 #include <DisplaysOnlyProduct.h>
+#include <DisplaysManager.h>
 #include <IDisplay.h>
+#include <PluginBuilder.h>
 
 #include <sim/Desktop.h>
 #include <sim/Disk.h>
@@ -20,11 +22,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,8 +93,9 @@ class IdentifyOverlaysTest : public test::DeskMachineTest {
 protected:
     // On stepped machine time: a loaded host, slow to draw or to hand over a request, cannot
     // stretch the five seconds. With `ownPictures`, picture n is one colour of its own in a
-    // size of its own.
-    explicit IdentifyOverlaysTest(bool ownPictures = true) : app(hidden.window()), product(&app)
+    // size of its own. `displaysBuilder` makes the displays plug-in; empty: the product's own.
+    explicit IdentifyOverlaysTest(bool ownPictures = true, VMK::PluginFactoryMaker displaysBuilder = {})
+        : app(hidden.window()), product(&app, std::move(displaysBuilder))
     {
         clock().setStepped(true);
         WindowEvents::instance().forget();
@@ -180,6 +186,17 @@ protected:
         for (const sim::DesktopWindow& window : overlays())
             shown.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(window.handle)));
         return shown;
+    }
+    // The windows of the overlays' class, the message-only one included.
+    std::vector<uint32_t> windowsOfTheOverlaysClass()
+    {
+        std::vector<uint32_t> found;
+        for (const sim::DesktopWindow& window : overlays())
+            found.push_back(window.handle);
+        for (uint32_t window : machine().component<sim::Desktop>().messageOnlyWindows())
+            if (machine().component<sim::Desktop>().window(window)->className == kOverlayClass)
+                found.push_back(window);
+        return found;
     }
     // Waits until the machine reported the end of each of these windows.
     bool waitUntilDestroyed(const std::vector<HWND>& windows)
@@ -366,6 +383,59 @@ TEST_F(IdentifyOverlaysTest, StoppingThePluginEndsTheOverlaysAndTheirThread)
     // A new plug-in starts them again.
     startProduct();
     identifyAndWait(3, 3);
+}
+
+// A displays plug-in whose screens, once asked for after `stallOnce` was set, take a minute of
+// machine time to come: an overlay thread that shows them then is still busy when the plug-in
+// stops.
+class StallingScreensDisplays : public VMK::DisplaysManager {
+public:
+    using DisplaysManager::DisplaysManager;
+    bool getScreenInfos(std::list<VMK::DisplayInfo>& screens) override
+    {
+        if (stallOnce.exchange(false)) {
+            stalled = true;
+            Sleep(kStallMs);
+        }
+        return DisplaysManager::getScreenInfos(screens);
+    }
+
+    static constexpr DWORD kStallMs = 60000;
+    static inline std::atomic<bool> stallOnce{false};
+    static inline std::atomic<bool> stalled{false};
+};
+
+class StallingOverlaysTest : public IdentifyOverlaysTest {
+protected:
+    StallingOverlaysTest() : IdentifyOverlaysTest(true, VMK::pluginBuilderOf<StallingScreensDisplays>())
+    {
+        StallingScreensDisplays::stalled = false;
+    }
+};
+
+TEST_F(StallingOverlaysTest, AnOverlayThreadStillBusyAtTheStopGoesWithItsWindowsForGood)
+{
+    startProduct();
+    StallingScreensDisplays::stallOnce = true;
+    displaysPlugin->identify();
+    ASSERT_TRUE(test::waitUntil([] { return StallingScreensDisplays::stalled.load(); }));
+    const ULONGLONG stopped = GetTickCount64();
+    stopProduct();
+
+    // Nothing of the overlays is left, though their thread never got to its own end.
+    EXPECT_TRUE(windowsOfTheOverlaysClass().empty());
+    EXPECT_LT(GetTickCount64() - stopped, ULONGLONG{StallingScreensDisplays::kStallMs});
+
+    // A new start shows its own overlays and hides them five seconds later; the old thread
+    // never comes back, not even once its stall would be over.
+    startProduct();
+    identifyAndWait(3, 3);
+    const std::vector<HWND> shown = shownOverlays();
+    Sleep(StallingScreensDisplays::kStallMs);
+    EXPECT_TRUE(overlays().empty());
+    const auto destroyed = WindowEvents::instance().destroyed();
+    for (HWND window : shown)
+        EXPECT_EQ(destroyed.count(window), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -111,6 +112,49 @@ TEST_F(SteppedTimeTest, AThreadThatStartsAnotherHoldsTimeBeforeItsFirstWait)
     CloseHandle(done);
     EXPECT_EQ(seenWhileWorking, start);
     EXPECT_EQ(sleeperEnded, start + 1000);
+}
+
+// When nothing happens for a while although a thread does not wait, time moves on only if that
+// thread is blocked outside the machine's waits: one the host runs slowly (a sanitizer build on
+// a loaded machine) must still hold it, or a time-out would run out under a thread that works.
+class SteppedPatienceTest : public SteppedTimeTest {
+protected:
+    static constexpr std::chrono::milliseconds kPatience{100};
+    SteppedPatienceTest() { clock().setSteppedPatience(kPatience); }
+};
+
+TEST_F(SteppedPatienceTest, AThreadTheHostStillRunsHoldsTimeBeyondThePatience)
+{
+    const uint64_t start = clock().nowMs();
+    std::atomic<uint64_t> seenAtItsEnd{0};
+    auto busy = [&] {
+        const auto until = std::chrono::steady_clock::now() + 8 * kPatience;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        seenAtItsEnd = clock().nowMs();
+    };
+    HANDLE thread = startThread(busy);
+    ASSERT_NE(thread, nullptr);
+    Sleep(50);
+    EXPECT_EQ(seenAtItsEnd.load(), start);
+    EXPECT_EQ(clock().nowMs(), start + 50);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+}
+
+TEST_F(SteppedPatienceTest, AThreadBlockedOnAHostLockHoldsTimeOnlyForThePatience)
+{
+    std::mutex hostLock;
+    std::unique_lock held(hostLock);
+    auto blocked = [&] { std::lock_guard taken(hostLock); };
+    HANDLE thread = startThread(blocked);
+    ASSERT_NE(thread, nullptr);
+    const uint64_t start = clock().nowMs();
+    Sleep(50);
+    EXPECT_EQ(clock().nowMs(), start + 50);
+    held.unlock();
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
 }
 
 TEST_F(SteppedTimeTest, TimeRunsOnFromWhereItStoodOnceSteppingEnds)

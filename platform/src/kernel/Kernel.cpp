@@ -18,11 +18,6 @@ namespace win32::kernel {
 namespace {
 
 constexpr std::chrono::milliseconds kSessionPollInterval{2};
-// In stepped time, how long a wait lets nothing happen before it moves machine time on even
-// though not every thread waits: one of them is then blocked outside the machine's waits (on
-// another process, a host lock, a join) and would otherwise hold the clock, and the test, for
-// good. Far beyond any pause of a busy host's scheduler.
-constexpr std::chrono::seconds kSteppedPatience{10};
 
 // A thread waiting in stepped time: the machine time it waits for, and the count of changes
 // at which it last found its condition false.
@@ -71,17 +66,19 @@ sim::Clock& watchedClock()
 
 // With lock() held, in stepped time: once every thread of the machine waits, and each has looked
 // at its condition since the last change, nothing but time can wake one; time moves on to the
-// earliest deadline among them. `anyway` does so without that (a wait out of patience). True
-// when machine time moved.
+// earliest deadline among them. `anyway` (a wait out of patience) lets threads that are blocked
+// outside the machine's waits count as waiting; never one that the host still runs or has yet to
+// run, however slowly, nor a waiter woken by a change it has not looked at. True when machine
+// time moved.
 bool advanceSteppedTime(sim::Clock& clock, bool anyway)
 {
     State& s = state();
-    if (!anyway && s.steppedWaiters.size() < static_cast<size_t>(liveThreadCount()))
+    if (s.steppedWaiters.size() < static_cast<size_t>(liveThreadCount()) && (!anyway || anyThreadRunsOutsideWaits()))
         return false;
     const uint64_t changes = g_changes;
     uint64_t earliest = kNever;
     for (const SteppedWaiter& waiter : s.steppedWaiters) {
-        if (!anyway && waiter.checkedAt != changes)
+        if (waiter.checkedAt != changes)
             return false;
         earliest = std::min(earliest, waiter.deadlineUs);
     }
@@ -99,8 +96,9 @@ void waitStepped(std::unique_lock<std::mutex>& held, sim::Clock& clock, uint64_t
     currentThreadObject(); // a thread the platform did not start counts from its first wait on
     const auto self = s.steppedWaiters.insert(s.steppedWaiters.end(), SteppedWaiter{deadlineUs, g_changes});
     if (!advanceSteppedTime(clock, false)) {
-        const bool idle = s.changed.wait_for(held, poll ? kSessionPollInterval : kSteppedPatience) ==
-                          std::cv_status::timeout;
+        const auto patience = clock.steppedPatience();
+        const bool idle =
+            s.changed.wait_for(held, poll ? kSessionPollInterval : patience) == std::cv_status::timeout;
         if (idle && !poll && advanceSteppedTime(clock, true))
             std::fprintf(stderr, "stepped machine time moved on to %llu ms while a thread was blocked outside "
                                  "the machine's waits\n",

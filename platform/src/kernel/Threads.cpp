@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -20,8 +22,61 @@ struct ThreadExit {
 };
 
 std::atomic<DWORD> g_nextThreadId{0x104};
-// Threads with a record that have not finished.
+// Threads with a record that have not finished, and those records. The list has a lock of its
+// own, taken after lock() where both are held: records are made under lock() and without it.
 std::atomic<int> g_liveThreads{0};
+
+std::mutex& liveRecordsMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<std::weak_ptr<ThreadObject>>& liveRecords()
+{
+    static auto* records = new std::vector<std::weak_ptr<ThreadObject>>;
+    return *records;
+}
+
+void countLive(const std::shared_ptr<ThreadObject>& thread)
+{
+    ++g_liveThreads;
+    std::lock_guard guard(liveRecordsMutex());
+    liveRecords().push_back(thread);
+}
+
+void uncountLive(const ThreadObject& thread)
+{
+    --g_liveThreads;
+    std::lock_guard guard(liveRecordsMutex());
+    std::erase_if(liveRecords(), [&](const std::weak_ptr<ThreadObject>& weak) {
+        const auto record = weak.lock();
+        return !record || record.get() == &thread;
+    });
+}
+
+// Whether the host runs the thread or has it ready to run ("R"), or it waits for the disk ("D"),
+// as the kernel's record of the task says; one that sleeps (on a host lock, a socket, a join)
+// or is gone does not run.
+bool hostThreadRuns(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    // "tid (name) state ...": the name may itself hold parentheses.
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size())
+        return false;
+    const char state = line[nameEnd + 2];
+    return state == 'R' || state == 'D';
+}
+
+// The calling host thread runs this record from now on.
+void bindHostThread(ThreadObject& thread)
+{
+    thread.hostThread = gettid();
+}
 
 std::mutex& exitListenersMutex()
 {
@@ -74,7 +129,7 @@ void finishLocked(ThreadObject& thread, DWORD exitCode)
     if (thread.finished)
         return;
     thread.finished = true;
-    --g_liveThreads;
+    uncountLive(thread);
     thread.exitCode = exitCode;
     for (auto& weak : thread.ownedMutexes) {
         if (auto mutex = weak.lock())
@@ -137,7 +192,7 @@ std::shared_ptr<ThreadObject> newCountedThread(bool resumed)
     currentThreadObject();
     auto object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
     object->resumed = resumed;
-    ++g_liveThreads;
+    countLive(object);
     return object;
 }
 
@@ -150,6 +205,7 @@ struct StartArguments {
 void threadMain(StartArguments arguments)
 {
     t_current.object = arguments.object;
+    bindHostThread(*arguments.object);
     {
         std::unique_lock held(lock());
         waitUntil(held, kNever, [&] { return arguments.object->resumed; });
@@ -176,7 +232,8 @@ std::shared_ptr<ThreadObject> currentThreadObject()
         return std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
     if (!t_current.object) {
         t_current.object = std::make_shared<ThreadObject>(g_nextThreadId.fetch_add(4));
-        ++g_liveThreads;
+        bindHostThread(*t_current.object);
+        countLive(t_current.object);
     }
     return t_current.object;
 }
@@ -186,6 +243,7 @@ void startMachineThread(std::function<void()> routine)
     auto object = newCountedThread(true);
     std::thread([object, routine = std::move(routine)] {
         t_current.object = object;
+        bindHostThread(*object);
         routine();
     }).detach();
 }
@@ -193,6 +251,20 @@ void startMachineThread(std::function<void()> routine)
 int liveThreadCount()
 {
     return g_liveThreads;
+}
+
+bool anyThreadRunsOutsideWaits()
+{
+    std::lock_guard guard(liveRecordsMutex());
+    for (const auto& weak : liveRecords()) {
+        const auto thread = weak.lock();
+        if (!thread || thread->finished || thread->kernelWaits > 0)
+            continue;
+        const pid_t host = thread->hostThread;
+        if (host == 0 || hostThreadRuns(host))
+            return true;
+    }
+    return false;
 }
 
 DWORD currentThreadId()
@@ -237,7 +309,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
     try {
         std::thread(threadMain, StartArguments{object, start, parameter}).detach();
     } catch (const std::system_error&) {
-        --g_liveThreads;
+        uncountLive(*object);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

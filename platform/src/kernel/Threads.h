@@ -2,6 +2,8 @@
 // Internal: thread objects and what the rest of the kernel needs to know of them.
 #include "Kernel.h"
 
+#include <atomic>
+#include <sys/types.h>
 #include <vector>
 
 namespace win32::kernel {
@@ -28,6 +30,8 @@ public:
     int kernelWaits = 0;
     bool returned = false;
     DWORD exitCode = STILL_ACTIVE;
+    // The host thread that runs it; 0 until that thread has begun.
+    std::atomic<pid_t> hostThread{0};
     int priority = THREAD_PRIORITY_NORMAL;
     // Mutexes this thread owns, abandoned when it ends.
     std::vector<std::weak_ptr<MutexObject>> ownedMutexes;
@@ -41,6 +45,9 @@ std::shared_ptr<ThreadObject> currentThreadObject();
 // The threads that have not ended: those the platform created, and the others from their first
 // use of the kernel on. Stepped machine time moves on only when every one of them waits.
 int liveThreadCount();
+// With lock() held: whether one of those threads, while in none of the machine's waits, runs
+// on the host or waits for its turn there (or has yet to begin), rather than being blocked.
+bool anyThreadRunsOutsideWaits();
 
 // With lock() held: whether another thread terminated the calling one.
 bool currentThreadIsTerminated();

@@ -44,6 +44,14 @@ public:
     // In stepped time: moves machine time on to `machineUs` (never back). The platform's waits
     // call it once every thread of the machine waits.
     void advanceTo(uint64_t machineUs);
+    // In stepped time, how long the platform's waits let nothing happen (in host time) before
+    // they move machine time on although a thread of the machine does not wait: one blocked
+    // outside the machine's waits (on a host lock, another process, a join) would otherwise
+    // hold the clock for good. A thread the host is merely slow to run never counts as blocked.
+    static constexpr std::chrono::milliseconds kSteppedPatience{10000};
+    std::chrono::milliseconds steppedPatience() const;
+    // Tests of that rule shorten it.
+    void setSteppedPatience(std::chrono::milliseconds patience);
 
     // Host wall time that a span of machine time takes at the current speed.
     std::chrono::nanoseconds toWall(uint64_t machineUs) const;
@@ -81,6 +89,7 @@ private:
     mutable std::mutex mutex_;
     double speed_;
     bool stepped_ = false;
+    std::chrono::milliseconds steppedPatience_ = kSteppedPatience;
     Host::time_point hostBase_;
     uint64_t machineBaseUs_;
     int64_t bootUnixMs_;
