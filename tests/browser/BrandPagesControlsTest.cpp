@@ -40,6 +40,10 @@ protected:
 TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesReachTheGamingMonitor)
 {
     OPEN_SHELL();
+    // Every line the status line shows from now on, and the one it shows at the start.
+    chromium().evaluate("window.statusLines = [document.getElementById('status').textContent]; "
+                        "new MutationObserver(() => window.statusLines.push(document.getElementById('status').textContent))"
+                        ".observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true})");
     auto& dialogs = machine().component<sim::FileDialogs>();
     // The gaming monitor chosen as the current display on the Display page.
     ASSERT_TRUE(showPage("display"));
@@ -130,12 +134,25 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
     chromium().click("#display-pbp-apply");
     EXPECT_TRUE(settles([] { return sent(0xA5, 2) && sent(0x60, 17); }));
 
-    // Every page once, as a person looks through them: each shows its pictures, none errs.
+    // The colour-mode hotkey takes only a mode the gaming monitor lists, and says so.
+    ASSERT_TRUE(showPage("hotkeys"));
+    typeInto("hotkey-value-colormode", "4");
+    chromium().click("#hotkey-add-colormode");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'Colour mode value to add or "
+                                   "remove was not changed: 4 is not one of the values 3, 11, 13, 14, 17, 18, 19, 20.'"))
+        << text("status");
+
+    // Every page once, as a person looks through them: each shows its pictures, none errs, none
+    // shows what it hides or lets a control reach out of its row.
     for (const char* name : kPages) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(showPage(name));
         EXPECT_TRUE(chromium().waitFor(picturesLoaded())) << picturesNotLoaded();
+        EXPECT_EQ(chromium().evaluate(kHiddenButDisplayed), "");
+        EXPECT_EQ(chromium().evaluate(kControlsOutOfTheirRows), "");
     }
+    // Nothing turned on this desk: no line ever said a display was rotated.
+    EXPECT_EQ(chromium().evaluate("window.statusLines.filter(t => t === 'A display was rotated.').length"), 0);
     EXPECT_EQ(problems(), "");
 }
 
