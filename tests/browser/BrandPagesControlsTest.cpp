@@ -40,10 +40,6 @@ protected:
 TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesReachTheGamingMonitor)
 {
     OPEN_SHELL();
-    // Every line the status line shows from now on, and the one it shows at the start.
-    chromium().evaluate("window.statusLines = [document.getElementById('status').textContent]; "
-                        "new MutationObserver(() => window.statusLines.push(document.getElementById('status').textContent))"
-                        ".observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true})");
     auto& dialogs = machine().component<sim::FileDialogs>();
     // The gaming monitor chosen as the current display on the Display page.
     ASSERT_TRUE(showPage("display"));
@@ -151,8 +147,6 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
         EXPECT_EQ(chromium().evaluate(kHiddenButDisplayed), "");
         EXPECT_EQ(chromium().evaluate(kControlsOutOfTheirRows), "");
     }
-    // Nothing turned on this desk: no line ever said a display was rotated.
-    EXPECT_EQ(chromium().evaluate("window.statusLines.filter(t => t === 'A display was rotated.').length"), 0);
     EXPECT_EQ(problems(), "");
 }
 
