@@ -54,8 +54,10 @@ protected:
         openDialog();
         page().setAckPatience(std::chrono::seconds(20));
         chromium_->open(page().entryAddress());
-        // The shell opens on the page shown last, which another test of the process may have left.
-        EXPECT_TRUE(chromium_->waitFor("!!document.querySelector('#page-list button[data-page=monitor]')"));
+        // The shell opens on the page shown last, which another test of the process may have left,
+        // once it is connected: a page chosen before that would be replaced by it.
+        EXPECT_TRUE(chromium_->waitFor("!!document.querySelector('#page-list button[data-page=monitor]') && "
+                                       "window.monovue.connected() && window.monovueShell.current() !== null"));
         showPage("monitor");
         return true;
     }
