@@ -130,11 +130,22 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
     chromium().click("#display-pbp-apply");
     EXPECT_TRUE(settles([] { return sent(0xA5, 2) && sent(0x60, 17); }));
 
-    // Every page once, as a person looks through them: each shows its pictures, none errs.
+    // The colour-mode hotkey takes only a mode the gaming monitor lists, and says so.
+    ASSERT_TRUE(showPage("hotkeys"));
+    typeInto("hotkey-value-colormode", "4");
+    chromium().click("#hotkey-add-colormode");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'Colour mode value to add or "
+                                   "remove was not changed: 4 is not one of the values 3, 11, 13, 14, 17, 18, 19, 20.'"))
+        << text("status");
+
+    // Every page once, as a person looks through them: each shows its pictures, none errs, none
+    // shows what it hides or lets a control reach out of its row.
     for (const char* name : kPages) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(showPage(name));
         EXPECT_TRUE(chromium().waitFor(picturesLoaded())) << picturesNotLoaded();
+        EXPECT_EQ(chromium().evaluate(kHiddenButDisplayed), "");
+        EXPECT_EQ(chromium().evaluate(kControlsOutOfTheirRows), "");
     }
     EXPECT_EQ(problems(), "");
 }

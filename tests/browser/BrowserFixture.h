@@ -70,6 +70,20 @@ private:
     std::filesystem::path browserProfile_;
 };
 
+// Script expressions over what a person sees, each naming the elements it finds (their ids, else
+// their texts) and empty when there are none: elements the page marks hidden that are displayed
+// all the same; controls of the shown page that reach out of the row that frames them.
+inline constexpr const char* kHiddenButDisplayed =
+    "Array.from(document.querySelectorAll('[hidden]')).filter(e => getComputedStyle(e).display !== 'none')"
+    ".map(e => e.id || e.textContent.trim()).join(' ')";
+inline constexpr const char* kControlsOutOfTheirRows =
+    "Array.from(document.querySelectorAll('main section:not([hidden]) :is(button, select, input)'))"
+    ".filter(e => e.checkVisibility()).filter(e => {"
+    " const frame = e.parentElement.closest('.control, .settings-row, .profile-row, .hotkey-display-row, td, p, fieldset, section')"
+    ".getBoundingClientRect(); const r = e.getBoundingClientRect();"
+    " return r.left < frame.left - 0.5 || r.right > frame.right + 0.5; })"
+    ".map(e => e.id || e.textContent.trim()).join(' ')";
+
 #define SKIP_WITHOUT_CHROMIUM(browser)                                                                          \
     if (!(browser))                                                                                            \
         SKIP_FOR_MISSING_TOOL("no Chromium installed: apt-get install chromium, or name one in MONOVUE_CHROMIUM");

@@ -59,8 +59,8 @@ TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDispl
                 return features_->isHotkeyEnabled(feature, &on) && on == expected;
             }));
         }
-        // A value typed and added, then taken out again.
-        const std::wstring value = std::to_wstring(200 + feature);
+        // A value typed and added, then taken out again; the colour mode one the DELL lists.
+        const std::wstring value = feature == 0 ? L"5" : std::to_wstring(200 + feature);
         typeInto("hotkey-value-" + name, std::string(value.begin(), value.end()));
         chromium().click("#hotkey-add-" + name);
         EXPECT_TRUE(settles([&] { return listHas(cycleList(feature), value); })) << std::string(value.begin(), value.end());
@@ -71,6 +71,40 @@ TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDispl
         chromium().click("#hotkey-remove-" + name);
         EXPECT_TRUE(settles([&] { return !listHas(cycleList(feature), value); }));
     }
+
+    // A value the hotkey could not write is refused and named on the status line, the list
+    // kept: a colour mode the DELL does not list, a Darklift value beyond a byte (the DELL lists
+    // none), text that is no number. The next value taken clears the line.
+    const std::wstring modesBefore = cycleList(0);
+    const std::wstring darkliftBefore = cycleList(3);
+    const struct {
+        const char* feature;
+        const char* title;
+        const char* typed;
+        const char* reason;
+    } refused[] = {
+        {"colormode", "Colour mode", "200", "200 is not one of the values 0, 2, 3, 5."},
+        {"darklift", "Darklift", "300", "300 is outside the range 0 to 255."},
+        {"darklift", "Darklift", "-5", "-5 is outside the range 0 to 255."},
+        {"darklift", "Darklift", "1e30", "\u201C1e30\u201D is not a whole number."},
+        {"darklift", "Darklift", "abc", "\u201Cabc\u201D is not a whole number."},
+    };
+    for (const auto& value : refused) {
+        SCOPED_TRACE(value.typed);
+        typeInto(std::string("hotkey-value-") + value.feature, value.typed);
+        chromium().click(std::string("#hotkey-add-") + value.feature);
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === " +
+                                       nlohmann::json(std::string(value.title) + " value to add or remove was not changed: " +
+                                                      value.reason).dump()))
+            << text("status");
+        EXPECT_EQ(cycleList(0), modesBefore);
+        EXPECT_EQ(cycleList(3), darkliftBefore);
+    }
+    typeInto("hotkey-value-darklift", "255");
+    chromium().click("#hotkey-add-darklift");
+    EXPECT_TRUE(settles([&] { return listHas(cycleList(3), L"255"); }));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-list-darklift').textContent.includes('255')"));
+    EXPECT_EQ(text("status"), "");
 
     // A capture shows the keys held as a saved combination reads; cancelled, nothing changes.
     const std::string savedCombination = text("hotkey-combo-sniper");

@@ -22,6 +22,7 @@
 #include <sim/FileDialogs.h>
 #include <sim/InputSettings.h>
 #include <sim/SystemProfile.h>
+#include <sim/Text.h>
 
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,34 @@ TEST_F(MainPageTest, TheStatusLineTellsOfTheProgramsNotices)
         const std::string shown = std::string("document.getElementById('status').textContent === '") + c.status + "'";
         EXPECT_TRUE(chromium().waitFor(shown))
             << c.status << ": " << chromium().evaluate("document.getElementById('status').textContent").dump();
+    }
+
+    // A monitor's orientation readings (VCP AA) tell of a rotation only when a known orientation
+    // changed to another: not a monitor without the code, not the first reading, not a value
+    // that names no orientation, and each display's readings on their own (displays 7 and 8,
+    // which no reading of the machine's own monitors concerns).
+    chromium().evaluate("window.noticesSeen = 0; const shellUpdate = window.update_Data; "
+                        "window.update_Data = (text) => { shellUpdate(text); ++window.noticesSeen; }");
+    const struct {
+        const wchar_t* notice;
+        bool rotated;
+    } readings[] = {
+        {L"{\"name\":\"ddc.vcp170\",\"supported\":1,\"value\":0,\"disp\":7,\"supported\":0}", false},
+        {L"{\"name\":\"ddc.vcp170\",\"supported\":1,\"value\":241,\"disp\":7,\"supported\":1}", false},
+        {L"{\"name\":\"ddc.vcp170\",\"supported\":1,\"value\":241,\"disp\":7,\"supported\":1}", false},
+        {L"{\"name\":\"ddc.vcp170\",\"supported\":1,\"value\":2,\"disp\":8,\"supported\":1}", false},
+        {L"{\"name\":\"ddc.vcp170\",\"supported\":1,\"value\":255,\"disp\":7,\"supported\":1}", false},
+        {L"{\"name\":\"ddc.vcp170\",\"supported\":1,\"value\":243,\"disp\":7,\"supported\":1}", true},
+        {L"{\"name\":\"ddc.vcp170\",\"supported\":1,\"value\":1,\"disp\":8,\"supported\":1}", true},
+    };
+    int sent = 0;
+    for (const auto& reading : readings) {
+        SCOPED_TRACE(sim::toUtf8(reading.notice));
+        chromium().evaluate("document.getElementById('status').textContent = ''");
+        dialog().runJs(L"update_Data", {reading.notice});
+        ASSERT_TRUE(chromium().waitFor("window.noticesSeen === " + std::to_string(++sent)));
+        EXPECT_EQ(chromium().evaluate("document.getElementById('status').textContent"),
+                  reading.rotated ? "A display was rotated." : "");
     }
 }
 

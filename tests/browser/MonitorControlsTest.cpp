@@ -54,8 +54,10 @@ protected:
         openDialog();
         page().setAckPatience(std::chrono::seconds(20));
         chromium_->open(page().entryAddress());
-        // The shell opens on the page shown last, which another test of the process may have left.
-        EXPECT_TRUE(chromium_->waitFor("!!document.querySelector('#page-list button[data-page=monitor]')"));
+        // The shell opens on the page shown last, which another test of the process may have left,
+        // once it is connected: a page chosen before that would be replaced by it.
+        EXPECT_TRUE(chromium_->waitFor("!!document.querySelector('#page-list button[data-page=monitor]') && "
+                                       "window.monovue.connected() && window.monovueShell.current() !== null"));
         showPage("monitor");
         return true;
     }
@@ -100,6 +102,14 @@ protected:
         chromium().evaluate("document.getElementById('" + id + "').focus()");
         for (int i = 0; i < times; ++i)
             chromium().pressKey(key, virtualKey);
+    }
+    // Enter pressed on the focused element, as a person answers a question with the keyboard.
+    void pressEnter()
+    {
+        chromium().command("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"},
+                                                      {"windowsVirtualKeyCode", 13}, {"text", "\r"}});
+        chromium().command("Input.dispatchKeyEvent",
+                           {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
     }
     // Text typed into the field in place of what it held.
     void type(const std::string& id, const std::string& typed)
@@ -197,6 +207,10 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-route').hidden && "
                                    "document.getElementById('brightness-value').textContent === '50'"))
         << chromium().evaluate("document.body.innerText").dump();
+    // What the page hides (the running preset's bar, the colour modes no monitor here takes) is
+    // not on screen, and the colour preset list shows the preset named beside it.
+    EXPECT_EQ(chromium().evaluate(kHiddenButDisplayed), "");
+    EXPECT_EQ(chosenText("colour-mode"), text("colour-mode-value"));
     pressOn("brightness", "ArrowRight", 0x27, 2);
     ASSERT_TRUE(machineShows([&] { return rampOf(kDellOutput)[0] == 655; })) << rampOf(kDellOutput)[0]; // 0.02 * 0.5 * 65536
     EXPECT_EQ(dellVcp(0x10), 75) << "the sleeping monitor is not written";
@@ -233,6 +247,7 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     EXPECT_EQ(displays().getCurrentDisplay(), kAoc);
     EXPECT_EQ(text("contrast-answer"), "50");
     EXPECT_EQ(text("colour-mode-value"), "User 1");
+    EXPECT_EQ(chosenText("colour-mode"), "User 1");
     // A change of the DELL's meanwhile is not the AOC's to show.
     ddc().setVcp(0x10001, 0x12, 33, nullptr);
     pressOn("brightness", "ArrowLeft", 0x25, 3);
@@ -340,6 +355,9 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
 
     click("preset-apply");
     ASSERT_TRUE(waitForText("preset-answer", "Applied.")) << text("preset-answer");
+    // Its bar shows the end.
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('preset-progress').value === 100 && "
+                                   "document.getElementById('preset-progress').checkVisibility()"));
     EXPECT_EQ((std::vector<int>{dellVcp(0x12), dellVcp(0x14), dellVcp(0x10)}), (std::vector<int>{75, 5, 75}));
     EXPECT_TRUE(chromium().waitFor("document.getElementById('brightness-answer').textContent === '75' && "
                                    "document.getElementById('colour-mode-answer').textContent === '6500 K'"));
@@ -351,7 +369,15 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     EXPECT_NE(fileText(exported).find("<presets pnp=\"DEL40EE\">" + evening + "</presets>"), std::string::npos)
         << fileText(exported);
 
+    // Deleting asks first, with the focus on keeping the preset: Enter keeps it.
     click("preset-delete");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-delete-question').textContent === "
+                                   "'Delete the preset \"Evening\"?' && document.activeElement.id === 'preset-delete-keep'"));
+    pressEnter();
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-delete-confirm').checkVisibility()"));
+    EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
+    click("preset-delete");
+    click("preset-delete-do");
     ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 0"));
     EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find("Evening") == std::string::npos; }));
     machine().component<sim::FileDialogs>().answerNext(exported);
@@ -378,6 +404,7 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
         pressOn("preset-list", "ArrowUp", 0x26);
     ASSERT_EQ(chosenText("preset-list"), "Night");
     click("preset-delete");
+    click("preset-delete-do");
     ASSERT_TRUE(waitForText("preset-answer", "Deleted \"Night\".")) << text("preset-answer");
     EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
     EXPECT_TRUE(machineShows([&] {
@@ -398,6 +425,12 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     // confirmed, which brings every setting back.
     monitor(kDellResponder).userSetValue(0x10, 30);
     const uint64_t reset = clock().nowUs();
+    click("monitor-reset-ask");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-reset-confirm').hidden"));
+    // The focus is on keeping: one Enter restores nothing.
+    pressEnter();
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-reset-confirm').checkVisibility() && "
+                                   "document.getElementById('monitor-reset-ask').checkVisibility()"));
     click("monitor-reset-ask");
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-reset-confirm').hidden"));
     click("monitor-reset-keep");
@@ -446,6 +479,14 @@ TEST_F(BrandColourModesTest, AColourModeIsChosenByNameAndEveryPageNamesItAlike)
     EXPECT_EQ(chromium().evaluate("document.querySelector('#display-reset-modes input[value=\"3\"]')"
                                   ".parentElement.textContent.trim()"),
               "Theater");
+    // Its capabilities list neither the on-screen positions nor picture by picture, and only three
+    // of the modes that reset: nothing else is offered, and no mode without a name.
+    EXPECT_EQ(chromium().evaluate("document.getElementById('display-osd-target').checkVisibility() || "
+                                  "document.getElementById('display-pbp-apply').checkVisibility()"),
+              false);
+    EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#display-reset-modes label'), "
+                                  "l => l.checkVisibility() ? l.textContent.trim() : '').join('|')"),
+              "Theater|sRGB|Scenery");
     showPage("monitor");
     EXPECT_EQ(chromium().evaluate("Array.from(document.getElementById('monitor-colour-mode').options)"
                                   ".find(o => o.value === '3').textContent"),
@@ -478,7 +519,13 @@ TEST_F(BrandColourModesTest, AColourModeIsChosenByNameAndEveryPageNamesItAlike)
     ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent.includes('27G1G4')"))
         << text("monitor-name");
     EXPECT_TRUE(chromium().waitFor("document.getElementById('monitor-colour-mode-row').hidden"));
+    EXPECT_EQ(chromium().evaluate("document.getElementById('monitor-colour-mode-row').checkVisibility()"), false);
+    // A mode sent to it anyway (an older page, a script) is refused, and the page says why.
+    EXPECT_EQ(chromium().evaluate("window.external.setData('ddc.vcp220', '11')"), false);
+    EXPECT_TRUE(waitForText("status", "Colour mode was not changed: This monitor does not take colour modes from Monovue."))
+        << text("status");
     EXPECT_EQ(vcpOf("other", 0xDC), 3);
+    EXPECT_TRUE(writesOf("other", 0xDC).empty());
 }
 
 } // namespace

@@ -69,6 +69,28 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
     typeInto("colour-temperature", "6");
     press("Tab", VK_TAB);
     EXPECT_TRUE(settles([&] { return stored(1, L"", L"ColorSpace") == 6; }));
+    // A number that names none of the program's colour modes, or text that is no number: refused
+    // and named, the stored value kept and shown again.
+    const struct {
+        const char* typed;
+        const char* reason;
+    } refused[] = {
+        {"-5", "-5 is outside the range 0 to 7."},
+        {"8", "8 is outside the range 0 to 7."},
+        {"99999", "99999 is outside the range 0 to 7."},
+        {"1e30", "\u201C1e30\u201D is not a whole number."},
+        {"abc", "\u201Cabc\u201D is not a whole number."},
+    };
+    for (const auto& value : refused) {
+        SCOPED_TRACE(value.typed);
+        typeInto("colour-temperature", value.typed);
+        press("Tab", VK_TAB);
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === " +
+                                       nlohmann::json(std::string("Colour temperature was not changed: ") + value.reason).dump()))
+            << text("status");
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('colour-temperature').value === '6'"));
+        EXPECT_EQ(stored(1, L"", L"ColorSpace"), 6);
+    }
 
     // A profile saved under a typed name, then chosen and used after the mode changed.
     focus("profile-contrast");

@@ -199,12 +199,17 @@ TEST_F(SettingsPagesControlsTest, EverySwitchSliderFieldAndButtonReachesWhatItCh
     EXPECT_EQ(chromium().evaluate("window.external.setData('ddc.vcp16', '1e30')"), false);
     EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent.includes('1e30')"));
 
-    // Every page once, as a person looks through them: each shows its pictures, none errs.
+    // Every page once, as a person looks through them: each shows its pictures, none errs, none
+    // shows what it hides or lets a control reach out of its row; the refusal's line went with
+    // the page it was made on.
     for (const char* name : {"monitor", "profiles", "preferences", "mouse", "rotation", "colourmodes", "partition",
                              "appsync", "display", "hotkeys", "about"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(showPage(name));
         EXPECT_TRUE(chromium().waitFor(picturesLoaded())) << picturesNotLoaded();
+        EXPECT_EQ(text("status"), "");
+        EXPECT_EQ(chromium().evaluate(kHiddenButDisplayed), "");
+        EXPECT_EQ(chromium().evaluate(kControlsOutOfTheirRows), "");
     }
     // The DELL has no colour modes of its own: the restore list still offers "No change" and
     // shows the stored choice, readable in full.

@@ -171,8 +171,9 @@ TEST_F(DdcPageTest, TheMonitorWithoutDdcIsServedThroughTheGammaEmulation)
     waitForGamma();
     EXPECT_EQ(external(L"getData", {L"ddc.vcp.2.16"}),
               LR"({"name":"ddc.vcp16","disp":2,"supported":1,"value":50,"min":0,"max":100})");
+    // Its colour presets list the user presets it keeps too, the one it holds (User 1) among them.
     EXPECT_EQ(external(L"getData", {L"ddc.vcp.2.20"}),
-              LR"({"name":"ddc.vcp20","disp":2,"supported":1,"value":11,"values":["1","2","3","4","5","6","7","8","9","10"]})");
+              LR"({"name":"ddc.vcp20","disp":2,"supported":1,"value":11,"values":["1","2","3","4","5","6","7","8","9","10","11","12","13"]})");
     EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"true");
     EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"30"}), L"true") << "the value it holds is no refusal";
     // The one rule for page values holds for the emulation's controls too.

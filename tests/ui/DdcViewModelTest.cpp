@@ -239,6 +239,7 @@ TEST_F(DdcViewModelTest, ValuesOutsideWhatTheMonitorTakesAreRefusedAndTold)
     ddc.listed[{0, 0x10}] = {};
     ddc.cache[{0, 0x10}] = {0, 100, 40};
     ddc.listed[{0, 0xDC}] = {0, 3, 11};
+    ddc.cache[{0, 0xC6}] = {0, 255, 131}; // its application key opens the colour modes
     ddc.listed[{kSecond, 0x12}] = {};
     ddc.cache[{kSecond, 0x12}] = {0, 50, 20};
     const struct {
@@ -287,6 +288,49 @@ TEST_F(DdcViewModelTest, ValuesOutsideWhatTheMonitorTakesAreRefusedAndTold)
     EXPECT_EQ(command(L"set", L"16,250"), L"false");
     EXPECT_EQ(command(L"set", L"16,25"), L"false");
     EXPECT_EQ(ddc.writes, (std::vector<Write>{{0, 0x10, 25}}));
+}
+
+// Colour modes go only to a monitor whose application key (VCP C6: 131 or 132) opens them, in
+// every form a page can send; the other maker's monitors list modes and keep them closed.
+TEST_F(DdcViewModelTest, ColourModesReachOnlyAMonitorThatOpensThem)
+{
+    ddc.listed[{0, 0xDC}] = {3, 11};
+    ddc.listed[{kSecond, 0xDC}] = {3, 11};
+    const std::wstring closed = L"This monitor does not take colour modes from Monovue.";
+    const struct {
+        int key;               // the current display's VCP C6; -1: not known yet
+        const wchar_t* member; // empty: the "set" command
+        bool written;
+    } cases[] = {
+        {-1, L"vcp220", false}, {0, L"vcp220", false},  {130, L"vcp220", false}, {131, L"vcp220", true},
+        {132, L"vcp220", true}, {0, L"", false},        {131, L"", true},        {0, L"vcp.2.220", false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(std::to_wstring(entry.key) + L" " + entry.member);
+        ddc.cache.erase({0, 0xC6});
+        if (entry.key >= 0)
+            ddc.cache[{0, 0xC6}] = {0, 255, entry.key};
+        ddc.writes.clear();
+        presenter.updates.clear();
+        if (*entry.member)
+            EXPECT_EQ(viewModel.setData(entry.member, L"11"), entry.written);
+        else
+            command(L"set", L"220,11");
+        EXPECT_EQ(ddc.writes.size(), entry.written ? 1u : 0u);
+        const std::wstring setting = *entry.member ? entry.member : L"vcp220";
+        EXPECT_EQ(presenter.updates, entry.written ? std::vector<std::wstring>{}
+                                                   : std::vector<std::wstring>{L"{\"name\":\"evt.value_refused\",\"setting\":\"ddc." +
+                                                                               setting + L"\",\"value\":\"11\",\"reason\":" +
+                                                                               VMK::JsonHelper::quote(closed) + L"}"});
+        // The page offers a choice exactly where a write is taken.
+        EXPECT_NE(get(L"colour_mode_names").find(entry.key == 131 || entry.key == 132 ? L"\"writable\":1" : L"\"writable\":0"),
+                  std::wstring::npos);
+    }
+    // The second display opened by its own key.
+    ddc.cache[{kSecond, 0xC6}] = {0, 255, 132};
+    ddc.writes.clear();
+    EXPECT_TRUE(viewModel.setData(L"vcp.2.220", L"3"));
+    EXPECT_EQ(ddc.writes, (std::vector<Write>{{kSecond, 0xDC, 3}}));
 }
 
 // The brand's dependent writes, all on the current display.

@@ -156,6 +156,37 @@ TEST_F(HotkeyMembersTest, CycleListsAndSwitchesTakeOnlyWholeNumbers)
     EXPECT_FALSE(members_->getData(L"enable_other", out).has_value()) << "not a hotkey member";
 }
 
+// A value a hotkey would write to the monitor: a byte, or for the sniper and its night vision
+// the second byte the brand gives their values too (up to 0x304 and 0x302); the DELL lists none
+// of the features' codes, so no list of its own narrows them.
+TEST_F(HotkeyMembersTest, ACycleValueIsOneTheHotkeyCanWrite)
+{
+    const struct {
+        const wchar_t* feature;
+        const wchar_t* value;
+        const wchar_t* refusal; // empty: added
+    } cases[] = {
+        {L"colormode", L"255", L""},
+        {L"colormode", L"256", L"256 is outside the range 0 to 255."},
+        {L"darklift", L"-1", L"-1 is outside the range 0 to 255."},
+        {L"crosshair", L"1e30", L"\u201C1e30\u201D is not a whole number."},
+        {L"sniper", L"772", L""},
+        {L"sniper", L"773", L"773 is outside the range 0 to 772."},
+        {L"sniperNightVision", L"770", L""},
+        {L"sniperNightVision", L"771", L"771 is outside the range 0 to 770."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sim::toUtf8(std::wstring(c.feature) + L" " + c.value));
+        VMK::HotkeyMembers members(displays_);
+        EXPECT_EQ(members.setData(std::wstring(L"add_") + c.feature, c.value), std::optional<bool>(!*c.refusal));
+        EXPECT_EQ(members.refusal(), c.refusal);
+    }
+    EXPECT_EQ(get(L"playtonelist"), "255");
+    EXPECT_EQ(get(L"sniperlist"), "772");
+    EXPECT_EQ(get(L"sniperNightVisionlist"), "770");
+    EXPECT_EQ(get(L"crosshairlist"), "");
+}
+
 TEST_F(HotkeyMembersTest, ANameNotInTheTableIsIgnored)
 {
     EXPECT_EQ(members_->call(L"input_focus", L"crosshair_swich"), std::optional<bool>(false));

@@ -6,6 +6,7 @@
 
 #include "viewmodels/JsonHelper.h"
 
+#include <IDdc.h>
 #include <IDisplay.h>
 #include <IDisplaySettings.h>
 #include <IDisplaySettings2.h>
@@ -23,6 +24,14 @@ namespace {
 constexpr const wchar_t* kFeatureNames[] = {L"colormode", L"crosshair", L"sniper", L"darklift", L"sniperNightVision"};
 constexpr const wchar_t* kCycleListNames[] = {L"playtonelist", L"crosshairlist", L"sniperlist", L"dwarkliftlist",
                                               L"sniperNightVisionlist"};
+// Each feature's VCP code and the highest value the brand gives it: the sniper's colour and its
+// night vision's window size sit in a second byte above the zoom (up to Cyan 1.2x, 0x304, and
+// Large Window 2.0x, 0x302); the other features' values are one byte.
+struct CycleValues {
+    int code;
+    int highest;
+};
+constexpr CycleValues kCycleValues[] = {{0xDC, 0xFF}, {0xEC, 0xFF}, {0xF5, 0x304}, {0xEF, 0xFF}, {0xF7, 0x302}};
 
 // The feature whose page name follows `prefix` in `member`.
 std::optional<int> featureAfter(const std::wstring& member, const std::wstring& prefix)
@@ -120,11 +129,20 @@ std::optional<bool> HotkeyMembers::setData(const std::wstring& member, const std
     const auto added = featureAfter(member, L"add_");
     const auto removed = featureAfter(member, L"remove_");
     if (added || removed) {
-        // A value that is not a number would reach the plug-in as 0, a value of its own.
-        const auto number = decimal(value);
-        if (!features || !number)
+        if (!features)
             return false;
-        return added ? features->addCycleValue(*added, *number) : features->removeCycleValue(*removed, *number);
+        // A value already in the list goes whatever the monitor takes now; a new one must be one
+        // the hotkey can write.
+        if (removed) {
+            const auto number = decimal(value);
+            return number && features->removeCycleValue(*removed, *number);
+        }
+        const ValueCheck check = checkCycleValue(*added, value);
+        if (!check.accepted) {
+            m_refusal = check.reason;
+            return false;
+        }
+        return features->addCycleValue(*added, check.value);
     }
     if (const auto feature = featureAfter(member, L"enable_"))
         return features && features->setHotkeyEnabled(*feature, readsAsOne(value));
@@ -152,6 +170,15 @@ std::optional<bool> HotkeyMembers::call(const std::wstring& member, const std::w
     if (member == L"input_key_focus")
         return postToMainDialog(3268, decimal(arguments).value_or(0));
     return std::nullopt;
+}
+
+ValueCheck HotkeyMembers::checkCycleValue(int feature, const std::wstring& text)
+{
+    const CycleValues& values = kCycleValues[feature];
+    std::list<int> listed;
+    if (m_ddc && m_ddc->getVcpValues(0, values.code, listed) && !listed.empty())
+        return checkValueInList(text, listed);
+    return checkValueInRange(text, 0, values.highest);
 }
 
 bool HotkeyMembers::collectHotkeyCombos(std::wstring& out)

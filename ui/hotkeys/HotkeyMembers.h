@@ -3,21 +3,33 @@
 // user's switch for all the brand's hotkeys, each feature's switch and cycle list, the readable
 // combinations, and the key capture, which the main dialog carries out on the WM_COMMANDs posted
 // here. Called on the dialog's thread.
+#include <ValueCheck.h>
+
 #include <optional>
 #include <string>
 
 namespace VMK {
 
+class IDdc;
 class IDisplay;
 
 class HotkeyMembers {
 public:
-    // The displays plug-in, not owned; null answers every member false.
-    explicit HotkeyMembers(IDisplay* displays) : m_displays(displays) {}
+    // The displays plug-in, not owned; null answers every member false. The DDC/CI plug-in, when
+    // given, tells which values the current monitor lists for a feature's code.
+    explicit HotkeyMembers(IDisplay* displays, IDdc* ddc = nullptr) : m_displays(displays), m_ddc(ddc) {}
 
     // Each answers nullopt for a member that is none of the hotkeys', else whether it was done.
     std::optional<bool> getData(const std::wstring& member, std::wstring& out);
     std::optional<bool> setData(const std::wstring& member, const std::wstring& value);
+    // Why the last setData refused a value a feature's hotkey would cycle through; empty when it
+    // did not.
+    const std::wstring& refusal() const noexcept { return m_refusal; }
+    // The rule for a value a feature's hotkey writes to the monitor: a whole number of the
+    // feature's width (0 to 255, a non-continuous VCP value's byte, where the brand's values
+    // carry no second byte) and, where the current monitor lists values for the feature's code,
+    // one of those.
+    ValueCheck checkCycleValue(int feature, const std::wstring& text);
     std::optional<bool> call(const std::wstring& member, const std::wstring& arguments);
 
     // {"name":"hotkey.combos","supported":"1","hotkeys":{<name>:{"value":<text>,"supported":"1"},
@@ -27,6 +39,8 @@ public:
 
 private:
     IDisplay* m_displays; // not owned
+    IDdc* m_ddc;          // not owned; may be null
+    std::wstring m_refusal;
 };
 
 } // namespace VMK

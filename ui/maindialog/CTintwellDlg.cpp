@@ -489,6 +489,18 @@ void CTintwellDlg::sendNotice(const wchar_t* name)
     sendToPage(*m_presenter, json);
 }
 
+void CTintwellDlg::tellRefused(const std::wstring& setting, const std::wstring& value, const std::wstring& reason)
+{
+    DebugPrint(L"[CTintwellDlg] %ls refused: %ls\n", setting.c_str(), reason.c_str());
+    if (!m_presenter)
+        return;
+    JsonHelper json(L"evt.value_refused");
+    json.AddValue(L"setting", setting);
+    json.AddValue(L"value", value);
+    json.AddValue(L"reason", reason);
+    sendToPage(*m_presenter, json);
+}
+
 void CTintwellDlg::sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome)
 {
     using Result = ProfileFileOutcome::Result;

@@ -76,6 +76,8 @@ private:
     void sendCaptureState();
     // Sends the page the notice object `name` with "value":"no value".
     void sendNotice(const wchar_t* name);
+    // Tells the page that a value it sent was refused, and why, as the view models do.
+    void tellRefused(const std::wstring& setting, const std::wstring& value, const std::wstring& reason);
     // Tells the page how an import or export it asked for ended: {"name":`name`,
     // "result":"done" or "failed","file":<the chosen path>}. A cancelled dialog tells nothing.
     void sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome);

@@ -23,6 +23,7 @@
 #include <ProductKey.h>
 #include <RegistryKey.h>
 #include <SupportLinks.h>
+#include <ValueCheck.h>
 #include <WindowAlpha.h>
 
 #include <algorithm>
@@ -206,12 +207,19 @@ void CTintwellDlg::addPageMethods()
         profile.load(kColourTemperatureProfile);
         return ExternalValue::number(profile.colorSpace);
     });
-    methods.add(L"jsSetColorTemperature", {T::I4}, T::none, [](const Arguments& arguments) {
+    // The colour space names one of the colour modes the program keeps profiles for, as the
+    // built-in profiles do; any other number is refused, and the page told why.
+    methods.add(L"jsSetColorTemperature", {T::I4}, T::none, [this](const Arguments& arguments) {
         DebugPrint(L"jsSetColorTemperature %d\n", integer(arguments, 0));
+        const ValueCheck check = checkNumberInRange(integer(arguments, 0), ColorProfile::kFirstMode, ColorProfile::kLastMode);
+        if (!check.accepted) {
+            tellRefused(L"this.color_temperature", std::to_wstring(integer(arguments, 0)), check.reason);
+            return kNothing;
+        }
         ColorProfile profile;
         profile.clear();
         profile.load(kColourTemperatureProfile);
-        profile.colorSpace = integer(arguments, 0);
+        profile.colorSpace = check.value;
         profile.save();
         SetDisplayModeAll(kColourTemperatureMode);
         return kNothing;

@@ -22,6 +22,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <iterator>
@@ -182,7 +183,7 @@ bool DDC_VM::gammaVcpJson(int display, int code, std::wstring& out)
     int type = 0;
     int maximum = 0;
     int current = 0;
-    const bool listed = m_gdi->getVcpValues(display, code, &values) && m_gdi->getVcp(display, code, type, maximum, current);
+    const bool listed = gammaValues(display, code, values) && m_gdi->getVcp(display, code, type, maximum, current);
     json.addInt(L"supported", listed ? 1 : 0);
     if (listed) {
         json.addInt(L"value", current);
@@ -194,6 +195,19 @@ bool DDC_VM::gammaVcpJson(int display, int code, std::wstring& out)
         }
     }
     return json.toString(out);
+}
+
+bool DDC_VM::gammaValues(int display, int code, std::list<int>& values)
+{
+    if (!m_gdi->getVcpValues(display, code, &values))
+        return false;
+    if (code == kVcpColourPreset && !values.empty()) {
+        for (int user : {11, 12, 13}) {
+            if (std::find(values.begin(), values.end(), user) == values.end())
+                values.push_back(user);
+        }
+    }
+    return true;
 }
 
 bool DDC_VM::displayJson(std::wstring& out)
@@ -359,14 +373,11 @@ ValueCheck DDC_VM::checkValue(int display, int code, const std::wstring& text, b
 {
     if (!gammaServed)
         return checkVcpValue(*m_ddc, display, code, text);
-    // The emulation's controls by the same rule: its listed values (a colour preset also takes
-    // the user presets, whose gains it keeps), else 0 to its maximum.
+    // The emulation's controls by the same rule: its listed values, else 0 to its maximum.
     VcpControlRange range;
     int type = 0;
     int current = 0;
-    range.listed = m_gdi->getVcpValues(display, code, &range.values) && m_gdi->getVcp(display, code, type, range.maximum, current);
-    if (code == kVcpColourPreset && !range.values.empty())
-        range.values.insert(range.values.end(), {11, 12, 13});
+    range.listed = gammaValues(display, code, range.values) && m_gdi->getVcp(display, code, type, range.maximum, current);
     return checkVcpValue(range, code, text);
 }
 
@@ -437,7 +448,7 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
         const size_t comma = arguments.find(L',');
         if (numbers.size() == 2 && comma != std::wstring::npos) {
             const std::wstring value = arguments.substr(comma + 1);
-            const ValueCheck check = checkVcpValue(*m_ddc, 0, numbers.front(), value);
+            const ValueCheck check = checkValue(0, numbers.front(), value, false);
             if (!check.accepted) {
                 tellRefused(L"ddc.vcp" + std::to_wstring(numbers.front()), value, check.reason);
                 return false;

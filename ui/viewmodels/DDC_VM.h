@@ -100,10 +100,15 @@ protected:
     // then display indexes, which become ids.
     bool batchArguments(const std::wstring& arguments, size_t least, size_t leading, int& code, int& second,
                         std::list<int>& displays);
+    // The value rule for a page's value of one control, of the monitor or of the emulation.
+    virtual ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed);
 
 private:
     // The reply for one code of a display served through the gamma emulation.
     bool gammaVcpJson(int display, int code, std::wstring& out);
+    // The values the emulation lists for a code; a colour preset also takes the user presets,
+    // whose gains it keeps. False when it has no such control.
+    bool gammaValues(int display, int code, std::list<int>& values);
     // "ddc.display": which display the page's plain members mean, and how it is served.
     bool displayJson(std::wstring& out);
     // The gamma plug-in's events: its values like the DDC/CI plug-in's, a ramp the screen did
@@ -112,8 +117,6 @@ private:
     // The answers of a refresh of a display served through the gamma emulation, at once.
     void refreshFromGamma(const std::list<int>& codes);
     bool writeMember(const std::wstring& member, const std::wstring& value);
-    // The value rule for a page's value of one control, of the monitor or of the emulation.
-    ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed);
     bool runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out);
     void runBatch(const std::wstring& command, const std::wstring& arguments);
     bool listsCode(int display, int code);

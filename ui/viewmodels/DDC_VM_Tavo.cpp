@@ -11,8 +11,8 @@
 #include <IDisplay.h>
 #include <IPlugin.h>
 #include <IStorage.h>
+#include <ValueCheck.h>
 #include <VcpEventArgs.h>
-#include <VcpValueRule.h>
 
 #include "presenter/IBasicPresenter.h"
 #include "presenter/MemberName.h"
@@ -98,9 +98,7 @@ bool DDC_VM_Tavo::getData(std::wstring member, std::wstring& out)
 bool DDC_VM_Tavo::colourModeNamesJson(std::wstring& out)
 {
     const bool commercial = displays() && isCommercial(static_cast<int>(displays()->getCurrentDisplay()));
-    std::list<int> listed;
-    const bool writable = ddc() && !servedByGamma(0) && ddc()->getVcpValues(0, kVcpColourMode, listed) &&
-                          IsAppKeyMonitor(ddc(), 0);
+    const bool writable = colourModesOpen(0);
     std::list<int> values;
     std::list<std::wstring> names;
     for (const auto& [value, name] : ColourModeDisplayNames(commercial)) {
@@ -112,6 +110,22 @@ bool DDC_VM_Tavo::colourModeNamesJson(std::wstring& out)
     json.addIntList(L"values", values);
     json.addArray(L"names", names);
     return json.toString(out);
+}
+
+bool DDC_VM_Tavo::colourModesOpen(int display)
+{
+    std::list<int> listed;
+    return ddc() && !servedByGamma(display) && ddc()->getVcpValues(display, kVcpColourMode, listed) &&
+           IsAppKeyMonitor(ddc(), display);
+}
+
+// A monitor that keeps its colour modes closed is offered none, and a mode sent anyway (another
+// page, an older page, a script) does not reach it either.
+ValueCheck DDC_VM_Tavo::checkValue(int display, int code, const std::wstring& text, bool gammaServed)
+{
+    if (code == kVcpColourMode && !colourModesOpen(display))
+        return ValueCheck::refuse(L"This monitor does not take colour modes from Monovue.");
+    return DDC_VM::checkValue(display, code, text, gammaServed);
 }
 
 bool DDC_VM_Tavo::setData(std::wstring member, const std::wstring& value)
@@ -151,7 +165,7 @@ bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
 {
     if (!ddc())
         return false;
-    const ValueCheck check = checkVcpValue(*ddc(), 0, code, valueText);
+    const ValueCheck check = checkValue(0, code, valueText, false);
     if (!check.accepted) {
         tellRefused(L"ddc.vcp" + std::to_wstring(code), valueText, check.reason);
         return false;

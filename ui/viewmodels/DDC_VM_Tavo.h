@@ -19,8 +19,16 @@ public:
     bool getVcpJson(int display, int code, std::wstring& out) override;
     void onDataEvent(int publisher, DataEventArgs* args) override;
 
+protected:
+    // Colour modes (VCP 0xDC) only where the display takes them: listed, and opened by its
+    // application key.
+    ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed) override;
+
 private:
     bool colourModeNamesJson(std::wstring& out);
+    // Whether the display (0: the current one) lists colour modes and its application key opens
+    // them to writes.
+    bool colourModesOpen(int display);
     bool writeBrandVcp(int code, const std::wstring& valueText);
     bool write(int code, int value);
     // Reads the codes back 300 ms after what is queued on the monitor's bus now.

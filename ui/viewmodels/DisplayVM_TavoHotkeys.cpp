@@ -21,7 +21,11 @@ bool DisplayVM_Tavo::getHotkeyData(const std::wstring& member, std::wstring& out
 
 bool DisplayVM_Tavo::setHotkeyData(const std::wstring& member, const std::wstring& value, bool& answer)
 {
-    return settle(HotkeyMembers(displays()).setData(member, value), answer);
+    HotkeyMembers members(displays(), ddc());
+    const std::optional<bool> handled = members.setData(member, value);
+    if (!members.refusal().empty())
+        tellRefused(L"hotkeys." + member, value, members.refusal());
+    return settle(handled, answer);
 }
 
 bool DisplayVM_Tavo::callHotkey(const std::wstring& command, const std::wstring& arguments, std::wstring&, bool& answer)

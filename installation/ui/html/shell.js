@@ -14,8 +14,12 @@
     "ddc.enumeration": "The monitors were looked for again.",
     "ddc.write_refused": "The monitor did not take the value."
   };
+  // Orientations (VCP 0xAA) a monitor reports: the standard four, and the brand's own four.
+  const knownOrientations = new Set([1, 2, 3, 4, 0xF0, 0xF1, 0xF2, 0xF3]);
+  const orientations = new Map(); // display index -> the orientation it reported last
   const pages = new Map(); // name -> page, in registration order
   let current = null;
+  let refusalShown = false; // the status line tells of a refused value
   let started = false;
   let domReady = false; // the deferred page scripts have registered
 
@@ -29,8 +33,28 @@
     }
   }
 
-  function setStatus(text) {
+  function setStatus(text, refusal) {
     document.getElementById("status").textContent = text;
+    refusalShown = !!refusal;
+  }
+
+  // A refusal's line belongs to the change it refused: the next change, or another page, ends it.
+  function clearRefusal() {
+    if (refusalShown) setStatus("");
+  }
+
+  // The displays plug-in's own word that a display turned ("no value"), or a monitor's reading
+  // that moved from one known orientation to another. A first reading, a monitor without the
+  // code, or a value that names no orientation turned nothing.
+  function rotated(notice) {
+    if (notice.value === "no value") return true;
+    if (Number(notice.supported) !== 1 || notice.value === undefined) return false;
+    const value = Number(notice.value);
+    if (!knownOrientations.has(value)) return false;
+    const disp = Number(notice.disp) || 0;
+    const before = orientations.get(disp);
+    orientations.set(disp, value);
+    return before !== undefined && before !== value;
   }
 
   // Each page's handler `name`, for every page that has one.
@@ -52,6 +76,7 @@
 
   function show(name, remember) {
     if (!pages.has(name)) return;
+    if (name !== current) clearRefusal();
     current = name;
     for (const [pageName, page] of pages) {
       page.section.hidden = pageName !== name;
@@ -114,15 +139,19 @@
         page.connected();
     },
     parse,
-    current: () => current
+    current: () => current,
+    // A value the page itself refused before it could reach the program, told as the program
+    // tells its own refusals.
+    refused: (setting, reason) => setStatus(refusalText({ setting, reason }), true)
   });
 
   // A value the program refused: the setting's label (the control marked with its
-  // data-setting), else the setting's name, and the program's reason.
+  // data-setting, or its own aria-label), else the setting's name, and the program's reason.
   function refusalText(notice) {
     const control = document.querySelector('[data-setting="' + CSS.escape(String(notice.setting)) + '"]');
     const label = control && control.id ? document.querySelector('label[for="' + CSS.escape(control.id) + '"]') : null;
-    const what = label ? label.textContent : String(notice.setting);
+    const what = label ? label.textContent
+      : control && control.getAttribute("aria-label") ? control.getAttribute("aria-label") : String(notice.setting);
     return what + " was not changed: " + String(notice.reason);
   }
 
@@ -130,8 +159,9 @@
   window.update_Data = function (text) {
     const notice = parse(text);
     if (!notice || typeof notice.name !== "string") return;
-    if (statusTexts[notice.name]) setStatus(statusTexts[notice.name]);
-    if (notice.name === "evt.value_refused") setStatus(refusalText(notice));
+    if (statusTexts[notice.name] && (notice.name !== "ddc.vcp170" || rotated(notice)))
+      setStatus(statusTexts[notice.name], notice.name === "ddc.write_refused");
+    if (notice.name === "evt.value_refused") setStatus(refusalText(notice), true);
     for (const page of pages.values()) {
       if (typeof page.owns === "function" && page.owns(notice.name) && typeof page.notice === "function")
         page.notice(notice);
@@ -153,6 +183,12 @@
     document.getElementById("zoom-out").addEventListener("click", call("this.zoom_out"));
     document.getElementById("minimise").addEventListener("click", () => window.external.jsMinimizeWindow());
     document.getElementById("close").addEventListener("click", () => window.external.jsCloseWindow());
+    // Seen before the page's own handlers make the change: a refusal of it comes after.
+    const pagesElement = document.getElementById("pages");
+    pagesElement.addEventListener("change", clearRefusal, true);
+    pagesElement.addEventListener("click", (event) => {
+      if (event.target.closest("button")) clearRefusal();
+    }, true);
     // Deferred page scripts have registered by now.
     domReady = true;
     if (window.monovue && window.monovue.connected()) start();

@@ -4,8 +4,9 @@
 // application sync names the modes it sets. A value the program does not name shows as
 // "Mode <value>".
 window.monovueColourModes = Object.freeze({
-  // The current monitor's table, read now: { writable, name(value) }; `writable` says whether
-  // the monitor lists its colour modes and takes a choice among them.
+  // The current monitor's table, read now: { writable, name(value), named(value) }; `writable`
+  // says whether the monitor lists its colour modes and takes a choice among them, `named`
+  // whether the table has a name for the value.
   read() {
     const reply = window.monovueShell.parse(window.external.getData("ddc.colour_mode_names"));
     const names = new Map();
@@ -13,7 +14,8 @@ window.monovueColourModes = Object.freeze({
       reply.values.forEach((value, index) => names.set(Number(value), String(reply.names[index])));
     return Object.freeze({
       writable: !!reply && Number(reply.writable) === 1,
-      name: (value) => names.get(Number(value)) || "Mode " + Number(value)
+      name: (value) => names.get(Number(value)) || "Mode " + Number(value),
+      named: (value) => names.has(Number(value))
     });
   }
 });

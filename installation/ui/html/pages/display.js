@@ -16,6 +16,13 @@
   // Colour modes whose settings the monitor can reset, by their value; their names are the
   // program's one table, by the current monitor's family.
   const resettableModes = [3, 13, 11, 14, 17, 18, 19, 247, 20, 32];
+  // The on-screen items that move, and the VCP codes of their two axes.
+  const movingItems = [["timer", "On-screen timer", [0x97, 0x98]], ["fps_counter", "FPS counter", [0x97, 0x98]],
+                       ["osd", "On-screen menu", [0x95, 0x96]]];
+  // Picture by picture: the layout's code, and the inputs a window can show (VCP 0x60 values).
+  const pictureByPictureCode = 0xA5;
+  const inputCode = 0x60;
+  const inputs = [[15, "DisplayPort 1"], [16, "DisplayPort 2"], [17, "HDMI 1"], [18, "HDMI 2"]];
   let modes = []; // the current display's modes: { width, height, freqs }
 
   function read(member) {
@@ -86,16 +93,56 @@
     return reply.hk_name + (Number(reply.is_valid) === 1 ? "" : " (not registered)");
   }
 
-  function nameResetModes() {
+  // What the current monitor's capabilities list for a VCP code: its values (empty for a
+  // continuous control), or null when they do not list it.
+  function listed(code) {
+    const reply = parse(window.external.getData("ddc.cap" + code));
+    return reply && Number(reply.supported) === 1 ? (Array.isArray(reply.values) ? reply.values.map(Number) : []) : null;
+  }
+
+  // The resettable modes the monitor lists, each by the one table's name; one it does not name
+  // is none a person could recognise.
+  function offerResetModes() {
     const modes = window.monovueColourModes.read();
-    for (const box of document.querySelectorAll("#display-reset-modes input"))
-      box.nextSibling.textContent = " " + modes.name(box.value);
+    const values = listed(0xDC) || [];
+    const offered = resettableModes.filter((value) => values.includes(value) && modes.named(value));
+    const present = Array.from(document.querySelectorAll("#display-reset-modes input"), (box) => Number(box.value));
+    const names = offered.map((value) => " " + modes.name(value));
+    const fieldset = byId("display-reset-modes");
+    if (present.join() !== offered.join()) {
+      fieldset.querySelectorAll("label").forEach((label) => label.remove());
+      for (const value of offered) {
+        const label = document.createElement("label");
+        const box = document.createElement("input");
+        box.type = "checkbox";
+        box.value = String(value);
+        label.append(box, "");
+        fieldset.appendChild(label);
+      }
+    }
+    fieldset.querySelectorAll("input").forEach((box, index) => { box.nextSibling.textContent = names[index]; });
+    fieldset.hidden = offered.length === 0;
+    byId("display-reset").closest(".settings-row").hidden = offered.length === 0;
+  }
+
+  // Each of the monitor's own features only where it lists the codes the feature writes.
+  function offerOwnFeatures() {
+    const target = byId("display-osd-target");
+    const items = movingItems.filter(([, , codes]) => codes.every((code) => listed(code) !== null));
+    fill(target, items.map(([value, text]) => [value, text]));
+    target.closest(".settings-row").hidden = items.length === 0;
+    offerResetModes();
+    const inputValues = listed(inputCode);
+    const shownInputs = inputValues === null || listed(pictureByPictureCode) === null ? []
+      : inputs.filter(([value]) => inputValues.length === 0 || inputValues.includes(value));
+    fill(byId("display-pbp-input"), shownInputs);
+    byId("display-pbp-apply").closest(".settings-row").hidden = shownInputs.length === 0;
   }
 
   function pullBrand() {
     const supported = read("supported");
     brand.hidden = !supported || Number(supported.value) !== 1;
-    if (!brand.hidden) nameResetModes();
+    if (!brand.hidden) offerOwnFeatures();
     const hdr = read("hdr");
     byId("display-hdr").textContent = !hdr ? "–" : Number(hdr.value) === 1 ? "On" : "Off";
   }
@@ -109,15 +156,6 @@
     byId("display-hotkey-res").textContent = hotkeyText(read("hotkey_res"));
     byId("display-hotkey-freq").textContent = hotkeyText(read("hotkey_freq"));
     pullBrand();
-  }
-
-  for (const value of resettableModes) {
-    const label = document.createElement("label");
-    const box = document.createElement("input");
-    box.type = "checkbox";
-    box.value = String(value);
-    label.append(box, " Mode " + value);
-    byId("display-reset-modes").appendChild(label);
   }
 
   current.addEventListener("change", () => {

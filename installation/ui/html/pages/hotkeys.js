@@ -55,8 +55,11 @@
       buttons.appendChild(make("button", "hotkey-save-" + feature.key, "Save", { type: "button", hidden: true }));
       buttons.appendChild(make("button", "hotkey-cancel-" + feature.key, "Cancel", { type: "button", hidden: true }));
       const list = cell(row, make("output", "hotkey-list-" + feature.key, "–"));
-      const value = make("input", "hotkey-value-" + feature.key, "", { type: "number", min: "0", max: "255" });
+      // Whatever is typed goes to the program, whose one rule refuses and names a value it does
+      // not take; a number field would hand over nothing for some of what a person can type.
+      const value = make("input", "hotkey-value-" + feature.key, "", { type: "text", inputMode: "numeric" });
       value.setAttribute("aria-label", feature.title + " value to add or remove");
+      value.dataset.setting = "hotkeys.add_" + feature.key;
       list.appendChild(value);
       list.appendChild(make("button", "hotkey-add-" + feature.key, "Add", { type: "button" }));
       list.appendChild(make("button", "hotkey-remove-" + feature.key, "Remove", { type: "button" }));

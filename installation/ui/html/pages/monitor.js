@@ -29,6 +29,7 @@
   let progressTimer = null;
   let applyCancelled = false;
   let resetAsked = false;
+  let deleteAsked = null;   // the preset whose deletion waits for the person's answer
 
   function setText(id, text) {
     byId(id).textContent = text;
@@ -78,13 +79,18 @@
       setText(control.name + "-value", "not supported");
       return;
     }
+    // A list names what the value beside it names, even a value it does not list.
+    if (Array.isArray(reply.values) && control.element.tagName === "SELECT") {
+      const values = reply.values.map(Number);
+      if (reply.value !== undefined && !values.includes(Number(reply.value))) values.push(Number(reply.value));
+      fillOptions(control.element, code, values);
+    }
     // Listed, but the monitor has not told its value (yet): no control to move.
     if (reply.value === undefined && Number(reply.answered) === 0) {
       control.element.disabled = true;
       setText(control.name + "-value", "no answer");
       return;
     }
-    if (Array.isArray(reply.values) && control.element.tagName === "SELECT") fillOptions(control.element, code, reply.values);
     if (reply.max !== undefined && control.element.type === "range") control.element.max = String(reply.max);
     // The monitor answered with a value it cannot have: the control sets it, its value is unknown.
     if (reply.value === undefined && Number(reply.known) === 0) setText(control.name + "-value", "value unknown");
@@ -108,6 +114,8 @@
     setText("monitor-reset-answer", "");
     byId("monitor-save-failed").hidden = true;
     byId("monitor-ramp-refused").hidden = true;
+    leaveProgress();
+    if (deleteAsked !== null) showDeleteConfirmation(null);
   }
 
   function shownCodes() {
@@ -206,7 +214,8 @@
     list.value = names.includes(keep) ? keep : names.includes(String(reply.value)) ? String(reply.value) : names[0] || "";
     const none = names.length === 0;
     byId("preset-apply").disabled = none;
-    byId("preset-delete").disabled = none;
+    if (deleteAsked !== null && !names.includes(deleteAsked)) showDeleteConfirmation(null);
+    byId("preset-delete").disabled = none || deleteAsked !== null;
     byId("preset-export").disabled = none;
   }
 
@@ -214,10 +223,21 @@
     setText("preset-answer", text);
   }
 
-  function stopProgress() {
+  // A finished apply leaves its bar full until the next preset action; a cancelled one goes.
+  function stopProgress(finished) {
     clearInterval(progressTimer);
     progressTimer = null;
-    byId("preset-running").hidden = true;
+    if (finished) {
+      byId("preset-progress").value = 100;
+      byId("preset-cancel").disabled = true;
+      setText("preset-running-label", "Applied");
+    } else {
+      byId("preset-running").hidden = true;
+    }
+  }
+
+  function leaveProgress() {
+    if (!progressTimer) byId("preset-running").hidden = true;
   }
 
   function lookAtProgress() {
@@ -226,6 +246,7 @@
   }
 
   byId("preset-save").addEventListener("click", () => {
+    leaveProgress();
     const name = byId("preset-name").value.trim();
     if (!name) {
       presetAnswer("Give the preset a name first.");
@@ -245,6 +266,7 @@
     }
     applyCancelled = false;
     byId("preset-progress").value = 0;
+    setText("preset-running-label", "Applying");
     byId("preset-running").hidden = false;
     byId("preset-cancel").disabled = false;
     presetAnswer("Applying \"" + name + "\"…");
@@ -258,16 +280,36 @@
     window.external.call("preset.cancel", "");
     presetAnswer("Cancelling…");
   });
+  // A preset is gone for good once deleted: asked first, with the focus on keeping it.
+  function showDeleteConfirmation(name) {
+    deleteAsked = name;
+    const asking = name !== null;
+    byId("preset-delete-confirm").hidden = !asking;
+    if (asking) setText("preset-delete-question", "Delete the preset \"" + name + "\"?");
+    byId("preset-delete").disabled = asking || byId("preset-list").options.length === 0;
+  }
   byId("preset-delete").addEventListener("click", () => {
-    const name = byId("preset-list").value;
+    leaveProgress();
+    showDeleteConfirmation(byId("preset-list").value);
+    byId("preset-delete-keep").focus();
+  });
+  byId("preset-delete-keep").addEventListener("click", () => {
+    showDeleteConfirmation(null);
+    byId("preset-delete").focus();
+  });
+  byId("preset-delete-do").addEventListener("click", () => {
+    const name = deleteAsked;
+    showDeleteConfirmation(null);
     presetAnswer(window.external.call("preset.delete", name) === "1" ? "Deleted \"" + name + "\"." : "The preset could not be deleted.");
     pullPresets();
   });
   byId("preset-export").addEventListener("click", () => {
+    leaveProgress();
     presetAnswer("Choose the file to export to.");
     window.external.call("preset.export", "presets.xml");
   });
   byId("preset-import").addEventListener("click", () => {
+    leaveProgress();
     presetAnswer("Choose the file to import.");
     window.external.call("preset.import", "");
   });
@@ -278,7 +320,7 @@
       pullPresets();
     },
     "preset.applied": () => {
-      stopProgress();
+      stopProgress(!applyCancelled);
       presetAnswer(applyCancelled ? "Cancelled: the monitor keeps the values it was given before the cancel."
         : "Applied.");
       // The page shows what the monitor holds now, cancelled or not.
@@ -301,9 +343,10 @@
     byId("monitor-reset-confirm").hidden = !shown;
     byId("monitor-reset-ask").hidden = shown;
   }
+  // The safe answer has the focus: one Enter keeps everything.
   byId("monitor-reset-ask").addEventListener("click", () => {
     showResetConfirmation(true);
-    byId("monitor-reset-do").focus();
+    byId("monitor-reset-keep").focus();
   });
   byId("monitor-reset-keep").addEventListener("click", () => showResetConfirmation(false));
   byId("monitor-reset-do").addEventListener("click", () => {

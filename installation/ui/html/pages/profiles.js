@@ -94,8 +94,17 @@
     external().jsSetMode(mode());
     readAll();
   });
-  document.getElementById("colour-temperature").addEventListener("change", (event) =>
-    external().jsSetColorTemperature(Number(event.target.value)));
+  // The program takes a 32-bit whole number and refuses, naming it, one outside its range; text
+  // that is no such number cannot even be handed over.
+  document.getElementById("colour-temperature").addEventListener("change", (event) => {
+    const text = event.target.value.trim();
+    const number = /^[+-]?\d{1,10}$/.test(text) ? Number(text) : NaN;
+    if (Number.isInteger(number) && number >= -2147483648 && number <= 2147483647)
+      external().jsSetColorTemperature(number);
+    else
+      window.monovueShell.refused("this.color_temperature", "\u201C" + text.slice(0, 40) + "\u201D is not a whole number.");
+    event.target.value = String(external().jsGetColorTemperature());
+  });
   document.getElementById("reset-mode").addEventListener("click", () => external().jsResetViewmode(mode()));
   document.getElementById("reset-all").addEventListener("click", () => external().jsResetViewmode(255));
   document.getElementById("profile-save").addEventListener("click", () => {
