@@ -19,6 +19,8 @@
 #include <WmNotificationArgs.h>
 #include <presenter/CurrentProduct.h>
 
+#include "support/BrandDesk.h"
+
 #include <sim/Desktop.h>
 #include <sim/Displays.h>
 #include <sim/FileDialogs.h>
@@ -35,6 +37,8 @@ const wchar_t* const kDell = L"dell-s2817q";
 
 class OutsideNoticesTest : public PageControlsTest {
 protected:
+    explicit OutsideNoticesTest(std::string description = {}) : PageControlsTest(std::move(description)) {}
+
     // The element's text as a person reads it (laid out, as styled), or "<not shown>" when it
     // is not displayed at all.
     std::string reads(const std::string& selector)
@@ -243,6 +247,30 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_TRUE(showsText("#hotkey-state-crosshair", "The combination is in use elsewhere"))
         << reads("#hotkey-state-crosshair");
     EXPECT_TRUE(showsText("#hotkeys-capturing", "")) << reads("#hotkeys-capturing");
+    EXPECT_EQ(problems(), "");
+}
+
+// The brand desk with the program's hidden window, whose timer runs the HDR watch as in the
+// program.
+class OutsideNoticesOnTheBrandDeskTest : public OutsideNoticesTest {
+protected:
+    OutsideNoticesOnTheBrandDeskTest() : OutsideNoticesTest(brandDesk()) { withHiddenWindow(); }
+};
+
+TEST_F(OutsideNoticesOnTheBrandDeskTest, HdrSwitchedInWindowsShowsOnTheDisplayPage)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("display"));
+    const std::string gaming = optionWith("display-current", "JYT27Q");
+    ASSERT_FALSE(gaming.empty()) << text("display-current");
+    ASSERT_TRUE(choose("#display-current", gaming));
+    ASSERT_TRUE(showsText("#display-hdr", "Off")) << reads("#display-hdr");
+    // Switched in Windows' display settings while the page is shown: the watch's next look tells.
+    auto& displays = machine().component<sim::Displays>();
+    displays.setHdr(L"gaming", true);
+    EXPECT_TRUE(showsText("#display-hdr", "On")) << reads("#display-hdr");
+    displays.setHdr(L"gaming", false);
+    EXPECT_TRUE(showsText("#display-hdr", "Off")) << reads("#display-hdr");
     EXPECT_EQ(problems(), "");
 }
 
