@@ -8,6 +8,7 @@
 #include <DPPlugin_TAVO.h>
 #include <DataEventArgs.h>
 #include <GammaSaveFailedEventArgs.h>
+#include <IAppSync.h>
 #include <DdcWriteRefusedEventArgs.h>
 #include <IDisplay.h>
 #include <IPivot.h>
@@ -247,6 +248,21 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_TRUE(showsText("#hotkey-state-crosshair", "The combination is in use elsewhere"))
         << reads("#hotkey-state-crosshair");
     EXPECT_TRUE(showsText("#hotkeys-capturing", "")) << reads("#hotkeys-capturing");
+
+    // Application sync: a program added outside the page (a drop on the tray's window) joins the
+    // list. Its file is not on this machine, so it has no icon: its initial stands in, and no
+    // picture is asked for that is not there.
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-refresh').disabled"));
+    const std::string notesRow = "#appsync-list li[data-id] .appsync-name";
+    EXPECT_EQ(chromium().evaluate("String(document.querySelectorAll('" + notesRow + "').length)"), "0");
+    ASSERT_TRUE(appSync->addApp(L"Notebook", L"c:\\tools\\notebook.exe"));
+    appSync->notifySettingChanged();
+    EXPECT_TRUE(showsText(notesRow, "Notebook")) << reads("#appsync-list");
+    EXPECT_TRUE(showsText("#appsync-list .appsync-icon", "N")) << reads("#appsync-list");
+    EXPECT_EQ(reads("#appsync-empty"), "<not shown>");
     EXPECT_EQ(problems(), "");
 }
 
