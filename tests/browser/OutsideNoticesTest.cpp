@@ -11,6 +11,7 @@
 #include <IAppSync.h>
 #include <DdcWriteRefusedEventArgs.h>
 #include <IDisplay.h>
+#include <IDisplaySettings.h>
 #include <IPivot.h>
 #include <IPlugin.h>
 #include <PartitionMenuIds.h>
@@ -248,6 +249,12 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_TRUE(showsText("#hotkey-state-crosshair", "The combination is in use elsewhere"))
         << reads("#hotkey-state-crosshair");
     EXPECT_TRUE(showsText("#hotkeys-capturing", "")) << reads("#hotkeys-capturing");
+    // Set again by another instance of the program, which tells this one's window to show it.
+    auto* hotkeys = dynamic_cast<VMK::IDisplaySettings*>(plugin);
+    ASSERT_NE(hotkeys, nullptr);
+    ASSERT_TRUE(hotkeys->registerHotkey(3, kCtrlAlt, 'Q', L"Ctrl + Alt + Q"));
+    ASSERT_TRUE(PostMessageW(dialog().hwnd(), WM_COMMAND, 3263, 0));
+    EXPECT_TRUE(showsText("#hotkey-combo-crosshair", "Ctrl + Alt + Q")) << reads("#hotkey-combo-crosshair");
 
     // Application sync: a program added outside the page (a drop on the tray's window) joins the
     // list. Its file is not on this machine, so it has no icon: its initial stands in, and no
