@@ -218,6 +218,16 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_TRUE(chromium().waitFor(readsScript("#display-desc") + ".includes('2270')")) << reads("#display-desc");
     plugin->setCurrentDisplay(dellId);
     EXPECT_TRUE(showsText("#display-desc", dellDescription)) << reads("#display-desc");
+    // So is the current screen.
+    const std::string shownScreen = "((e) => e.checkVisibility() ? e.options[e.selectedIndex].textContent : '<not shown>')"
+                                    "(document.getElementById('display-screen'))";
+    const std::string dellScreen = chromium().evaluate(shownScreen).get<std::string>();
+    ASSERT_EQ(plugin->setCurrentScreen(aoc->displayId), aoc->displayId);
+    EXPECT_TRUE(chromium().waitFor(shownScreen + " !== " + nlohmann::json(dellScreen).dump()))
+        << chromium().evaluate(shownScreen).dump();
+    plugin->setCurrentScreen(dellId);
+    EXPECT_TRUE(chromium().waitFor(shownScreen + " === " + nlohmann::json(dellScreen).dump()))
+        << chromium().evaluate(shownScreen).dump();
 
     // Desktop partition: switched on and off from the tray menu, a layout chosen there.
     auto* partition = VMK::currentPlugin<VMK::DPPlugin_TAVO>(VMK::kPartitionPluginId);
