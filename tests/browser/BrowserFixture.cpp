@@ -15,6 +15,8 @@ namespace test {
 BrowserTest::~BrowserTest()
 {
     dialog_.reset();
+    if (hiddenWindow_)
+        hiddenWindow_->setProduct(nullptr);
     if (product_)
         product_->stop();
     product_.reset();
@@ -41,9 +43,17 @@ std::unique_ptr<browser::BrowserPage> browserPage(const std::wstring& folder)
     return page;
 }
 
+void BrowserTest::withHiddenWindow()
+{
+    hiddenWindow_ = std::make_unique<StandInHiddenWindow>();
+    app_ = std::make_unique<StandInApp>(hiddenWindow_->window());
+}
+
 void BrowserTest::startProduct(VMK::ProductBuilders builders)
 {
-    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));
+    product_ = std::make_unique<VMK::Product>(app_.get(), nullptr, std::move(builders));
+    if (hiddenWindow_)
+        hiddenWindow_->setProduct(product_.get());
     product_->start();
     VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
     ASSERT_NE(ddc, nullptr);

@@ -3,7 +3,9 @@
 // without), the program's own product on it, and the main dialog with its page shell over the
 // loopback bridge, run on the test's thread.
 #include "HeadlessChromium.h"
+#include "displays/StandInHiddenWindow.h"
 #include "support/MachineTest.h"
+#include "support/StandInApp.h"
 #include "support/RequiredTool.h"
 #include "support/WaitUntil.h"
 
@@ -31,6 +33,10 @@ protected:
     explicit BrowserTest(std::string description = {}) : MachineTest(kFast, std::move(description)) {}
     ~BrowserTest() override;
 
+    // The product, once started, is given a stand-in of the program's hidden main window, as the
+    // program runs it: the product's timers (the HDR watch's ticks), display changes and hotkeys
+    // reach it there. Called before the product starts.
+    void withHiddenWindow();
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
     void startProduct(VMK::ProductBuilders builders = VMK::productBuilders());
     // The main dialog over the installed page shell (or the dialog given), made; its page has
@@ -65,6 +71,9 @@ protected:
     browser::BrowserPage& page() { return static_cast<browser::BrowserPage&>(*dialog_->view()); }
 
 private:
+    // Before the product, so that they outlive it.
+    std::unique_ptr<StandInHiddenWindow> hiddenWindow_;
+    std::unique_ptr<StandInApp> app_;
     std::unique_ptr<VMK::Product> product_;
     std::unique_ptr<VMK::CTintwellDlg> dialog_;
     std::filesystem::path browserProfile_;

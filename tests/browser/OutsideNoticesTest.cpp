@@ -8,8 +8,10 @@
 #include <DPPlugin_TAVO.h>
 #include <DataEventArgs.h>
 #include <GammaSaveFailedEventArgs.h>
+#include <IAppSync.h>
 #include <DdcWriteRefusedEventArgs.h>
 #include <IDisplay.h>
+#include <IDisplaySettings.h>
 #include <IPivot.h>
 #include <IPlugin.h>
 #include <PartitionMenuIds.h>
@@ -18,6 +20,8 @@
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
 #include <presenter/CurrentProduct.h>
+
+#include "support/BrandDesk.h"
 
 #include <sim/Desktop.h>
 #include <sim/Displays.h>
@@ -35,6 +39,8 @@ const wchar_t* const kDell = L"dell-s2817q";
 
 class OutsideNoticesTest : public PageControlsTest {
 protected:
+    explicit OutsideNoticesTest(std::string description = {}) : PageControlsTest(std::move(description)) {}
+
     // The element's text as a person reads it (laid out, as styled), or "<not shown>" when it
     // is not displayed at all.
     std::string reads(const std::string& selector)
@@ -212,6 +218,16 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_TRUE(chromium().waitFor(readsScript("#display-desc") + ".includes('2270')")) << reads("#display-desc");
     plugin->setCurrentDisplay(dellId);
     EXPECT_TRUE(showsText("#display-desc", dellDescription)) << reads("#display-desc");
+    // So is the current screen.
+    const std::string shownScreen = "((e) => e.checkVisibility() ? e.options[e.selectedIndex].textContent : '<not shown>')"
+                                    "(document.getElementById('display-screen'))";
+    const std::string dellScreen = chromium().evaluate(shownScreen).get<std::string>();
+    ASSERT_EQ(plugin->setCurrentScreen(aoc->displayId), aoc->displayId);
+    EXPECT_TRUE(chromium().waitFor(shownScreen + " !== " + nlohmann::json(dellScreen).dump()))
+        << chromium().evaluate(shownScreen).dump();
+    plugin->setCurrentScreen(dellId);
+    EXPECT_TRUE(chromium().waitFor(shownScreen + " === " + nlohmann::json(dellScreen).dump()))
+        << chromium().evaluate(shownScreen).dump();
 
     // Desktop partition: switched on and off from the tray menu, a layout chosen there.
     auto* partition = VMK::currentPlugin<VMK::DPPlugin_TAVO>(VMK::kPartitionPluginId);
@@ -243,6 +259,51 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_TRUE(showsText("#hotkey-state-crosshair", "The combination is in use elsewhere"))
         << reads("#hotkey-state-crosshair");
     EXPECT_TRUE(showsText("#hotkeys-capturing", "")) << reads("#hotkeys-capturing");
+    // Set again by another instance of the program, which tells this one's window to show it.
+    auto* hotkeys = dynamic_cast<VMK::IDisplaySettings*>(plugin);
+    ASSERT_NE(hotkeys, nullptr);
+    ASSERT_TRUE(hotkeys->registerHotkey(3, kCtrlAlt, 'Q', L"Ctrl + Alt + Q"));
+    ASSERT_TRUE(PostMessageW(dialog().hwnd(), WM_COMMAND, 3263, 0));
+    EXPECT_TRUE(showsText("#hotkey-combo-crosshair", "Ctrl + Alt + Q")) << reads("#hotkey-combo-crosshair");
+
+    // Application sync: a program added outside the page (a drop on the tray's window) joins the
+    // list. Its file is not on this machine, so it has no icon: its initial stands in, and no
+    // picture is asked for that is not there.
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-refresh').disabled"));
+    const std::string notesRow = "#appsync-list li[data-id] .appsync-name";
+    EXPECT_EQ(chromium().evaluate("String(document.querySelectorAll('" + notesRow + "').length)"), "0");
+    ASSERT_TRUE(appSync->addApp(L"Notebook", L"c:\\tools\\notebook.exe"));
+    appSync->notifySettingChanged();
+    EXPECT_TRUE(showsText(notesRow, "Notebook")) << reads("#appsync-list");
+    EXPECT_TRUE(showsText("#appsync-list .appsync-icon", "N")) << reads("#appsync-list");
+    EXPECT_EQ(reads("#appsync-empty"), "<not shown>");
+    EXPECT_EQ(problems(), "");
+}
+
+// The brand desk with the program's hidden window, whose timer runs the HDR watch as in the
+// program.
+class OutsideNoticesOnTheBrandDeskTest : public OutsideNoticesTest {
+protected:
+    OutsideNoticesOnTheBrandDeskTest() : OutsideNoticesTest(brandDesk()) { withHiddenWindow(); }
+};
+
+TEST_F(OutsideNoticesOnTheBrandDeskTest, HdrSwitchedInWindowsShowsOnTheDisplayPage)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("display"));
+    const std::string gaming = optionWith("display-current", "JYT27Q");
+    ASSERT_FALSE(gaming.empty()) << text("display-current");
+    ASSERT_TRUE(choose("#display-current", gaming));
+    ASSERT_TRUE(showsText("#display-hdr", "Off")) << reads("#display-hdr");
+    // Switched in Windows' display settings while the page is shown: the watch's next look tells.
+    auto& displays = machine().component<sim::Displays>();
+    displays.setHdr(L"gaming", true);
+    EXPECT_TRUE(showsText("#display-hdr", "On")) << reads("#display-hdr");
+    displays.setHdr(L"gaming", false);
+    EXPECT_TRUE(showsText("#display-hdr", "Off")) << reads("#display-hdr");
     EXPECT_EQ(problems(), "");
 }
 

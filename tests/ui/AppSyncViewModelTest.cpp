@@ -48,6 +48,14 @@ protected:
         return viewModel;
     }
 
+    // An icon file as the plug-in leaves it in the icon folder: the page is given only icons that exist.
+    static void writeIcon(const std::wstring& name)
+    {
+        CreateDirectoryW(L"C:\\ProgramData\\Vellmark", nullptr);
+        CreateDirectoryW(kIconFolder, nullptr);
+        ASSERT_TRUE(test::writeFileText(std::wstring(kIconFolder) + L"\\" + name + L".png", "png"));
+    }
+
     std::wstring config(VMK::AppSyncVM& viewModel)
     {
         std::wstring out;
@@ -77,6 +85,8 @@ TEST_F(AppSyncViewModelTest, ConfigurationTextsKeepTheirLayoutByteForByte)
                              L"\t\t{\"id\":1, \"nopoll\":0, \"appname\":\"Notes\", \"preset\":\"Racing\" }\n"
                              L"\t]\n}\n");
 
+    // Paint has no icon file: its row names none, so that the page asks for no file that is not there.
+    writeIcon(L"Notes");
     product.appSync.add(L"Paint", L"", 1);
     const std::wstring presets = L"\t\"presets\": [\n\t\t\"No change\",\n\t\t\"Standard\",\n\t\t\"Racing\",\n"
                                  L"\t\t\"Movie\"\n\t]\n";
@@ -86,7 +96,7 @@ TEST_F(AppSyncViewModelTest, ConfigurationTextsKeepTheirLayoutByteForByte)
               L"\"icon_filename\":\"C:\\\\ProgramData\\\\Vellmark\\\\appsync_icons\\\\Notes.png\", \t" +
                   presets.substr(1) + L"},\n"
               L"\t\t{\"id\":2, \"nopoll\":1, \"appname\":\"Paint\", \"preset\":\"\", "
-              L"\"icon_filename\":\"C:\\\\ProgramData\\\\Vellmark\\\\appsync_icons\\\\Paint.png\", \t" +
+              L"\"icon_filename\":\"\", \t" +
                   presets.substr(1) + L"}\n"
               L"\t]\n}\n");
     EXPECT_NE(GetFileAttributesW(kIconFolder) & FILE_ATTRIBUTE_DIRECTORY, 0u) << "the icon folder is made when missing";
@@ -100,6 +110,8 @@ TEST_F(AppSyncViewModelTest, NamesFromOtherProgramsGiveTextAParserAccepts)
     product.appSync.add(L"..\\x", L"Standard");
     product.appSync.add(longName, L"Standard");
     product.appSync.actionValues.push_back(L"Quote \" and \\");
+    writeIcon(L"Say _hi_ _ C__Games");
+    writeIcon(L".._x");
 
     const auto brand = nlohmann::json::parse(narrow(config(*make())));
     ASSERT_EQ(brand["configs"].size(), 3u);
@@ -111,10 +123,12 @@ TEST_F(AppSyncViewModelTest, NamesFromOtherProgramsGiveTextAParserAccepts)
     EXPECT_EQ(brand["configs"][0]["icon_filename"], narrow(kIconFolder) + "\\Say _hi_ _ C__Games.png");
     EXPECT_EQ(brand["configs"][1]["icon_filename"], narrow(kIconFolder) + "\\.._x.png");
     EXPECT_EQ(brand["configs"][2]["appname"], narrow(longName)) << "long names come out whole";
-    EXPECT_EQ(brand["configs"][2]["icon_filename"], narrow(kIconFolder) + "\\" + narrow(longName) + ".png");
+    // Its icon's path is longer than a path may be: no file can have it, and none is named.
+    EXPECT_EQ(brand["configs"][2]["icon_filename"], "");
 
     // Without a display name the icon is the record's own, named by its id as the writer names it.
     product.appSync.add(L"", L"Standard");
+    writeIcon(std::to_wstring(product.appSync.records.back().id));
     const auto unnamed = nlohmann::json::parse(narrow(config(*make())));
     ASSERT_EQ(unnamed["configs"].size(), 4u);
     EXPECT_EQ(unnamed["configs"][3]["icon_filename"],

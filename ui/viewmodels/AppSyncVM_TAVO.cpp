@@ -21,6 +21,17 @@ constexpr int kAppSyncCurrentDisplay = 0;
 // Each application's own list starts with leaving the mode as it is.
 constexpr const wchar_t* kNoChange = L"No change";
 
+// The record's icon file when the plug-in wrote one, else empty: an application without an icon
+// (no window icon, no program file) has no file, and a name for it would only be a failed request.
+std::wstring ExistingIconFile(const std::wstring& folder, const std::wstring& name, int id)
+{
+    if (folder.empty())
+        return {};
+    const std::wstring path = BrandIconFilePath(folder, name, id);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? path : std::wstring();
+}
+
 } // namespace
 
 AppSyncVM_TAVO::AppSyncVM_TAVO(IBasicPresenter* presenter) : AppSyncVM(presenter) {}
@@ -99,7 +110,7 @@ bool AppSyncVM_TAVO::buildConfigJson(int display, std::wstring& out)
         out += record.nopoll != 0 ? L"\"nopoll\":1, " : L"\"nopoll\":0, ";
         out += L"\"appname\":" + JsonHelper::quote(name) + L", ";
         out += L"\"preset\":" + JsonHelper::quote(RecordText(record.action)) + L", ";
-        out += L"\"icon_filename\":" + JsonHelper::quote(BrandIconFilePath(folder, name, record.id)) + L", \t\"presets\": [\n";
+        out += L"\"icon_filename\":" + JsonHelper::quote(ExistingIconFile(folder, name, record.id)) + L", \t\"presets\": [\n";
         out += presets;
         out += L"\t]\n";
         out += i + 1 == records.size() ? L"}\n" : L"},\n";

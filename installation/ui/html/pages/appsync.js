@@ -43,15 +43,22 @@
   function row(config) {
     const item = document.createElement("li");
     item.dataset.id = String(config.id);
-    const icon = document.createElement("img");
-    icon.alt = "";
-    icon.className = "appsync-icon";
+    // An application without an icon file shows its name's first letter in the icon's place.
+    const letter = document.createElement("span");
+    letter.className = "appsync-icon appsync-icon-letter";
+    letter.setAttribute("aria-hidden", "true");
+    letter.textContent = String(config.appname || "?").trim().charAt(0).toUpperCase() || "?";
+    let icon = letter;
     if (config.icon_filename) {
       // The program's icon folder, served by plain file name.
       const file = String(config.icon_filename).split("\\").pop();
-      icon.src = "../.appsync_icons/" + encodeURIComponent(file);
+      const picture = document.createElement("img");
+      picture.alt = "";
+      picture.className = "appsync-icon";
+      picture.src = "../.appsync_icons/" + encodeURIComponent(file);
+      picture.addEventListener("error", () => picture.replaceWith(letter));
+      icon = picture;
     }
-    icon.addEventListener("error", () => { icon.style.visibility = "hidden"; });
     const name = document.createElement("span");
     name.className = "appsync-name";
     name.textContent = config.appname;
