@@ -235,8 +235,10 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     ASSERT_TRUE(settles([&] { return partition->getState() == VMK::kPluginRunning && VMK::DPPluginWindow != nullptr; }));
     ASSERT_TRUE(showPage("partition"));
     ASSERT_TRUE(showsSwitch("dp-en_dp", false));
-    for (const auto& [command, on] : {std::pair{VMK::kEnableCommand, true}, std::pair{VMK::kDisableCommand, false}}) {
-        ASSERT_TRUE(PostMessageW(VMK::DPPluginWindow, WM_COMMAND, command, 0));
+    for (const auto& step : {std::pair{VMK::kEnableCommand, true}, std::pair{VMK::kDisableCommand, false}}) {
+        // A lambda may not capture a structured binding in C++20 as CI's clang reads it.
+        const bool on = step.second;
+        ASSERT_TRUE(PostMessageW(VMK::DPPluginWindow, WM_COMMAND, step.first, 0));
         EXPECT_TRUE(settles([&] { return partition->isEnabled() == on; })) << on;
         EXPECT_TRUE(showsSwitch("dp-en_dp", on)) << on;
     }
