@@ -98,6 +98,9 @@ SDKNativeDrv::SDKNativeDrv(IProduct* product, Serves serves) : m_product(product
     // The SDK's drivers add their displays to the process's display system.
     g_displaySystem = m_system;
     m_system->Initialize("SDK");
+    // Brought in for some displays only: the monitors another back end serves are not asked
+    // whether they speak DDC/CI, which that back end knows.
+    m_system->DetectDdcOnFirstRequest(static_cast<bool>(m_serves));
     if (!enumerate())
         m_ready = false;
 }

@@ -36,7 +36,8 @@ public:
 
     // Creates and initialises the display system ("SDK") and enumerates at once, reading the
     // capabilities of the monitors it serves that the registry does not know yet. The others'
-    // are read only when asked for.
+    // are read only when asked for, and with `serves` given they are not even asked whether
+    // they speak DDC/CI until they are addressed.
     explicit SDKNativeDrv(IProduct* product, Serves serves = {});
     // Drops the wrappers and releases the display system.
     ~SDKNativeDrv() override;
