@@ -373,6 +373,13 @@ bool SDKNativeDrv::reenumerate()
     return true;
 }
 
+void SDKNativeDrv::detectDdc(int display)
+{
+    SectionGuard guard(m_section);
+    if (const std::shared_ptr<DTDisplay> wrapper = wrapperOf(display))
+        wrapper->DetectDDC();
+}
+
 bool SDKNativeDrv::isReady()
 {
     return m_ready;

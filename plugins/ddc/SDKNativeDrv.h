@@ -62,6 +62,10 @@ public:
     bool getDriverInfo(int display, sDriverInfo* info) override;
     // Enumerates again; true even when nothing was found.
     bool reenumerate() override;
+    // For a display given to this back end after its enumeration: its monitor is asked now
+    // whether it speaks DDC/CI, as the enumeration asks those it serves, and not inside its
+    // first request.
+    void detectDdc(int display);
     bool isReady() override;
 
     // The key of a wrapper: driver type in the high half, display id in the low half.
