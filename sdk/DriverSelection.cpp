@@ -74,7 +74,7 @@ CVMKDisplaySystem::Attempt CVMKDisplaySystem::tryDriver(const std::string& base,
     sCardInfo card{};
     driver->GetCardInfo(0, &card);
     enumeration.run(driver);
-    if (auto* generic = dynamic_cast<CGDIDriver*>(driver))
+    if (auto* generic = dynamic_cast<CGDIDriver*>(driver); generic && !m_ddcOnFirstRequest)
         generic->RecordDdcSupport();
     if (DisplayCount() <= before)
         return Attempt::FoundNothing;

@@ -57,14 +57,23 @@ int CGdiApiDisplay::DetectDDC()
     if (!m_ddcProbed) {
         m_ddcProbed = true;
         SetDDCResult(GetDriver() ? GetDriver()->DetectDDC(this) : 0);
+        RecordDdcUsable(DdcResult() != 0);
     }
     return DdcResult();
+}
+
+void CGdiApiDisplay::detectBeforeFirstRequest()
+{
+    // Where the enumeration left the question to the first request, the display's record says
+    // whether it speaks DDC/CI before any of its traffic; afterwards this costs nothing.
+    DetectDDC();
 }
 
 BOOL CGdiApiDisplay::GetVCP(int code, int* type, int* maximum, int* current)
 {
     if (!GetDriver() || !type || !maximum || !current)
         return FALSE;
+    detectBeforeFirstRequest();
     DWORD max = 0;
     DWORD now = 0;
     if (!GetDriver()->VistaGetVCPFeature(this, static_cast<BYTE>(code), type, &max, &now))
@@ -78,6 +87,7 @@ BOOL CGdiApiDisplay::SetVCP(int code, int value, unsigned char* message, int* le
 {
     if (!GetDriver())
         return FALSE;
+    detectBeforeFirstRequest();
     if (message && length) {
         // What the message would have been on the wire, for callers that log it.
         const unsigned char bytes[] = {0x51, 0x84, 0x03, static_cast<unsigned char>(code),
@@ -92,6 +102,7 @@ std::optional<bool> CGdiApiDisplay::ReadCapabilitiesItself(std::string& text)
 {
     if (!GetDriver())
         return false;
+    detectBeforeFirstRequest();
     std::vector<char> bytes(kCapabilitiesTextLimit + 1, 0);
     if (!GetDriver()->VistaGetCapabilities(this, bytes.data(), static_cast<int>(bytes.size())))
         return false;

@@ -18,6 +18,7 @@ public:
     int SetVendorInfo(const void* block, int length) override;
     const sGdiVendorBlock& VendorBlock() const noexcept { return m_block; }
 
+    // Probes the monitor once per enumeration and records the answer in the display's record.
     int DetectDDC() override;
     BOOL GetVCP(int code, int* type, int* maximum, int* current) override;
     BOOL SetVCP(int code, int value, unsigned char* message, int* length) override;
@@ -25,6 +26,9 @@ public:
     std::optional<bool> ReadCapabilitiesItself(std::string& text) override;
 
 private:
+    // Probes the monitor unless it was probed in this enumeration.
+    void detectBeforeFirstRequest();
+
     sGdiVendorBlock m_block{};
     // Whether the monitor was probed for DDC/CI in this enumeration.
     bool m_ddcProbed = false;

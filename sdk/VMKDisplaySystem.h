@@ -41,6 +41,10 @@ public:
     // DDC mode 1 asks for the drivers without DDC/CI, 2 for those with DDC/CI only. True when
     // displays were found.
     bool EnumerateDisplays(int ddcMode);
+    // For a client that addresses only some of the monitors: the generic driver's displays then
+    // ask their monitor whether it speaks DDC/CI when they are first addressed, so that the
+    // enumeration asks none of the others. By default the enumeration asks every monitor.
+    void DetectDdcOnFirstRequest(bool onFirstRequest) noexcept { m_ddcOnFirstRequest = onFirstRequest; }
     // As EnumerateDisplays; `intelChoice` 1 takes the older Intel interface first.
     bool EnumerateDisplaysEx(int ddcMode, int intelChoice);
     // The primary adapter's vendor drivers only, without the generic driver.
@@ -73,6 +77,7 @@ private:
     std::vector<std::string> m_driverNames;
     std::string m_currentDriverName;
     CDriver* m_currentDriver = nullptr;
+    bool m_ddcOnFirstRequest = false;
 };
 
 // The process's display system, set by its creator before Initialize; null when there is none.

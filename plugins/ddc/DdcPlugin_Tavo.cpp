@@ -221,13 +221,21 @@ void DdcPlugin_Tavo::routeToNativeDriver(int display, bool native)
     // Routed first, so that the back end brought in for it reads this display's capabilities
     // and leaves the others' to the back end that serves them.
     routeToNativeSdkApi(display, native);
-    if (native && nativeSdkApi() == nullptr && !m_native) {
-        try {
-            setNativeSdkApi(new SDKNativeDrv(product(), [](int served) { return isRoutedToNativeSdkApi(served); }));
-        } catch (const std::bad_alloc&) {
-            DebugPrint(L"DdcPlugin_Tavo: no memory for the display SDK's back end\n");
-            routeToNativeSdkApi(display, false);
-        }
+    if (!native || m_native)
+        return;
+    if (auto* sdk = dynamic_cast<SDKNativeDrv*>(nativeSdkApi())) {
+        // Brought in before for another display: this one's monitor is asked now, as it would
+        // have been had the back end been brought in for it.
+        sdk->detectDdc(display);
+        return;
+    }
+    if (nativeSdkApi() != nullptr)
+        return;
+    try {
+        setNativeSdkApi(new SDKNativeDrv(product(), [](int served) { return isRoutedToNativeSdkApi(served); }));
+    } catch (const std::bad_alloc&) {
+        DebugPrint(L"DdcPlugin_Tavo: no memory for the display SDK's back end\n");
+        routeToNativeSdkApi(display, false);
     }
 }
 

@@ -98,6 +98,9 @@ SDKNativeDrv::SDKNativeDrv(IProduct* product, Serves serves) : m_product(product
     // The SDK's drivers add their displays to the process's display system.
     g_displaySystem = m_system;
     m_system->Initialize("SDK");
+    // Brought in for some displays only: the monitors another back end serves are not asked
+    // whether they speak DDC/CI, which that back end knows.
+    m_system->DetectDdcOnFirstRequest(static_cast<bool>(m_serves));
     if (!enumerate())
         m_ready = false;
 }
@@ -368,6 +371,13 @@ bool SDKNativeDrv::reenumerate()
     SectionGuard guard(m_section);
     enumerate();
     return true;
+}
+
+void SDKNativeDrv::detectDdc(int display)
+{
+    SectionGuard guard(m_section);
+    if (const std::shared_ptr<DTDisplay> wrapper = wrapperOf(display))
+        wrapper->DetectDDC();
 }
 
 bool SDKNativeDrv::isReady()

@@ -36,7 +36,8 @@ public:
 
     // Creates and initialises the display system ("SDK") and enumerates at once, reading the
     // capabilities of the monitors it serves that the registry does not know yet. The others'
-    // are read only when asked for.
+    // are read only when asked for, and with `serves` given they are not even asked whether
+    // they speak DDC/CI until they are addressed.
     explicit SDKNativeDrv(IProduct* product, Serves serves = {});
     // Drops the wrappers and releases the display system.
     ~SDKNativeDrv() override;
@@ -61,6 +62,10 @@ public:
     bool getDriverInfo(int display, sDriverInfo* info) override;
     // Enumerates again; true even when nothing was found.
     bool reenumerate() override;
+    // For a display given to this back end after its enumeration: its monitor is asked now
+    // whether it speaks DDC/CI, as the enumeration asks those it serves, and not inside its
+    // first request.
+    void detectDdc(int display);
     bool isReady() override;
 
     // The key of a wrapper: driver type in the high half, display id in the low half.

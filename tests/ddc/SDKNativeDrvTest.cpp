@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -197,6 +198,33 @@ TEST_F(NativeTest, VcpRequestsReachTheMonitorsTableAndRestFiftyMsEach)
     type = maximum = current = 7;
     EXPECT_FALSE(api().getVcp(0x10003, 0x10, &type, &maximum, &current));
     EXPECT_EQ(type + maximum + current, 21);
+}
+
+// Brought in for the AOC alone, the back end asks the Dell nothing; given the Dell afterwards, it
+// asks it once whether it speaks DDC/CI, when given, and not again at its requests.
+TEST_F(NativeTest, ADisplayGivenAfterTheEnumerationIsAskedForItsVersionOnceWhenGiven)
+{
+    std::set<int> served = {kAoc};
+    testing::internal::CaptureStdout();
+    VMK::SDKNativeDrv backEnd(&product(), [&served](int display) { return served.count(display) > 0; });
+    testing::internal::GetCapturedStdout();
+    bus("dell-s2817q").clearLog();
+    const auto versionRequests = [this] {
+        size_t count = 0;
+        for (const test::Request& request : requests("dell-s2817q"))
+            count += request.opcode == kGetVcp && !request.data.empty() && request.data[0] == 0xDF ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(backEnd.reenumerate());
+    EXPECT_EQ(versionRequests(), 0u);
+
+    served.insert(kDell);
+    backEnd.detectDdc(kDell);
+    EXPECT_EQ(versionRequests(), 1u);
+    int type = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(backEnd.getVcp(kDell, 0x10, &type, &maximum, &current));
+    EXPECT_EQ(current, 75);
+    EXPECT_EQ(versionRequests(), 1u);
 }
 
 TEST_F(NativeTest, CapabilitiesAreReadOverDdcCiOnceAndThenLoadedFromTheRegistry)

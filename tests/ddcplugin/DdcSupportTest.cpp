@@ -78,9 +78,9 @@ TEST_F(DdcSupportTest, EachDisplaysAnswerIsDecidedAndAChangedAnswerIsPublished)
 }
 
 // One display without DDC/CI costs the others nothing: the display SDK brought in for its second
-// chance asks no other monitor for its capabilities, and no restart asks them all again. Each
-// monitor that answers gives its capabilities once and its version at most twice (its own check,
-// and the display SDK finding its monitors).
+// chance asks no other monitor for its capabilities or its version, and no restart asks them all
+// again. Each monitor that answers gives its capabilities once and its version once (its own
+// check).
 TEST_F(DdcSupportTest, ADisplayWithoutDdcCiMakesNoOtherMonitorRepeatItsEnumeration)
 {
     ASSERT_EQ(ddcSupport(kMute), false);
@@ -91,7 +91,7 @@ TEST_F(DdcSupportTest, ADisplayWithoutDdcCiMakesNoOtherMonitorRepeatItsEnumerati
             if (request.opcode == 0xF3 && request.data.size() >= 2 && request.data[0] == 0 && request.data[1] == 0)
                 ++firstSegments;
         EXPECT_EQ(firstSegments, 1u);
-        EXPECT_LE(getVcpOf(id, 0xDF).size(), 2u);
+        EXPECT_EQ(getVcpOf(id, 0xDF).size(), 1u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/ddcci/DdcCiResponder.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -273,6 +274,35 @@ TEST_F(GenericDriverTest, EachMonitorIsProbedForDdcCiOncePerEnumeration)
         EXPECT_EQ(display(0x10002)->DetectDDC(), 0);
     }
     EXPECT_TRUE(dellBus.log().empty());
+    EXPECT_TRUE(aocBus.log().empty());
+}
+
+// A client that addresses only some monitors leaves the question of DDC/CI to each display's
+// first request: the enumeration asks no monitor, and the display addressed asks its own monitor
+// once, before its first request, so that its record is right from then on.
+TEST_F(GenericDriverTest, DetectedOnFirstRequestOnlyTheMonitorAddressedIsAskedForItsVersion)
+{
+    sim::I2cBus& dellBus = machine().component<sim::DdcCiMonitors>().bus("dell-s2817q");
+    sim::I2cBus& aocBus = machine().component<sim::DdcCiMonitors>().bus("aoc-2270w");
+    const auto versionRequests = [](sim::I2cBus& bus) {
+        const std::vector<sim::I2cTransaction> log = bus.log();
+        return std::count_if(log.begin(), log.end(), [](const sim::I2cTransaction& t) {
+            return t.direction == sim::I2cTransaction::Direction::Write && t.bytes.size() >= 4 && t.bytes[2] == 0x01 &&
+                   t.bytes[3] == 0xDF;
+        });
+    };
+    system_->DetectDdcOnFirstRequest(true);
+    ASSERT_TRUE(system_->EnumerateDisplays(0));
+    EXPECT_TRUE(dellBus.log().empty());
+    EXPECT_TRUE(aocBus.log().empty());
+
+    int type = -1, maximum = 0, current = 0;
+    for (int ask = 0; ask < 2; ++ask) {
+        ASSERT_TRUE(display(0x10001)->GetVCP(0x10, &type, &maximum, &current));
+        EXPECT_EQ(current, 75);
+    }
+    EXPECT_EQ(versionRequests(dellBus), 1);
+    EXPECT_EQ(g_pCaching->Section()->records[0].ddcUsable, 1);
     EXPECT_TRUE(aocBus.log().empty());
 }
 
