@@ -172,10 +172,16 @@ TEST(SteppedMachineTest, AMachineDescriptionCanStartTheClockStepped)
 {
     test::ScopedMachine machine(1.0, R"(<machine name="stepped"><clock stepped="true" uptime-ms="1000"/></machine>)");
     ASSERT_TRUE(machine.clock().stepped());
+    // This thread counts for stepped time from its first wait; until then a wait of one of the
+    // machine's own threads may move time on, so the start is read after it.
+    Sleep(1);
+    const uint64_t start = machine.clock().nowMs();
+    EXPECT_GE(start, 1001u);
+    EXPECT_LT(start, 2000u) << "the clock starts at the description's uptime";
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the host stalls this thread
-    EXPECT_EQ(machine.clock().nowMs(), 1000u);
+    EXPECT_EQ(machine.clock().nowMs(), start);
     Sleep(5000);
-    EXPECT_EQ(machine.clock().nowMs(), 6000u);
+    EXPECT_EQ(machine.clock().nowMs(), start + 5000);
 }
 
 } // namespace
