@@ -260,13 +260,17 @@ void GDI_Plugin::resetDefaults(int display)
     _GDI_Setting setting;
     // The display's base ramp stays; with the flag it is written again beside the setting.
     setting.customRamp = m_ramps.get(key, ramp) ? 1 : 0;
-    m_settings.set(key, setting);
-    m_userGains.set(key, UserRgb{});
-    postApply(key, setting, true);
+    {
+        MapLock::Guard changing(m_changeLock);
+        m_settings.set(key, setting);
+        m_userGains.set(key, UserRgb{});
+    }
+    // Announced before the apply, as every change is.
     if (product() != nullptr) {
         VcpEventArgs restored(VcpEventArgs::keyOf(kRestoreDefaults), static_cast<int>(key), kRestoreDefaults, 0, 1, 1);
         product()->fireDataEvent(kGammaPluginId, &restored);
     }
+    postApply(key, setting, true);
 }
 
 bool GDI_Plugin::getVcp(int display, int code, int& type, int& maximum, int& current)
@@ -282,6 +286,24 @@ bool GDI_Plugin::setVcp(int display, int code, int value)
 {
     const unsigned long key = displayKey(display);
     _GDI_Setting setting;
+    {
+        MapLock::Guard changing(m_changeLock);
+        if (!storeChange(key, code, value, setting))
+            return false;
+    }
+    // Announced before the apply is posted, so that a refusal of its ramp always follows it.
+    fireVcp(key, code);
+    if (code == kColorPreset && _GDI_Setting::isUserPreset(setting.colorPreset)) {
+        fireVcp(key, kRedGain);
+        fireVcp(key, kGreenGain);
+        fireVcp(key, kBlueGain);
+    }
+    postApply(key, setting, true);
+    return true;
+}
+
+bool GDI_Plugin::storeChange(unsigned long key, int code, int value, _GDI_Setting& setting)
+{
     if (!m_settings.get(key, setting))
         return false;
     UserRgb userRgb;
@@ -345,13 +367,6 @@ bool GDI_Plugin::setVcp(int display, int code, int value)
     }
     m_settings.set(key, setting);
     m_userGains.set(key, userRgb);
-    postApply(key, setting, true);
-    fireVcp(key, code);
-    if (code == kColorPreset && _GDI_Setting::isUserPreset(setting.colorPreset)) {
-        fireVcp(key, kRedGain);
-        fireVcp(key, kGreenGain);
-        fireVcp(key, kBlueGain);
-    }
     return true;
 }
 
@@ -468,12 +483,16 @@ void GDI_Plugin::reportSaveFailure(unsigned long displayKey, const std::wstring&
 void GDI_Plugin::takeBackRefused(unsigned long displayKey, const _GDI_Setting& refused)
 {
     Shown shown;
-    _GDI_Setting held;
-    // A newer change is on its way with its own apply, which decides.
-    if (!m_shown.get(displayKey, shown) || !m_settings.get(displayKey, held) || !sameSetting(held, refused))
-        return;
-    m_settings.set(displayKey, shown.setting);
-    m_userGains.set(displayKey, shown.userRgb);
+    {
+        // One step with the callers' changes: a change stored after the look is never set back.
+        MapLock::Guard changing(m_changeLock);
+        _GDI_Setting held;
+        // A newer change is on its way with its own apply, which decides (see apply).
+        if (!m_shown.get(displayKey, shown) || !m_settings.get(displayKey, held) || !sameSetting(held, refused))
+            return;
+        m_settings.set(displayKey, shown.setting);
+        m_userGains.set(displayKey, shown.userRgb);
+    }
     if (product() == nullptr)
         return;
     for (const int code : {kBrightness, kContrast, kColorPreset, kRedGain, kGreenGain, kBlueGain, kDisplayMode}) {

@@ -13,6 +13,7 @@
 
 #include <ColorUtilityServices.h>
 #include <LockedMap.h>
+#include <MapLock.h>
 #include <PlugInBase.h>
 
 #include <string>
@@ -46,9 +47,12 @@ public:
     // On the product's worker: loads the setting into a copy of the output's ramp and shows it;
     // with `save`, then writes the display's files. False when the displays plug-in does not
     // know the display, it has no ramp, or the device did not take the ramp: nothing is saved
-    // then, so the files keep the last setting the screen showed, and unless a newer change is
-    // on its way the plug-in takes that setting back and publishes it with a "ramp_refused"
-    // (GammaRampRefusedEventArgs) for each code that did not change.
+    // then, so the files keep the last setting the screen showed. A refused setting that is
+    // still the newest is taken back: the plug-in publishes the setting the screen shows, with a
+    // "ramp_refused" (GammaRampRefusedEventArgs) for each code that did not change. One that a
+    // newer change overtook is not told on its own: the newest change decides, and its apply
+    // tells every value it cannot show, those it carried over from the refused one included. So
+    // the page ends at what the screen shows however quick the worker is.
     virtual bool apply(unsigned long displayKey, _GDI_Setting setting, bool save);
 
     void init() override;
@@ -87,6 +91,9 @@ private:
     void fireVcp(unsigned long displayKey, int code);
     // Logs that the file could not be written and tells the listeners.
     void reportSaveFailure(unsigned long displayKey, const std::wstring& path);
+    // With m_changeLock held: the display's setting changed by one code, stored with the user
+    // gains; false, and nothing stored, when it has no setting or the value changes nothing.
+    bool storeChange(unsigned long key, int code, int value, _GDI_Setting& setting);
     // The display did not take the ramp of `refused`: the setting it shows comes back, unless a
     // newer one is held, and the listeners hear of each code that did not change.
     void takeBackRefused(unsigned long displayKey, const _GDI_Setting& refused);
@@ -103,6 +110,9 @@ private:
     LockedMap<unsigned long, UserRgb> m_userGains;     // by output key
     LockedMap<unsigned long, GammaRamp> m_ramps;       // by output key: device name and base ramp
     LockedMap<unsigned long, Shown> m_shown;           // by output key
+    // Makes each read-change-store of a display's setting and user gains one step: the callers'
+    // changes and the worker's take-back of a refused ramp. Taken before a map's own lock.
+    MapLock m_changeLock;
 };
 
 } // namespace VMK

@@ -99,10 +99,24 @@ public:
 
 bool CountingGammaPlugin::apply(unsigned long displayKey, VMK::_GDI_Setting setting, bool save)
 {
+    std::shared_ptr<HoldJob> hold;
+    {
+        std::lock_guard lock(holdMutex_);
+        hold.swap(nextApplyHold_);
+    }
+    if (hold)
+        hold->run(nullptr);
     ++applies;
     if (save)
         ++savingApplies;
     return GDI_Plugin::apply(displayKey, setting, save);
+}
+
+std::shared_ptr<HoldJob> CountingGammaPlugin::holdNextApply()
+{
+    std::lock_guard lock(holdMutex_);
+    nextApplyHold_ = std::make_shared<HoldJob>();
+    return nextApplyHold_;
 }
 
 void GammaEvents::onDataEvent(int id, VMK::DataEventArgs* args)

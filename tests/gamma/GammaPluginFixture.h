@@ -3,6 +3,7 @@
 // displays plug-in that answers from a fixed table (three monitors on the default machine's
 // two outputs), a shell-menu plug-in that counts its rebuilds, and a record of the gamma
 // plug-in's events.
+#include "support/HoldJob.h"
 #include "support/MachineTest.h"
 
 #include <GDI_Plugin.h>
@@ -22,14 +23,21 @@ constexpr int kFirstOutput = 0x10001;
 constexpr int kCloneOfFirst = 0x20001;
 constexpr int kSecondOutput = 0x10002;
 
-// The gamma plug-in, counting its applies.
+// The gamma plug-in, counting its applies; the next apply can be held before it shows anything.
 class CountingGammaPlugin : public VMK::GDI_Plugin {
 public:
     using GDI_Plugin::GDI_Plugin;
     bool apply(unsigned long displayKey, VMK::_GDI_Setting setting, bool save) override;
+    // Holds the worker in the next apply until the hold is released: a change made meanwhile
+    // overtakes the setting being applied.
+    std::shared_ptr<HoldJob> holdNextApply();
 
     std::atomic<int> applies{0};
     std::atomic<int> savingApplies{0};
+
+private:
+    std::mutex holdMutex_;
+    std::shared_ptr<HoldJob> nextApplyHold_;
 };
 
 // A "vcp<code>" event, or a "ramp_refused" one with the value asked for as its current value.

@@ -72,6 +72,7 @@ TEST_F(GammaPluginTest, WrittenValuesReadBackAsTheControlsShowThem)
 
     EXPECT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 150));
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 100);
+    drainWorker();
     EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp16", 100}}));
 
     // A display mode brings its brightness, contrast and colour preset.
@@ -86,6 +87,7 @@ TEST_F(GammaPluginTest, WrittenValuesReadBackAsTheControlsShowThem)
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 50);
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 50);
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x14), 2);
+    drainWorker();
     const std::vector<GammaEvent> modes = events.take();
     ASSERT_EQ(modes.size(), 2u);
     EXPECT_EQ(modes[1].key, L"vcp220");
@@ -94,24 +96,30 @@ TEST_F(GammaPluginTest, WrittenValuesReadBackAsTheControlsShowThem)
     EXPECT_EQ(modes[1].current, 9);
 }
 
+// Every ramp here is one the default machine takes (a red gain of 40 would stray too far from
+// identity), and each step's events are compared once its apply ran: nothing comes back refused.
 TEST_F(GammaPluginTest, TheUserPresetBringsBackTheUsersGains)
 {
     startProduct();
-    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x16, 40));
-    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x18, 60));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x16, 60));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x18, 80));
     ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 5));
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x16), 100);
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x1A), 89); // 229 of 256
     // A gain written under a table preset is kept for the user preset.
-    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x1A, 100));
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x1A, 90));
+    drainWorker();
     events.take();
 
     ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 11));
-    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 11}, {L"vcp22", 40}, {L"vcp24", 60}, {L"vcp26", 100}}));
+    drainWorker();
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 11}, {L"vcp22", 60}, {L"vcp24", 80}, {L"vcp26", 90}}));
 
     // The other user presets have no gains of their own.
     ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 12));
+    drainWorker();
     EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 12}, {L"vcp22", 100}, {L"vcp24", 100}, {L"vcp26", 100}}));
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x14), 12);
 }
 
 TEST_F(GammaPluginTest, MonitorsOfOneOutputShareItsSettingAndDisplayZeroIsTheCurrentOne)
@@ -119,6 +127,7 @@ TEST_F(GammaPluginTest, MonitorsOfOneOutputShareItsSettingAndDisplayZeroIsTheCur
     startProduct();
     ASSERT_TRUE(gamma().setVcp(kCloneOfFirst, 0x12, 70));
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 70);
+    drainWorker();
     const std::vector<GammaEvent> shared = events.take();
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_EQ(shared[0].display, kFirstOutput);
@@ -126,6 +135,7 @@ TEST_F(GammaPluginTest, MonitorsOfOneOutputShareItsSettingAndDisplayZeroIsTheCur
     ASSERT_TRUE(gamma().setVcp(0, 0x12, 30)); // the current display is the second output's
     EXPECT_EQ(valueOf(gamma(), kSecondOutput, 0x12), 30);
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 70);
+    drainWorker();
     EXPECT_EQ(events.take().at(0).display, kSecondOutput);
 }
 
@@ -210,8 +220,8 @@ TEST_F(GammaPluginTest, AfterARestartTheUserPresetsGainsComeFromTheFilesTail)
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x1A), 89);
     // ... the user's gains from the tail.
     ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x14, 11));
-    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 11}, {L"vcp22", 60}, {L"vcp24", 80}, {L"vcp26", 100}}));
     drainWorker();
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp20", 11}, {L"vcp22", 60}, {L"vcp24", 80}, {L"vcp26", 100}}));
     stopProduct();
 
     startProduct();
@@ -226,12 +236,12 @@ TEST_F(GammaPluginTest, ResetDefaultsShowsNeutralAndSavesIt)
     drainWorker();
     events.take();
     gamma().resetDefaults(kCloneOfFirst);
+    drainWorker();
     const std::vector<GammaEvent> reset = events.take();
     ASSERT_EQ(reset.size(), 1u);
     EXPECT_EQ(reset[0].key, L"vcp4");
     EXPECT_EQ((std::vector<int>{reset[0].display, reset[0].code, reset[0].type, reset[0].maximum, reset[0].current}),
               (std::vector<int>{kFirstOutput, 4, 0, 1, 1}));
-    drainWorker();
     EXPECT_EQ(shownRamp(kFirstGdiName)[0], 0);
     EXPECT_EQ(shownRamp(kFirstGdiName)[255], 65535);
     EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.5);
@@ -396,27 +406,64 @@ TEST_F(NarrowGammaTest, ARampTheDeviceRefusesIsAnnouncedButNotSaved)
     ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 55)); // black lifted by 6 of 256: taken
     drainWorker();
     ASSERT_EQ(shownRamp(kFirstGdiName)[0], 1638);
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp16", 55}}));
 
-    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 100)); // by 64 of 256: refused
-    const std::vector<GammaEvent> announced = events.take();
-    ASSERT_EQ(announced.size(), 2u);
-    EXPECT_EQ(announced[1].key, L"vcp16");
-    EXPECT_EQ(announced[1].current, 100);
+    // By 64 of 256: refused. The change is announced, then taken back with the refusal.
+    ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 100));
     drainWorker();
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp16", 100}, {L"vcp16", 55}, {L"ramp_refused", 100}}));
     EXPECT_EQ(shownRamp(kFirstGdiName)[0], 1638) << "the screen keeps its ramp";
     EXPECT_EQ(doubleAt(firstSettingsFile(), 8), 0.55) << "the file keeps what the screen shows";
-    // And so does the plug-in, which says so.
-    EXPECT_EQ(keysAndValues(events.take()),
-              (std::vector<std::pair<std::wstring, int>>{{L"vcp16", 55}, {L"ramp_refused", 100}}));
-    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 55);
+    EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 55) << "and so does the plug-in";
     // A gain that strays too far comes back as well.
     ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x1A, 20));
-    events.take();
     drainWorker();
-    EXPECT_EQ(keysAndValues(events.take()),
-              (std::vector<std::pair<std::wstring, int>>{{L"vcp26", 100}, {L"ramp_refused", 20}}));
+    EXPECT_EQ(keysAndValues(events.take()), (Pairs{{L"vcp26", 20}, {L"vcp26", 100}, {L"ramp_refused", 20}}));
     EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x1A), 100);
     EXPECT_EQ(shownRamp(kFirstGdiName)[0], 1638);
+}
+
+// A refused ramp that a newer change overtook before its refusal came back is not told on its
+// own: the newest change decides. Shown, it stands; refused, it is taken back with every value
+// it could not show, the one it carried over from the overtaken change included. Either way the
+// page ends at what the screen shows, and hears once of each value the screen did not take.
+TEST_F(NarrowGammaTest, ARefusedRampThatANewerChangeOvertookIsToldThroughTheNewest)
+{
+    struct Case {
+        const char* name;
+        int code;
+        int value;
+        Pairs told; // after the two changes' own announcements
+        int brightness;
+        std::uint16_t black; // the first entry of the ramp the screen shows
+    };
+    const Case cases[] = {
+        {"a brightness the screen takes", 0x10, 60, {}, 60, 3277},
+        {"a contrast that carries the refused brightness", 0x12, 70,
+         {{L"vcp16", 55}, {L"ramp_refused", 100}, {L"vcp18", 50}, {L"ramp_refused", 70}}, 55, 1638},
+    };
+    startProduct();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 55));
+        drainWorker();
+        events.take();
+
+        auto hold = gamma().holdNextApply();
+        ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 100)); // refused once applied
+        ASSERT_TRUE(hold->waitUntilHeld());
+        ASSERT_TRUE(gamma().setVcp(kFirstOutput, c.code, c.value));
+        hold->release();
+        drainWorker();
+
+        Pairs expected{{L"vcp16", 100}, {L"vcp" + std::to_wstring(c.code), c.value}};
+        expected.insert(expected.end(), c.told.begin(), c.told.end());
+        EXPECT_EQ(keysAndValues(events.take()), expected);
+        EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), c.brightness);
+        EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x12), 50);
+        EXPECT_EQ(shownRamp(kFirstGdiName)[0], c.black);
+        EXPECT_EQ(doubleAt(firstSettingsFile(), 8), c.brightness / 100.0);
+    }
 }
 
 } // namespace
