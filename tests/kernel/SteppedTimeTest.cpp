@@ -2,6 +2,8 @@
 // host takes, and jumps to the earliest deadline once every thread waits.
 #include "support/MachineTest.h"
 
+#include "kernel/Threads.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -123,20 +125,52 @@ protected:
     SteppedPatienceTest() { clock().setSteppedPatience(kPatience); }
 };
 
-TEST_F(SteppedPatienceTest, AThreadTheHostStillRunsHoldsTimeBeyondThePatience)
+// A worker busy for longer than the patience holds time until it is done, whether it only
+// computes or looks into the machine on each turn (queued for the kernel's lock there, it reads
+// to the host as sleeping): the Sleep(50) beside it ends after the worker.
+TEST_F(SteppedPatienceTest, ABusyThreadHoldsTimeUntilItIsDone)
+{
+    const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (const bool looksIn : {false, true}) {
+        SCOPED_TRACE(looksIn ? "looking into the machine on each turn" : "computing only");
+        const uint64_t start = clock().nowMs();
+        std::atomic<uint64_t> seenAtItsEnd{0};
+        auto busy = [&] {
+            const auto until = std::chrono::steady_clock::now() + 8 * kPatience;
+            while (std::chrono::steady_clock::now() < until) {
+                if (looksIn)
+                    WaitForSingleObject(never, 0);
+            }
+            seenAtItsEnd = clock().nowMs();
+        };
+        HANDLE thread = startThread(busy);
+        ASSERT_NE(thread, nullptr);
+        Sleep(50);
+        EXPECT_EQ(seenAtItsEnd.load(), start) << "the worker ended, at the time the sleep began";
+        EXPECT_EQ(clock().nowMs(), start + 50);
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+    CloseHandle(never);
+}
+
+// A thread the host has yet to start holds time however long the host takes, though the host
+// shows nothing of it running: the Sleep(50) beside it ends after it ran.
+TEST_F(SteppedPatienceTest, AThreadNotYetStartedHoldsTimeUntilItRuns)
 {
     const uint64_t start = clock().nowMs();
-    std::atomic<uint64_t> seenAtItsEnd{0};
-    auto busy = [&] {
-        const auto until = std::chrono::steady_clock::now() + 8 * kPatience;
-        while (std::chrono::steady_clock::now() < until) {
-        }
-        seenAtItsEnd = clock().nowMs();
-    };
-    HANDLE thread = startThread(busy);
-    ASSERT_NE(thread, nullptr);
+    std::atomic<uint64_t> ranAt{0};
+    auto runs = [&] { ranAt = clock().nowMs(); };
+    win32::kernel::holdThreadStarts(true);
+    std::thread slowHost([] {
+        std::this_thread::sleep_for(5 * kPatience);
+        win32::kernel::holdThreadStarts(false);
+    });
+    HANDLE thread = startThread(runs);
     Sleep(50);
-    EXPECT_EQ(seenAtItsEnd.load(), start);
+    slowHost.join();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(ranAt.load(), start);
     EXPECT_EQ(clock().nowMs(), start + 50);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     CloseHandle(thread);
@@ -155,6 +189,34 @@ TEST_F(SteppedPatienceTest, AThreadBlockedOnAHostLockHoldsTimeOnlyForThePatience
     held.unlock();
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     CloseHandle(thread);
+}
+
+// A thread that polls (Sleep(0), SwitchToThread) for what another thread does after a wait:
+// once every other thread waits and the poll finds nothing changed, time moves on to that
+// wait's deadline, and no further.
+TEST_F(SteppedTimeTest, AWaitThatAPollerDependsOnEndsAtItsMachineDeadline)
+{
+    const std::pair<const char*, void (*)()> polls[] = {{"Sleep(0)", [] { Sleep(0); }},
+                                                        {"SwitchToThread", [] { SwitchToThread(); }}};
+    for (const auto& [name, poll] : polls) {
+        SCOPED_TRACE(name);
+        const uint64_t start = clock().nowMs();
+        std::atomic<uint64_t> sleptUntil{0};
+        auto sleeper = [&] {
+            Sleep(1000);
+            sleptUntil = clock().nowMs();
+        };
+        HANDLE thread = startThread(sleeper);
+        ASSERT_NE(thread, nullptr);
+        // Bounds a hang only: the poll ends as soon as time has moved on.
+        const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (sleptUntil == 0 && std::chrono::steady_clock::now() < hung)
+            poll();
+        EXPECT_EQ(sleptUntil.load(), start + 1000);
+        EXPECT_EQ(clock().nowMs(), start + 1000);
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
 }
 
 TEST_F(SteppedTimeTest, TimeRunsOnFromWhereItStoodOnceSteppingEnds)

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <list>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,8 +31,8 @@ struct SteppedWaiter {
 std::atomic<uint64_t> g_changes{0};
 
 struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
+    KernelMutex mutex;
+    std::condition_variable_any changed;
     std::unordered_map<uintptr_t, std::shared_ptr<Object>> handles;
     uintptr_t nextHandle = 0x100;
     std::unordered_map<std::wstring, std::weak_ptr<Object>> names;
@@ -64,16 +65,25 @@ sim::Clock& watchedClock()
     return watchedClockLocked();
 }
 
+// Who asks stepped time to move on.
+enum class Asker {
+    waiter,              // a thread that waits in the machine
+    waiterOutOfPatience, // one that has seen no change for the clock's patience
+    poller,              // one that polls, and found nothing changed since its last poll
+};
+
 // With lock() held, in stepped time: once every thread of the machine waits, and each has looked
 // at its condition since the last change, nothing but time can wake one; time moves on to the
-// earliest deadline among them. `anyway` (a wait out of patience) lets threads that are blocked
-// outside the machine's waits count as waiting; never one that the host still runs or has yet to
-// run, however slowly, nor a waiter woken by a change it has not looked at. True when machine
-// time moved.
-bool advanceSteppedTime(sim::Clock& clock, bool anyway)
+// earliest deadline among them. A poller asks as the one thread that does not wait. A waiter out
+// of patience lets threads that are blocked outside the machine's waits count as waiting; never
+// one that the host still runs or has yet to run, however slowly, nor one queued for the kernel's
+// lock, nor a waiter woken by a change it has not looked at. True when machine time moved.
+bool advanceSteppedTime(sim::Clock& clock, Asker asker)
 {
     State& s = state();
-    if (s.steppedWaiters.size() < static_cast<size_t>(liveThreadCount()) && (!anyway || anyThreadRunsOutsideWaits()))
+    const size_t counted = s.steppedWaiters.size() + (asker == Asker::poller ? 1 : 0);
+    if (counted < static_cast<size_t>(liveThreadCount()) &&
+        (asker != Asker::waiterOutOfPatience || anyThreadRunsOutsideWaits()))
         return false;
     const uint64_t changes = g_changes;
     uint64_t earliest = kNever;
@@ -90,16 +100,16 @@ bool advanceSteppedTime(sim::Clock& clock, bool anyway)
 }
 
 // One wait of the calling thread in stepped time, as a waiter that counts for advancing it.
-void waitStepped(std::unique_lock<std::mutex>& held, sim::Clock& clock, uint64_t deadlineUs, bool poll)
+void waitStepped(KernelLock& held, sim::Clock& clock, uint64_t deadlineUs, bool poll)
 {
     State& s = state();
     currentThreadObject(); // a thread the platform did not start counts from its first wait on
     const auto self = s.steppedWaiters.insert(s.steppedWaiters.end(), SteppedWaiter{deadlineUs, g_changes});
-    if (!advanceSteppedTime(clock, false)) {
+    if (!advanceSteppedTime(clock, Asker::waiter)) {
         const auto patience = clock.steppedPatience();
         const bool idle =
             s.changed.wait_for(held, poll ? kSessionPollInterval : patience) == std::cv_status::timeout;
-        if (idle && !poll && advanceSteppedTime(clock, true))
+        if (idle && !poll && advanceSteppedTime(clock, Asker::waiterOutOfPatience))
             std::fprintf(stderr, "stepped machine time moved on to %llu ms while a thread was blocked outside "
                                  "the machine's waits\n",
                          static_cast<unsigned long long>(clock.nowUs() / 1000));
@@ -115,7 +125,16 @@ std::wstring sessionName(const std::wstring& name)
     return name.compare(0, kLocal.size(), kLocal) == 0 ? name.substr(kLocal.size()) : name;
 }
 
-std::mutex& lock()
+void KernelMutex::lock()
+{
+    if (mutex_.try_lock())
+        return;
+    ++queued_;
+    mutex_.lock();
+    --queued_;
+}
+
+KernelMutex& lock()
 {
     return state().mutex;
 }
@@ -185,7 +204,7 @@ uint64_t deadlineAfter(DWORD milliseconds)
     return watchedClock().nowUs() + uint64_t{milliseconds} * 1000;
 }
 
-bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const std::function<bool()>& ready)
+bool waitUntil(KernelLock& held, uint64_t deadlineUs, const std::function<bool()>& ready)
 {
     sim::Clock& clock = watchedClockLocked();
     // Counted under the lock, so that TerminateThread knows the thread will look at its
@@ -222,6 +241,22 @@ bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const st
         const auto remaining = clock.toWall(deadlineUs - now);
         state().changed.wait_for(held, poll ? std::min<decltype(remaining)>(remaining, kSessionPollInterval) : remaining);
     }
+}
+
+void yieldTurn()
+{
+    if (sim::Machine::current().clock().stepped()) {
+        // The change count at this thread's last poll; none yet.
+        thread_local uint64_t t_polledAt = kNever;
+        KernelLock held(lock());
+        sim::Clock& clock = watchedClockLocked();
+        currentThreadObject(); // a thread the platform did not start counts from its first poll on
+        const uint64_t changes = g_changes;
+        if (t_polledAt == changes && clock.stepped())
+            advanceSteppedTime(clock, Asker::poller);
+        t_polledAt = changes;
+    }
+    std::this_thread::yield();
 }
 
 } // namespace win32::kernel

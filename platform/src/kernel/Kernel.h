@@ -7,6 +7,7 @@
 // makes waits on several objects (and on a message queue) simple and atomic.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +17,28 @@
 
 namespace win32::kernel {
 
-// The lock that guards every waitable object's state.
-std::mutex& lock();
+// The lock that guards every waitable object's state. It counts the threads queued for it: such a
+// thread is on its way into the machine, so stepped time counts it as running, however the host
+// shows it (a thread blocked on a lock reads as sleeping there).
+class KernelMutex {
+public:
+    KernelMutex() = default;
+    KernelMutex(const KernelMutex&) = delete;
+    KernelMutex& operator=(const KernelMutex&) = delete;
+
+    void lock();
+    void unlock() { mutex_.unlock(); }
+    bool try_lock() { return mutex_.try_lock(); }
+    // How many threads wait for their turn at it now.
+    int queued() const noexcept { return queued_.load(); }
+
+private:
+    std::mutex mutex_;
+    std::atomic<int> queued_{0};
+};
+using KernelLock = std::unique_lock<KernelMutex>;
+
+KernelMutex& lock();
 // Wakes every waiter so that it re-checks its condition; call after changing waitable state.
 void notifyAll();
 
@@ -61,7 +82,13 @@ constexpr uint64_t kNever = UINT64_MAX;
 
 // Blocks with `held` (a lock on lock()) until ready() holds or machine time reaches the
 // deadline; returns ready(). A thread that another thread terminated stops here for good.
-bool waitUntil(std::unique_lock<std::mutex>& held, uint64_t deadlineUs, const std::function<bool()>& ready);
+bool waitUntil(KernelLock& held, uint64_t deadlineUs, const std::function<bool()>& ready);
+
+// The calling thread gives up the rest of its turn (Sleep(0), SwitchToThread): it polls for
+// something another thread does. In stepped time, once every other thread of the machine waits
+// in the machine and this one polls again with no change since its last poll, what it polls for
+// can come only with time: machine time moves on to the earliest deadline.
+void yieldTurn();
 
 // The waitable objects behind `count` handles; false, with ERROR_INVALID_HANDLE as the last
 // error, when a handle is not one.

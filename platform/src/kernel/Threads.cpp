@@ -72,6 +72,26 @@ bool hostThreadRuns(pid_t thread)
     return state == 'R' || state == 'D';
 }
 
+struct StartGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool held = false;
+};
+
+StartGate& startGate()
+{
+    static auto* gate = new StartGate; // never destroyed: detached threads may still start at exit
+    return *gate;
+}
+
+// The first step of a thread the platform starts: none while thread starts are held.
+void passStartGate()
+{
+    StartGate& gate = startGate();
+    std::unique_lock held(gate.mutex);
+    gate.opened.wait(held, [&] { return !gate.held; });
+}
+
 // The calling host thread runs this record from now on.
 void bindHostThread(ThreadObject& thread)
 {
@@ -204,6 +224,7 @@ struct StartArguments {
 
 void threadMain(StartArguments arguments)
 {
+    passStartGate();
     t_current.object = arguments.object;
     bindHostThread(*arguments.object);
     {
@@ -242,6 +263,7 @@ void startMachineThread(std::function<void()> routine)
 {
     auto object = newCountedThread(true);
     std::thread([object, routine = std::move(routine)] {
+        passStartGate();
         t_current.object = object;
         bindHostThread(*object);
         routine();
@@ -255,6 +277,9 @@ int liveThreadCount()
 
 bool anyThreadRunsOutsideWaits()
 {
+    // Whatever the host shows of it, a thread queued for the kernel's lock is on its way in.
+    if (lock().queued() > 0)
+        return true;
     std::lock_guard guard(liveRecordsMutex());
     for (const auto& weak : liveRecords()) {
         const auto thread = weak.lock();
@@ -277,7 +302,7 @@ bool currentThreadIsTerminated()
     return t_recordState == RecordState::Live && t_current.object && t_current.object->terminated;
 }
 
-void parkTerminatedThread(std::unique_lock<std::mutex>& held)
+void parkTerminatedThread(KernelLock& held)
 {
     held.unlock();
     // Never destroyed: a condition variable cannot be destroyed while threads wait on it.
@@ -286,6 +311,16 @@ void parkTerminatedThread(std::unique_lock<std::mutex>& held)
     std::unique_lock park(*parkMutex);
     for (;;)
         never->wait(park);
+}
+
+void holdThreadStarts(bool hold)
+{
+    StartGate& gate = startGate();
+    {
+        std::lock_guard guard(gate.mutex);
+        gate.held = hold;
+    }
+    gate.opened.notify_all();
 }
 
 void onThreadExit(std::function<void(DWORD)> listener)
@@ -431,7 +466,7 @@ HANDLE WINAPI GetCurrentProcess()
 
 BOOL WINAPI SwitchToThread()
 {
-    std::this_thread::yield();
+    yieldTurn();
     return TRUE;
 }
 

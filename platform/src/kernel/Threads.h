@@ -49,9 +49,13 @@ int liveThreadCount();
 // on the host or waits for its turn there (or has yet to begin), rather than being blocked.
 bool anyThreadRunsOutsideWaits();
 
+// Stands for a host that is slow to start threads, for tests of stepped time: while held, a
+// thread the platform starts runs nothing, not even its own start in the platform, until released.
+void holdThreadStarts(bool hold);
+
 // With lock() held: whether another thread terminated the calling one.
 bool currentThreadIsTerminated();
 // With lock() held (as `held`): stops a terminated thread for good. It never returns.
-[[noreturn]] void parkTerminatedThread(std::unique_lock<std::mutex>& held);
+[[noreturn]] void parkTerminatedThread(KernelLock& held);
 
 } // namespace win32::kernel

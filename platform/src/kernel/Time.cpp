@@ -3,7 +3,6 @@
 
 #include <sim/Machine.h>
 
-#include <thread>
 
 namespace {
 
@@ -41,7 +40,7 @@ using namespace win32::kernel;
 DWORD WINAPI SleepEx(DWORD milliseconds, BOOL)
 {
     if (milliseconds == 0) {
-        std::this_thread::yield();
+        yieldTurn();
         return 0;
     }
     const uint64_t deadline = deadlineAfter(milliseconds);

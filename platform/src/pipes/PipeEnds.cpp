@@ -246,7 +246,7 @@ bool PipeClientEnd::replyMayCome(sim::NamedPipes& pipes) const
     return connection_->serverOpen && !connection_->disconnected;
 }
 
-DWORD PipeClientEnd::readNow(std::unique_lock<std::mutex>& held, sim::NamedPipes& pipes, void* buffer, DWORD size,
+DWORD PipeClientEnd::readNow(kernel::KernelLock& held, sim::NamedPipes& pipes, void* buffer, DWORD size,
                              DWORD& done)
 {
     if (responder_) {

@@ -6,6 +6,7 @@
 // at once, or never. A client opened for overlapped operation may leave one read pending until
 // a message arrives, the pipe breaks or the read is cancelled.
 #include "files/Stream.h"
+#include "kernel/Kernel.h"
 
 #include <sim/NamedPipes.h>
 
@@ -153,7 +154,7 @@ private:
     // may still write, or a service holds back its answer.
     bool replyMayCome(sim::NamedPipes& pipes) const;
     // The read as it completes now (kernel::lock() held by `held`).
-    DWORD readNow(std::unique_lock<std::mutex>& held, sim::NamedPipes& pipes, void* buffer, DWORD size, DWORD& done);
+    DWORD readNow(kernel::KernelLock& held, sim::NamedPipes& pipes, void* buffer, DWORD size, DWORD& done);
 
     std::shared_ptr<ProgramInstance> instance_;
     std::shared_ptr<sim::PipeResponder> responder_;

@@ -133,7 +133,7 @@ bool validFilter(HWND window)
 
 } // namespace
 
-bool runIncomingLocked(std::unique_lock<std::mutex>& held, ThreadQueue& queue, bool withWinEvents)
+bool runIncomingLocked(kernel::KernelLock& held, ThreadQueue& queue, bool withWinEvents)
 {
     bool ran = false;
     for (;;) {

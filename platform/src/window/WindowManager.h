@@ -204,7 +204,7 @@ bool sendToLocal(const std::shared_ptr<LocalWindow>& target, UINT message, WPARA
 
 // With the lock held (as `held`): runs the messages other threads sent to the calling thread
 // and, when asked, the WinEvent callbacks queued for it. Returns whether it ran any.
-bool runIncomingLocked(std::unique_lock<std::mutex>& held, ThreadQueue& queue, bool withWinEvents);
+bool runIncomingLocked(kernel::KernelLock& held, ThreadQueue& queue, bool withWinEvents);
 
 // The window's own top-level windows on the desktop, in z-order.
 std::vector<HWND> ownTopLevelWindows();
