@@ -246,15 +246,20 @@ bool waitUntil(KernelLock& held, uint64_t deadlineUs, const std::function<bool()
 void yieldTurn()
 {
     if (sim::Machine::current().clock().stepped()) {
-        // The change count at this thread's last poll; none yet.
-        thread_local uint64_t t_polledAt = kNever;
+        // What this thread's last poll found: the count of changes and the machine time. A poll
+        // that finds both as they were polls again for nothing new; one after a wait of its own,
+        // or a single yield between steps of work, does not.
+        thread_local uint64_t t_polledAtChange = kNever;
+        thread_local uint64_t t_polledAtUs = kNever;
         KernelLock held(lock());
         sim::Clock& clock = watchedClockLocked();
         currentThreadObject(); // a thread the platform did not start counts from its first poll on
         const uint64_t changes = g_changes;
-        if (t_polledAt == changes && clock.stepped())
+        const uint64_t now = clock.nowUs();
+        if (t_polledAtChange == changes && t_polledAtUs == now && clock.stepped())
             advanceSteppedTime(clock, Asker::poller);
-        t_polledAt = changes;
+        t_polledAtChange = changes;
+        t_polledAtUs = now;
     }
     std::this_thread::yield();
 }

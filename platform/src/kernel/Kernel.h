@@ -86,8 +86,9 @@ bool waitUntil(KernelLock& held, uint64_t deadlineUs, const std::function<bool()
 
 // The calling thread gives up the rest of its turn (Sleep(0), SwitchToThread): it polls for
 // something another thread does. In stepped time, once every other thread of the machine waits
-// in the machine and this one polls again with no change since its last poll, what it polls for
-// can come only with time: machine time moves on to the earliest deadline.
+// in the machine and this one polls again with nothing changed since its last poll (no change of
+// waitable state, no time passed), what it polls for can come only with time: machine time moves
+// on to the earliest deadline.
 void yieldTurn();
 
 // The waitable objects behind `count` handles; false, with ERROR_INVALID_HANDLE as the last
