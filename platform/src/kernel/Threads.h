@@ -46,7 +46,8 @@ std::shared_ptr<ThreadObject> currentThreadObject();
 // use of the kernel on. Stepped machine time moves on only when every one of them waits.
 int liveThreadCount();
 // With lock() held: whether one of those threads, while in none of the machine's waits, runs
-// on the host or waits for its turn there (or has yet to begin), rather than being blocked.
+// on the host or waits for its turn there (or has yet to begin, or is queued for lock()), rather
+// than being blocked.
 bool anyThreadRunsOutsideWaits();
 
 // Stands for a host that is slow to start threads, for tests of stepped time: while held, a
