@@ -162,8 +162,9 @@ TEST_F(GammaThroughProductTest, ARampTheScreenRefusesIsAnnouncedButNeitherShownN
     startProgram();
     // Under the user preset, red 40 takes white's red to 26112: too far for the adapter.
     ASSERT_TRUE(gamma_->setVcp(aoc_.displayId, 0x16, 40));
-    EXPECT_EQ(recorder_.events(), (std::vector<std::pair<std::wstring, int>>{{L"vcp22", 40}}));
     drainWorker();
+    // Announced, then taken back once the worker found the ramp refused.
+    EXPECT_EQ(recorder_.events(), (std::vector<std::pair<std::wstring, int>>{{L"vcp22", 40}, {L"vcp22", 100}}));
     EXPECT_TRUE(isIdentity(shown(aoc_.adapterName)));
     EXPECT_EQ(aocSettingsFileSize(), -1);
 }

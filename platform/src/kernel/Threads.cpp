@@ -277,19 +277,21 @@ int liveThreadCount()
 
 bool anyThreadRunsOutsideWaits()
 {
-    // Whatever the host shows of it, a thread queued for the kernel's lock is on its way in.
-    if (lock().queued() > 0)
-        return true;
-    std::lock_guard guard(liveRecordsMutex());
-    for (const auto& weak : liveRecords()) {
-        const auto thread = weak.lock();
-        if (!thread || thread->finished || thread->kernelWaits > 0)
-            continue;
-        const pid_t host = thread->hostThread;
-        if (host == 0 || hostThreadRuns(host))
-            return true;
+    {
+        std::lock_guard guard(liveRecordsMutex());
+        for (const auto& weak : liveRecords()) {
+            const auto thread = weak.lock();
+            if (!thread || thread->finished || thread->kernelWaits > 0)
+                continue;
+            const pid_t host = thread->hostThread;
+            if (host == 0 || hostThreadRuns(host))
+                return true;
+        }
     }
-    return false;
+    // Whatever the host showed of it, a thread queued for the kernel's lock is on its way in.
+    // Asked last: a thread the host ran when it was looked at may have queued since, and none
+    // leaves the queue while the caller holds the lock.
+    return lock().queued() > 0;
 }
 
 DWORD currentThreadId()
