@@ -5,6 +5,7 @@
 
 #include "support/CallJob.h"
 #include "support/MachineFiles.h"
+#include "support/XmlParserMemory.h"
 
 #include <DisplaysManager_Tavo.h>
 #include <IStorage.h>
@@ -163,6 +164,30 @@ TEST_F(AppSyncPluginTest, ADamagedFilterListIsKeptAsideBeforeItIsSavedOver)
     plugin->removeApp(painter.id);
     ASSERT_TRUE(test::waitUntil([&] { return test::fileText(file).find("<AppSyncFilter>") != std::string::npos; }));
     EXPECT_EQ(test::fileText(file + L".bad"), damaged);
+}
+
+// Sixteen megabytes of empty elements took 270 MB to parse.
+TEST_F(AppSyncPluginTest, AWideFilterListOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKeptAside)
+{
+    start();
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage&>(*product).getFolder(VMK::IStorage::kUserDataFolder, folder);
+    const std::wstring file = folder + L"\\appsync\\appsync_filter.xml";
+    stop();
+    const std::string wide = test::wideXml(
+        "<AppSyncFilter><AppID><name value=\"c:\\windows\\notepad.exe\"/><description value=\"Notepad\"/></AppID>",
+        "</AppSyncFilter>", test::kLargestSettingsFile);
+    ASSERT_TRUE(test::writeFileText(file, wide));
+    {
+        test::XmlParserMemory memory;
+        start();
+        EXPECT_EQ(plugin->getFilterCount(), 0);
+        stop();
+        // With the reader's own copy of the bytes, three times the file at most.
+        EXPECT_LE(memory.peak(), 2 * wide.size());
+    }
+    EXPECT_EQ(test::fileSize(file + L".bad"), wide.size());
+    EXPECT_FALSE(test::fileExists(file));
 }
 
 TEST_F(AppSyncPluginTest, ShellPartsAreNeverOffered)
