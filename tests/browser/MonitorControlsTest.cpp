@@ -447,6 +447,49 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
         << chromium().evaluate("document.body.innerText").dump();
 }
 
+// Monitors whose firmware answers what they cannot hold (the shipped slow-monitors machine).
+class SlowMonitorsControlsTest : public MonitorControlsTest {
+protected:
+    SlowMonitorsControlsTest() : MonitorControlsTest(shippedMachine("slow-monitors")) {}
+
+    // How the slider's thumb is drawn: "visible" or "hidden".
+    std::string thumb(const std::string& id) { return chromium().innerPartStyle(id, "thumb", "visibility"); }
+};
+
+// The current monitor answers brightness 140 of a maximum of 100 and colour preset 0x0C of a
+// maximum of 0x0B: each control shows no value beside "value unknown", and still takes one,
+// which reaches the monitor and shows on the control again.
+TEST_F(SlowMonitorsControlsTest, AValueTheMonitorCannotHoldShowsNoneOnItsControlUntilOneIsSet)
+{
+    OPEN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent === 'value unknown' && "
+                                   "document.getElementById('colour-mode-value').textContent === 'value unknown' && "
+                                   "document.getElementById('contrast-value').textContent === '50'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(thumb("brightness"), "hidden");
+    EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').getAttribute('aria-valuetext')"), "value unknown");
+    EXPECT_EQ(thumb("contrast"), "visible");
+    EXPECT_EQ(chosenText("colour-mode"), "");
+    EXPECT_EQ(optionTexts("colour-mode"), (std::vector<std::string>{"6500 K", "9300 K", "User 1", "User 2"}));
+    EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').disabled || "
+                                  "document.getElementById('colour-mode').disabled"),
+              false);
+
+    // A click in the middle of the track sets the brightness there.
+    click("brightness");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent !== 'value unknown'"));
+    const int clicked = std::stoi(text("brightness-value"));
+    EXPECT_NEAR(clicked, 50, 5);
+    EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x10) == clicked; })) << vcpOf("over-maximum", 0x10);
+    EXPECT_EQ(thumb("brightness"), "visible");
+    EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').getAttribute('aria-valuetext')"), nullptr);
+    // The list, moved with the keyboard, takes its first preset.
+    pressOn("colour-mode", "ArrowDown", 0x28);
+    EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x14) == 5; })) << vcpOf("over-maximum", 0x14);
+    EXPECT_TRUE(waitForText("colour-mode-value", "6500 K"));
+    EXPECT_EQ(chosenText("colour-mode"), "6500 K");
+}
+
 class BrandColourModesTest : public MonitorControlsTest {
 protected:
     BrandColourModesTest() : MonitorControlsTest(brandDesk()) {}
