@@ -5,6 +5,7 @@
 
 #include <CurrentSdkApi.h>
 #include <DdcSupportEventArgs.h>
+#include <DdcWriteRefusedEventArgs.h>
 #include <DriverInfo.h>
 #include <IDdc_Native.h>
 #include <IDisplay.h>
@@ -15,6 +16,7 @@
 #include <sim/Displays.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <list>
@@ -209,6 +211,51 @@ TEST_F(SleepingMonitorTest, ItsControlsComeBackOnceItWakesAndTheOthersNeverNotic
     EXPECT_GE(writes, 60);
     EXPECT_LT(slowestWhileAsleepMs, 500u);
     EXPECT_LT(slowestWriteMs, 1500u);
+}
+
+// What the DELL's ramp took while a look at it was under way: dropped without a word when the look
+// finds it still asleep, sent once a look finds it awake; and what the ramp took just after that
+// look (the page saw the emulation a moment longer) is sent at once.
+TEST_F(SleepingMonitorTest, WhatTheRampTookDuringALookReachesTheMonitorOnlyWhenTheLookFindsDdcCi)
+{
+    struct Refusals : VMK::IDataEvent {
+        std::atomic<int> count{0};
+        void onDataEvent(int, VMK::DataEventArgs* args) override
+        {
+            if (dynamic_cast<const VMK::DdcWriteRefusedEventArgs*>(args))
+                ++count;
+        }
+        void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    } refusals;
+    product().addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusals);
+    clearBusLog("dell-s2817q");
+    struct Case {
+        uint64_t atMs;
+        int code;
+        int value;
+        bool found; // the look finds DDC/CI
+    };
+    for (const Case& c : {Case{10000, 0x10, 30, false}, Case{35000, 0x12, 60, true}}) {
+        SCOPED_TRACE(c.atMs);
+        while (sinceStartMs() < c.atMs)
+            Sleep(100);
+        // The look waits until the ramp's value is kept.
+        std::shared_ptr<test::HoldJob> hold = holdDdcThread();
+        std::shared_ptr<VMK::WorkOperation> look;
+        ASSERT_TRUE(plugin().requestLook(kDell, &look));
+        plugin().keepForMonitor(kDell, c.code, c.value);
+        hold->release();
+        look->wait(-1);
+        ASSERT_TRUE(waitUntil([&] { return ddcSupport(kDell) == c.found; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return monitor("dell-s2817q").feature(0x12)->current == 60; }));
+    plugin().keepForMonitor(kDell, 0x10, 33);
+    ASSERT_TRUE(waitUntil([&] { return monitor("dell-s2817q").feature(0x10)->current == 33; }));
+    drainDdcThread();
+    EXPECT_EQ(setVcpOf("dell-s2817q", 0x10), (std::vector<std::pair<int, int>>{{0x10, 33}}));
+    EXPECT_EQ(setVcpOf("dell-s2817q", 0x12), (std::vector<std::pair<int, int>>{{0x12, 60}}));
+    EXPECT_EQ(refusals.count.load(), 0);
+    product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusals);
 }
 
 // The default machine: the DELL speaks DDC/CI, the AOC has none.
