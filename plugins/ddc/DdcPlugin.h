@@ -22,9 +22,10 @@
 // other monitors go on), and while it is away from the desktop. They are sent once the monitor
 // gives a definite answer: its enumeration found DDC/CI, or, busy, it answers a question with a
 // value, "unsupported" or a value above its maximum. They are refused when it cannot take them: its
-// enumeration found no DDC/CI, or it stayed busy kBusyBoundMs after the write (or after its return
-// to the desktop); whoever shows them is told, and the value before them is published. A look that
-// finds no DDC/CI drops its copies without a word: the ramp took them.
+// enumeration found no DDC/CI, or it stayed busy kBusyBoundMs after the write; whoever shows them
+// is told, and what the monitor holds is published (what its enumeration read, else the value
+// before them). A monitor away from the desktop is waited for: its enumeration once it is back
+// decides. A look that finds no DDC/CI drops its copies without a word: the ramp took them.
 #include "DdcAskedValues.h"
 #include "DdcDisplayStates.h"
 #include "DdcEventGate.h"
@@ -76,7 +77,7 @@ public:
     // The maximum of a continuous control whose monitor never told one.
     static constexpr int kAssumedMaximum = 100;
     // How often a monitor busy after a write is asked whether it answers again, and how long
-    // after the write (or after its return to the desktop) its held writes are given up.
+    // after the write its held writes are given up.
     static constexpr DWORD kBusyAskEveryMs = 500;
     static constexpr ULONGLONG kBusyBoundMs = 10000;
 
