@@ -7,7 +7,6 @@
 #include "DdcResultParse.h"
 #include "DdcSendWrite.h"
 #include "DdcSupportEventArgs.h"
-#include "DdcWriteRefusedEventArgs.h"
 #include "DdcTimers.h"
 #include "DdcWriteJob.h"
 #include "VcpEventArgs.h"
@@ -73,6 +72,17 @@ bool displaysCameBack(WPARAM event, LPARAM data)
         return false;
     std::memcpy(&state, setting->Data, sizeof(state));
     return state == kDisplayOn;
+}
+
+// The request a kept write stands for, as a write job carries it; nobody waits to hear of it.
+DdcWriteRequest requestOf(int display, const DdcKeptWrite& kept)
+{
+    DdcWriteRequest request;
+    request.display = display;
+    request.value = kept.value;
+    request.sequence = kept.sequence;
+    request.before = kept.before;
+    return request;
 }
 
 } // namespace
@@ -598,12 +608,8 @@ void DdcPlugin::sendKept(int display, int code, const DdcKeptWrite& kept)
     VCPInfo cached;
     if (kept.sequence != 0 && m_cache.find(display, code, cached) && cached.sequence == kept.sequence) {
         // The cache and the listeners have it already.
-        DdcWriteRequest request;
-        request.display = display;
-        request.value = kept.value;
-        request.sequence = kept.sequence;
-        request.before = kept.before;
-        sendWrite(static_cast<IMccs&>(*this), code, request, m_pendingWrites.get(), m_keeper.get(), refusalHandler());
+        sendWrite(static_cast<IMccs&>(*this), code, requestOf(display, kept), m_pendingWrites.get(), m_keeper.get(),
+                  refusalHandler());
         return;
     }
     if (!operates() || !ddcThreadRuns() || !writeNow(display, code, kept.value, nullptr, &kept.before))
@@ -615,11 +621,7 @@ void DdcPlugin::refuseKept(int display, int code, const DdcKeptWrite& kept)
     // The ramp shows it: nobody was promised more.
     if (kept.copy)
         return;
-    DdcWriteRequest request;
-    request.display = display;
-    request.value = kept.value;
-    request.sequence = kept.sequence;
-    request.before = kept.before;
+    const DdcWriteRequest request = requestOf(display, kept);
     tellRefused(code, request);
     VCPInfo known;
     const bool cached = m_cache.find(display, code, known);

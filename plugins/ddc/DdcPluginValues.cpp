@@ -25,7 +25,8 @@ bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOpe
     if (!operates() || !ddcThreadRuns())
         return false;
     display = resolve(display);
-    // A display being enumerated takes the newest value of each code once it is ready.
+    // A display that cannot take it now (being enumerated) gets the newest value of each code
+    // once it can.
     if (!isReady(display))
         return keepForLater(display, code, value);
     return writeNow(display, code, value, token, nullptr);
