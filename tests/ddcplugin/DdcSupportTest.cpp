@@ -143,7 +143,8 @@ protected:
     static constexpr int kAoc2270 = 0x10002;
     static constexpr int kAoc2701 = 0x10003;
 
-    SleepingMonitorTest() : DdcPluginTest(test::shippedMachine("sleeping-monitor"))
+    explicit SleepingMonitorTest(VMK::ProductBuilders builders = VMK::productBuilders())
+        : DdcPluginTest(test::shippedMachine("sleeping-monitor"), kFast, std::move(builders))
     {
         clock().setStepped(true);
         startProduct();
@@ -213,10 +214,26 @@ TEST_F(SleepingMonitorTest, ItsControlsComeBackOnceItWakesAndTheOthersNeverNotic
     EXPECT_LT(slowestWriteMs, 1500u);
 }
 
+// The same desk with the displays and DDC/CI plug-ins alone: nothing but the test looks at the DELL.
+class LookedAtMonitorTest : public SleepingMonitorTest {
+protected:
+    LookedAtMonitorTest() : SleepingMonitorTest(displaysAndDdcCi()) {}
+    static VMK::ProductBuilders displaysAndDdcCi()
+    {
+        VMK::ProductBuilders all = VMK::productBuilders();
+        VMK::ProductBuilders some;
+        some.baseDisplays = all.baseDisplays;
+        for (const int id : {VMK::kDisplaysPluginId, VMK::kDdcPluginId})
+            if (all.plugins.count(id) > 0)
+                some.plugins[id] = all.plugins[id];
+        return some;
+    }
+};
+
 // What the DELL's ramp took while a look at it was under way: dropped without a word when the look
 // finds it still asleep, sent once a look finds it awake; and what the ramp took just after that
 // look (the page saw the emulation a moment longer) is sent at once.
-TEST_F(SleepingMonitorTest, WhatTheRampTookDuringALookReachesTheMonitorOnlyWhenTheLookFindsDdcCi)
+TEST_F(LookedAtMonitorTest, WhatTheRampTookDuringALookReachesTheMonitorOnlyWhenTheLookFindsDdcCi)
 {
     struct Refusals : VMK::IDataEvent {
         std::atomic<int> count{0};
