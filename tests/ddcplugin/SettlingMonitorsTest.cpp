@@ -77,6 +77,15 @@ protected:
         return 0;
     }
     int monitorHolds(const std::string& id, int code) { return monitor(id).feature(static_cast<uint8_t>(code))->current; }
+    // Waits until the listeners were last given `value` of the display's brightness: a refusal is
+    // told before the value the monitor holds is published.
+    bool brightnessShownAs(int display, int value)
+    {
+        return waitUntil([&] {
+            const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
+            return !shown.empty() && shown.back().display == display && shown.back().current == value;
+        });
+    }
 
     RefusedWriteLog refusedWrites;
 };
@@ -142,10 +151,7 @@ TEST_F(SettlingMonitorsTest, AHeldSettingIsRefusedAndToldWhenTheMonitorStaysBusy
     // Never sent; the page is given back the value the monitor still has.
     EXPECT_TRUE(setVcpOf("slow-switching", kBrightness).empty());
     EXPECT_EQ(monitorHolds("slow-switching", kBrightness), 40);
-    const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().display, kSlowSwitching);
-    EXPECT_EQ(shown.back().current, 40);
+    EXPECT_TRUE(brightnessShownAs(kSlowSwitching, 40));
 
     // Given up is not shut out: once it answers, a new setting lands.
     Sleep(static_cast<DWORD>(switchedMs + 15500 - clock().nowMs()));
@@ -284,10 +290,7 @@ TEST_F(LeavingMonitorTest, ItsHeldSettingWaitsForItsReturnAndIsRefusedWithTheVal
         EXPECT_GE(toldMs, backMs + 5000);
         EXPECT_TRUE(setVcpOf("switching", kBrightness).empty());
         // The cache forgot it when it left; the listeners still get what it had before.
-        const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back().display, kSwitching);
-        EXPECT_EQ(shown.back().current, c.before);
+        EXPECT_TRUE(brightnessShownAs(kSwitching, c.before));
     }
 }
 
