@@ -60,11 +60,12 @@ protected:
     }
 };
 
-// The pacing's absence is measured against 100 ms: at twice real speed a loaded host's delays
-// of a few milliseconds stay far below that.
+// On stepped time, so that the pauses measured are the channel's own, however long a loaded
+// host takes to run it.
 class PacingTest : public ChannelTest {
 protected:
-    PacingTest() : ChannelTest(2.0) {}
+    PacingTest() : ChannelTest(1.0) { clock().setStepped(true); }
+    ~PacingTest() override { clock().setStepped(false); }
 };
 
 TEST_F(PacingTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastOne)
@@ -81,11 +82,10 @@ TEST_F(PacingTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastOn
     const auto reads = requests("mccs");
     ASSERT_EQ(reads.size(), 2u);
     // The first read ends with the back end's 80 ms of rest after its reply; the second starts
-    // 100 ms after that end, so at least 180 ms after the reply. Counted from the start, the
-    // pause would already have passed.
+    // 100 ms after that end, so 180 ms after the reply. Counted from the start, the pause would
+    // already have passed.
     const uint64_t firstReply = lastReadBefore("mccs", reads[1].timeMs);
-    EXPECT_GE(reads[1].timeMs - firstReply, 180u);
-    EXPECT_LT(reads[1].timeMs - firstReply, 280u);
+    EXPECT_EQ(reads[1].timeMs - firstReply, 180u);
 
     // After 250 ms of quiet nothing more is owed.
     Sleep(250);
@@ -93,7 +93,7 @@ TEST_F(PacingTest, ReadsAreAHundredMillisecondsApartCountedFromTheEndOfTheLastOn
     ASSERT_TRUE(channel.getVcp(0x10, type, maximum, current));
     const auto later = requests("mccs");
     ASSERT_EQ(later.size(), 3u);
-    EXPECT_LT(later[2].timeMs - asked, 90u);
+    EXPECT_EQ(later[2].timeMs, asked) << "sent at once";
 }
 
 TEST_F(ChannelTest, OnlyTheLowSixteenBitsOfAValueTravel)
