@@ -61,7 +61,8 @@ protected:
 };
 
 // On stepped time, so that the pauses measured are the channel's own, however long a loaded
-// host takes to run it.
+// host takes to run it (at real speed the bus logs a request a little after the monitor took it,
+// by as long as the host took in between).
 class PacingTest : public ChannelTest {
 protected:
     PacingTest() : ChannelTest(1.0) { clock().setStepped(true); }
@@ -107,7 +108,7 @@ TEST_F(ChannelTest, OnlyTheLowSixteenBitsOfAValueTravel)
     EXPECT_EQ(writes[0].data, (std::vector<uint8_t>{0x10, 0x23, 0x45}));
 }
 
-TEST_F(ChannelTest, AfterAFactoryResetTheNextTransactionWaitsUntilTheMonitorAnswersItsVersion)
+TEST_F(PacingTest, AfterAFactoryResetTheNextTransactionWaitsUntilTheMonitorAnswersItsVersion)
 {
     DdcChannel channel(&product(), test::kMccs);
     Sleep(200);
