@@ -4,6 +4,7 @@
 // display changes arrive as the hidden window turns them into system events.
 #include "DeskMachine.h"
 #include "StandInHiddenWindow.h"
+#include "support/WaitUntil.h"
 
 #include <DispConfigChangedEventArgs.h>
 #include <DisplaysManager.h>
@@ -83,13 +84,11 @@ protected:
         product.stop();
     }
 
-    // Waits (machine time) until `count` data events were published; then a while longer, so
-    // that a further one would show.
+    // Waits until `count` data events were published, however long a loaded host takes to
+    // enumerate; then a while longer (machine time), so that a further one would show.
     std::vector<Published> published(size_t count)
     {
-        const ULONGLONG until = GetTickCount64() + 10000;
-        while (log.all().size() < count && GetTickCount64() < until)
-            Sleep(20);
+        test::waitUntil([&] { return log.all().size() >= count; });
         Sleep(1500);
         return log.all();
     }
