@@ -230,10 +230,11 @@ TEST_F(DisplayChangeEventsTest, AConsoleConnectAfterARemoteSessionEnumeratesAgai
     fireSession(WTS_CONSOLE_CONNECT);
     EXPECT_EQ(published(1).size(), 1u);
 
-    // A remote session connected again: the next console connect is an ordinary one.
+    // A remote session connected again: the next console connect is an ordinary one, which
+    // publishes nothing further.
     fireSession(WTS_REMOTE_CONNECT);
     fireSession(WTS_CONSOLE_CONNECT);
-    EXPECT_EQ(published(2).size(), 1u);
+    EXPECT_EQ(published(1).size(), 1u);
 }
 
 } // namespace
