@@ -23,9 +23,8 @@ VMKThread::VMKThread() : m_completion(std::make_shared<CompletionClock>())
 {
     InitializeCriticalSection(&m_queueLock);
     m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    m_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!m_wake || !m_ended)
-        OutputDebugStringW(L"VMK: a job thread could not create its events\n");
+    if (!m_wake)
+        OutputDebugStringW(L"VMK: a job thread could not create its wake event\n");
 }
 
 VMKThread::~VMKThread()
@@ -35,8 +34,6 @@ VMKThread::~VMKThread()
     LeaveCriticalSection(&m_queueLock);
     if (m_wake)
         CloseHandle(m_wake);
-    if (m_ended)
-        CloseHandle(m_ended);
     DeleteCriticalSection(&m_queueLock);
 }
 
@@ -85,9 +82,8 @@ bool VMKThread::start()
 {
     if (isRunning())
         return true;
-    if (!m_wake || !m_ended)
+    if (!m_wake)
         return false;
-    ResetEvent(m_ended);
     EnterCriticalSection(&m_queueLock);
     m_closed = false;
     LeaveCriticalSection(&m_queueLock);
@@ -113,7 +109,9 @@ HANDLE VMKThread::beginStop()
 {
     if (!isRunning() || isCurrentThread())
         return nullptr;
-    return m_thread.exchange(nullptr);
+    HANDLE thread = m_thread.exchange(nullptr);
+    m_stopping.store(thread);
+    return thread;
 }
 
 void VMKThread::stop(int milliseconds)
@@ -130,6 +128,15 @@ void VMKThread::stop(int milliseconds)
         ended = waitForEnd(thread, milliseconds);
     }
     finishStop(thread, ended);
+}
+
+void VMKThread::finishCutOffStop(int milliseconds)
+{
+    HANDLE thread = m_stopping.exchange(nullptr);
+    if (!thread)
+        return;
+    // The stop request was queued before the wait the stopping thread was cut off in.
+    finishStop(thread, waitForEnd(thread, milliseconds));
 }
 
 bool VMKThread::waitForEnd(HANDLE thread, int milliseconds)
@@ -154,6 +161,7 @@ bool VMKThread::waitForEnd(HANDLE thread, int milliseconds)
 
 void VMKThread::finishStop(HANDLE thread, bool ended)
 {
+    m_stopping.store(nullptr);
     if (!ended && !TerminateThread(thread, 0))
         OutputDebugStringW(L"VMK: a job thread that did not stop could not be terminated\n");
     EnterCriticalSection(&m_queueLock);
@@ -213,16 +221,8 @@ std::shared_ptr<WorkOperation> VMKThread::dequeue(OperationQueue& queue)
 
 unsigned __stdcall VMKThread::threadMain(void* self)
 {
-    auto* thread = static_cast<VMKThread*>(self);
-    thread->run();
-    // Not reached by a terminated thread: it ends at a wait inside the routine.
-    SetEvent(thread->m_ended);
+    static_cast<VMKThread*>(self)->run();
     return 0;
-}
-
-bool VMKThread::waitUntilEnded(DWORD milliseconds)
-{
-    return WaitForSingleObject(m_ended, milliseconds) == WAIT_OBJECT_0;
 }
 
 void VMKThread::run()

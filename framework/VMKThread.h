@@ -36,12 +36,13 @@ public:
     // thread; jobs still queued are cancelled. -1 waits without limit; any other non-zero value
     // terminates the thread once 15 s pass in which none of its jobs completed; 0 terminates at once.
     void stop(int milliseconds) override;
+    // Ends a stop that was begun and cut off half-way (the thread stopping this one was
+    // terminated in its wait), as stop(milliseconds) would have ended it; nothing when no stop is
+    // under way.
+    void finishCutOffStop(int milliseconds);
     void clearQueues() override;
 
     virtual bool isRunning();
-    // For a thread whose stop was cut off half-way (the stopping thread was terminated): true once
-    // its routine returned, within `milliseconds`.
-    bool waitUntilEnded(DWORD milliseconds);
     // Appends the operation to `queue` (one of this thread's) and wakes the thread; false for an
     // operation without id or owner, or once the thread has stopped.
     virtual bool enqueue(const std::shared_ptr<WorkOperation>& operation, OperationQueue& queue);
@@ -64,6 +65,7 @@ protected:
     void finishStop(HANDLE thread, bool ended);
 
     std::atomic<HANDLE> m_thread{nullptr};  // null before start and once a stop was requested
+    std::atomic<HANDLE> m_stopping{nullptr}; // the handle a begun stop took, until it finishes
     std::atomic<DWORD> m_threadId{0};       // 0 while not running
     SequenceCounter m_sequence;             // ids of this thread's operations
     std::shared_ptr<CompletionClock> m_completion; // when a job of this thread last completed
@@ -72,7 +74,6 @@ protected:
     OperationQueue m_normal;                // guarded by m_queueLock
     std::shared_ptr<WorkOperation> m_current; // the operation last taken from a queue
     HANDLE m_wake;                          // manual-reset: work was queued
-    HANDLE m_ended;                         // manual-reset: the routine of the last start returned
     bool m_closed = false;                  // stopped: nothing more is queued
 
 private:

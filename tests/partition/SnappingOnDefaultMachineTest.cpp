@@ -203,20 +203,17 @@ TEST_F(SnappingOnDefaultMachineTest, TheDispatcherEndsWithThePartitionEvenWhenIt
     CloseHandle(never);
 }
 
-TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherLeavesItsThreadWhatItUses)
+TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherIsEndedThoughItsJobNeverEnds)
 {
-    // The dispatcher's thread is held in a job: the window's destruction waits for it to stop,
-    // and the window thread is terminated in that wait; the shutdown ends the dispatcher then.
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::shared_ptr<VMK::IVMKJob> hold = std::make_shared<test::CallJob>([release] { WaitForSingleObject(release, INFINITE); });
+    // The dispatcher's thread is held in a job for good: the window's destruction waits for it to
+    // stop, the window thread is terminated in that wait, and the shutdown ends the stop it began
+    // by terminating the dispatcher's thread in its job.
+    const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> hold = std::make_shared<test::CallJob>([never] { WaitForSingleObject(never, INFINITE); });
     ASSERT_TRUE(product_->runOnThread(dispatcher().thread(), &hold, nullptr, VMK::IVMKThread::kPostNormal));
     stopProduct();
     EXPECT_FALSE(dispatcher().exists());
-    // The dispatcher's thread runs on, through its job's end and its stop request, on a thread
-    // object that must still exist (a freed one shows under AddressSanitizer).
-    SetEvent(release);
-    Sleep(1000);
-    CloseHandle(release);
+    CloseHandle(never);
 }
 
 TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherLetsItsJobEndBeforeThePartitionGoes)
