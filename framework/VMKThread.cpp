@@ -109,7 +109,9 @@ HANDLE VMKThread::beginStop()
 {
     if (!isRunning() || isCurrentThread())
         return nullptr;
-    return m_thread.exchange(nullptr);
+    HANDLE thread = m_thread.exchange(nullptr);
+    m_stopping.store(thread);
+    return thread;
 }
 
 void VMKThread::stop(int milliseconds)
@@ -126,6 +128,15 @@ void VMKThread::stop(int milliseconds)
         ended = waitForEnd(thread, milliseconds);
     }
     finishStop(thread, ended);
+}
+
+void VMKThread::finishCutOffStop(int milliseconds)
+{
+    HANDLE thread = m_stopping.exchange(nullptr);
+    if (!thread)
+        return;
+    // The stop request was queued before the wait the stopping thread was cut off in.
+    finishStop(thread, waitForEnd(thread, milliseconds));
 }
 
 bool VMKThread::waitForEnd(HANDLE thread, int milliseconds)
@@ -150,6 +161,7 @@ bool VMKThread::waitForEnd(HANDLE thread, int milliseconds)
 
 void VMKThread::finishStop(HANDLE thread, bool ended)
 {
+    m_stopping.store(nullptr);
     if (!ended && !TerminateThread(thread, 0))
         OutputDebugStringW(L"VMK: a job thread that did not stop could not be terminated\n");
     EnterCriticalSection(&m_queueLock);

@@ -36,6 +36,10 @@ public:
     // thread; jobs still queued are cancelled. -1 waits without limit; any other non-zero value
     // terminates the thread once 15 s pass in which none of its jobs completed; 0 terminates at once.
     void stop(int milliseconds) override;
+    // Ends a stop that was begun and cut off half-way (the thread stopping this one was
+    // terminated in its wait), as stop(milliseconds) would have ended it; nothing when no stop is
+    // under way.
+    void finishCutOffStop(int milliseconds);
     void clearQueues() override;
 
     virtual bool isRunning();
@@ -61,6 +65,7 @@ protected:
     void finishStop(HANDLE thread, bool ended);
 
     std::atomic<HANDLE> m_thread{nullptr};  // null before start and once a stop was requested
+    std::atomic<HANDLE> m_stopping{nullptr}; // the handle a begun stop took, until it finishes
     std::atomic<DWORD> m_threadId{0};       // 0 while not running
     SequenceCounter m_sequence;             // ids of this thread's operations
     std::shared_ptr<CompletionClock> m_completion; // when a job of this thread last completed

@@ -93,9 +93,13 @@ void DispIdentifyWnd::stop()
     }
     g_window = nullptr;
     // A terminated thread may have stopped inside the object (holding its pictures, say): the
-    // object is left rather than freed under it.
-    if (ended)
+    // object is left, and kept reachable for the rest of the process, rather than freed under it.
+    if (ended) {
         delete g_instance;
+    } else {
+        static auto* left = new std::list<DispIdentifyWnd*>;
+        left->push_back(g_instance);
+    }
     g_instance = nullptr;
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace VMK {
 namespace {
@@ -135,17 +134,16 @@ void DPMsgDispatcher::destroy()
     if (m_attached)
         PartitionMessageQueue::process().detachDispatcher();
     m_attached = false;
-    if (m_stopBegun.exchange(true)) {
-        // An earlier destruction was cut off by its own thread's termination while it stopped
-        // the dispatcher's thread, which may still run: what that thread uses stays allocated,
-        // and reachable, for the rest of the process.
-        static auto* abandoned = new std::vector<std::pair<std::unique_ptr<VMKThread>, std::unique_ptr<WindowsMgr>>>;
-        abandoned->emplace_back(std::move(m_thread), std::move(m_windows));
-    } else {
+    // An earlier destruction cut off by its own thread's termination, while it stopped the
+    // dispatcher's thread, began a stop that is ended here as it would have ended: the thread's
+    // job uses the plug-in and its displays, which go once this returns, so the job ends or is
+    // terminated (and runs no further) first.
+    if (m_stopBegun.exchange(true))
+        m_thread->finishCutOffStop(kStopMs);
+    else
         m_thread->stop(kStopMs);
-        m_thread.reset();
-        m_windows.reset();
-    }
+    m_thread.reset();
+    m_windows.reset();
     m_tracker.reset();
     m_stopBegun = false;
 }

@@ -203,20 +203,38 @@ TEST_F(SnappingOnDefaultMachineTest, TheDispatcherEndsWithThePartitionEvenWhenIt
     CloseHandle(never);
 }
 
-TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherLeavesItsThreadWhatItUses)
+TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherIsEndedThoughItsJobNeverEnds)
 {
-    // The dispatcher's thread is held in a job: the window's destruction waits for it to stop,
-    // and the window thread is terminated in that wait; the shutdown ends the dispatcher then.
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::shared_ptr<VMK::IVMKJob> hold = std::make_shared<test::CallJob>([release] { WaitForSingleObject(release, INFINITE); });
+    // The dispatcher's thread is held in a job for good: the window's destruction waits for it to
+    // stop, the window thread is terminated in that wait, and the shutdown ends the stop it began
+    // by terminating the dispatcher's thread in its job.
+    const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> hold = std::make_shared<test::CallJob>([never] { WaitForSingleObject(never, INFINITE); });
     ASSERT_TRUE(product_->runOnThread(dispatcher().thread(), &hold, nullptr, VMK::IVMKThread::kPostNormal));
     stopProduct();
     EXPECT_FALSE(dispatcher().exists());
-    // The dispatcher's thread runs on, through its job's end and its stop request, on a thread
-    // object that must still exist (a freed one shows under AddressSanitizer).
-    SetEvent(release);
-    Sleep(1000);
-    CloseHandle(release);
+    CloseHandle(never);
+}
+
+TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherLetsItsJobEndBeforeThePartitionGoes)
+{
+    // A job that outlasts the window thread's clean-up (3000 ms) and its stop, then reads the
+    // partition: the shutdown, whose first destruction was cut off, waits for it to end before
+    // the plug-in stops (a plug-in freed under the job shows under AddressSanitizer).
+    PartitionStates states;
+    product_->addListener(VMK::kPluginEventKind, VMK::kPartitionPluginId, static_cast<VMK::IPluginEvent*>(&states));
+    std::optional<uint64_t> jobEndedAtMs;
+    VMK::DesktopPartitonPlugin* partition = partition_;
+    std::shared_ptr<VMK::IVMKJob> slow = std::make_shared<test::CallJob>([&jobEndedAtMs, partition] {
+        Sleep(8000);
+        (void)partition->getLayout(1);
+        jobEndedAtMs = sim::Machine::current().clock().nowMs();
+    });
+    ASSERT_TRUE(product_->runOnThread(dispatcher().thread(), &slow, nullptr, VMK::IVMKThread::kPostNormal));
+    stopProduct();
+    EXPECT_FALSE(dispatcher().exists());
+    ASSERT_TRUE(jobEndedAtMs && states.stoppingAtMs && states.stoppedAtMs);
+    EXPECT_LE(*jobEndedAtMs, *states.stoppedAtMs);
 }
 
 TEST_F(SnappingOnDefaultMachineTest, TheExitCommandEndsTheProgramThroughTheHiddenWindow)
