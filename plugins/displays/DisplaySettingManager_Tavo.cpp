@@ -4,10 +4,12 @@
 #include "DisplaySettingConfirmation.h"
 #include "FeatureBalloonTexts.h"
 
+#include <ColourModeRule.h>
 #include <IDdc.h>
 
 #include <ColorUtilityServices.h>
 #include <DataEventArgs.h>
+#include <DebugPrint.h>
 #include <IExecute.h>
 #include <IPlugin.h>
 #include <IProduct.h>
@@ -30,7 +32,6 @@ namespace VMK {
 
 namespace {
 
-constexpr int kColourModeCode = 0xDC;
 constexpr int kCrosshairCode = 0xEC;
 constexpr int kScalingCode = 0x86;
 // "AppPath" is read into a buffer of 520 bytes: at most 259 characters and the terminator.
@@ -206,6 +207,12 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
     // A monitor that neither reported the feature nor lists it in its capabilities lacks it.
     if (!ddc->queryVcp(display, code, type, maximum, current))
         return;
+    // The list is every monitor's; whether this one takes colour modes is asked as it is written.
+    if (code == kColourModeCode && !ColourModesOpen(ddc, display)) {
+        DebugPrint(L"[DisplaySettingManager_Tavo] no colour mode written to display 0x%x: %ls\n", display,
+                   kColourModesClosedReason);
+        return;
+    }
     current = featureValue(code, current);
     const auto found = std::find(list.begin(), list.end(), current);
     const int next = found == list.end() || std::next(found) == list.end() ? list.front() : *std::next(found);
