@@ -204,15 +204,15 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
     int type = 0;
     int maximum = 0;
     int current = 0;
-    // A monitor that neither reported the feature nor lists it in its capabilities lacks it.
-    if (!ddc->queryVcp(display, code, type, maximum, current))
-        return;
     // The list is every monitor's; whether this one takes colour modes is asked as it is written.
     if (code == kColourModeCode && !ColourModesOpen(ddc, display)) {
         DebugPrint(L"[DisplaySettingManager_Tavo] no colour mode written to display 0x%x: %ls\n", display,
                    kColourModesClosedReason);
         return;
     }
+    // A monitor that neither reported the feature nor lists it in its capabilities lacks it.
+    if (!ddc->queryVcp(display, code, type, maximum, current))
+        return;
     current = featureValue(code, current);
     const auto found = std::find(list.begin(), list.end(), current);
     const int next = found == list.end() || std::next(found) == list.end() ? list.front() : *std::next(found);
