@@ -1,6 +1,5 @@
 #include "ShortNames.h"
 
-#include "sim/Text.h"
 
 #include <algorithm>
 #include <cstdint>
