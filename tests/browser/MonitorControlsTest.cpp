@@ -160,6 +160,19 @@ protected:
         }
         return values;
     }
+    // The Colour-mode settings page, shown: the program's reason in place of its controls, none
+    // of which is on screen.
+    void expectNoColourModeSettings(const std::string& reason)
+    {
+        showPage("colourmodes");
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-unsupported').checkVisibility() && "
+                                       "document.getElementById('playtone-unsupported').textContent === " +
+                                       nlohmann::json(reason).dump()))
+            << text("page-colourmodes");
+        EXPECT_EQ(chromium().evaluate("['playtone-reset', 'playtone-import', 'playtone-export', 'playtone-refresh']"
+                                      ".some(id => document.getElementById(id).checkVisibility())"),
+                  false);
+    }
     VMK::IDdc& ddc() { return *dynamic_cast<VMK::IDdc*>(product().getPlugin(VMK::kDdcPluginId)); }
     VMK::IDisplay& displays() { return *dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId)); }
     std::wstring commonFolder()
@@ -468,14 +481,7 @@ TEST_F(MonitorControlsTest, TheDellsClosedColourModesAreOfferedNowhereAndWritten
     OPEN_PAGE();
     ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent.includes('DELL')"))
         << text("monitor-name");
-    showPage("colourmodes");
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-unsupported').checkVisibility() && "
-                                   "document.getElementById('playtone-unsupported').textContent === " +
-                                   nlohmann::json(kColourModesClosed).dump()))
-        << text("page-colourmodes");
-    EXPECT_EQ(chromium().evaluate("['playtone-reset', 'playtone-import', 'playtone-export', 'playtone-refresh']"
-                                  ".some(id => document.getElementById(id).checkVisibility())"),
-              false);
+    expectNoColourModeSettings(kColourModesClosed);
 
     // A mode the DELL lists, taken into the colour-mode hotkey's cycle on the Hotkeys page, which
     // serves every monitor; pressed while the DELL is the current one, it writes nothing.
@@ -590,14 +596,7 @@ TEST_F(BrandColourModesTest, TheColourModeSettingsOfAMonitorThatKeepsItsModesClo
     pressOn("monitor-current", "ArrowDown", 0x28);
     ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent.includes('27G1G4')"))
         << text("monitor-name");
-    showPage("colourmodes");
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-unsupported').checkVisibility() && "
-                                   "document.getElementById('playtone-unsupported').textContent === " +
-                                   nlohmann::json(kColourModesClosed).dump()))
-        << text("page-colourmodes");
-    EXPECT_EQ(chromium().evaluate("['playtone-reset', 'playtone-import', 'playtone-export', 'playtone-refresh']"
-                                  ".some(id => document.getElementById(id).checkVisibility())"),
-              false);
+    expectNoColourModeSettings(kColourModesClosed);
 
     // An import asked for through the bridge: its dialog shows, and nothing is written.
     const std::wstring file = L"C:\\Users\\User\\Documents\\modes.txml";
