@@ -204,10 +204,12 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
     int type = 0;
     int maximum = 0;
     int current = 0;
-    // The list is every monitor's; whether this one takes colour modes is asked as it is written.
+    // The list is every monitor's; whether this one takes colour modes is asked as it is written,
+    // and the person who pressed the keys is told why nothing changed.
     if (code == kColourModeCode && !ColourModesOpen(ddc, display)) {
         DebugPrint(L"[DisplaySettingManager_Tavo] no colour mode written to display 0x%x: %ls\n", display,
                    kColourModesClosedReason);
+        showBalloon(kColourModesClosedReason);
         return;
     }
     // A monitor that neither reported the feature nor lists it in its capabilities lacks it.
@@ -232,13 +234,17 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
 
 void DisplaySettingManager_Tavo::showChangeBalloon(int index, int oldValue, int newValue)
 {
+    std::map<int, std::wstring>& texts = m_texts[index];
+    showBalloon(texts[oldValue] + L" -> " + texts[newValue]);
+}
+
+void DisplaySettingManager_Tavo::showBalloon(const std::wstring& text)
+{
     if (product() != nullptr) {
         auto* preferences = dynamic_cast<IPreference*>(product()->getPlugin(kPreferencePluginId));
         if (preferences != nullptr && !preferences->getAppSyncMessaging())
             return;
     }
-    std::map<int, std::wstring>& texts = m_texts[index];
-    const std::wstring text = texts[oldValue] + L" -> " + texts[newValue];
     ShowTrayMessage(text.c_str());
 }
 

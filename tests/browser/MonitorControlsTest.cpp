@@ -20,6 +20,8 @@
 #include <sim/Desktop.h>
 #include <sim/Displays.h>
 #include <sim/FileDialogs.h>
+#include <sim/NotificationArea.h>
+#include <sim/Text.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/ddcci/DdcCiResponder.h>
 
@@ -464,19 +466,30 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
 
 constexpr const char* kColourModesClosed = "This monitor does not take colour modes from Monovue.";
 
-// Whether the program's debugger output has a line holding `text`.
-bool debugSays(const std::wstring& text)
-{
-    for (const std::wstring& line : sim::Machine::current().debugOutput().lines())
-        if (line.find(text) != std::wstring::npos)
-            return true;
-    return false;
-}
+// The default machine with the program's hidden window and tray icon, where its hotkeys arrive and
+// its balloons show.
+class ClosedColourModesTest : public MonitorControlsTest {
+protected:
+    ClosedColourModesTest()
+    {
+        withHiddenWindow();
+        withTrayIcon();
+    }
+    // Whether the tray has shown a balloon with `text`.
+    bool balloonSays(const std::string& text)
+    {
+        for (const sim::Balloon& balloon : machine().component<sim::NotificationArea>().balloons())
+            if (balloon.text == sim::fromUtf8(text))
+                return true;
+        return false;
+    }
+};
 
 // The DELL lists colour modes but its application key keeps them closed: the Colour-mode settings
 // page offers nothing and says why, a mode it lists put in the hotkey's cycle is not written when
-// the hotkey is pressed, and a batch write or a reset sent through the bridge is refused and told.
-TEST_F(MonitorControlsTest, TheDellsClosedColourModesAreOfferedNowhereAndWrittenByNoPath)
+// the hotkey is pressed (a balloon says why), and a batch write or a reset sent through the bridge
+// is refused and told.
+TEST_F(ClosedColourModesTest, TheDellsClosedColourModesAreOfferedNowhereAndWrittenByNoPath)
 {
     OPEN_PAGE();
     ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent.includes('DELL')"))
@@ -486,12 +499,16 @@ TEST_F(MonitorControlsTest, TheDellsClosedColourModesAreOfferedNowhereAndWritten
     // A mode the DELL lists, taken into the colour-mode hotkey's cycle on the Hotkeys page, which
     // serves every monitor; pressed while the DELL is the current one, it writes nothing.
     showPage("hotkeys");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('hotkeys-enabled').disabled"));
+    if (chromium().evaluate("document.getElementById('hotkeys-enabled').checked") != true)
+        click("hotkeys-enabled");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-enabled').checked"));
     type("hotkey-value-colormode", "2");
     click("hotkey-add-colormode");
     ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkey-list-colormode').textContent.includes('2')"))
         << text("hotkey-list-colormode");
     EXPECT_TRUE(machine().component<sim::Desktop>().pressHotkey(MOD_CONTROL | MOD_ALT, 'C'));
-    EXPECT_TRUE(machineShows([] { return debugSays(L"no colour mode written to display"); }));
+    EXPECT_TRUE(machineShows([&] { return balloonSays(kColourModesClosed); }));
 
     // Sent through the bridge anyway (an older page, a script): refused, and the status line says why.
     chromium().evaluate("window.external.call('ddc.batch_set', '220,2,1')");

@@ -114,6 +114,7 @@ TEST_F(FilesTest, FullPathNames)
 TEST_F(FilesTest, NamesBeyondTheEightThreeFormAnswerToTheirShortNamesToo)
 {
     const std::wstring folder = L"C:\\ProgramData\\Vellmark\\Short";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     for (const wchar_t* name : {L"\\Colour Sets (older)", L"\\Colour Settings"})
         ASSERT_TRUE(CreateDirectoryW((folder + name).c_str(), nullptr));
     for (const wchar_t* name : {L"\\Colour Settings\\Long name.profile", L"\\.profile", L"\\a+b=c.config.txt",

@@ -353,6 +353,9 @@ TEST_F(DdcViewModelTest, BatchesAndResetsOfColourModesLeaveOutMonitorsThatKeepTh
         {L"batch_set", L"220,11,2", nullptr, refused + L"\"11\"" + reason},
         {L"batch_set", L"220,11,1", L"set all 220 11 [65537]", L""},
         {L"batch_set", L"16,50,1,2", L"set all 16 50 [65537,65538]", L""},
+        // The monitor is sent the low byte: 0x83DC writes the colour mode too.
+        {L"batch_set", L"33756,65283,2", nullptr,
+         L"{\"name\":\"evt.value_refused\",\"setting\":\"ddc.vcp33756\",\"value\":\"65283\"" + reason},
         {L"batch_change", L"220,1,2,1", L"step 220 1 [65537]", refused + L"\"\"" + reason},
         {L"batch_reset", L"220,2", nullptr, refused + L"\"\"" + reason},
         {L"reset", L"16,220", L"reset 0 [16]", refused + L"\"\"" + reason},

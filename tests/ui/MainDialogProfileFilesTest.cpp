@@ -175,7 +175,7 @@ TEST_F(MainDialogProfileFilesTest, AnExportThatCannotReplaceTheFileFailsAndKeeps
 TEST_F(MainDialogProfileFilesTest, AnExportOverAnExistingFileAsksFirstAndKeepsItOnNo)
 {
     saveGamerProfile(L"Warm", 7);
-    const std::wstring note = kDocuments + L"\note.profile";
+    const std::wstring note = kDocuments + L"\\note.profile";
     ASSERT_TRUE(test::writeFileText(note, "the user's own note"));
     mainPage().clearCalls();
 

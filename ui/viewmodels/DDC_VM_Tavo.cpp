@@ -117,10 +117,11 @@ bool DDC_VM_Tavo::colourModesOpen(int display)
 }
 
 // A monitor that keeps its colour modes closed is offered none, and a mode sent anyway (another
-// page, an older page, a script, a batch write) does not reach it either.
+// page, an older page, a script, a batch write) does not reach it either. The monitor is sent
+// only a code's low byte: a code above 0xFF that ends in 0xDC writes the colour mode too.
 ValueCheck DDC_VM_Tavo::checkWritable(int display, int code)
 {
-    if (code == kColourModeCode && !colourModesOpen(display))
+    if ((code & 0xFF) == kColourModeCode && !colourModesOpen(display))
         return ValueCheck::refuse(kColourModesClosedReason);
     return DDC_VM::checkWritable(display, code);
 }

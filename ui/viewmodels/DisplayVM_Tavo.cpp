@@ -174,6 +174,7 @@ bool DisplayVM_Tavo::resetColourModes(const std::wstring& value)
             continue;
         monitors->setVcp(0, ((mode + kColourModeResetFlag) << 8) | kColourModeCode, kResetValueHighByte | mode, nullptr);
     }
+    return true;
 }
 
 bool DisplayVM_Tavo::choosePictureByPictureInputs(const std::wstring& value)
