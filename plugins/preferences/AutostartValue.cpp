@@ -118,8 +118,9 @@ bool samePath(const std::wstring& path, const std::wstring& file)
 }
 
 // Whether `command` starts `file`, as Windows reads a command: a quoted path is the file, and
-// whatever follows the closing quote, even with no blank before it, is the arguments; an
-// unquoted one is the file's path followed by a blank or the end, or else the first word.
+// whatever follows the closing quote, even with no blank before it, is the arguments. Unquoted,
+// a path may hold blanks: Windows tries the text up to the first blank, then up to the next, and
+// so on, as the file's path.
 bool commandStarts(std::wstring command, const std::wstring& file)
 {
     command.erase(0, command.find_first_not_of(L" \t"));
@@ -127,12 +128,12 @@ bool commandStarts(std::wstring command, const std::wstring& file)
         const size_t closing = command.find(L'"', 1);
         return closing != std::wstring::npos && samePath(command.substr(1, closing - 1), file);
     }
-    // Unquoted, the file's own path may hold blanks.
-    if (command.size() >= file.size() && _wcsnicmp(command.c_str(), file.c_str(), file.size()) == 0 &&
-        (command.size() == file.size() || command[file.size()] == L' ' || command[file.size()] == L'\t'))
-        return true;
-    const std::wstring word = command.substr(0, command.find_first_of(L" \t"));
-    return !word.empty() && samePath(word, file);
+    for (size_t end = command.find_first_of(L" \t");; end = command.find_first_of(L" \t", end + 1)) {
+        if (end != 0 && samePath(command.substr(0, end), file))
+            return true;
+        if (end == std::wstring::npos)
+            return false;
+    }
 }
 
 } // namespace

@@ -199,6 +199,9 @@ TEST_F(Preferences, ARunValueCountsOnlyWhenItNamesTheProgramsOwnFile)
         {L"\"c:\\progra~2\\vellmark\\tavomo~1\\MONOVUE.EXE\" startup_folder", REG_SZ, true},
         {L"C:\\PROGRA~1\\Vellmark\\TAVOMO~1\\Monovue.exe startup_folder", REG_SZ, false},
         {L"C:\\PROGRA~2\\Vellmark\\TAVOMO~2\\Monovue.exe", REG_SZ, false},
+        // Unquoted, a short name before a long one that holds a blank.
+        {L"C:\\PROGRA~2\\Vellmark\\TAVO Monovue\\Monovue.exe startup_folder", REG_SZ, true},
+        {L"C:\\PROGRA~2\\Vellmark\\TAVO Monovue\\Monovue.exe.old startup_folder", REG_SZ, false},
         {kStaleCommand, REG_SZ, false},
         {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe.old\" startup_folder", REG_SZ, false},
         {L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe2", REG_SZ, false},
