@@ -25,6 +25,7 @@
 
 #include <sim/Desktop.h>
 #include <sim/Displays.h>
+#include <sim/FileDialogs.h>
 
 #include <algorithm>
 #include <list>
@@ -289,6 +290,36 @@ TEST_F(OutsideNoticesOnTheBrandDeskTest, HdrSwitchedInWindowsShowsOnTheDisplayPa
     EXPECT_TRUE(showsText("#display-hdr", "On")) << reads("#display-hdr");
     displays.setHdr(L"gaming", false);
     EXPECT_TRUE(showsText("#display-hdr", "Off")) << reads("#display-hdr");
+    EXPECT_EQ(problems(), "");
+}
+
+// The colour-mode settings' file outcomes on a monitor that takes colour modes from the program
+// (the brand's commercial one, current at start), as the plug-in tells them once its work ends:
+// an export and an import that went well, then an import the monitor took only part of.
+TEST_F(OutsideNoticesOnTheBrandDeskTest, TheColourModeSettingsFileOutcomesReadAsTheyShould)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("colourmodes"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('playtone-controls').hidden"))
+        << reads("#playtone-unsupported");
+    auto& dialogs = machine().component<sim::FileDialogs>();
+    const std::wstring file = L"C:\\Users\\User\\Documents\\modes.txml";
+    dialogs.answerNext(file);
+    chromium().click("#playtone-export");
+    EXPECT_TRUE(showsText("#playtone-answer", "The settings were exported to C:\\Users\\User\\Documents\\modes.txml."))
+        << reads("#playtone-answer");
+    dialogs.answerNext(file);
+    chromium().click("#playtone-import");
+    EXPECT_TRUE(showsText("#playtone-answer",
+                          "The settings of C:\\Users\\User\\Documents\\modes.txml were written to the monitor."))
+        << reads("#playtone-answer");
+    VMK::PlaytoneFileEventArgs partly(VMK::PlaytoneFileEventArgs::kImportKey);
+    partly.written = 11;
+    partly.refused = 2;
+    fire(VMK::kPresetPluginId, partly);
+    EXPECT_TRUE(showsText("#playtone-answer",
+                          "The monitor did not take 2 of the settings of C:\\Users\\User\\Documents\\modes.txml."))
+        << reads("#playtone-answer");
     EXPECT_EQ(problems(), "");
 }
 
