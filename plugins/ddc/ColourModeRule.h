@@ -21,12 +21,13 @@ inline constexpr const wchar_t* kColourModesClosedReason = L"This monitor does n
 // The display (0: the current one) lists VCP 0xDC in its capabilities, is controlled over
 // DDC/CI rather than through the gamma emulation, and its application key opens colour modes.
 // Asked when a colour mode is about to be written: the current display may change at any time.
-inline bool ColourModesOpen(IDdc* ddc, int display)
+// `modes`, when given, receives the colour modes the capabilities list.
+inline bool ColourModesOpen(IDdc* ddc, int display, std::list<int>* modes = nullptr)
 {
     if (ddc == nullptr)
         return false;
     std::list<int> listed;
-    if (!ddc->getVcpValues(display, kColourModeCode, listed))
+    if (!ddc->getVcpValues(display, kColourModeCode, modes != nullptr ? *modes : listed))
         return false;
     auto* support = dynamic_cast<IDdcSupport*>(ddc);
     if (support != nullptr && !support->isDdcSupported(display))
