@@ -21,6 +21,16 @@ constexpr LONGLONG kLargestFile = 16 * 1024 * 1024;
 // Settings files nest a few levels. The parser builds every level before it could tell that a
 // file is no settings file: a file nested two million deep took 140 MB and seconds.
 constexpr size_t kDeepestNesting = 256;
+// The nodes (elements, attributes, texts) a settings file may hold. The parser spends about 64
+// bytes on a node, so a flat file of 16 MB of "<a/>" took 270 MB; this many cost 13 MB at most,
+// so that a file at both bounds costs about three times its size (its bytes, the parser's copy,
+// the nodes). The largest files the program writes are far smaller: the application list takes
+// 10 nodes an application, the filter list 7, a preset of the 15 values a preset saves 77, a
+// partition file 5,105 with four sets of 255 zones (the most a layout is given), the cookies 603
+// (201 entries), an export of the 1,000 colour profiles an import takes 17,001. This bound leaves
+// room for 20,000 applications or 2,500 presets of one monitor, ten times what a well-stocked
+// machine holds.
+constexpr size_t kMostNodes = 200'000;
 // What a file may hold in place of a document and still count as an empty one.
 constexpr unsigned int kDocumentWithoutElement = pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration;
 
@@ -90,30 +100,43 @@ bool isDeclarationOnly(const std::vector<char>& bytes, pugi::xml_encoding encodi
     return declared;
 }
 
-// Whether elements in the text nest deeper than `limit`, counted over its characters (one byte
-// each) without building anything: comments, character data, processing instructions and
-// declarations are stepped over, and quoted attribute values may hold '>'.
-bool nestsDeeperThan(std::string_view text, size_t limit)
+// Whether the document in the text is larger than a settings file can be: elements nested deeper
+// than `deepest`, or more than `most` nodes (elements, attributes, texts and character data, what
+// the parser builds), counted over its characters (one byte each) without building anything.
+// Comments, processing instructions and declarations are stepped over, quoted attribute values
+// may hold '>', and text of blanks alone is no node, as the parser drops it; nor is what comes
+// before the first markup (a byte-order mark).
+bool outgrows(std::string_view text, size_t deepest, size_t most)
 {
     // The position after the first `closing` from `at`, or npos when there is none.
     const auto skipPast = [&text](size_t at, std::string_view closing) {
         const size_t end = text.find(closing, at);
         return end == std::string_view::npos ? end : end + closing.size();
     };
+    constexpr std::string_view kBlanks = " \t\r\n";
     size_t depth = 0;
-    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+    size_t nodes = 0;
+    size_t textFrom = text.find('<');
+    for (size_t at = textFrom; at != std::string_view::npos; at = text.find('<', at)) {
+        // Blanks stop at the '<' at the latest, so the text is read once.
+        if (text.find_first_not_of(kBlanks, textFrom) < at && ++nodes > most)
+            return true;
         const std::string_view rest = text.substr(at);
         if (rest.rfind("<!--", 0) == 0)
             at = skipPast(at + 4, "-->");
-        else if (rest.rfind("<![CDATA[", 0) == 0)
+        else if (rest.rfind("<![CDATA[", 0) == 0) {
+            if (++nodes > most)
+                return true;
             at = skipPast(at + 9, "]]>");
-        else if (rest.rfind("<?", 0) == 0)
+        } else if (rest.rfind("<?", 0) == 0)
             at = skipPast(at + 2, "?>");
         else if (rest.rfind("<!", 0) == 0 || rest.rfind("</", 0) == 0) {
             if (rest[1] == '/' && depth > 0)
                 --depth;
             at = skipPast(at + 2, ">");
         } else {
+            // The element, and an attribute for each '=' outside quotes.
+            size_t found = 1;
             char quote = '\0';
             size_t end = at + 1;
             for (; end < text.size(); ++end) {
@@ -123,20 +146,25 @@ bool nestsDeeperThan(std::string_view text, size_t limit)
                         quote = '\0';
                 } else if (c == '"' || c == '\'') {
                     quote = c;
+                } else if (c == '=') {
+                    ++found;
                 } else if (c == '>') {
                     break;
                 }
             }
             if (end >= text.size())
                 return false;
-            if (text[end - 1] != '/' && ++depth > limit)
+            nodes += found;
+            if (nodes > most || (text[end - 1] != '/' && ++depth > deepest))
                 return true;
             at = end + 1;
         }
         if (at == std::string_view::npos)
             return false;
+        textFrom = at;
     }
-    return false;
+    return textFrom != std::string_view::npos && text.find_first_not_of(kBlanks, textFrom) != std::string_view::npos &&
+           ++nodes > most;
 }
 
 // The parser takes bytes that are not UTF-8 as they are; a conforming reader refuses them.
@@ -181,10 +209,10 @@ XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document)
     if (!ok)
         return XmlFileLoad::Unreadable;
     const TextForm form = textFormOf(bytes);
-    const bool tooDeep = form.unitBytes == 1
-                             ? nestsDeeperThan(std::string_view(bytes.data(), bytes.size()), kDeepestNesting)
-                             : nestsDeeperThan(narrowed(bytes, form), kDeepestNesting);
-    if (tooDeep)
+    const bool tooLarge = form.unitBytes == 1
+                              ? outgrows(std::string_view(bytes.data(), bytes.size()), kDeepestNesting, kMostNodes)
+                              : outgrows(narrowed(bytes, form), kDeepestNesting, kMostNodes);
+    if (tooLarge)
         return XmlFileLoad::Malformed;
     const pugi::xml_parse_result parsed =
         document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, form.encoding);

@@ -12,7 +12,7 @@ enum class XmlFileLoad {
     Missing,    // no such file (or folder)
     Unreadable, // the file exists but could not be opened or read (sharing, access)
     Malformed,  // read, but not XML: empty, text without an element, not well-formed, bytes its
-                // encoding does not allow, or far larger than any settings file
+                // encoding does not allow, or far larger, deeper or wider than any settings file
 };
 
 XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document);

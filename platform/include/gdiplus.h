@@ -196,8 +196,9 @@ namespace DllExports {
 
 // ---- Bitmaps ----
 // Loads a picture file (PNG, JPEG or BMP). Without a GDI+ session: GdiplusNotInitialized. A file
-// that cannot be opened gives InvalidParameter, one that cannot be decoded OutOfMemory (as
-// GDI+ answers both).
+// that cannot be opened or read (also a folder, a FIFO or a device in its place) gives
+// InvalidParameter, one that cannot be decoded OutOfMemory (as GDI+ answers both), and so does
+// one above 64 MB, read no further, or a picture the memory cannot hold; never an exception.
 GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap);
 // The same with colour management: the machine's pictures carry no colour profile, so the
 // pixels are those of GdipCreateBitmapFromFile.

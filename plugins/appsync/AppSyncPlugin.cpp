@@ -229,10 +229,10 @@ void AppSyncPlugin::removeRecord(int id)
 {
     AppSyncStore* store = AppSyncStore::existing();
     AppID removed;
-    if (store != nullptr && store->getIdentityById(id, removed) && store->remove(id)) {
-        requestSave();
+    // The list told next is the outcome: an application whose removal its file could not keep
+    // stays in it.
+    if (store != nullptr && store->removeSaved(id, removed))
         onAppRemoved(removed);
-    }
     publish(L"setting_changed");
 }
 

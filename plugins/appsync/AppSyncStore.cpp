@@ -235,6 +235,19 @@ bool AppSyncStore::remove(int id)
     return false;
 }
 
+bool AppSyncStore::removeSaved(int id, AppID& removed)
+{
+    Guard guard(*this);
+    // Only once the list's file holds it no more: a removal the file cannot keep would be undone
+    // at the next start, after the person was shown it done.
+    if (!getIdentityById(id, removed) || !saveList(id))
+        return false;
+    remove(id);
+    if (!m_context.empty())
+        m_actions.save(m_context);
+    return true;
+}
+
 AppSyncStore::Records::iterator AppSyncStore::find(const AppID& id)
 {
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {

@@ -66,6 +66,10 @@ public:
     // application's nopoll flag and action are stored already.
     bool put(const AppID& id, AppTuningRecord& record);
     bool remove(int id);
+    // Removes the application with this id once "AppsyncConfig.xml" is written without it, and
+    // saves the context's actions; false, with nothing changed, when the file cannot be written.
+    // `removed` receives its identity.
+    bool removeSaved(int id, AppID& removed);
     // The record of the stored application the identity stands for.
     bool findRecord(const AppID& id, AppTuningRecord& out);
     bool getRecordById(int id, AppTuningRecord& out);
@@ -101,6 +105,11 @@ private:
         CRITICAL_SECTION& m_lock;
     };
 
+    // No record has this id: a list saved "without" it holds every record.
+    static constexpr int kNoRecord = 0;
+
+    // Writes "AppsyncConfig.xml" with every record but the one with the id `withoutId`.
+    bool saveList(int withoutId);
     Records::iterator find(const AppID& id);
     void cacheIcon(const AppTuningRecord& record);
     void dropIcon(int id);

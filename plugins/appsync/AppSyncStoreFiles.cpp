@@ -211,9 +211,22 @@ bool AppSyncStore::save()
     Guard guard(*this);
     if (m_folder.empty())
         return false;
+    bool saved = saveList(kNoRecord);
+    if (!m_context.empty())
+        saved = m_actions.save(m_context) && saved;
+    return saved;
+}
+
+bool AppSyncStore::saveList(int withoutId)
+{
+    Guard guard(*this);
+    if (m_folder.empty())
+        return false;
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("AppSync");
     for (const auto& [id, record] : m_records) {
+        if (record.id == withoutId)
+            continue;
         pugi::xml_node app = root.append_child("App");
         pugi::xml_node appId = app.append_child("AppID");
         if (!id.alternatives.empty()) {
@@ -231,10 +244,7 @@ bool AppSyncStore::save()
         addStoredLeaf(app, "displayname", RecordText(record.name));
         addStoredLeaf(app, "preset", RecordText(record.action));
     }
-    bool saved = ReplaceFileWith(m_folder + kConfigFile, bytesOf(document));
-    if (!m_context.empty())
-        saved = m_actions.save(m_context) && saved;
-    return saved;
+    return ReplaceFileWith(m_folder + kConfigFile, bytesOf(document));
 }
 
 std::wstring AppSyncStore::legacyActionName(const std::wstring& profile)

@@ -2,6 +2,8 @@
 
 #include "AppText.h"
 
+#include <XmlFile.h>
+
 #include <psapi.h>
 #include <pugixml.hpp>
 #include <shlobj.h>
@@ -14,8 +16,6 @@ namespace {
 
 constexpr DWORD kProcessImagePathCapacity = 500;
 constexpr DWORD kModuleHandleCapacity = 1024;
-// A manifest larger than this is no manifest Windows installed.
-constexpr DWORD kManifestLimit = 4 * 1024 * 1024;
 
 using QueryImageNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 using ModuleFileNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
@@ -65,23 +65,6 @@ public:
 private:
     HANDLE handle_;
 };
-
-bool readSmallFile(const std::wstring& path, std::vector<char>& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const DWORD size = GetFileSize(file, nullptr);
-    bool read = false;
-    if (size != INVALID_FILE_SIZE && size <= kManifestLimit) {
-        bytes.resize(size);
-        DWORD got = 0;
-        read = size == 0 || (ReadFile(file, bytes.data(), size, &got, nullptr) && got == size);
-    }
-    CloseHandle(file);
-    return read;
-}
 
 std::wstring fromUtf8(const char* text)
 {
@@ -170,11 +153,9 @@ std::wstring GetPackageFolder(const std::wstring& lowerPath)
 
 std::wstring GetManifestProperty(const std::wstring& manifestPath, const char* property)
 {
-    std::vector<char> bytes;
-    if (!readSmallFile(manifestPath, bytes))
-        return {};
+    // Read as the settings files are: no larger, deeper or wider than one of them can be.
     pugi::xml_document manifest;
-    if (!manifest.load_buffer(bytes.data(), bytes.size()))
+    if (loadXmlFile(manifestPath, manifest) != XmlFileLoad::Loaded)
         return {};
     return fromUtf8(manifest.child("Package").child("Properties").child(property).child_value());
 }

@@ -10,8 +10,7 @@ WorkResult DdcBatchWriteJob::run(WorkOperation*)
 {
     bool everyWrite = true;
     for (const DdcWriteRequest& write : m_writes) {
-        const DdcWriteOutcome outcome = sendWrite(*m_mccs, m_code, write, m_pending.get(), m_refused);
-        if (outcome == DdcWriteOutcome::Held || outcome == DdcWriteOutcome::Refused)
+        if (sendWrite(*m_mccs, m_code, write, m_pending.get(), m_keeper.get(), m_refused) == DdcWriteOutcome::Refused)
             everyWrite = false;
     }
     return WorkResult::of(everyWrite);

@@ -166,11 +166,49 @@ bool DdcChannel::showsDdcCiNow()
     return answer == VcpAnswer::Value ? isMccsVersion(version) : showsDdcCi(answer);
 }
 
+VcpAnswer DdcChannel::askWhetherAnswering()
+{
+    int type = 0, maximum = 0, current = 0;
+    return readFromMonitor(versionRead_ ? kVcpVersionCode : kLuminanceCode, type, maximum, current);
+}
+
 bool DdcChannel::readsLuminance()
 {
     int type = 0, maximum = 0, current = 0;
     return readFromMonitor(kLuminanceCode, type, maximum, current) == VcpAnswer::Value &&
            isSensibleLuminance(maximum, current);
+}
+
+bool DdcChannel::readsLuminanceOnceFree()
+{
+    return askPatiently([this] {
+        int type = 0, maximum = 0, current = 0;
+        const VcpAnswer answer = readFromMonitor(kLuminanceCode, type, maximum, current);
+        // A range without the value in it is an answer, and no proof.
+        return answer == VcpAnswer::Value && !isSensibleLuminance(maximum, current) ? VcpAnswer::AboveMaximum : answer;
+    });
+}
+
+bool DdcChannel::askPatiently(const std::function<VcpAnswer()>& ask)
+{
+    DWORD wait = kTransactionGapMs;
+    DWORD busyWaited = 0;
+    for (int attempt = 0; attempt < kCapabilitiesAttempts; ++attempt) {
+        if (attempt > 0)
+            Sleep(wait);
+        const VcpAnswer answer = ask();
+        const DWORD busyWait = busyWaitAfter(answer);
+        if (answer == VcpAnswer::Value)
+            return true;
+        if (!mayPass(answer))
+            return false;
+        // A busy monitor is asked again once it has had its time, while the patience lasts.
+        wait = std::max(kTransactionGapMs, busyWait);
+        busyWaited += wait - kTransactionGapMs;
+        if (busyWaited > kBusyPatienceMs)
+            return false;
+    }
+    return false;
 }
 
 bool DdcChannel::isSensibleLuminance(int maximum, int current) noexcept
@@ -383,7 +421,7 @@ void DdcChannel::loadCapabilities(bool versionAnswered)
     VcpCapabilities capabilities;
     if (!obtainCapabilities(capabilities)) {
         // Without a string its brightness is the monitor's one proof, and all there is to work with.
-        if (!readsLuminance()) {
+        if (!readsLuminanceOnceFree()) {
             ddcSupported_ = false;
             version_ = 0;
             return;
@@ -438,33 +476,21 @@ bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std:
     Sleep(kTransactionGapMs);
     if (ISdkAPI* backEnd = api())
         backEnd->open();
-    bool read = false;
-    DWORD wait = kTransactionGapMs;
-    DWORD busyWaited = 0;
-    for (int attempt = 0; attempt < kCapabilitiesAttempts && !read; ++attempt) {
-        if (attempt > 0)
-            Sleep(wait);
+    const bool read = askPatiently([&] {
         ISdkAPI* backEnd = api();
         std::wstring reply;
         const VcpAnswer answer = backEnd != nullptr ? backEnd->readCapabilities(display_, reply) : VcpAnswer::Failed;
-        const DWORD busyWait = busyWaitAfter(answer);
-        if (answer != VcpAnswer::Value) {
-            // A busy monitor is asked again once it has had its time, while the patience lasts.
-            wait = std::max(kTransactionGapMs, busyWait);
-            busyWaited += wait - kTransactionGapMs;
-            if (busyWaited > kBusyPatienceMs)
-                break;
-            continue;
-        }
+        if (answer != VcpAnswer::Value)
+            return answer;
         capabilities = VcpCapabilities::parse(reply);
         // A garbled reply is one more failed attempt, not the display's capabilities.
-        if (capabilities.isUsable()) {
-            text = std::move(reply);
-            read = true;
-        } else {
+        if (!capabilities.isUsable()) {
             DebugPrint(L"The capabilities of display 0x%x list no VCP code; reading them again.\n", display_);
+            return VcpAnswer::Unreadable;
         }
-    }
+        text = std::move(reply);
+        return VcpAnswer::Value;
+    });
     if (ISdkAPI* backEnd = api())
         backEnd->close();
     return read;

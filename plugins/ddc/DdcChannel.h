@@ -73,6 +73,7 @@ public:
     VcpAnswer readVcp(int code, int& type, int& maximum, int& current) override;
     int mccsVersion() override;
     bool showsDdcCiNow() override;
+    VcpAnswer askWhetherAnswering() override;
 
     // Checks DDC/CI again (with this class's check) and reloads the capabilities.
     virtual void reloadCapabilities();
@@ -111,6 +112,9 @@ protected:
     VcpAnswer readFromMonitor(int code, int& type, int& maximum, int& current);
     // A read of luminance that names a range and a value inside it.
     bool readsLuminance();
+    // The same for a monitor that answered its version, whose capabilities did not read: it may
+    // still be busy with them, so a read that may pass is asked again as the capabilities are.
+    bool readsLuminanceOnceFree();
     static bool isSensibleLuminance(int maximum, int current) noexcept;
     // The back end that serves this display.
     ISdkAPI* api() const;
@@ -138,6 +142,10 @@ private:
     bool answersOnceNotBusy();
     // The wait before the next request after an answer: longer with each null message in a row.
     DWORD busyWaitAfter(VcpAnswer answer);
+    // Asks `ask` until it answers with a value, at most kCapabilitiesAttempts times: again after
+    // the usual gap, or after the wait a null message asks for while kBusyPatienceMs of such waits
+    // last. An answer that cannot pass ends it. True when a value came.
+    bool askPatiently(const std::function<VcpAnswer()>& ask);
     // The capabilities from storage or from the monitor; false when neither gives a usable string.
     bool obtainCapabilities(VcpCapabilities& capabilities);
 

@@ -66,7 +66,9 @@ VcpAnswer DdcChannel_Tavo::readWithRetries(int code, int& type, int& maximum, in
     }
     const VcpAnswer answer = withRetries(code, [&] { return DdcChannel::readVcp(code, type, maximum, current); },
                                          [](VcpAnswer outcome) { return mayPass(outcome); });
-    if (answer == VcpAnswer::NoReply && retries(code)) {
+    if (!mayPass(answer))
+        answered_.insert(code);
+    if (answer == VcpAnswer::NoReply && answered_.count(code) == 0 && retries(code)) {
         DebugPrint(L"Display 0x%x never answers its listed VCP 0x%02X; it is not asked again.\n", getDisplay(), code);
         givenUp_.insert(code);
     }

@@ -3,8 +3,10 @@
 // a second; other transactions are only 100 ms apart, whatever they change. A failing read or
 // write of a listed code on the Windows monitor-configuration back end is tried again after the
 // back end re-enumerated, four times in all; a read the monitor answers, "unsupported" among the
-// answers, is not. A listed code that took every attempt and never replied is given up: it is not
-// asked again while the channel lasts. VCP 0xAA answers in the brand's orientation values.
+// answers, is not. A listed code that took every attempt and never replied on this channel is
+// given up: it is not asked again while the channel lasts. One that answered before is asked
+// again: it missed a reply (the monitor was busy with its own menu). VCP 0xAA answers in the
+// brand's orientation values.
 #include "DdcChannel.h"
 
 #include <set>
@@ -50,6 +52,8 @@ private:
     // Listed codes the monitor took requests for and never answered, after their retries.
     // DDC thread only.
     std::set<int> givenUp_;
+    // Codes the monitor answered on this channel. DDC thread only.
+    std::set<int> answered_;
     // The display's model id as the displays plug-in records it; empty when unknown.
     std::wstring modelId();
 };

@@ -1,19 +1,14 @@
 #pragma once
-// What the DDC/CI plug-in keeps of each active display besides its channel: whether the display
-// is being enumerated (its channel built, its values read) or ready, the newest value of each
-// code written to it meanwhile, which is applied once it is ready, and, for a display found
-// without DDC/CI, when it may be looked at again. Such a display is looked at when it is next
-// addressed, at most once per back-off, which doubles with each look that finds nothing, so a
-// monitor that truly has no DDC/CI costs the others almost nothing. Any thread.
-#include "NewestPerCode.h"
-
+// When the DDC/CI plug-in may look again at a display found without DDC/CI. Such a display is
+// looked at when it is next addressed, at most once per back-off, which doubles with each look
+// that finds nothing, so a monitor that truly has no DDC/CI costs the others almost nothing. Any
+// thread.
 #include <MapLock.h>
 
 #include <windows.h>
 
 #include <map>
 #include <set>
-#include <utility>
 #include <vector>
 
 namespace VMK {
@@ -23,15 +18,6 @@ public:
     // The first wait after a display is found without DDC/CI, and the longest.
     static constexpr ULONGLONG kFirstLookAfterMs = 2000;
     static constexpr ULONGLONG kLongestLookAfterMs = 30000;
-
-    // The display is to be enumerated: from now on writes to it are kept.
-    void beginEnumeration(int display);
-    bool isEnumerating(int display) const;
-    // Its enumeration is done: it is ready. Returns the writes kept for it, the newest value of
-    // each code in the order the codes first came.
-    std::vector<std::pair<int, int>> finishEnumeration(int display);
-    // Keeps a write to a display being enumerated; false when it is not being enumerated.
-    bool keepWrite(int display, int code, int value);
 
     // The display was found without DDC/CI at `nowTick` (a first check or a look): its next
     // look waits the back-off, which starts at kFirstLookAfterMs and doubles with each look.
@@ -53,8 +39,7 @@ private:
         ULONGLONG backOffMs = kFirstLookAfterMs; // the wait after the next look
     };
 
-    mutable MapLock lock_;
-    std::map<int, NewestPerCode<int>> enumerating_; // displays being enumerated, with their kept writes
+    MapLock lock_;
     std::map<int, Looks> withoutDdcCi_;
 };
 

@@ -39,40 +39,4 @@ void DdcPendingWrites::settle(int code, const DdcWriteRequest& request)
         newest_.erase(entry);
 }
 
-void DdcPendingWrites::holdWritesTo(int display)
-{
-    MapLock::Guard guard(lock_);
-    held_.try_emplace(display);
-}
-
-bool DdcPendingWrites::holdsWritesTo(int display) const
-{
-    MapLock::Guard guard(lock_);
-    return held_.count(display) > 0;
-}
-
-bool DdcPendingWrites::hold(int code, const DdcWriteRequest& request)
-{
-    MapLock::Guard guard(lock_);
-    const auto found = held_.find(request.display);
-    if (found == held_.end())
-        return false;
-    DdcWriteRequest newest = request;
-    if (const DdcWriteRequest* earlier = found->second.find(code))
-        newest.before = earlier->before;
-    found->second.keep(code, std::move(newest));
-    return true;
-}
-
-std::vector<std::pair<int, DdcWriteRequest>> DdcPendingWrites::release(int display)
-{
-    MapLock::Guard guard(lock_);
-    const auto found = held_.find(display);
-    if (found == held_.end())
-        return {};
-    std::vector<std::pair<int, DdcWriteRequest>> writes = found->second.inOrder();
-    held_.erase(found);
-    return writes;
-}
-
 } // namespace VMK

@@ -7,7 +7,6 @@
 #include "DdcResultParse.h"
 #include "DdcSendWrite.h"
 #include "DdcSupportEventArgs.h"
-#include "DdcWriteRefusedEventArgs.h"
 #include "DdcTimers.h"
 #include "DdcWriteJob.h"
 #include "VcpEventArgs.h"
@@ -20,6 +19,7 @@
 #include <DispConfigChangedEventArgs.h>
 #include <MemberFuncJob.h>
 #include <MemberFuncJob_T1.h>
+#include <MemberFuncJob_T3.h>
 #include <MemberFuncJob_T4.h>
 #include <SystemEventId.h>
 #include <WmNotificationArgs.h>
@@ -72,6 +72,17 @@ bool displaysCameBack(WPARAM event, LPARAM data)
         return false;
     std::memcpy(&state, setting->Data, sizeof(state));
     return state == kDisplayOn;
+}
+
+// The request a kept write stands for, as a write job carries it; nobody waits to hear of it.
+DdcWriteRequest requestOf(int display, const DdcKeptWrite& kept)
+{
+    DdcWriteRequest request;
+    request.display = display;
+    request.value = kept.value;
+    request.sequence = kept.sequence;
+    request.before = kept.before;
+    return request;
 }
 
 } // namespace
@@ -158,11 +169,13 @@ void DdcPlugin::onDisplaysChanged(const DispConfigChangedEventArgs& change)
 {
     std::set<int> active;
     std::vector<int> changed;
+    std::map<int, DisplayInfo> came; // the displays that came or moved, with their records
     for (const auto& [before, now] : change.pairs) {
         const int display = static_cast<int>(now);
         active.insert(display);
         // A display that kept its id and its monitor stays as it is; the others are found anew.
         DisplayInfo record;
+        record.displayId = now;
         DdcSupportAnswer known;
         std::wstring identity;
         if (m_displays != nullptr && m_displays->getDisplayInfo(now, record))
@@ -170,18 +183,22 @@ void DdcPlugin::onDisplaysChanged(const DispConfigChangedEventArgs& change)
         std::shared_ptr<IDdcChannel> channel;
         const bool kept = before == now && m_channels.get(display, channel) && m_ddcSupport.get(display, known) &&
                           known.identity == identity;
-        if (!kept)
+        if (!kept) {
             changed.push_back(display);
+            came[display] = record;
+        }
     }
     for (const int display : channelDisplays())
         if (!active.count(display))
             changed.push_back(display);
     m_states.keepOnly(active);
+    // A monitor that left keeps what was kept for it until it is back.
+    m_keeper->departAllBut(active);
     for (const int display : changed) {
         m_channels.erase(display);
         m_cache.clearDisplay(display);
-        if (active.count(display))
-            m_states.beginEnumeration(display);
+        if (const auto found = came.find(display); found != came.end())
+            holdForEnumeration(found->second);
     }
     std::map<int, DdcSupportAnswer> answers;
     m_ddcSupport.copyTo(answers);
@@ -209,7 +226,7 @@ void DdcPlugin::enumerateWaiting()
     if (m_displays != nullptr)
         m_displays->getActiveDisplayInfos(records);
     for (const DisplayInfo& record : records) {
-        if (!m_states.isEnumerating(record.displayId))
+        if (!isEnumerating(record.displayId))
             continue;
         enumerateOne(record, true);
     }
@@ -217,12 +234,17 @@ void DdcPlugin::enumerateWaiting()
 
 bool DdcPlugin::considerLook(int display, std::shared_ptr<WorkOperation>* token)
 {
-    if (display == 0 || !m_states.takeLook(display, GetTickCount64()))
+    if (display == 0 || isEnumerating(display) || !m_states.takeLook(display, GetTickCount64()))
         return false;
+    // What the display's ramp takes from now on is kept for its monitor too.
+    m_keeper->hold(identityOf(display), display, DdcHold::LookedAt, GetTickCount64());
     std::shared_ptr<IVMKJob> look =
         std::make_shared<MemberFuncJob_T1<DdcPlugin, int>>(0, &DdcPlugin::lookAgain, this, display);
     // Behind every read and write of the displays that answer.
-    return postOnDdcThread(std::move(look), token, IVMKThread::kPostNormal);
+    if (postOnDdcThread(std::move(look), token, IVMKThread::kPostNormal))
+        return true;
+    m_keeper->endLook(display);
+    return false;
 }
 
 void DdcPlugin::lookAgain(int display)
@@ -230,14 +252,19 @@ void DdcPlugin::lookAgain(int display)
     std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
     DisplayInfo record;
     if (!channel || hasChannel(display) || m_displays == nullptr ||
-        !m_displays->getDisplayInfo(static_cast<DWORD>(display), record))
+        !m_displays->getDisplayInfo(static_cast<DWORD>(display), record)) {
+        m_keeper->endLook(display);
         return;
+    }
     if (!channel->showsDdcCiNow()) {
         m_states.foundWithoutDdcCi(display, GetTickCount64());
+        // The ramp shows what was written meanwhile; the monitor has no use for it.
+        m_keeper->endLook(display);
         return;
     }
     DebugPrint(L"DdcPlugin: display 0x%x answers DDC/CI now; it is enumerated again.\n", display);
-    m_states.beginEnumeration(display);
+    // What the ramp took during the look goes to the monitor once it is enumerated.
+    holdForEnumeration(record);
     m_channels.erase(display);
     m_cache.clearDisplay(display);
     enumerateOne(record, true);
@@ -262,18 +289,13 @@ void DdcPlugin::onReadBack(int sequence, const WorkResult& result)
     DdcReadResult read;
     if (!parseDdcResult(result, read) || !read.answered)
         return;
-    const std::pair<int, int> key{read.display, read.code};
-    VCPInfo asked;
-    int sentOnceMore = 0;
-    // Only a value written before the read was asked for; a newer write has its own read-back. A
-    // write that makes the monitor busy acts (an input switch, auto setup): it is not repeated.
-    if (m_cache.find(read.display, read.code, asked) && VCPCache::isNewer(sequence, asked.sequence) &&
-        asked.current != read.current && !DdcChannel::makesMonitorBusy(read.code) &&
-        !(m_sentOnceMore.get(key, sentOnceMore) && sentOnceMore == asked.sequence)) {
-        sendOnceMore(read.display, read.code, asked.current);
+    int asked = 0;
+    // A write that makes the monitor busy acts (an input switch, auto setup): it is not repeated.
+    if (!DdcChannel::makesMonitorBusy(read.code) &&
+        m_asked.sendOnceMore(read.display, read.code, read.current, sequence, asked)) {
+        sendOnceMore(read.display, read.code, asked);
         return;
     }
-    m_sentOnceMore.erase(key);
     updateAndPublish(read.display, read.code, read.type, read.maximum, read.current, sequence);
 }
 
@@ -281,55 +303,57 @@ void DdcPlugin::sendOnceMore(int display, int code, int value)
 {
     DebugPrint(L"DdcPlugin: display 0x%x does not hold VCP 0x%02X = %d; it is sent once more\n", display, code, value);
     bool changed = false;
-    const DdcWriteRequest request = writeToCache(display, code, value, changed);
-    m_sentOnceMore.set({display, code}, request.sequence);
+    const DdcWriteRequest request = writeToCache(display, code, value, changed, nullptr, true);
+    // A read since (the page's own, as a slider is let go) may have shown the monitor's value.
+    std::vector<VcpNews> news;
+    if (changed)
+        news.push_back(newsOf(display, code, value));
     auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request, refusalHandler(),
-                                             m_pendingWrites);
-    postAndAnnounce(code, job, nullptr, {request}, {});
+                                             m_pendingWrites, m_keeper);
+    postAndAnnounce(code, job, nullptr, {request}, news);
 }
 
 void DdcPlugin::watchBusyMonitor(int display, int code)
 {
-    m_pendingWrites->holdWritesTo(display);
-    scheduleBusyQuestion(display, code, GetTickCount64(), getChannel(display, false));
+    m_keeper->hold(identityOf(display), display, DdcHold::Busy, GetTickCount64());
+    scheduleBusyQuestion(display, code, getChannel(display, false));
 }
 
-void DdcPlugin::scheduleBusyQuestion(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel)
+void DdcPlugin::scheduleBusyQuestion(int display, int code, std::shared_ptr<IDdcChannel> channel)
 {
-    m_timers->schedule(busyMonitorKey(display), kBusyAskEveryMs, [this, display, code, since, channel] {
+    m_timers->schedule(busyMonitorKey(display), kBusyAskEveryMs, [this, display, code, channel] {
         std::shared_ptr<IVMKJob> ask =
-            std::make_shared<MemberFuncJob_T4<DdcPlugin, int, int, ULONGLONG, std::shared_ptr<IDdcChannel>>>(
-                0, &DdcPlugin::askBusyMonitor, this, display, code, since, channel);
+            std::make_shared<MemberFuncJob_T3<DdcPlugin, int, int, std::shared_ptr<IDdcChannel>>>(
+                0, &DdcPlugin::askBusyMonitor, this, display, code, channel);
         // Behind the other monitors' reads and writes.
         postOnDdcThread(std::move(ask), nullptr, IVMKThread::kPostNormal);
     });
 }
 
-void DdcPlugin::askBusyMonitor(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel)
+void DdcPlugin::askBusyMonitor(int display, int code, std::shared_ptr<IDdcChannel> channel)
 {
-    // Released meanwhile: the display was found anew and its enumeration took the held writes.
-    if (!m_pendingWrites->holdsWritesTo(display))
+    // Released meanwhile, or taken over: found anew by an enumeration, or away from the desktop
+    // until it is enumerated once it is back.
+    if (m_keeper->reasonOf(display) != DdcHold::Busy)
         return;
     std::shared_ptr<IDdcChannel> current;
     const bool stillThere = m_channels.get(display, current) && current == channel;
-    if (stillThere && channel->showsDdcCiNow()) {
+    // "Busy", no reply or a garbled one: it may still drop what it is sent.
+    if (stillThere && !mayPass(channel->askWhetherAnswering())) {
         // Another busy write among them holds the rest again.
-        for (const auto& [held, request] : m_pendingWrites->release(display))
-            sendWrite(static_cast<IMccs&>(*this), held, request, m_pendingWrites.get(), refusalHandler());
+        for (const auto& [held, kept] : m_keeper->release(display))
+            sendKept(display, held, kept);
         scheduleReadBack(display, code);
         return;
     }
-    if (stillThere && GetTickCount64() - since < kBusyBoundMs) {
-        scheduleBusyQuestion(display, code, since, channel);
+    if (stillThere && GetTickCount64() - m_keeper->heldSince(display) < kBusyBoundMs) {
+        scheduleBusyQuestion(display, code, channel);
         return;
     }
     DebugPrint(L"DdcPlugin: display 0x%x does not answer again after VCP 0x%02X; its held writes are refused\n",
                display, code);
-    // Not read: the monitor does not answer. It holds what it had before them.
-    for (const auto& [held, request] : m_pendingWrites->release(display)) {
-        tellRefused(held, request);
-        takeBack(held, request, request.before ? &*request.before : nullptr);
-    }
+    for (const auto& [held, kept] : m_keeper->release(display))
+        refuseKept(display, held, kept);
 }
 
 void DdcPlugin::onUnsupportedAnswer(int display, int code)
@@ -462,9 +486,10 @@ void DdcPlugin::enumerateNow()
     for (const DisplayInfo& record : records)
         active.insert(record.displayId);
     m_states.keepOnly(active);
+    m_keeper->departAllBut(active);
     // Every display waits for its turn: writes to it are kept until then.
     for (const DisplayInfo& record : records)
-        m_states.beginEnumeration(record.displayId);
+        holdForEnumeration(record);
     for (const DisplayInfo& record : records)
         enumerateOne(record, false);
 
@@ -477,10 +502,9 @@ void DdcPlugin::enumerateNow()
 void DdcPlugin::enumerateOne(const DisplayInfo& record, bool stepwise)
 {
     const int display = record.displayId;
-    m_states.beginEnumeration(display);
-    // A monitor found anew is not waited for: what was held for it waits for its enumeration.
-    for (const auto& [code, request] : m_pendingWrites->release(display))
-        m_states.keepWrite(display, code, request.value);
+    // A monitor found anew is not waited for after a write: what is kept for it waits for its
+    // enumeration.
+    holdForEnumeration(record);
     std::shared_ptr<IDdcChannel> channel = createChannel(display);
     if (channel)
         m_channels.set(display, channel);
@@ -519,17 +543,102 @@ void DdcPlugin::readStepwise(int display, std::shared_ptr<IDdcChannel> channel, 
 
 void DdcPlugin::finishEnumeration(int display)
 {
-    const std::vector<std::pair<int, int>> kept = m_states.finishEnumeration(display);
-    for (const auto& [code, value] : kept)
-        if (!setVcp(display, code, value, nullptr))
-            tellRefused(display, code, value);
+    // Its enumeration answered: the monitor takes them now, or never will.
+    const bool speaksDdcCi = hasChannel(display);
+    for (const auto& [code, kept] : m_keeper->release(display)) {
+        if (speaksDdcCi)
+            sendKept(display, code, kept);
+        else
+            refuseKept(display, code, kept);
+    }
 }
 
-void DdcPlugin::tellRefused(int display, int code, int value)
+void DdcPlugin::holdForEnumeration(const DisplayInfo& record)
 {
-    DebugPrint(L"DdcPlugin: VCP 0x%02X = %d kept for display 0x%x cannot be written\n", code, value, display);
-    DdcWriteRefusedEventArgs refused(display, code, value);
-    m_gate->fireDataEvent(kDdcPluginId, &refused);
+    m_keeper->hold(identityOf(record), record.displayId, DdcHold::Enumerating, GetTickCount64());
+}
+
+bool DdcPlugin::isEnumerating(int display) const
+{
+    return m_keeper->reasonOf(display) == DdcHold::Enumerating;
+}
+
+std::wstring DdcPlugin::identityOf(const DisplayInfo& record)
+{
+    std::wstring uid;
+    if (m_displays != nullptr)
+        m_displays->getUid(record, uid);
+    return uid.empty() ? L"#" + std::to_wstring(record.displayId) : uid;
+}
+
+std::wstring DdcPlugin::identityOf(int display)
+{
+    DdcSupportAnswer known;
+    if (m_ddcSupport.get(display, known) && !known.identity.empty())
+        return known.identity;
+    DisplayInfo record;
+    record.displayId = static_cast<DWORD>(display);
+    if (m_displays != nullptr)
+        m_displays->getDisplayInfo(static_cast<DWORD>(display), record);
+    return identityOf(record);
+}
+
+bool DdcPlugin::keepForLater(int display, int code, int value)
+{
+    DdcKeptWrite write;
+    write.value = value;
+    VCPInfo before;
+    if (m_cache.find(display, code, before))
+        write.before = before;
+    return m_keeper->keep(display, code, write);
+}
+
+void DdcPlugin::keepForMonitor(int display, int code, int value)
+{
+    display = resolve(display);
+    if (m_keeper->keepCopy(display, code, value))
+        return;
+    // The look found DDC/CI and its enumeration is over: the monitor takes the value itself.
+    if (hasChannel(display) && isDdcSupported(display))
+        setVcp(display, code, value, nullptr);
+}
+
+void DdcPlugin::sendKept(int display, int code, const DdcKeptWrite& kept)
+{
+    VCPInfo cached;
+    if (kept.sequence != 0 && m_cache.find(display, code, cached) && cached.sequence == kept.sequence) {
+        // The cache and the listeners have it already.
+        sendWrite(static_cast<IMccs&>(*this), code, requestOf(display, kept), m_pendingWrites.get(), m_keeper.get(),
+                  refusalHandler());
+        return;
+    }
+    if (!operates() || !ddcThreadRuns() || !writeNow(display, code, kept.value, nullptr, &kept.before))
+        refuseKept(display, code, kept);
+}
+
+void DdcPlugin::refuseKept(int display, int code, const DdcKeptWrite& kept)
+{
+    // The ramp shows it: nobody was promised more.
+    if (kept.copy)
+        return;
+    const DdcWriteRequest request = requestOf(display, kept);
+    tellRefused(code, request);
+    VCPInfo known;
+    const bool cached = m_cache.find(display, code, known);
+    // Read since it was kept: what the monitor holds.
+    if (cached && (known.flags & VCPInfo::kReadFromMonitor) != 0 &&
+        (kept.sequence == 0 || VCPCache::isNewer(known.sequence, kept.sequence))) {
+        publishVcp(display, code, known.type, known.maximum, known.current);
+        return;
+    }
+    if (cached && kept.sequence != 0 && known.sequence == kept.sequence) {
+        takeBack(code, request, kept.before ? &*kept.before : nullptr);
+        return;
+    }
+    // The cache was cleared since (the monitor left the desktop): what it held before is all
+    // there is to show.
+    if (kept.before)
+        publishVcp(display, code, kept.before->type, kept.before->maximum, kept.before->current);
 }
 
 void DdcPlugin::readForEnumeration(int display, int code)
@@ -705,7 +814,7 @@ bool DdcPlugin::operates()
 
 bool DdcPlugin::isReady(int display)
 {
-    if (m_states.isEnumerating(display))
+    if (isEnumerating(display))
         return false;
     if (hasChannel(display))
         return true;
@@ -744,7 +853,7 @@ bool DdcPlugin::postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<Wo
 std::shared_ptr<IDdcChannel> DdcPlugin::channelOnDdcThread(int display)
 {
     display = resolve(display);
-    if (!hasChannel(display) || !isDdcThread(display) || m_pendingWrites->holdsWritesTo(display))
+    if (!hasChannel(display) || !isDdcThread(display) || m_keeper->reasonOf(display) == DdcHold::Busy)
         return nullptr;
     return getChannel(display, false);
 }

@@ -6,25 +6,33 @@
 // once that plug-in runs, and 5000 ms after a "ConfigChanged" it enumerates the displays that
 // came or moved; the others stay as they are.
 //
-// Each display is enumerated on its own: while it is, writes to it are kept (the newest value
-// of each code) and applied once it is ready, and the other displays answer as ever. A display
-// found without DDC/CI is looked at again when it is next addressed, with a back-off, and at
-// once after the PC resumed or its display came on; a changed answer is published as
+// Each display is enumerated on its own, and the other displays answer as ever meanwhile. A
+// display found without DDC/CI is looked at again when it is next addressed, with a back-off,
+// and at once after the PC resumed or its display came on; a changed answer is published as
 // "DdcSupportChanged". A write the monitor took is read back once its burst of writes has
-// settled; when the monitor holds another value than the last one asked for, that value is sent
-// once more (a monitor may ignore a write that comes too soon after the one before), and the
-// next read-back is believed. A write the monitor did not take is published as
-// "ddc_write_refused" (DdcWriteRefusedEventArgs).
+// settled; when the monitor holds another value than the last one asked for and no read since
+// that write returned it, that value is sent once more (a monitor may ignore a write that comes
+// too soon after the one before), and the next read-back is believed. A write the monitor did not
+// take is published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
 //
-// After a write that keeps a monitor from answering for a while (an input switch, a reset) the
-// writes to that monitor are held, the newest of each code, and its reads answer nothing, while
-// the other monitors go on; it is asked now and then whether it answers again, and then takes
-// the held writes. Held writes it has not taken within kBusyBoundMs are refused as above.
+// One keeper (DdcWriteKeeper) holds the writes a monitor cannot take now, the newest of each
+// code, under the monitor's identity: while it is enumerated, while a look at it is under way
+// (copies of what its gamma emulation took), while it is busy after a write that keeps it from
+// answering for a while (an input switch, a reset; its reads answer nothing meanwhile and the
+// other monitors go on), and while it is away from the desktop. They are sent once the monitor
+// gives a definite answer: its enumeration found DDC/CI, or, busy, it answers a question with a
+// value, "unsupported" or a value above its maximum. They are refused when it cannot take them: its
+// enumeration found no DDC/CI, or it stayed busy kBusyBoundMs after the write; whoever shows them
+// is told, and what the monitor holds is published (what its enumeration read, else the value
+// before them). A monitor away from the desktop is waited for: its enumeration once it is back
+// decides. A look that finds no DDC/CI drops its copies without a word: the ramp took them.
+#include "DdcAskedValues.h"
 #include "DdcDisplayStates.h"
 #include "DdcEventGate.h"
 #include "DdcJobBase.h"
 #include "DdcPendingWrites.h"
 #include "DdcReadResult.h"
+#include "DdcWriteKeeper.h"
 #include "DdcWriteRequest.h"
 #include "IDdc.h"
 #include "IDdcChannel.h"
@@ -43,6 +51,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -112,8 +121,8 @@ public:
     // DDC thread.
     void enumerateNow();
     // Builds the display's channel and reads what the enumeration reads; then the display is
-    // ready and takes the writes kept for it. `stepwise` makes each read a job of its own, so that
-    // other displays' reads and writes go in between. On the DDC thread.
+    // ready and takes the writes kept for its monitor. `stepwise` makes each read a job of its
+    // own, so that other displays' reads and writes go in between. On the DDC thread.
     void enumerateOne(const DisplayInfo& record, bool stepwise);
     // What the enumeration does once a display's channel is built, before its reads: names the
     // back end; returns the codes it reads, the firmware level when the display speaks DDC/CI.
@@ -167,6 +176,7 @@ public:
     bool isDdcSupported(int display) override;
     bool knownVcp(int display, int code, int& type, int& maximum, int& current) override;
     bool requestLook(int display, std::shared_ptr<WorkOperation>* look) override;
+    void keepForMonitor(int display, int code, int value) override;
     // True with `supported` once the display's DDC/CI has been decided; false while it never has
     // been (an unknown display, or one whose first check is still under way).
     bool getDdcSupport(int display, bool& supported);
@@ -199,6 +209,9 @@ protected:
     // A display that speaks DDC/CI and is not being enumerated; one found without DDC/CI is
     // looked at again when its back-off allows.
     bool isReady(int display);
+    bool isEnumerating(int display) const;
+    // From now on the writes of the record's monitor are kept until its enumeration ends.
+    void holdForEnumeration(const DisplayInfo& record);
     // Takes a check's answer for the display; a change of an answer decided before for the same
     // monitor is published as "DdcSupportChanged". On the DDC thread.
     void decideDdcSupport(const DisplayInfo& record, bool supported);
@@ -212,6 +225,19 @@ private:
     void resolveAll(std::list<int>& displays);
     // Whether the DDC thread takes jobs: checked before a write touches the cache.
     bool ddcThreadRuns();
+    // The identity under which a monitor's writes are kept: the displays plug-in's uid of the
+    // display, or its id when it has none.
+    std::wstring identityOf(const DisplayInfo& record);
+    std::wstring identityOf(int display);
+    // Keeps a write to a display that cannot take it now (being enumerated); false when nothing
+    // holds its writes.
+    bool keepForLater(int display, int code, int value);
+    // Sends a kept write now; the cache and the listeners get it unless the cache already holds
+    // it. On the DDC thread.
+    void sendKept(int display, int code, const DdcKeptWrite& kept);
+    // The monitor cannot take a kept write: whoever shows it is told (unless it is a copy the
+    // ramp took), and gets what the monitor's enumeration read since, else the value before it.
+    void refuseKept(int display, int code, const DdcKeptWrite& kept);
     // Posts on the DDC thread through the product's dispatcher.
     bool postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode);
     // The monitor answered a listed code as one it does not have: listeners hear that its value
@@ -232,8 +258,17 @@ private:
     };
 
     // Writes the value to the cache under a new sequence number (`changed`: whether the cache
-    // changed) and returns the request a write job carries for the display.
-    DdcWriteRequest writeToCache(int display, int code, int value, bool& changed);
+    // changed) and returns the request a write job carries for the display. `before`, when
+    // given, stands for what the cache held before. `sentAgain`: the value asked last, sent once
+    // more.
+    DdcWriteRequest writeToCache(int display, int code, int value, bool& changed,
+                                 const std::optional<VCPInfo>* before = nullptr, bool sentAgain = false);
+    // The news of a value written to the cache, with the range as far as known.
+    VcpNews newsOf(int display, int code, int value);
+    // Writes the value to the cache, posts its write job and publishes the news: setVcp() for a
+    // display that can take it. `before`, when given, stands for what the cache held before.
+    bool writeNow(int display, int code, int value, std::shared_ptr<WorkOperation>* token,
+                  const std::optional<VCPInfo>* before);
     // Posts the write job of the requests first and then publishes the news, so that a read a
     // listener asks for on it queues behind the write. A refusal that came before the news is
     // handled after it. False, with the cache put back and nothing published, when the job
@@ -276,34 +311,34 @@ private:
     // The enumeration's read `next` of the codes through `channel`, then a job for the one after;
     // the last makes the display ready.
     void readStepwise(int display, std::shared_ptr<IDdcChannel> channel, std::vector<int> codes, size_t next);
-    // The display is ready: it takes the writes kept for it. A write it cannot take (it has no
-    // DDC/CI after all) is refused, and whoever shows the value is told.
+    // The display is ready: it takes the writes kept for its monitor. Writes it cannot take (it
+    // has no DDC/CI after all) are refused.
     void finishEnumeration(int display);
-    // Tells the listeners that a write never reached the monitor.
-    void tellRefused(int display, int code, int value);
     // A look at a display found without DDC/CI, when its back-off allows; any thread. True when
     // one was posted; `token` then follows it.
     bool considerLook(int display, std::shared_ptr<WorkOperation>* token = nullptr);
-    // On the DDC thread: enumerates the display again when its monitor now shows DDC/CI.
+    // On the DDC thread: enumerates the display again when its monitor now shows DDC/CI; else
+    // the copies kept for it during the look go.
     void lookAgain(int display);
     // Reads the code back once no write of it has come for kReadBackAfterMs.
     void scheduleReadBack(int display, int code);
     // Posts a read of the code on the DDC thread whose result goes to `callback`.
     bool postRead(int display, int code, std::shared_ptr<WorkOperation>* token, int mode, DdcJobCallback callback);
-    // A read-back's answer: when the monitor holds another value than the cache's last written
-    // one, that value is sent once more; else, and after that one more time, the monitor is believed.
+    // A read-back's answer: when the monitor holds another value than the one last asked for and
+    // no read since that write returned it, that value is sent once more; else, and after that
+    // one more time, the monitor is believed.
     void onReadBack(int sequence, const WorkResult& result);
     // Writes the value once more, as the read-back after it will know.
     void sendOnceMore(int display, int code, int value);
     // The display's monitor is busy after a write of `code`: its writes are held, and it is asked
     // whether it answers again every kBusyAskEveryMs.
     void watchBusyMonitor(int display, int code);
-    // Schedules the next question to the busy monitor; `since`: when it turned busy, `channel`:
-    // the channel it was busy on.
-    void scheduleBusyQuestion(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel);
-    // On the DDC thread: the monitor answers, and takes its held writes; or it is given up, and
-    // they are refused; or it is asked again later.
-    void askBusyMonitor(int display, int code, ULONGLONG since, std::shared_ptr<IDdcChannel> channel);
+    // Schedules the next question to the busy monitor; `channel`: the channel it was busy on.
+    void scheduleBusyQuestion(int display, int code, std::shared_ptr<IDdcChannel> channel);
+    // On the DDC thread: the monitor gives a definite answer, and takes its held writes; or it is
+    // given up, and they are refused; or it is asked again later. One that left the desktop is
+    // left to its enumeration once it is back.
+    void askBusyMonitor(int display, int code, std::shared_ptr<IDdcChannel> channel);
     // Tells the listeners that the monitor did not take the request's value.
     void tellRefused(int code, const DdcWriteRequest& request);
     void closeChannels();
@@ -326,13 +361,14 @@ private:
     std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for
     // The newest value of each display and code on its way to the monitor; shared with the jobs.
     std::shared_ptr<DdcPendingWrites> m_pendingWrites = std::make_shared<DdcPendingWrites>();
+    // The writes the monitors cannot take now; shared with the jobs.
+    std::shared_ptr<DdcWriteKeeper> m_keeper = std::make_shared<DdcWriteKeeper>();
     MapLock m_readBackLock;               // guards m_readBacks
     // The latest read of each display, code and queue that refresh() posted, while it may still
     // wait in the DDC thread's queue: a read-back asked again before it ran replaces it.
     std::map<std::tuple<int, int, int>, std::weak_ptr<WorkOperation>> m_readBacks;
-    // Display and code -> the sequence number of the value the read-back sent once more; DDC thread.
-    LockedMap<std::pair<int, int>, int> m_sentOnceMore;
-    DdcDisplayStates m_states;            // enumerating, kept writes, looks at displays without DDC/CI
+    DdcAskedValues m_asked;               // the value last asked for of each display and code
+    DdcDisplayStates m_states;            // when displays without DDC/CI are looked at
     std::shared_ptr<DdcTimers> m_timers;  // the delayed enumerations and read-backs
     MapLock m_enumerationLock;            // guards the two fields below
     std::shared_ptr<DdcEnumerateJob> m_pendingEnumeration;   // the last enumeration posted

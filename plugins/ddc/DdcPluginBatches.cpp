@@ -64,17 +64,16 @@ bool DdcPlugin::setVcpAll(int code, int value, std::list<int>& displays)
     std::vector<VcpNews> news;
     for (int& display : displays) {
         display = resolve(display);
-        if (m_states.keepWrite(display, code, value) || !isReady(display))
+        if (!isReady(display)) {
+            keepForLater(display, code, value);
             continue;
+        }
         bool changed = false;
         batch.push_back(writeToCache(display, code, value, changed));
-        if (changed) {
-            // The range as far as known; asking the monitor here would queue a read that
-            // answers the value before this write.
-            int type = 0, maximum = 0, current = 0;
-            m_cache.lookup(display, code, type, maximum, current);
-            news.push_back(VcpNews{display, type, maximum, value});
-        }
+        // The range as far as known; asking the monitor here would queue a read that answers
+        // the value before this write.
+        if (changed)
+            news.push_back(newsOf(display, code, value));
     }
     postBatchWrite(code, std::move(batch), news);
     return true;
@@ -154,7 +153,7 @@ void DdcPlugin::stepTo(int display, int code, int type, int maximum, int current
 bool DdcPlugin::postBatchWrite(int code, std::list<DdcWriteRequest> batch, const std::vector<VcpNews>& news)
 {
     auto job = std::make_shared<DdcBatchWriteJob>(code, batch, static_cast<IMccs*>(this), refusalHandler(),
-                                                  m_pendingWrites);
+                                                  m_pendingWrites, m_keeper);
     std::shared_ptr<WorkOperation> token;
     return postAndAnnounce(code, job, &token, batch, news);
 }

@@ -25,32 +25,44 @@ bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOpe
     if (!operates() || !ddcThreadRuns())
         return false;
     display = resolve(display);
-    // A display being enumerated takes the newest value of each code once it is ready.
-    if (m_states.keepWrite(display, code, value))
-        return true;
+    // A display that cannot take it now (being enumerated) gets the newest value of each code
+    // once it can.
     if (!isReady(display))
-        return false;
+        return keepForLater(display, code, value);
+    return writeNow(display, code, value, token, nullptr);
+}
+
+bool DdcPlugin::writeNow(int display, int code, int value, std::shared_ptr<WorkOperation>* token,
+                         const std::optional<VCPInfo>* before)
+{
     bool changed = false;
-    const DdcWriteRequest request = writeToCache(display, code, value, changed);
+    const DdcWriteRequest request = writeToCache(display, code, value, changed, before);
     std::vector<VcpNews> news;
-    if (changed || code == kRestoreFactoryDefaultsCode) {
-        int type = 0, maximum = 0, current = value;
-        m_cache.lookup(display, code, type, maximum, current);
-        // A code never read, or whose value the monitor could not tell, still has a range.
-        if (maximum <= 0)
-            maximum = maximumToShow(display, code);
-        news.push_back(VcpNews{display, type, maximum, current});
-    }
+    if (changed || code == kRestoreFactoryDefaultsCode)
+        news.push_back(newsOf(display, code, value));
     auto job = std::make_shared<DdcWriteJob>(static_cast<IMccs*>(this), code, request, refusalHandler(),
-                                             m_pendingWrites);
+                                             m_pendingWrites, m_keeper);
     return postAndAnnounce(code, job, token, {request}, news);
+}
+
+DdcPlugin::VcpNews DdcPlugin::newsOf(int display, int code, int value)
+{
+    int type = 0, maximum = 0, current = value;
+    m_cache.lookup(display, code, type, maximum, current);
+    // A code never read, or whose value the monitor could not tell, still has a range.
+    if (maximum <= 0)
+        maximum = maximumToShow(display, code);
+    return VcpNews{display, type, maximum, current};
 }
 
 bool DdcPlugin::setVcpSync(int display, int code, int value)
 {
     std::shared_ptr<WorkOperation> token;
-    if (!setVcp(display, code, value, &token) || !token)
+    if (!setVcp(display, code, value, &token))
         return false;
+    // Kept for a monitor that cannot take it now, which gets it once it can.
+    if (!token)
+        return true;
     bool written = false;
     return parseDdcResult(token->wait(-1), written) && written;
 }
@@ -282,6 +294,7 @@ bool DdcPlugin::outdatedByTheCache(const DdcReadResult& read)
 
 void DdcPlugin::updateAndPublish(int display, int code, int type, int maximum, int current, int sequence)
 {
+    m_asked.read(display, code, current, sequence);
     if (m_cache.update(display, code, type, maximum, current, sequence) != VCPCache::kUnchanged)
         publishVcp(display, code, type, maximum, current);
 }
@@ -292,17 +305,21 @@ void DdcPlugin::publishVcp(int display, int code, int type, int maximum, int cur
     m_gate->fireDataEvent(kDdcPluginId, &args);
 }
 
-DdcWriteRequest DdcPlugin::writeToCache(int display, int code, int value, bool& changed)
+DdcWriteRequest DdcPlugin::writeToCache(int display, int code, int value, bool& changed,
+                                        const std::optional<VCPInfo>* before, bool sentAgain)
 {
     DdcWriteRequest request;
     request.display = display;
     request.value = value;
-    VCPInfo before;
-    if (m_cache.find(display, code, before))
-        request.before = before;
+    VCPInfo cached;
+    if (before != nullptr)
+        request.before = *before;
+    else if (m_cache.find(display, code, cached))
+        request.before = cached;
     request.sequence = nextVcpSequence();
     request.announcement = std::make_shared<DdcWriteAnnouncement>();
     changed = m_cache.write(display, code, value, request.sequence);
+    m_asked.asked(display, code, value, request.sequence, sentAgain);
     return request;
 }
 

@@ -5,16 +5,20 @@
 namespace VMK {
 
 DdcWriteOutcome sendWrite(IMccs& mccs, int code, const DdcWriteRequest& request, DdcPendingWrites* pending,
-                          const DdcWriteRefused& refused)
+                          DdcWriteKeeper* keeper, const DdcWriteRefused& refused)
 {
     if (pending && pending->overtaken(code, request))
         return DdcWriteOutcome::Overtaken;
-    const bool held = pending && pending->hold(code, request);
+    DdcKeptWrite kept;
+    kept.value = request.value;
+    kept.sequence = request.sequence;
+    kept.before = request.before;
+    const bool held = keeper && keeper->keep(request.display, code, kept);
     const bool written = !held && mccs.setVcp(request.display, code, request.value);
     if (pending)
         pending->settle(code, request);
     if (held)
-        return DdcWriteOutcome::Held;
+        return DdcWriteOutcome::Kept;
     if (written)
         return DdcWriteOutcome::Written;
     if (refused)

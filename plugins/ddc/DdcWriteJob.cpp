@@ -6,11 +6,10 @@ namespace VMK {
 
 WorkResult DdcWriteJob::run(WorkOperation*)
 {
-    const DdcWriteOutcome outcome = sendWrite(*mccs(), code(), m_request, m_pending.get(), m_refused);
+    const DdcWriteOutcome outcome = sendWrite(*mccs(), code(), m_request, m_pending.get(), m_keeper.get(), m_refused);
     if (outcome == DdcWriteOutcome::Overtaken)
         return WorkResult(WorkResult::kStatusCancelled);
-    // A held value is not written yet.
-    return WorkResult::of(outcome == DdcWriteOutcome::Written);
+    return WorkResult::of(outcome != DdcWriteOutcome::Refused);
 }
 
 bool DdcWriteJob::isSame(IVMKJob* next)

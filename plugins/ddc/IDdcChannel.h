@@ -50,6 +50,9 @@ public:
     // One look at whether the monitor shows now that it speaks DDC/CI, for a display found
     // without it: a read of its MCCS version that the monitor answers in any way.
     virtual bool showsDdcCiNow() = 0;
+    // One question of whether a monitor busy after a write answers again: a read of its MCCS
+    // version, of its brightness for a monitor that does not send its version. What it came to.
+    virtual VcpAnswer askWhetherAnswering() = 0;
 };
 
 } // namespace VMK

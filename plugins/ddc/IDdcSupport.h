@@ -27,6 +27,11 @@ public:
     // allows. True when a look was taken; `look`, when given, then follows it. Display 0 is the
     // current display.
     virtual bool requestLook(int display, std::shared_ptr<WorkOperation>* look) = 0;
+    // The display's gamma emulation took a value of a code while a look at its monitor is under
+    // way: the monitor gets it too should the look find DDC/CI, and nobody hears of it should
+    // the look find nothing (the ramp shows it). A display that speaks DDC/CI by now gets it at
+    // once; without a look under way nothing happens. Display 0 is the current display.
+    virtual void keepForMonitor(int display, int code, int value) = 0;
 
 protected:
     ~IDdcSupport() = default;

@@ -23,6 +23,7 @@ public:
         if (newest_.insert_or_assign(code, std::move(value)).second)
             order_.push_back(code);
     }
+    bool empty() const noexcept { return order_.empty(); }
     // The codes and their values in the order the codes first came.
     std::vector<std::pair<int, Value>> inOrder() const
     {

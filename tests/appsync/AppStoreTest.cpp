@@ -3,7 +3,9 @@
 #include "ActionFakes.h"
 
 #include "support/AppSyncMachine.h"
+#include "support/MachineFiles.h"
 #include "support/MachineTest.h"
+#include "support/XmlParserMemory.h"
 
 #include "modules/Icon.h"
 
@@ -303,6 +305,23 @@ TEST_F(AppStoreTest, AnUnreadableConfigurationIsKeptAside)
     store().switchContext(kGamingUid);
     EXPECT_EQ(store().getCount(), 1) << "the installed list stands in";
     EXPECT_EQ(text(L"AppsyncConfig.xml.bad"), broken);
+}
+
+// Sixteen megabytes of empty elements took 270 MB to parse.
+TEST_F(AppStoreTest, AWideConfigurationOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKeptAside)
+{
+    const std::string wide = test::wideXml("<AppSync><App><AppID><name value=\"c:\\x.exe\"/></AppID></App>",
+                                           "</AppSync>", test::kLargestSettingsFile);
+    write(L"AppsyncConfig.xml", bytesOf(wide));
+    write(L"apptuning.cfg", tuningFile({{L"c:\\tools\\view.exe", L"View"}, {L"c:\\tools\\edit.exe", L"Edit"}}));
+    {
+        test::XmlParserMemory memory;
+        store().switchContext(kGamingUid);
+        // With the reader's own copy of the bytes, three times the file at most.
+        EXPECT_LE(memory.peak(), 2 * wide.size());
+    }
+    EXPECT_EQ(store().getCount(), 2) << "the installed list stands in";
+    EXPECT_EQ(test::fileSize(std::wstring(kFolder) + L"AppsyncConfig.xml.bad"), wide.size());
 }
 
 TEST_F(AppStoreTest, ASaveThatCannotCompleteLeavesThePreviousFile)

@@ -4,6 +4,7 @@
 #include "AppSyncPluginFixture.h"
 
 #include "modules/Icon.h"
+#include "support/NoFileInPlace.h"
 
 #include <PackageLogo.h>
 
@@ -185,6 +186,27 @@ TEST_F(AppSyncIconsTest, APackagedApplicationShowsItsManifestsLogoInItsScaledVar
     ASSERT_TRUE(written);
     EXPECT_EQ(written->width, 44u);
     EXPECT_EQ(written->centre, test::kCalculatorLogoColor);
+}
+
+// A FIFO in the logo's place held the plug-in's thread for good.
+TEST_F(AppSyncIconsTest, ALogoThatIsNoFileLeavesTheApplicationsOwnIcon)
+{
+    for (const char* device : {static_cast<const char*>(nullptr), "/dev/zero"}) {
+        test::NoFileInPlace notAFile(test::kCalculatorLogo, device);
+        SCOPED_TRACE(notAFile.what());
+        ASSERT_TRUE(notAFile.made());
+        start();
+        const std::wstring written = iconFolder() + L"\\Contoso Calculator.png";
+        store(lower(test::kCalculatorImage), L"Contoso Calculator", L"Racing");
+        exportAll();
+        EXPECT_FALSE(notAFile.readerWaited());
+        const auto icon = pngAt(written);
+        ASSERT_TRUE(icon) << "the program file's icon stands in";
+        EXPECT_NE(icon->centre, test::kCalculatorLogoColor);
+        EXPECT_TRUE(notAFile.leftAsItWas());
+        stop();
+        DeleteFileW(written.c_str());
+    }
 }
 
 TEST_F(AppSyncIconsTest, AJpegLogoIsWrittenAsPng)

@@ -5,14 +5,13 @@
 
 #include "support/CallJob.h"
 #include "support/MachineFiles.h"
+#include "support/XmlParserMemory.h"
 
 #include <DisplaysManager_Tavo.h>
 #include <IStorage.h>
 #include <IVMKThread.h>
 
 #include <sim/Disk.h>
-
-#include <shlobj.h>
 
 namespace {
 
@@ -142,6 +141,32 @@ TEST_F(AppSyncPluginTest, ARemovedApplicationStaysOutOfTheListUntilTheFilterIsCl
     EXPECT_TRUE(VMK::AppSyncStore::existing()->findRecord(painterId, painter));
 }
 
+// A removal the list's file cannot keep (the file read-only, as a copy another user left) is
+// refused, so that it does not come back at the next start after it was shown done: the
+// application stays listed and in the file, and is not remembered as removed; the list is told
+// all the same. Once the file can be written the removal holds.
+TEST_F(AppSyncPluginTest, ARemovalItsListsFileCannotKeepLeavesTheApplicationListed)
+{
+    start();
+    const int painter = store(test::kPainterImage, L"Painter", L"Racing");
+    const std::wstring list = test::appSyncListFile();
+    const auto listsPainter = [&] { return test::fileText(list).find("\"Painter\"") != std::string::npos; };
+    ASSERT_TRUE(test::waitUntil(listsPainter)) << test::fileText(list);
+    ASSERT_TRUE(SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_READONLY));
+    const size_t told = events.count(L"setting_changed");
+    plugin->removeApp(painter);
+    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > told; }));
+    EXPECT_EQ(plugin->getAppCount(), 1);
+    EXPECT_TRUE(listsPainter());
+    EXPECT_EQ(plugin->getFilterCount(), 0);
+
+    ASSERT_TRUE(SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_NORMAL));
+    plugin->removeApp(painter);
+    ASSERT_TRUE(test::waitUntil([&] { return plugin->getAppCount() == 0; }));
+    EXPECT_FALSE(listsPainter()) << test::fileText(list);
+    EXPECT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }));
+}
+
 // The list is saved over a damaged one at the next removal: the damaged text is kept aside first,
 // for the user to mend the programs it held out.
 TEST_F(AppSyncPluginTest, ADamagedFilterListIsKeptAsideBeforeItIsSavedOver)
@@ -163,6 +188,30 @@ TEST_F(AppSyncPluginTest, ADamagedFilterListIsKeptAsideBeforeItIsSavedOver)
     plugin->removeApp(painter.id);
     ASSERT_TRUE(test::waitUntil([&] { return test::fileText(file).find("<AppSyncFilter>") != std::string::npos; }));
     EXPECT_EQ(test::fileText(file + L".bad"), damaged);
+}
+
+// Sixteen megabytes of empty elements took 270 MB to parse.
+TEST_F(AppSyncPluginTest, AWideFilterListOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKeptAside)
+{
+    start();
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage&>(*product).getFolder(VMK::IStorage::kUserDataFolder, folder);
+    const std::wstring file = folder + L"\\appsync\\appsync_filter.xml";
+    stop();
+    const std::string wide = test::wideXml(
+        "<AppSyncFilter><AppID><name value=\"c:\\windows\\notepad.exe\"/><description value=\"Notepad\"/></AppID>",
+        "</AppSyncFilter>", test::kLargestSettingsFile);
+    ASSERT_TRUE(test::writeFileText(file, wide));
+    {
+        test::XmlParserMemory memory;
+        start();
+        EXPECT_EQ(plugin->getFilterCount(), 0);
+        stop();
+        // With the reader's own copy of the bytes, three times the file at most.
+        EXPECT_LE(memory.peak(), 2 * wide.size());
+    }
+    EXPECT_EQ(test::fileSize(file + L".bad"), wide.size());
+    EXPECT_FALSE(test::fileExists(file));
 }
 
 TEST_F(AppSyncPluginTest, ShellPartsAreNeverOffered)
@@ -238,9 +287,7 @@ namespace {
 TEST_F(AppSyncPluginTest, ARefreshFindingNothingNewTellsThePageWithoutSaving)
 {
     start();
-    wchar_t local[MAX_PATH] = {};
-    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local), S_OK);
-    const std::wstring configuration = std::wstring(local) + L"\\Vellmark\\Tintwell\\Tavo1.0.0.1\\AppsyncConfig.xml";
+    const std::wstring configuration = test::appSyncListFile();
     // The start's switches of context saved already; the file comes back only by a new save.
     DeleteFileW(configuration.c_str());
     ASSERT_TRUE(plugin->refreshRunningApps());

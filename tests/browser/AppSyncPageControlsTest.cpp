@@ -5,7 +5,7 @@
 // page, which the page keeps (the browser does not leave it) and answers with what works.
 #include "PageControls.h"
 
-#include "support/AppSyncMachineDescription.h"
+#include "support/AppSyncMachine.h"
 #include "support/ScratchFolder.h"
 
 #include <IAppSync.h>
@@ -116,10 +116,27 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     };
     EXPECT_TRUE(settles([&] { return painterAction() == L"Racing"; })) << painterAction().size();
 
-    // Deleted with its button: gone, and counted among those the user removed; Clear forgets them.
-    chromium().click("#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() +
-                     "'] button");
+    // Its Delete refused: the program's list cannot be saved without it (its file read-only, as
+    // another user's copy), so the program keeps it; so does the page, and it says so.
+    const std::wstring listFile = appSyncListFile();
+    ASSERT_TRUE(settles([&] { return GetFileAttributesW(listFile.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string painterDelete =
+        "#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() + "'] button";
+    chromium().click(painterDelete);
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-list-answer').textContent === "
+                                   "'Maler was not deleted: Monovue still lists it.'"))
+        << text("appsync-list-answer");
+    EXPECT_TRUE(chromium().evaluate(row("Maler") + ".checkVisibility()") == true) << text("appsync-list");
+    EXPECT_EQ(painterAction(), L"Racing");
+    EXPECT_EQ(appSync->getFilterCount(), 0);
+
+    // Deleted with its button once the list can be saved: gone, and counted among those the user
+    // removed; Clear forgets them.
+    ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_NORMAL));
+    chromium().click(painterDelete);
     EXPECT_TRUE(chromium().waitFor("!" + row("Maler")));
+    EXPECT_EQ(text("appsync-list-answer"), "");
     EXPECT_TRUE(settles([&] { return appSync->getFilterCount() == 1; })) << appSync->getFilterCount();
     EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-filter').textContent === '1'"));
     chromium().click("#appsync-clear-filter");

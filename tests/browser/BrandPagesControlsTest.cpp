@@ -85,6 +85,15 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
     EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-answer').textContent === "
                                    "'Nothing was imported: C:\\\\Users\\\\User\\\\Documents\\\\missing.txml does not exist.'"))
         << answer();
+    // Cancelled in their dialogs: said as such, and taken for no failure.
+    dialogs.cancelNext();
+    chromium().click("#playtone-export");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-answer').textContent === 'Export cancelled.'"))
+        << answer();
+    dialogs.cancelNext();
+    chromium().click("#playtone-import");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-answer').textContent === 'Import cancelled.'"))
+        << answer();
 
     // Colour mode 11 (Scenery) chosen with the keyboard and reset: its reset form reaches the monitor.
     ASSERT_TRUE(choose("#playtone-reset-mode", "Scenery"));
@@ -98,26 +107,35 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
     // The Display page's own features of the monitor.
     ASSERT_TRUE(showPage("display"));
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('display-brand').hidden")) << text("page-display");
+    // Each press says where the item is now, across then down: the menu starts at 100, 100
+    // and the counters, which share their place, at 10, 10; steps of 10 and 2.
     const struct {
         const char* target;
         const char* arrow;
         int code;
         int value;
+        const char* answer;
     } moves[] = {
-        {"On-screen menu", "left", 0x95, 90},
-        {"On-screen menu", "down", 0x96, 110},
-        {"FPS counter", "up", 0x98, 8},
-        {"On-screen timer", "right", 0x97, 12},
+        {"On-screen menu", "left", 0x95, 90, "On-screen menu moved left: now at 90, 100."},
+        {"On-screen menu", "down", 0x96, 110, "On-screen menu moved down: now at 90, 110."},
+        {"FPS counter", "up", 0x98, 8, "FPS counter moved up: now at 10, 8."},
+        {"On-screen timer", "right", 0x97, 12, "On-screen timer moved right: now at 12, 8."},
+        {"FPS counter", "up", 0x98, 6, "FPS counter moved up: now at 12, 6."},
+        {"FPS counter", "up", 0x98, 4, "FPS counter moved up: now at 12, 4."},
+        {"FPS counter", "up", 0x98, 2, "FPS counter moved up: now at 12, 2."},
+        {"FPS counter", "up", 0x98, 0, "FPS counter moved up: now at 12, 0."},
+        {"FPS counter", "up", 0x98, 0, "FPS counter is at the edge already (12, 0)."},
     };
     for (const auto& move : moves) {
-        SCOPED_TRACE(std::string(move.target) + " " + move.arrow);
+        SCOPED_TRACE(std::string(move.target) + " " + move.arrow + " to " + std::to_string(move.value));
         ASSERT_TRUE(choose("#display-osd-target", move.target));
         chromium().click(std::string("#display-brand [data-move=") + move.arrow + "]");
         EXPECT_TRUE(settles([&] { return sent(move.code, move.value); }));
-        EXPECT_TRUE(chromium().waitFor(std::string("document.getElementById('display-brand-answer').textContent.startsWith('") +
-                                       move.target + " moved " + move.arrow + "')"))
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('display-brand-answer').textContent === " +
+                                       nlohmann::json(move.answer).dump()))
             << text("display-brand-answer");
     }
+    EXPECT_EQ(vcpValuesSent("gaming", 0x98), (std::vector<int>{8, 6, 4, 2, 0})) << "nothing sent at the edge";
     // sRGB and Cinema ticked and reset.
     chromium().click("#display-reset-modes input[value='13']");
     chromium().click("#display-reset-modes input[value='3']");
@@ -143,6 +161,10 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
     for (const char* name : kPages) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(showPage(name));
+        // Its entry of the navigation, and no other, is marked as the page shown.
+        EXPECT_EQ(chromium().evaluate("Array.from(document.querySelectorAll('#page-list button'))"
+                                      ".filter(b => getComputedStyle(b).fontWeight === '600').map(b => b.dataset.page).join(' ')"),
+                  name);
         EXPECT_TRUE(chromium().waitFor(picturesLoaded())) << picturesNotLoaded();
         EXPECT_EQ(chromium().evaluate(kHiddenButDisplayed), "");
         EXPECT_EQ(chromium().evaluate(kControlsOutOfTheirRows), "");

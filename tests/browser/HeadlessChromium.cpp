@@ -32,6 +32,26 @@ bool executable(const std::filesystem::path& path)
     return access(path.c_str(), X_OK) == 0;
 }
 
+// The node of a DevTools document (shadow trees and frames included) whose id attribute is
+// `id`; null when there is none.
+const nlohmann::json* nodeWithId(const nlohmann::json& node, const std::string& id)
+{
+    const nlohmann::json attributes = node.value("attributes", nlohmann::json::array());
+    for (size_t i = 0; i + 1 < attributes.size(); i += 2) {
+        if (attributes[i] == "id" && attributes[i + 1] == id)
+            return &node;
+    }
+    for (const char* branch : {"shadowRoots", "children"}) {
+        if (!node.contains(branch))
+            continue;
+        for (const nlohmann::json& child : node[branch]) {
+            if (const nlohmann::json* found = nodeWithId(child, id))
+                return found;
+        }
+    }
+    return node.contains("contentDocument") ? nodeWithId(node["contentDocument"], id) : nullptr;
+}
+
 } // namespace
 
 std::optional<std::string> HeadlessChromium::find()
@@ -178,6 +198,34 @@ void HeadlessChromium::click(const std::string& selector)
     for (const char* type : {"mousePressed", "mouseReleased"})
         command("Input.dispatchMouseEvent",
                 {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"button", "left"}, {"clickCount", 1}});
+}
+
+std::string HeadlessChromium::innerPartStyle(const std::string& id, const std::string& part, const std::string& property)
+{
+    // Script sees neither the browser's own parts of a control nor their style: DevTools does,
+    // through the document with its shadow trees.
+    command("DOM.enable");
+    command("CSS.enable");
+    std::string value;
+    const nlohmann::json document = command("DOM.getDocument", {{"depth", -1}, {"pierce", true}})["root"];
+    const nlohmann::json* element = nodeWithId(document, id);
+    const nlohmann::json* inner = nullptr;
+    if (element && element->contains("shadowRoots")) {
+        for (const nlohmann::json& root : (*element)["shadowRoots"]) {
+            if ((inner = nodeWithId(root, part)))
+                break;
+        }
+    }
+    if (inner) {
+        const nlohmann::json style = command("CSS.getComputedStyleForNode", {{"nodeId", (*inner)["nodeId"]}});
+        for (const nlohmann::json& entry : style["computedStyle"]) {
+            if (entry.value("name", "") == property)
+                value = entry.value("value", "");
+        }
+    }
+    command("CSS.disable");
+    command("DOM.disable");
+    return value;
 }
 
 void HeadlessChromium::type(const std::string& text)

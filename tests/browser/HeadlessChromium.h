@@ -59,6 +59,10 @@ public:
     void keyEvent(const char* type, const std::string& key, int virtualKey, int modifiers);
     // Ctrl and Alt held, the key pressed, then all let go in turn, as a person presses a hotkey.
     void pressWithCtrlAlt(const std::string& key, int virtualKey);
+    // The computed value of the CSS `property` of a part the browser draws itself inside the
+    // element with this id (a slider's "thumb"), named by its id in the browser's own shadow
+    // tree; empty when the element has no such part.
+    std::string innerPartStyle(const std::string& id, const std::string& part, const std::string& property);
     // A person's click with the left button in the middle of the element with this id.
     void clickElement(const std::string& id);
     // The same for the first element the CSS selector finds, scrolled into view first.

@@ -20,6 +20,7 @@
 #include <sim/Desktop.h>
 #include <sim/Displays.h>
 #include <sim/FileDialogs.h>
+#include <sim/MessageBoxes.h>
 #include <sim/NotificationArea.h>
 #include <sim/Text.h>
 #include <sim/ddcci/DdcCiMonitors.h>
@@ -385,6 +386,17 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     ASSERT_TRUE(waitForText("preset-answer", "Exported.")) << text("preset-answer");
     EXPECT_NE(fileText(exported).find("<presets pnp=\"DEL40EE\">" + evening + "</presets>"), std::string::npos)
         << fileText(exported);
+    // An export cancelled in its dialog, and one over a file that cannot be written (the one
+    // just written, made read-only, its replacement confirmed): each told as what it was.
+    machine().component<sim::FileDialogs>().cancelNext();
+    click("preset-export");
+    EXPECT_TRUE(waitForText("preset-answer", "Export cancelled.")) << text("preset-answer");
+    ASSERT_TRUE(SetFileAttributesW(exported.c_str(), FILE_ATTRIBUTE_READONLY));
+    machine().component<sim::FileDialogs>().answerNext(exported);
+    machine().component<sim::MessageBoxes>().answerNext(IDYES);
+    click("preset-export");
+    EXPECT_TRUE(waitForText("preset-answer", "The presets could not be written to that file.")) << text("preset-answer");
+    ASSERT_TRUE(SetFileAttributesW(exported.c_str(), FILE_ATTRIBUTE_NORMAL));
 
     // Deleting asks first, with the focus on keeping the preset: Enter keeps it.
     click("preset-delete");
@@ -397,14 +409,24 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     click("preset-delete-do");
     ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 0"));
     EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find("Evening") == std::string::npos; }));
+    // An import cancelled, and one of a file that holds no presets: nothing comes back yet.
+    machine().component<sim::FileDialogs>().cancelNext();
+    click("preset-import");
+    EXPECT_TRUE(waitForText("preset-answer", "Import cancelled.")) << text("preset-answer");
+    const std::wstring notes = L"C:\\Users\\User\\Documents\\notes.xml";
+    ASSERT_TRUE(writeFileText(notes, "<notes>Evening</notes>"));
+    machine().component<sim::FileDialogs>().answerNext(notes);
+    click("preset-import");
+    EXPECT_TRUE(waitForText("preset-answer", "That file holds no presets Monovue can read.")) << text("preset-answer");
+    EXPECT_TRUE(optionTexts("preset-list").empty());
     machine().component<sim::FileDialogs>().answerNext(exported);
     click("preset-import");
     ASSERT_TRUE(waitForText("preset-answer", "Imported.")) << text("preset-answer");
-    // Both dialogs start in the user's Documents, which a standard user can write.
+    // Every export and import dialog starts in the user's Documents, which a standard user can write.
     const std::vector<sim::FileDialogRecord> presetDialogs = machine().component<sim::FileDialogs>().shown();
-    ASSERT_GE(presetDialogs.size(), 2u);
-    for (size_t last = presetDialogs.size() - 2; last < presetDialogs.size(); ++last)
-        EXPECT_EQ(presetDialogs[last].initialFolder, L"C:\\Users\\User\\Documents") << presetDialogs[last].save;
+    ASSERT_EQ(presetDialogs.size(), 6u);
+    for (const sim::FileDialogRecord& shown : presetDialogs)
+        EXPECT_EQ(shown.initialFolder, L"C:\\Users\\User\\Documents") << shown.save;
     EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
     EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find(evening) != std::string::npos; })) << "kept";
 
@@ -519,6 +541,49 @@ TEST_F(ClosedColourModesTest, TheDellsClosedColourModesAreOfferedNowhereAndWritt
         << text("status");
     chromium().evaluate("window.external.call('playtone.reset', '')");
     EXPECT_TRUE(writesOf(kDellResponder, 0xDC).empty());
+}
+
+// Monitors whose firmware answers what they cannot hold (the shipped slow-monitors machine).
+class SlowMonitorsControlsTest : public MonitorControlsTest {
+protected:
+    SlowMonitorsControlsTest() : MonitorControlsTest(shippedMachine("slow-monitors")) {}
+
+    // How the slider's thumb is drawn: "visible" or "hidden".
+    std::string thumb(const std::string& id) { return chromium().innerPartStyle(id, "thumb", "visibility"); }
+};
+
+// The current monitor answers brightness 140 of a maximum of 100 and colour preset 0x0C of a
+// maximum of 0x0B: each control shows no value beside "value unknown", and still takes one,
+// which reaches the monitor and shows on the control again.
+TEST_F(SlowMonitorsControlsTest, AValueTheMonitorCannotHoldShowsNoneOnItsControlUntilOneIsSet)
+{
+    OPEN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent === 'value unknown' && "
+                                   "document.getElementById('colour-mode-value').textContent === 'value unknown' && "
+                                   "document.getElementById('contrast-value').textContent === '50'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(thumb("brightness"), "hidden");
+    EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').getAttribute('aria-valuetext')"), "value unknown");
+    EXPECT_EQ(thumb("contrast"), "visible");
+    EXPECT_EQ(chosenText("colour-mode"), "");
+    EXPECT_EQ(optionTexts("colour-mode"), (std::vector<std::string>{"6500 K", "9300 K", "User 1", "User 2"}));
+    EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').disabled || "
+                                  "document.getElementById('colour-mode').disabled"),
+              false);
+
+    // A click in the middle of the track sets the brightness there.
+    click("brightness");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent !== 'value unknown'"));
+    const int clicked = std::stoi(text("brightness-value"));
+    EXPECT_NEAR(clicked, 50, 5);
+    EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x10) == clicked; })) << vcpOf("over-maximum", 0x10);
+    EXPECT_EQ(thumb("brightness"), "visible");
+    EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').getAttribute('aria-valuetext')"), nullptr);
+    // The list, moved with the keyboard, takes its first preset.
+    pressOn("colour-mode", "ArrowDown", 0x28);
+    EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x14) == 5; })) << vcpOf("over-maximum", 0x14);
+    EXPECT_TRUE(waitForText("colour-mode-value", "6500 K"));
+    EXPECT_EQ(chosenText("colour-mode"), "6500 K");
 }
 
 class BrandColourModesTest : public MonitorControlsTest {

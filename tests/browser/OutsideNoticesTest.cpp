@@ -12,6 +12,7 @@
 #include <DdcWriteRefusedEventArgs.h>
 #include <IDisplay.h>
 #include <IDisplaySettings.h>
+#include <IDisplaySettings3.h>
 #include <IPivot.h>
 #include <IPlugin.h>
 #include <PartitionMenuIds.h>
@@ -228,6 +229,16 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     }
     partition->setLayout(partition->resolveMonitor(0), 4);
     EXPECT_TRUE(showsText("#dp-layout-current", "Four quarters")) << reads("#dp-layout-current");
+    // Only the layout in use is outlined among the layouts; one chosen on the page after the
+    // tray's change reaches the plug-in and takes the outline.
+    const std::string outlined = "Array.from(document.querySelectorAll('#dp-layouts label')).filter(l => "
+                                 "getComputedStyle(l).outlineStyle !== 'none' && parseFloat(getComputedStyle(l).outlineWidth) > 0)"
+                                 ".map(l => l.textContent.trim()).join('|')";
+    EXPECT_EQ(chromium().evaluate(outlined), "Four quarters");
+    chromium().click("#dp-layouts input[value='1']");
+    EXPECT_TRUE(settles([&] { return partition->getLayout(partition->resolveMonitor(0)) == 1; }));
+    EXPECT_TRUE(showsText("#dp-layout-current", "Two columns")) << reads("#dp-layout-current");
+    EXPECT_EQ(chromium().evaluate(outlined), "Two columns");
 
     // Hotkeys: a combination another program holds, pressed and saved, is told as in use.
     ASSERT_TRUE(machine().component<sim::Desktop>().claimHotkey(kCtrlAlt, kF3, 4242, 0x4242));
@@ -251,6 +262,32 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     ASSERT_TRUE(hotkeys->registerHotkey(3, kCtrlAlt, 'Q', L"Ctrl + Alt + Q"));
     ASSERT_TRUE(PostMessageW(dialog().hwnd(), WM_COMMAND, 3263, 0));
     EXPECT_TRUE(showsText("#hotkey-combo-crosshair", "Ctrl + Alt + Q")) << reads("#hotkey-combo-crosshair");
+    // The rows still act after that notice: the switch, Add and Remove reach the plug-in, and
+    // Change captures keys until Cancel.
+    auto* features = dynamic_cast<VMK::IDisplaySettings3*>(plugin);
+    ASSERT_NE(features, nullptr);
+    const auto crosshairOn = [&] {
+        bool on = false;
+        return features->isHotkeyEnabled(1, &on) && on;
+    };
+    const bool wasOn = crosshairOn();
+    chromium().click("#hotkey-enable-crosshair");
+    EXPECT_TRUE(settles([&] { return crosshairOn() != wasOn; }));
+    const auto crosshairCycles = [&](const std::wstring& value) {
+        std::wstring list;
+        features->getCycleList(1, list);
+        return (L"," + list + L",").find(L"," + value + L",") != std::wstring::npos;
+    };
+    typeInto("hotkey-value-crosshair", "42");
+    chromium().click("#hotkey-add-crosshair");
+    EXPECT_TRUE(settles([&] { return crosshairCycles(L"42"); }));
+    chromium().click("#hotkey-remove-crosshair");
+    EXPECT_TRUE(settles([&] { return !crosshairCycles(L"42"); }));
+    chromium().click("#hotkey-change-crosshair");
+    EXPECT_TRUE(showsText("#hotkeys-capturing", "Capturing keys: hotkeys are paused.")) << reads("#hotkeys-capturing");
+    chromium().click("#hotkey-cancel-crosshair");
+    EXPECT_TRUE(showsText("#hotkeys-capturing", "")) << reads("#hotkeys-capturing");
+    EXPECT_TRUE(showsText("#hotkey-combo-crosshair", "Ctrl + Alt + Q")) << reads("#hotkey-combo-crosshair");
 
     // Application sync: a program added outside the page (a drop on the tray's window) joins the
     // list. Its file is not on this machine, so it has no icon: its initial stands in, and no
@@ -266,6 +303,11 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     EXPECT_TRUE(showsText(notesRow, "Notebook")) << reads("#appsync-list");
     EXPECT_TRUE(showsText("#appsync-list .appsync-icon", "N")) << reads("#appsync-list");
     EXPECT_EQ(reads("#appsync-empty"), "<not shown>");
+    // Its row, made from the program's notice, acts: deleted there, it is gone from the program.
+    chromium().click("#appsync-list li[data-id] button");
+    EXPECT_TRUE(settles([&] { return appSync->getAppCount() == 0; })) << appSync->getAppCount();
+    EXPECT_TRUE(showsText("#appsync-empty", "No application is listed yet.")) << reads("#appsync-empty");
+    EXPECT_EQ(reads("#appsync-list-answer"), "");
     EXPECT_EQ(problems(), "");
 }
 

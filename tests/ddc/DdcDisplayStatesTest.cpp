@@ -1,35 +1,13 @@
-// What the DDC/CI plug-in keeps of each display between enumerations: the writes that wait for
-// a display being enumerated, and when a display without DDC/CI may be looked at again.
+// When the DDC/CI plug-in may look again at a display found without DDC/CI.
 #include <DdcDisplayStates.h>
 
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 namespace {
 
 using VMK::DdcDisplayStates;
-
-TEST(DdcDisplayStates, AWriteWaitsOnlyForADisplayBeingEnumeratedWithTheNewestValueOfEachCode)
-{
-    DdcDisplayStates states;
-    EXPECT_FALSE(states.keepWrite(0x10001, 0x10, 30));
-    states.beginEnumeration(0x10001);
-    EXPECT_TRUE(states.isEnumerating(0x10001));
-    EXPECT_TRUE(states.keepWrite(0x10001, 0x10, 30));
-    EXPECT_TRUE(states.keepWrite(0x10001, 0x12, 50));
-    EXPECT_TRUE(states.keepWrite(0x10001, 0x10, 35));
-    EXPECT_FALSE(states.keepWrite(0x10002, 0x10, 30));
-    EXPECT_EQ(states.finishEnumeration(0x10001), (std::vector<std::pair<int, int>>{{0x10, 35}, {0x12, 50}}));
-    EXPECT_FALSE(states.isEnumerating(0x10001));
-    EXPECT_TRUE(states.finishEnumeration(0x10001).empty());
-    // A display that went takes nothing kept for it when it comes back.
-    states.beginEnumeration(0x10002);
-    states.keepWrite(0x10002, 0x10, 30);
-    states.keepOnly({0x10001});
-    EXPECT_FALSE(states.isEnumerating(0x10002));
-}
 
 TEST(DdcDisplayStates, LooksAtADisplayWithoutDdcCiBackOffToHalfAMinute)
 {
@@ -52,12 +30,9 @@ TEST(DdcDisplayStates, LooksAtADisplayWithoutDdcCiBackOffToHalfAMinute)
     states.foundWithoutDdcCi(0x10002, now + 1);
     EXPECT_FALSE(states.takeLook(0x10002, now + 4000));
     EXPECT_TRUE(states.takeLook(0x10002, now + 4001));
-    // Found with DDC/CI: no more looks; nor while it is enumerated.
+    // Found with DDC/CI: no more looks.
     states.foundWithDdcCi(0x10002);
     EXPECT_FALSE(states.takeLook(0x10002, now + 1000000));
-    states.foundWithoutDdcCi(0x10003, 0);
-    states.beginEnumeration(0x10003);
-    EXPECT_FALSE(states.takeLook(0x10003, 1000000));
 }
 
 } // namespace

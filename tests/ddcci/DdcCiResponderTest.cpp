@@ -322,6 +322,33 @@ TEST_F(BusyResponderTest, AnInputSwitchOrAResetKeepsTheMonitorSilent)
     EXPECT_EQ(current(0xAA), 2);
 }
 
+// Busy the other way monitors are: every message is taken and answered with the null message,
+// a write among them ignored, until the input switch is done.
+class NullBusyResponderTest : public ResponderTest {
+protected:
+    NullBusyResponderTest()
+        : ResponderTest(1.0, R"(<ddcci vcp-version="2.1" busy="null-message">
+                                  <vcp code="10" max="100" current="75"/>
+                                  <vcp code="60" kind="non-continuous" max="0x0F" current="0x0F" values="01 0F" busy-ms="1500"/>
+                                </ddcci>)")
+    {
+    }
+};
+
+TEST_F(NullBusyResponderTest, AnInputSwitchIsAnsweredWithTheNullMessageUntilItIsDone)
+{
+    ASSERT_TRUE(host.send({0x03, 0x60, 0x00, 0x01}));
+    Sleep(1000);
+    EXPECT_EQ(host.request({0x01, 0xDF}, 40, 3), kNullMessage);
+    Sleep(50);
+    ASSERT_TRUE(host.send({0x03, 0x10, 0x00, 40}));
+    EXPECT_EQ(host.read(3), kNullMessage);
+    Sleep(450);
+    EXPECT_EQ(getVcp(0xDF), test::displayFrame({0x02, 0x00, 0xDF, 0x00, 0xFF, 0xFF, 0x02, 0x01}));
+    EXPECT_EQ(current(0x60), 0x01);
+    EXPECT_EQ(current(0x10), 75) << "the write while busy is ignored";
+}
+
 TEST_F(ResponderTest, TheUserAtTheButtonsChangesValuesAndTheMonitorSaysWhich)
 {
     EXPECT_TRUE(responder.userTurn(270));
@@ -350,6 +377,7 @@ TEST(DdcCiDescriptionTest, MalformedSectionsAreRefusedWithTheirReason)
         R"(<ddcci vcp-version="two"/>)",
         R"(<ddcci early-read="sometimes"/>)",
         R"(<ddcci unsupported-code="sometimes"/>)",
+        R"(<ddcci busy="sometimes"/>)",
         R"(<ddcci vcp-version="2.1" vcp-version-max="0x10000"/>)",
         R"(<ddcci><capabilities end="never">vcp(10)</capabilities></ddcci>)",
         R"(<ddcci><capabilities trailing-nul="yes">vcp(10)</capabilities></ddcci>)",

@@ -177,7 +177,8 @@ TEST_F(ConfigChangedTest, ADisplayThatCameIsEnumeratedOnceTheChangesSettledAndTa
 
     int type = 0, maximum = 0, current = 0;
     EXPECT_TRUE(ddc().setVcp(kRight, 0x10, 30, nullptr));
-    EXPECT_TRUE(ddc().setVcp(kRight, 0x10, 35, nullptr));
+    // Kept for it, and sent once it can take it: the caller hears that it went well.
+    EXPECT_TRUE(ddc().setVcpSync(kRight, 0x10, 35));
     EXPECT_FALSE(ddc().getVcpSync(kRight, 0x10, type, maximum, current));
     EXPECT_TRUE(ddc().getVcpSync(kLeft, 0x10, type, maximum, current));
     EXPECT_TRUE(setVcpOf("right", 0x10).empty());

@@ -5,6 +5,7 @@
 
 #include <CurrentSdkApi.h>
 #include <DdcSupportEventArgs.h>
+#include <DdcWriteRefusedEventArgs.h>
 #include <DriverInfo.h>
 #include <IDdc_Native.h>
 #include <IDisplay.h>
@@ -15,6 +16,7 @@
 #include <sim/Displays.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <list>
@@ -141,7 +143,8 @@ protected:
     static constexpr int kAoc2270 = 0x10002;
     static constexpr int kAoc2701 = 0x10003;
 
-    SleepingMonitorTest() : DdcPluginTest(test::shippedMachine("sleeping-monitor"))
+    explicit SleepingMonitorTest(VMK::ProductBuilders builders = VMK::productBuilders())
+        : DdcPluginTest(test::shippedMachine("sleeping-monitor"), kFast, std::move(builders))
     {
         clock().setStepped(true);
         startProduct();
@@ -209,6 +212,67 @@ TEST_F(SleepingMonitorTest, ItsControlsComeBackOnceItWakesAndTheOthersNeverNotic
     EXPECT_GE(writes, 60);
     EXPECT_LT(slowestWhileAsleepMs, 500u);
     EXPECT_LT(slowestWriteMs, 1500u);
+}
+
+// The same desk with the displays and DDC/CI plug-ins alone: nothing but the test looks at the DELL.
+class LookedAtMonitorTest : public SleepingMonitorTest {
+protected:
+    LookedAtMonitorTest() : SleepingMonitorTest(displaysAndDdcCi()) {}
+    static VMK::ProductBuilders displaysAndDdcCi()
+    {
+        VMK::ProductBuilders all = VMK::productBuilders();
+        VMK::ProductBuilders some;
+        some.baseDisplays = all.baseDisplays;
+        for (const int id : {VMK::kDisplaysPluginId, VMK::kDdcPluginId})
+            if (all.plugins.count(id) > 0)
+                some.plugins[id] = all.plugins[id];
+        return some;
+    }
+};
+
+// What the DELL's ramp took while a look at it was under way: dropped without a word when the look
+// finds it still asleep, sent once a look finds it awake; and what the ramp took just after that
+// look (the page saw the emulation a moment longer) is sent at once.
+TEST_F(LookedAtMonitorTest, WhatTheRampTookDuringALookReachesTheMonitorOnlyWhenTheLookFindsDdcCi)
+{
+    struct Refusals : VMK::IDataEvent {
+        std::atomic<int> count{0};
+        void onDataEvent(int, VMK::DataEventArgs* args) override
+        {
+            if (dynamic_cast<const VMK::DdcWriteRefusedEventArgs*>(args))
+                ++count;
+        }
+        void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    } refusals;
+    product().addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusals);
+    clearBusLog("dell-s2817q");
+    struct Case {
+        uint64_t atMs;
+        int code;
+        int value;
+        bool found; // the look finds DDC/CI
+    };
+    for (const Case& c : {Case{10000, 0x10, 30, false}, Case{35000, 0x12, 60, true}}) {
+        SCOPED_TRACE(c.atMs);
+        while (sinceStartMs() < c.atMs)
+            Sleep(100);
+        // The look waits until the ramp's value is kept.
+        std::shared_ptr<test::HoldJob> hold = holdDdcThread();
+        std::shared_ptr<VMK::WorkOperation> look;
+        ASSERT_TRUE(plugin().requestLook(kDell, &look));
+        plugin().keepForMonitor(kDell, c.code, c.value);
+        hold->release();
+        look->wait(-1);
+        ASSERT_TRUE(waitUntil([&] { return ddcSupport(kDell) == c.found; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return monitor("dell-s2817q").feature(0x12)->current == 60; }));
+    plugin().keepForMonitor(kDell, 0x10, 33);
+    ASSERT_TRUE(waitUntil([&] { return monitor("dell-s2817q").feature(0x10)->current == 33; }));
+    drainDdcThread();
+    EXPECT_EQ(setVcpOf("dell-s2817q", 0x10), (std::vector<std::pair<int, int>>{{0x10, 33}}));
+    EXPECT_EQ(setVcpOf("dell-s2817q", 0x12), (std::vector<std::pair<int, int>>{{0x12, 60}}));
+    EXPECT_EQ(refusals.count.load(), 0);
+    product().removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusals);
 }
 
 // The default machine: the DELL speaks DDC/CI, the AOC has none.

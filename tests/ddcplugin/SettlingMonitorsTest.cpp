@@ -1,10 +1,13 @@
 // The program's DDC/CI plug-in on monitors that need time after a write
 // (sim/machines/settling-monitors.xml): one that answers nothing for a while after an input switch,
-// and ones that ignore a write that comes too soon after the one before.
+// one that answers "busy" meanwhile, one that leaves the desktop meanwhile, and ones that ignore a
+// write that comes too soon after the one before.
 #include "DdcPluginFixture.h"
 #include "support/BrandDesk.h"
 
 #include <DdcWriteRefusedEventArgs.h>
+
+#include <sim/Displays.h>
 
 #include <algorithm>
 #include <mutex>
@@ -18,6 +21,7 @@ constexpr int kNeighbour = 0x10002;
 constexpr int kSlowSwitching = 0x10003;
 constexpr int kHasty = 0x10004;
 constexpr int kStubborn = 0x10005;
+constexpr int kNullBusy = 0x10006;
 
 constexpr int kBrightness = 0x10;
 constexpr int kInputSource = 0x60;
@@ -48,10 +52,14 @@ private:
 
 class SettlingMonitorsTest : public test::DdcPluginTest {
 protected:
-    SettlingMonitorsTest() : DdcPluginTest(test::shippedMachine("settling-monitors"))
+    // `withHiddenWindow`: the product hears of display changes, as the program does.
+    explicit SettlingMonitorsTest(bool withHiddenWindow = false) : DdcPluginTest(test::shippedMachine("settling-monitors"))
     {
         clock().setStepped(true);
-        startProduct();
+        if (withHiddenWindow)
+            startProductWithTimers();
+        else
+            startProduct();
         product().addListener(VMK::kDataEventKind, VMK::kDdcPluginId, &refusedWrites);
     }
     ~SettlingMonitorsTest() override
@@ -69,6 +77,15 @@ protected:
         return 0;
     }
     int monitorHolds(const std::string& id, int code) { return monitor(id).feature(static_cast<uint8_t>(code))->current; }
+    // Waits until the listeners were last given `value` of the display's brightness: a refusal is
+    // told before the value the monitor holds is published.
+    bool brightnessShownAs(int display, int value)
+    {
+        return waitUntil([&] {
+            const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
+            return !shown.empty() && shown.back().display == display && shown.back().current == value;
+        });
+    }
 
     RefusedWriteLog refusedWrites;
 };
@@ -83,7 +100,8 @@ TEST_F(SettlingMonitorsTest, SettingsAfterAnInputSwitchLandOnceTheMonitorAnswers
     // Brightness moved twice while the monitor switches: the newer value is the one it gets.
     EXPECT_TRUE(ddc().setVcp(kSwitching, kBrightness, 60, nullptr));
     Sleep(100);
-    EXPECT_TRUE(ddc().setVcp(kSwitching, kBrightness, 45, nullptr));
+    // Kept for the monitor, which gets it later: the caller hears that it went well.
+    EXPECT_TRUE(ddc().setVcpSync(kSwitching, kBrightness, 45));
     const uint64_t neighbourAskedMs = clock().nowMs();
     EXPECT_TRUE(ddc().setVcp(kNeighbour, kBrightness, 30, nullptr));
 
@@ -133,10 +151,7 @@ TEST_F(SettlingMonitorsTest, AHeldSettingIsRefusedAndToldWhenTheMonitorStaysBusy
     // Never sent; the page is given back the value the monitor still has.
     EXPECT_TRUE(setVcpOf("slow-switching", kBrightness).empty());
     EXPECT_EQ(monitorHolds("slow-switching", kBrightness), 40);
-    const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().display, kSlowSwitching);
-    EXPECT_EQ(shown.back().current, 40);
+    EXPECT_TRUE(brightnessShownAs(kSlowSwitching, 40));
 
     // Given up is not shut out: once it answers, a new setting lands.
     Sleep(static_cast<DWORD>(switchedMs + 15500 - clock().nowMs()));
@@ -182,6 +197,100 @@ TEST_F(SettlingMonitorsTest, TheLastValueOfADragIsSentOnceMoreWhenTheMonitorHold
         const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back().current, c.holds);
+    }
+}
+
+TEST_F(SettlingMonitorsTest, AMonitorThatAnswersBusyGetsNothingUntilItAnswersWithAValue)
+{
+    readIntoCache(kNullBusy, kBrightness);
+    clearBusLog("null-busy");
+    ASSERT_TRUE(ddc().setVcp(kNullBusy, kInputSource, kOtherInput, nullptr));
+    Sleep(230);
+    EXPECT_TRUE(ddc().setVcp(kNullBusy, kBrightness, 45, nullptr));
+
+    ASSERT_TRUE(waitUntil([&] { return monitorHolds("null-busy", kBrightness) == 45; }));
+    drainDdcThread();
+    const uint64_t switchedMs = firstWriteMs("null-busy", kInputSource);
+    EXPECT_EQ(monitorHolds("null-busy", kInputSource), kOtherInput);
+    // It was asked while it switched, and said it was busy: nothing went before its 3.1 s were over.
+    const std::vector<test::Request> questions = getVcpOf("null-busy", 0xDF);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_LT(questions.front().timeMs, switchedMs + 3100);
+    EXPECT_EQ(setVcpOf("null-busy", kBrightness), (std::vector<std::pair<int, int>>{{kBrightness, 45}}));
+    EXPECT_GE(firstWriteMs("null-busy", kBrightness), switchedMs + 3100);
+    EXPECT_LE(firstWriteMs("null-busy", kBrightness), switchedMs + 4500);
+    EXPECT_TRUE(refusedWrites.events().empty());
+}
+
+TEST_F(SettlingMonitorsTest, AnInputSwitchTheMonitorIgnoredIsNotSentASecondTime)
+{
+    clearBusLog("hasty");
+    EXPECT_TRUE(ddc().setVcp(kHasty, kBrightness, 60, nullptr));
+    Sleep(300);
+    // Within a second of the brightness: acknowledged and ignored.
+    EXPECT_TRUE(ddc().setVcp(kHasty, kInputSource, kOtherInput, nullptr));
+    Sleep(5000);
+    drainDdcThread();
+    // Read back, and found on the other input: a switch acts, it is not sent again.
+    EXPECT_FALSE(getVcpOf("hasty", kInputSource).empty());
+    EXPECT_EQ(setVcpOf("hasty", kInputSource), (std::vector<std::pair<int, int>>{{kInputSource, kOtherInput}}));
+    EXPECT_EQ(monitorHolds("hasty", kInputSource), 0x0F);
+    EXPECT_EQ(monitorHolds("hasty", kBrightness), 60);
+}
+
+// The switching monitor drops off the desktop for 7.2 s, 300 ms after its input switch, with a
+// brightness held for it, as many monitors do when their input changes.
+class LeavingMonitorTest : public SettlingMonitorsTest {
+protected:
+    LeavingMonitorTest() : SettlingMonitorsTest(true) {}
+    sim::Displays& displays() { return machine().component<sim::Displays>(); }
+};
+
+TEST_F(LeavingMonitorTest, ItsHeldSettingWaitsForItsReturnAndIsRefusedWithTheValueBeforeWhenItComesBackSilent)
+{
+    struct Case {
+        const char* what;
+        bool silentOnReturn;
+        int brightness; // set while it switches
+        int before;     // what it had
+    };
+    for (const Case& c : {Case{"back and answering", false, 45, 40}, Case{"back without DDC/CI", true, 55, 45}}) {
+        SCOPED_TRACE(c.what);
+        readIntoCache(kSwitching, kBrightness);
+        clearBusLog("switching");
+        vcpEvents.clear();
+        const size_t refusedBefore = refusedWrites.events().size();
+        const uint64_t switchedMs = clock().nowMs();
+        ASSERT_TRUE(ddc().setVcp(kSwitching, kInputSource, c.silentOnReturn ? 0x0F : kOtherInput, nullptr));
+        Sleep(230);
+        EXPECT_TRUE(ddc().setVcp(kSwitching, kBrightness, c.brightness, nullptr));
+        Sleep(70);
+        displays().unplug(L"switching");
+        // Long past the busy bound after the switch: its setting waits for it all the same.
+        Sleep(static_cast<DWORD>(switchedMs + 7500 - clock().nowMs()));
+        EXPECT_EQ(refusedWrites.events().size(), refusedBefore);
+        if (c.silentOnReturn)
+            silence("switching");
+        const uint64_t backMs = clock().nowMs();
+        displays().plug(L"switching");
+
+        if (!c.silentOnReturn) {
+            ASSERT_TRUE(waitUntil([&] { return monitorHolds("switching", kBrightness) == c.brightness; }));
+            drainDdcThread();
+            EXPECT_EQ(setVcpOf("switching", kBrightness),
+                      (std::vector<std::pair<int, int>>{{kBrightness, c.brightness}}));
+            // Once enumerated, about 5 s after its return.
+            EXPECT_GE(firstWriteMs("switching", kBrightness), backMs + 5000);
+            EXPECT_EQ(refusedWrites.events().size(), refusedBefore);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return refusedWrites.events().size() > refusedBefore; }));
+        const auto [display, code, value, toldMs] = refusedWrites.events().back();
+        EXPECT_EQ(std::make_tuple(display, code, value), std::make_tuple(kSwitching, kBrightness, c.brightness));
+        EXPECT_GE(toldMs, backMs + 5000);
+        EXPECT_TRUE(setVcpOf("switching", kBrightness).empty());
+        // The cache forgot it when it left; the listeners still get what it had before.
+        EXPECT_TRUE(brightnessShownAs(kSwitching, c.before));
     }
 }
 

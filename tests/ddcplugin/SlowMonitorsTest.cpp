@@ -3,11 +3,16 @@
 #include "DdcPluginFixture.h"
 #include "support/BrandDesk.h"
 
+#include <sim/ddcci/DdcCiFaults.h>
+
+#include <algorithm>
+
 namespace {
 
 constexpr int kOverMaximum = 0x10001;
 constexpr int kSlow = 0x10002;
 constexpr int kSilentCodes = 0x10003;
+constexpr int kSlowCapabilities = 0x10004;
 
 class SlowMonitorsTest : public test::DdcPluginTest {
 protected:
@@ -90,6 +95,49 @@ TEST_F(SlowMonitorsTest, AListedCodeThatNeverRepliesIsGivenUpAfterItsRetries)
     EXPECT_FALSE(ddc().getVcpSync(kSilentCodes, 0x12, type, maximum, current));
     EXPECT_FALSE(ddc().getVcpSync(kSilentCodes, 0x60, type, maximum, current));
     EXPECT_TRUE(requests("silent-codes").empty());
+}
+
+TEST_F(SlowMonitorsTest, ACodeThatAnsweredBeforeAndMissedOneReplyIsAskedAgain)
+{
+    int type = 0, maximum = 0, current = 0;
+    ASSERT_TRUE(ddc().getVcpSync(kOverMaximum, 0x12, type, maximum, current));
+    EXPECT_EQ(current, 50);
+    // Busy with its own menu: no reply to any read, retries and all.
+    sim::DdcCiFaults faults;
+    faults.noReply = sim::DdcCiFaults::kAlways;
+    monitor("over-maximum").setFaults(faults);
+    EXPECT_FALSE(ddc().getVcpSync(kOverMaximum, 0x12, type, maximum, current));
+    monitor("over-maximum").setFaults(sim::DdcCiFaults{});
+    ASSERT_TRUE(monitor("over-maximum").userSetValue(0x12, 65));
+
+    clearBusLog("over-maximum");
+    vcpEvents.clear();
+    EXPECT_TRUE(ddc().getVcpSync(kOverMaximum, 0x12, type, maximum, current));
+    EXPECT_EQ(current, 65);
+    EXPECT_EQ(getVcpOf("over-maximum", 0x12).size(), 1u);
+    const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp18");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().current, 65);
+}
+
+TEST_F(SlowMonitorsTest, AMonitorSlowWithItsCapabilitiesKeepsDdcCiOnceItsBrightnessAnswers)
+{
+    // Its version answered; its capabilities never did, and it took no other request while it
+    // worked on their last piece. Its brightness, asked again as the capabilities were, proves it.
+    EXPECT_EQ(ddcSupport(kSlowCapabilities), true);
+    EXPECT_TRUE(plugin().hasChannel(kSlowCapabilities));
+    EXPECT_FALSE(getVcpOf("slow-capabilities", 0xDF).empty());
+    const std::vector<test::Request> all = requests("slow-capabilities");
+    const auto lastCapabilities = std::find_if(all.rbegin(), all.rend(), [](const test::Request& request) {
+        return request.opcode == 0xF3;
+    });
+    ASSERT_NE(lastCapabilities, all.rend());
+    const std::vector<test::Request> brightness = getVcpOf("slow-capabilities", 0x10);
+    ASSERT_GE(brightness.size(), 2u) << "asked again after the first was not taken";
+    EXPECT_GE(brightness.back().timeMs, lastCapabilities->timeMs + 400);
+    int type = 0, maximum = 0, current = 0;
+    EXPECT_TRUE(ddc().getVcpSync(kSlowCapabilities, 0x10, type, maximum, current));
+    EXPECT_EQ(current, 70);
 }
 
 } // namespace

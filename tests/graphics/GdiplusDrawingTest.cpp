@@ -4,6 +4,8 @@
 #include "PaintedWindow.h"
 
 #include "gdi/GdiObjects.h"
+#include "support/MachineFiles.h"
+#include "support/NoFileInPlace.h"
 #include "support/PictureFiles.h"
 #include "support/PngFile.h"
 
@@ -195,6 +197,46 @@ TEST_F(GraphicsTest, DamagedPictureFilesGiveNoPicture)
     for (const wchar_t* path : {L"C:\\bad\\cut.png", L"C:\\bad\\cut.bmp"}) {
         GpBitmap* picture = nullptr;
         EXPECT_EQ(GdipCreateBitmapFromFile(path, &picture), OutOfMemory) << path;
+    }
+}
+
+// A FIFO blocked the reading thread for good; a link to /dev/zero was read for a minute, and then
+// the allocation's exception left the flat API.
+TEST_F(GraphicsTest, WhatIsNoPictureFileGivesAStatusAtOnce)
+{
+    const std::wstring path = L"C:\\img\\logo.png";
+    ASSERT_TRUE(writeFile(path, test::solidPng(4, 4, kRed)));
+    for (const char* device : {static_cast<const char*>(nullptr), "/dev/zero", "/dev/null"}) {
+        test::NoFileInPlace notAFile(path, device);
+        SCOPED_TRACE(notAFile.what());
+        ASSERT_TRUE(notAFile.made());
+        GpBitmap* picture = nullptr;
+        EXPECT_EQ(GdipCreateBitmapFromFile(path.c_str(), &picture), InvalidParameter);
+        EXPECT_EQ(GdipCreateBitmapFromFileICM(path.c_str(), &picture), InvalidParameter);
+        EXPECT_FALSE(notAFile.readerWaited());
+        EXPECT_EQ(picture, nullptr);
+    }
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    GpBitmap* picture = nullptr;
+    EXPECT_EQ(GdipCreateBitmapFromFile(path.c_str(), &picture), InvalidParameter);
+}
+
+TEST_F(GraphicsTest, APictureFileAbove64MegabytesIsNotRead)
+{
+    const std::wstring path = L"C:\\img\\padded.png";
+    // Bytes after a picture's end are no part of it: the file is a picture as long as it is read.
+    for (const auto& [size, status] : {std::pair{64ull << 20, Ok}, std::pair{(64ull << 20) + 1, OutOfMemory}}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(writeFile(path, test::solidPng(4, 4, kRed)));
+        ASSERT_TRUE(test::extendFile(path, size));
+        GpBitmap* picture = nullptr;
+        EXPECT_EQ(GdipCreateBitmapFromFile(path.c_str(), &picture), status);
+        if (picture != nullptr) {
+            ARGB color = 0;
+            GdipBitmapGetPixel(picture, 3, 3, &color);
+            EXPECT_EQ(color, kRed);
+            GdipDisposeImage(picture);
+        }
     }
 }
 

@@ -4,17 +4,20 @@
 #include "support/DisplayDefaults.h"
 #include "support/MachineFiles.h"
 #include "support/MachineTest.h"
+#include "support/XmlParserMemory.h"
 
 #include <DPSettings.h>
 #include <DisplayIdentity.h>
 #include <FrameworkTrace.h>
 #include <SettingsStorage.h>
+#include <XmlFile.h>
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <sim/DebugOutput.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -372,6 +375,66 @@ TEST_F(DPSettingsTest, AFileNestedDeeperThanAnySettingsFileIsKeptAsideInEveryEnc
     ZoneList zones;
     EXPECT_FALSE(settings.loadCustom(1, zones, 0));
     EXPECT_GT(test::fileSize(file + L".bad"), 12'000'000u);
+}
+
+// Every element, attribute, text and character data the parser builds from a document.
+size_t nodesOf(const pugi::xml_node& parent)
+{
+    size_t count = 0;
+    for (const pugi::xml_node& node : parent.children())
+        count += 1 + static_cast<size_t>(std::distance(node.attributes_begin(), node.attributes_end())) + nodesOf(node);
+    return count;
+}
+
+TEST_F(DPSettingsTest, AFileWiderThanAnySettingsFileIsKeptAsideInEveryEncoding)
+{
+    // The settings (10 nodes), then nodes of every kind up to `nodes`: each piece is an element
+    // with two attributes (one holding '>'), two texts around a comment, and character data.
+    const auto wide = [](size_t nodes) {
+        std::string text = "<?xml version=\"1.0\"?><DPSetings><custom><grid left=\"0\" top=\"0\" right=\"1\" "
+                           "bottom=\"1\"/></custom><custom1/><custom2/><custom3/>\n";
+        for (nodes -= 10; nodes >= 6; nodes -= 6)
+            text += "<x a=\"1\" b='>'>t<!-- = --> u<![CDATA[c]]></x>\n";
+        for (; nodes > 0; --nodes)
+            text += "<y/>";
+        return text + "</DPSetings>";
+    };
+    const std::wstring file = settings.settingsFile(1);
+    for (const char* form : {"UTF-8", "UTF-16LE with its mark", "UTF-32BE"}) {
+        for (const size_t nodes : {size_t{200'000}, size_t{200'001}}) {
+            SCOPED_TRACE(std::string(form) + ", " + std::to_string(nodes) + " nodes");
+            DeleteFileW((file + L".bad").c_str());
+            const std::string bytes = encoded(wide(nodes), form);
+            ASSERT_TRUE(test::writeFileText(file, bytes));
+            ZoneList zones;
+            EXPECT_EQ(settings.loadCustom(1, zones, 0), nodes == 200'000);
+            EXPECT_EQ(test::fileExists(file + L".bad"), nodes == 200'001);
+            if (nodes == 200'000) {
+                EXPECT_EQ(zones, (ZoneList{{0, 0, 1, 1}}));
+                pugi::xml_document document;
+                ASSERT_EQ(VMK::loadXmlFile(file, document), VMK::XmlFileLoad::Loaded);
+                EXPECT_EQ(nodesOf(document), nodes) << "the parser built what the file holds";
+            } else {
+                EXPECT_EQ(test::fileText(file + L".bad"), bytes);
+            }
+        }
+    }
+}
+
+// Sixteen megabytes of empty elements took 270 MB to parse.
+TEST_F(DPSettingsTest, AWideFileOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKeptAside)
+{
+    const std::wstring file = settings.settingsFile(1);
+    const std::string bytes = test::wideXml("<DPSetings><custom>", "</custom><custom1/><custom2/><custom3/></DPSetings>",
+                                            test::kLargestSettingsFile);
+    ASSERT_TRUE(test::writeFileText(file, bytes));
+    test::XmlParserMemory memory;
+    ZoneList zones;
+    EXPECT_FALSE(settings.loadCustom(1, zones, 0));
+    // With the reader's own copy of the bytes, three times the file at most.
+    EXPECT_LE(memory.peak(), 2 * bytes.size());
+    EXPECT_FALSE(test::fileExists(file));
+    EXPECT_EQ(test::fileSize(file + L".bad"), bytes.size());
 }
 
 TEST_F(DPSettingsTest, AFileThatCannotBeReadIsNeitherKeptAsideNorSavedOver)

@@ -2,6 +2,7 @@
 // companion-service client (no service window), with the brand's partition as plug-in 1.
 #include "support/MachineFiles.h"
 #include "support/MachineTest.h"
+#include "support/NoFileInPlace.h"
 #include "support/WaitUntil.h"
 
 #include <DPPlugin_TAVO.h>
@@ -13,18 +14,10 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <sim/DebugOutput.h>
-#include <sim/Disk.h>
 #include <sim/Displays.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -175,31 +168,12 @@ TEST_F(PartitionOnDefaultMachineTest, AFifoInPlaceOfASettingsFileHoldsNoStart)
 {
     SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
     const std::wstring file = settingsFolder() + L"dp_setting_AOC2270 (ANWG71A000322).xml";
-    const auto host = machine().component<sim::Disk>().hostPath(file);
-    ASSERT_TRUE(host);
-    ASSERT_EQ(::mkfifo(host->c_str(), 0600), 0);
-    // A reader that opens the FIFO waits there for a writer: a stand-in writer comes at once, so
-    // that such a start goes on, and tells.
-    std::atomic<bool> started{false};
-    std::atomic<bool> readerWaited{false};
-    std::thread writer([&] {
-        while (!started) {
-            const int fd = ::open(host->c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                readerWaited = true;
-                ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    test::NoFileInPlace fifo(file);
+    ASSERT_TRUE(fifo.made());
     VMK::DPPlugin_TAVO* partition = startProduct();
-    started = true;
-    writer.join();
-    EXPECT_FALSE(readerWaited) << "the start waited for a writer of the FIFO";
+    EXPECT_FALSE(fifo.readerWaited()) << "the start waited for a writer of the FIFO";
     EXPECT_NE(partition, nullptr);
-    struct stat info{};
-    EXPECT_EQ(::lstat(host->c_str(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left where it was";
+    EXPECT_TRUE(fifo.leftAsItWas());
     const auto lines = machine().debugOutput().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
         return line.find(file + L" cannot be read") != std::wstring::npos;

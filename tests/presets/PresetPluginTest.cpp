@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/WaitUntil.h"
+#include "support/XmlParserMemory.h"
 
 #include <atomic>
 #include <thread>
@@ -169,6 +170,25 @@ TEST_F(PresetPluginJobsTest, EveryKindOfDamagedFileIsKeptAsideWhileAWideOneIsRea
     reloadAll();
     EXPECT_TRUE(presets().hasPreset(kDell, L"Game"));
     EXPECT_FALSE(fileExists(presetFile(kDellFile) + L".bad"));
+}
+
+// Sixteen megabytes of empty elements took 270 MB to parse.
+TEST_F(PresetPluginJobsTest, AWideFileOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKeptAside)
+{
+    start(twoDisplays());
+    const std::string wide =
+        test::wideXml("<preset name=\"Game\"><pair><vcp value=\"16\"/><value value=\"5\"/></pair>", "</preset>",
+                      test::kLargestSettingsFile);
+    ASSERT_TRUE(writeFileText(presetFile(kDellFile), wide));
+    {
+        test::XmlParserMemory memory;
+        reloadAll();
+        // With the reader's own copy of the bytes, three times the file at most.
+        EXPECT_LE(memory.peak(), 2 * wide.size());
+    }
+    EXPECT_FALSE(presets().hasPreset(kDell, L"Game"));
+    EXPECT_EQ(test::fileSize(presetFile(kDellFile) + L".bad"), wide.size());
+    EXPECT_EQ(test::fileSize(presetFile(kDellFile)), std::string(kEmptyFile).size()) << "a new set's file";
 }
 
 TEST_F(PresetPluginJobsTest, AFileHeldOpenWithoutSharingIsLeftAsItWas)

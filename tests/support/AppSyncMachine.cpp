@@ -5,7 +5,16 @@
 #include <sim/Disk.h>
 #include <sim/ShellLinkFile.h>
 
+#include <shlobj.h>
+
 namespace test {
+
+std::wstring appSyncListFile()
+{
+    wchar_t local[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, local);
+    return std::wstring(local) + L"\\Vellmark\\Tintwell\\Tavo1.0.0.1\\AppsyncConfig.xml";
+}
 
 AppSyncMachineTest::AppSyncMachineTest(double clockSpeed, std::string description)
     : MachineTest(clockSpeed, description.empty() ? appSyncMachineDescription() : description)

@@ -13,6 +13,9 @@
 
 namespace test {
 
+// The application store's list, "AppsyncConfig.xml" in the user's local application data.
+std::wstring appSyncListFile();
+
 class AppSyncMachineTest : public MachineTest {
 protected:
     // An empty description is the machine above.

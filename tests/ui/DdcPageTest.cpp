@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 #include "support/BrandDesk.h"
 #include "support/CallJob.h"
+#include "support/HoldJob.h"
 #include "support/MachineFiles.h"
 
 #include <DisplayInfo.h>
@@ -15,6 +16,7 @@
 #include <IPlugin.h>
 #include <IStorage.h>
 #include <IVMKJob.h>
+#include <IVMKThread.h>
 #include <VcpEventArgs.h>
 #include <WorkResult.h>
 
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,11 +64,12 @@ protected:
         openDialog();
         page().defineFunction(L"update_Data", nullptr);
     }
-    int dellValue(int code)
+    int monitorValue(const char* monitor, int code)
     {
-        auto feature = machine().component<sim::DdcCiMonitors>().responder(kDell)->feature(static_cast<uint8_t>(code));
+        auto feature = machine().component<sim::DdcCiMonitors>().responder(monitor)->feature(static_cast<uint8_t>(code));
         return feature ? feature->current : -1;
     }
+    int dellValue(int code) { return monitorValue(kDell, code); }
     // The machine times of the Dell's requests with this opcode and code.
     std::vector<uint64_t> dellRequestTimes(uint8_t opcode, int code, uint64_t sinceMs = 0)
     {
@@ -78,11 +82,11 @@ protected:
         }
         return times;
     }
-    // The values of every Set VCP of the code the Dell received.
-    std::vector<int> dellWrites(int code)
+    // The values of every Set VCP of the code the monitor received.
+    std::vector<int> writesTo(const char* monitor, int code)
     {
         std::vector<int> values;
-        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(kDell).log()) {
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(monitor).log()) {
             // 0x51, 0x84, 0x03, code, high, low, checksum
             const auto& bytes = transaction.bytes;
             if (transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() == 7 &&
@@ -90,6 +94,25 @@ protected:
                 values.push_back(bytes[4] << 8 | bytes[5]);
         }
         return values;
+    }
+    std::vector<int> dellWrites(int code) { return writesTo(kDell, code); }
+    // Holds the DDC thread until the returned job is released: what is asked meanwhile queues.
+    std::shared_ptr<test::HoldJob> holdDdcThread()
+    {
+        auto hold = std::make_shared<test::HoldJob>();
+        std::shared_ptr<VMK::WorkOperation> token;
+        ddc().post(0, hold, &token, VMK::IVMKThread::kPostPriority);
+        EXPECT_TRUE(token);
+        EXPECT_TRUE(hold->waitUntilHeld());
+        return hold;
+    }
+    // Waits until every job posted on the DDC thread so far has run.
+    void drainDdcThread()
+    {
+        std::shared_ptr<VMK::WorkOperation> token;
+        ddc().post(0, std::make_shared<test::CallJob>([] {}), &token, VMK::IVMKThread::kPostNormal);
+        ASSERT_TRUE(token);
+        token->wait(-1);
     }
     // The argument of the page's last "update_Data" call for this name.
     std::wstring lastUpdate(const std::wstring& name)
@@ -414,6 +437,23 @@ TEST_F(SleepingMonitorPageTest, APageWriteAfterTheMonitorWokeBringsItsDdcCiBack)
     })) << external(L"getData", {L"ddc.vcp.1.16"});
 }
 
+// The page's own writes, to the current display's plain member, while the look they gave waits
+// behind the DDC thread's work: the woken monitor gets the newest of them, once.
+TEST_F(SleepingMonitorPageTest, ThePagesWritesDuringALookGiveTheWokenMonitorTheNewestValue)
+{
+    waitForGamma();
+    while (sinceStartMs() < 35000)
+        Sleep(100);
+    ASSERT_FALSE(ddcSupport().isDdcSupported(kDellDisplay));
+    const std::shared_ptr<test::HoldJob> hold = holdDdcThread();
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"30"}), L"true");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"45"}), L"true");
+    hold->release();
+    ASSERT_TRUE(test::waitUntil([&] { return dellValue(0x10) == 45; })) << dellValue(0x10);
+    drainDdcThread();
+    EXPECT_EQ(dellWrites(0x10), std::vector<int>{45});
+}
+
 // The presets' own reading of the woken DELL has the plug-in look again too: they are offered
 // once it speaks DDC/CI.
 TEST_F(SleepingMonitorPageTest, ThePresetsReadingOfTheWokenMonitorOffersThem)
@@ -478,6 +518,84 @@ TEST_F(SlowMonitorsPageTest, BrightnessAboveItsMaximumIsASliderWithoutAValueUnti
     EXPECT_TRUE(test::waitUntil([&] {
         return machine().component<sim::DdcCiMonitors>().responder("over-maximum")->feature(0x10)->current == 60;
     }));
+}
+
+// A read the page asked for just before it set a value, which runs first and reads the 140 of
+// 100 the monitor still holds: the value the page set stays, rather than turning unknown.
+TEST_F(SlowMonitorsPageTest, AValueThePageSetIsNotWipedByAReadOfTheOldOne)
+{
+    clock().setStepped(true);
+    const std::shared_ptr<test::HoldJob> hold = holdDdcThread();
+    external(L"call", {L"ddc.update", L"16"});
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"60"}), L"true");
+    hold->release();
+    ASSERT_TRUE(test::waitUntil([&] { return monitorValue("over-maximum", 0x10) == 60; }));
+    drainDdcThread();
+    EXPECT_TRUE(pageShows(L"ddc.vcp16", 60)) << lastUpdate(L"ddc.vcp16");
+    for (const auto& arguments : page().callsOf(L"update_Data"))
+        EXPECT_EQ(arguments[0].find(LR"("name":"ddc.vcp16","supported":1,"known":0)"), std::wstring::npos) << arguments[0];
+}
+
+// The page on monitors that need time after a write (sim/machines/settling-monitors.xml), with
+// the hasty one current: it ignores a write that comes within a second of the one before.
+class SettlingMonitorsPageTest : public DdcPageTest {
+protected:
+    static constexpr DWORD kHasty = 0x10004;
+
+    SettlingMonitorsPageTest() : DdcPageTest(test::shippedMachine("settling-monitors")) { clock().setStepped(true); }
+    void SetUp() override
+    {
+        DdcPageTest::SetUp();
+        page().defineFunction(L"ddc_sync_callback", nullptr);
+        displays().setCurrentDisplay(kHasty);
+    }
+    // The person drags the brightness slider through `values`, `gapMs` apart, and lets it go on
+    // the last, as the Monitor page calls: a write for each movement ("input"), then the let-go
+    // write and its read ("change").
+    void drag(const std::vector<int>& values, DWORD gapMs)
+    {
+        for (const int value : values) {
+            external(L"setData", {L"ddc.vcp16", std::to_wstring(value)});
+            Sleep(gapMs);
+        }
+        external(L"setData", {L"ddc.vcp16", std::to_wstring(values.back())});
+        external(L"call", {L"ddc.update", L"16"});
+    }
+    // Whether the page's read of brightness came back with `value`.
+    bool readBack(int value)
+    {
+        pump();
+        for (const auto& arguments : page().callsOf(L"ddc_sync_callback"))
+            if (arguments[0].find(LR"("vcp":16,"value":)" + std::to_wstring(value) + L",") != std::wstring::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(SettlingMonitorsPageTest, TheLastValueOfADragLandsThoughTheMonitorIgnoredItAndThePagesReadSawTheFirst)
+{
+    drag({70, 50, 30}, 300);
+    // The page's own read, right after the let-go, finds the 70 the monitor kept.
+    ASSERT_TRUE(test::waitUntil([&] { return readBack(70); }));
+    ASSERT_TRUE(test::waitUntil([&] { return monitorValue("hasty", 0x10) == 30; })) << monitorValue("hasty", 0x10);
+    EXPECT_EQ(writesTo("hasty", 0x10).front(), 70);
+    EXPECT_EQ(writesTo("hasty", 0x10).back(), 30);
+    EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 30); })) << lastUpdate(L"ddc.vcp16");
+}
+
+TEST_F(SettlingMonitorsPageTest, AChangeOnTheMonitorsMenuAfterTheValueLandedStays)
+{
+    drag({60}, 0);
+    // The page's read returns the value: the monitor took it.
+    ASSERT_TRUE(test::waitUntil([&] { return readBack(60); }));
+    const size_t writes = writesTo("hasty", 0x10).size();
+    ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("hasty")->userSetValue(0x10, 20));
+    // Past the read-back after the writes, which finds 20.
+    Sleep(3000);
+    drainDdcThread();
+    EXPECT_EQ(monitorValue("hasty", 0x10), 20);
+    EXPECT_EQ(writesTo("hasty", 0x10).size(), writes);
+    EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 20); })) << lastUpdate(L"ddc.vcp16");
 }
 
 } // namespace

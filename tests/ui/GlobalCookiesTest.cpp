@@ -2,6 +2,8 @@
 // folder on the machine's disk.
 #include "UiFixture.h"
 #include "support/MachineFiles.h"
+#include "support/NoFileInPlace.h"
+#include "support/XmlParserMemory.h"
 #include "support/XmlText.h"
 
 #include <FrameworkTrace.h>
@@ -150,8 +152,14 @@ TEST_F(GlobalCookiesTest, TheFileIsReadAsTheProgramWritesItAndAsOthersMightHave)
         {"name in any case, attributes absent",
          "<COOKIE key=\"a\" value=\"up\"/><Cookie value=\"no key\"/><cookie key=\"b\"/>", std::nullopt, true,
          {{L"a", L"up"}, {L"", L"no key"}, {L"b", L""}}, false},
-        {"only top-level cookies", "<root><cookie key=\"a\" value=\"inner\"/></root><other key=\"b\" value=\"1\"/>",
-         std::nullopt, true, {}, false},
+        {"cookies beside other elements", "<other key=\"b\" value=\"1\"/><cookie key=\"a\" value=\"top\"/>",
+         std::nullopt, true, {{L"a", L"top"}}, false},
+        // Another program's document, or the user's: saved over, it would be lost.
+        {"another document, cookies inside it",
+         "<root><cookie key=\"a\" value=\"inner\"/></root><other key=\"b\" value=\"1\"/>", older, true,
+         {{L"old", L"1"}}, true},
+        {"another document", "<?xml version=\"1.0\"?><presets pnp=\"DEL40EE\"/>", std::nullopt, false,
+         {{L"kept", L"yes"}}, true},
         {"UTF-16 with its byte-order mark", wide, std::nullopt, true, {{L"a", L"wide"}}, false},
         {"only the older name", std::nullopt, older, true, {{L"old", L"1"}}, false},
         // What the program saves of an empty store: the cookies of the older file were cleared since.
@@ -211,6 +219,54 @@ TEST_F(GlobalCookiesTest, AFileKeptAsideIsNotTheOneTheEndOfTheRunSavesOver)
     const auto saved = readFile(L"global_cookies.xml");
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->find("<cookie key=\"lang\" value=\"de\" />"), std::string::npos);
+}
+
+// Sixteen megabytes of empty elements took 270 MB to parse.
+TEST_F(GlobalCookiesTest, AWideFileOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKeptAside)
+{
+    const std::string wide = test::wideXml("<cookie key=\"a\" value=\"1\"/>", "", test::kLargestSettingsFile);
+    writeFile(L"global_cookies.xml", wide);
+    fill({{L"kept", L"yes"}});
+    {
+        test::XmlParserMemory memory;
+        EXPECT_FALSE(VMK::LoadGlobalCookies());
+        // With the reader's own copy of the bytes, three times the file at most.
+        EXPECT_LE(memory.peak(), 2 * wide.size());
+    }
+    EXPECT_EQ(read({L"kept", L"a"}), (Store{{L"kept", L"yes"}}));
+    EXPECT_EQ(test::fileSize(path(L"global_cookies.xml.bad")), wide.size());
+    EXPECT_TRUE(VMK::SaveGlobalCookies());
+}
+
+// Not a file: the load neither waits for it nor reads it, and the saves leave it where it is.
+TEST_F(GlobalCookiesTest, AFifoOrADeviceInTheFilesPlaceIsNeitherReadNorSavedOver)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    for (const char* device : {static_cast<const char*>(nullptr), "/dev/zero", "/dev/null"}) {
+        test::NoFileInPlace notAFile(path(L"global_cookies.xml"), device);
+        SCOPED_TRACE(notAFile.what());
+        ASSERT_TRUE(notAFile.made());
+        fill({{L"kept", L"yes"}});
+        machine().debugOutput().clear();
+        EXPECT_FALSE(VMK::LoadGlobalCookies());
+        EXPECT_FALSE(notAFile.readerWaited());
+        EXPECT_EQ(read({L"kept"}), (Store{{L"kept", L"yes"}}));
+        const auto lines = machine().debugOutput().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::wstring& line) {
+                                    return line.find(path(L"global_cookies.xml") + L" cannot be read") !=
+                                           std::wstring::npos;
+                                }),
+                  1);
+        VMK::Cookies().set(L"theme", L"dark");
+        EXPECT_FALSE(VMK::SaveGlobalCookies());
+        EXPECT_TRUE(notAFile.leftAsItWas());
+        EXPECT_FALSE(readFile(L"global_cookies.xml.bad"));
+    }
+    // With it gone, the next run saves again.
+    EXPECT_FALSE(VMK::LoadGlobalCookies());
+    EXPECT_TRUE(VMK::SaveGlobalCookies());
+    EXPECT_TRUE(readFile(L"global_cookies.xml"));
 }
 
 TEST_F(GlobalCookiesTest, AVeryLargeFileLoadsWhole)

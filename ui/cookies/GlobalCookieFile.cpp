@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -44,24 +45,50 @@ bool isCookieElement(const pugi::xml_node& node)
     return true;
 }
 
-// A file that is missing, unreadable or not XML gives nothing; so does an older file that holds
-// no element. The program's own file with its declaration alone is what it saves of an empty
-// store: it reads back as one, and the older file's cookies, cleared since, do not come back.
-// The program's own file is saved over at the end of the run: one that is not XML is kept aside
-// first, so that what it held is not lost without a word. The older file is never written.
+// Whether the program's own file is there but could neither be read nor kept aside (a FIFO or a
+// device in its place, a file another program holds): saved over, what it holds would be lost or
+// what is no file at all replaced. Set by each load, read by the saves that follow it.
+std::atomic<bool> ownFileHeld{false};
+
+// The program's file holds top-level cookies, among other elements or not; a document with
+// elements but none of them a cookie is some other program's, or the user's.
+bool holdsCookies(const pugi::xml_document& document)
+{
+    for (const pugi::xml_node& node : document.children()) {
+        if (isCookieElement(node))
+            return true;
+    }
+    return false;
+}
+
+// A file that is missing, unreadable or not a cookie file gives nothing; so does an older file
+// that holds no element. The program's own file with its declaration alone is what it saves of
+// an empty store: it reads back as one, and the older file's cookies, cleared since, do not come
+// back. The program's own file is saved over at the end of the run: one that is not XML, or
+// another document, is kept aside first, so that what it held is not lost without a word, and
+// one that cannot be read is not saved over at all. The older file is never written.
 bool loadCookieDocument(const std::wstring& path, pugi::xml_document& document, bool savedOver)
 {
     switch (loadXmlFile(path, document)) {
     case XmlFileLoad::Loaded:
-        return savedOver || static_cast<bool>(document.document_element());
+        if (!document.document_element())
+            return savedOver;
+        if (holdsCookies(document))
+            return true;
+        [[fallthrough]];
     case XmlFileLoad::Malformed:
-        if (savedOver)
-            setXmlFileAside(L"Cookies", path);
-        else
+        document.reset();
+        if (!savedOver)
             DebugPrint(L"Cookies: %ls is not a file it can read; it is not used\n", path.c_str());
+        else if (!setXmlFileAside(L"Cookies", path))
+            ownFileHeld = true;
         return false;
     case XmlFileLoad::Unreadable:
-        DebugPrint(L"Cookies: %ls cannot be read\n", path.c_str());
+        DebugPrint(savedOver ? L"Cookies: %ls cannot be read; it is left as it is and not saved over\n"
+                             : L"Cookies: %ls cannot be read\n",
+                   path.c_str());
+        if (savedOver)
+            ownFileHeld = true;
         return false;
     case XmlFileLoad::Missing:
         break;
@@ -76,6 +103,7 @@ bool LoadGlobalCookies()
     const std::wstring folder = cookieFolder();
     if (folder.empty())
         return false;
+    ownFileHeld = false;
     pugi::xml_document document;
     if (!loadCookieDocument(folder + kCookieFile, document, true) &&
         !loadCookieDocument(folder + kOlderCookieFile, document, false))
@@ -94,6 +122,9 @@ bool SaveGlobalCookies()
     const GlobalCookieStore::Entries entries = GlobalCookieStore::copy();
     const std::wstring folder = cookieFolder();
     if (folder.empty())
+        return false;
+    // The load said why.
+    if (ownFileHeld)
         return false;
     pugi::xml_document document;
     for (const auto& [name, value] : entries) {

@@ -98,15 +98,8 @@ bool DDC_VM::servedByGammaForPage(int display)
 {
     if (!servedByGamma(display))
         return false;
-    std::shared_ptr<WorkOperation> look;
-    if (m_ddcSupport->requestLook(display, &look) && look)
-        m_writesDuringLook.lookTaken(resolve(display), std::move(look));
+    m_ddcSupport->requestLook(display, nullptr);
     return true;
-}
-
-int DDC_VM::resolve(int display)
-{
-    return display == 0 && m_displays ? static_cast<int>(m_displays->getCurrentDisplay()) : display;
 }
 
 int DDC_VM::number(const std::wstring& text)
@@ -360,8 +353,9 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
         int current = 0;
         written = m_gdi->setVcp(display, code, check.value) ||
                   (m_gdi->getVcp(display, code, type, maximum, current) && current == check.value);
+        // Should a look under way find the monitor speaking DDC/CI, it gets the value too.
         if (written)
-            m_writesDuringLook.written(resolve(display), code, check.value);
+            m_ddcSupport->keepForMonitor(display, code, check.value);
     } else {
         written = m_ddc->setVcp(display, code, check.value, nullptr);
     }
@@ -453,8 +447,8 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
                 tellRefused(L"ddc.vcp" + std::to_wstring(numbers.front()), value, check.reason);
                 return false;
             }
-            m_gdi->setVcp(0, numbers.front(), check.value);
-            m_writesDuringLook.written(resolve(0), numbers.front(), check.value);
+            if (m_gdi->setVcp(0, numbers.front(), check.value))
+                m_ddcSupport->keepForMonitor(0, numbers.front(), check.value);
             notifyDdcChanged();
         }
         return false;
@@ -589,13 +583,8 @@ void DDC_VM::reportRefusedWrite(const DdcWriteRefusedEventArgs& event)
 
 void DDC_VM::onDdcSupportChanged(int display, bool supported)
 {
-    // Fired while the plug-in enumerates the display: it keeps these and sends them once ready.
-    const std::vector<std::pair<int, int>> writes = m_writesDuringLook.take(display);
-    if (supported && m_ddc) {
-        for (const auto& [code, value] : writes)
-            m_ddc->setVcp(display, code, value, nullptr);
-    }
-    // The page reads the display again: its controls now go the other way.
+    // The page reads the display again: its controls now go the other way. What it wrote to the
+    // ramp while the monitor was looked at goes to the monitor through the plug-in.
     JsonHelper json(L"ddc.support_changed");
     json.addInt(L"disp", displayIndexOf(display));
     json.addInt(L"value", supported ? 1 : 0);

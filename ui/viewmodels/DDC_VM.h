@@ -2,19 +2,19 @@
 // The "ddc" view model: VCP values of the current or any active display for the page, what the
 // capabilities list, batch operations over several displays, and the DDC/CI plug-in's value
 // and enumeration events turned into page calls. Every answer comes from the plug-ins at the
-// moment of the request; it keeps only the writes made while a monitor is looked at again.
+// moment of the request; it keeps nothing itself.
 //
 // A display that does not speak DDC/CI (as the DDC/CI plug-in answers) is served through the
 // gamma plug-in's emulated controls instead, with the same members and replies, so the page's
 // controls work on it too. The page's requests for such a display let the plug-in look at its
-// monitor again (one asleep may have woken); when a look finds it speaking DDC/CI, the writes
-// made while it looked go to the monitor, and the page hears "ddc.support_changed".
+// monitor again (one asleep may have woken); the plug-in keeps a copy of what the ramp takes
+// while it looks, which goes to the monitor when the look finds it speaking DDC/CI, and the page
+// hears "ddc.support_changed".
 //
 // A display argument of 0 is the current display; a display index is the 1-based position in
 // the active-display list. Codes and values travel as decimal text (anything else reads as 0).
 #include "IDdcClient.h"
 #include "ViewModelBase.h"
-#include "WritesDuringLook.h"
 
 #include <list>
 #include <string>
@@ -129,11 +129,8 @@ private:
     bool knownValue(int display, int code, int& type, int& maximum, int& current);
     // Tells the page that a monitor did not take a value.
     void reportRefusedWrite(const DdcWriteRefusedEventArgs& event);
-    // A display found speaking DDC/CI again: the writes made while it was looked at go to its
-    // monitor, and the page reads the display again.
+    // A display found speaking DDC/CI again, or no longer: the page reads the display again.
     void onDdcSupportChanged(int display, bool supported);
-    // The display id of a display argument (0: the current display).
-    int resolve(int display);
 
     IDdc* m_ddc = nullptr;           // plug-in 2, not owned
     IPlugin* m_ddcPlugin = nullptr;  // the same plug-in, for its state
@@ -141,7 +138,6 @@ private:
     IDdcSupport* m_ddcSupport = nullptr; // plug-in 2's answer to "does it speak DDC/CI", and its known values
     IGdi* m_gdi = nullptr;           // plug-in 14, not owned
     IStorage* m_storage = nullptr;   // the product's settings, not owned
-    WritesDuringLook m_writesDuringLook; // the page's writes while a monitor is looked at again
 };
 
 } // namespace VMK

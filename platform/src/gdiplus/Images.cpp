@@ -3,17 +3,15 @@
 #include "Images.h"
 
 #include "Sessions.h"
-#include "files/Paths.h"
 #include "gdi/GdiObjects.h"
 #include "gdi/PictureFiles.h"
 #include "modules/Icon.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace Gdiplus {
 namespace {
@@ -28,6 +26,34 @@ Images& images()
 {
     static auto* instance = new Images;
     return *instance;
+}
+
+// Far larger than any icon, logo or screen picture: an uncompressed 32-bit picture of 4096 x 4096
+// pixels is 64 MB.
+constexpr LONGLONG kLargestPictureFile = 64ll * 1024 * 1024;
+
+using FileHandle = std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)>;
+
+// The whole file through the machine's file open, which refuses what is no file (a folder, a
+// FIFO, a device); otherwise the status GDI+ answers. May throw std::bad_alloc.
+GpStatus readPictureFile(const WCHAR* path, std::vector<uint8_t>& bytes)
+{
+    const FileHandle file(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        &CloseHandle);
+    // GDI+ answers a file it cannot open or read with InvalidParameter...
+    LARGE_INTEGER size{};
+    if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size))
+        return InvalidParameter;
+    // ... and a picture it cannot hold with OutOfMemory.
+    if (size.QuadPart > kLargestPictureFile)
+        return OutOfMemory;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size()))
+        return InvalidParameter;
+    return Ok;
 }
 
 Picture fromDecoded(win32::gdi::DecodedPicture decoded)
@@ -115,27 +141,26 @@ GpStatus WINAPI GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap)
         return InvalidParameter;
     if (!sessionOpen())
         return GdiplusNotInitialized;
-    DWORD error = 0;
-    const auto target = win32::files::resolve(path, error);
-    if (!target)
-        return InvalidParameter;
-    std::ifstream file(target->host, std::ios::binary);
-    // GDI+ answers a file it cannot open with InvalidParameter.
-    if (!file)
-        return InvalidParameter;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::optional<win32::gdi::DecodedPicture> decoded;
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
-        decoded = win32::gdi::decodeBmp(bytes);
-    else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
-        decoded = win32::gdi::decodeJpeg(bytes);
-    else
-        decoded = win32::gdi::decodePng(bytes);
-    // ... and a file it cannot decode with OutOfMemory.
-    if (!decoded)
+    // The flat API answers with a status, never an exception.
+    try {
+        std::vector<uint8_t> bytes;
+        if (const GpStatus read = readPictureFile(path, bytes); read != Ok)
+            return read;
+        std::optional<win32::gdi::DecodedPicture> decoded;
+        if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+            decoded = win32::gdi::decodeBmp(bytes);
+        else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+            decoded = win32::gdi::decodeJpeg(bytes);
+        else
+            decoded = win32::gdi::decodePng(bytes);
+        // A file it cannot decode is OutOfMemory too.
+        if (!decoded)
+            return OutOfMemory;
+        *bitmap = addPicture(fromDecoded(std::move(*decoded)));
+        return Ok;
+    } catch (const std::bad_alloc&) {
         return OutOfMemory;
-    *bitmap = addPicture(fromDecoded(std::move(*decoded)));
-    return Ok;
+    }
 }
 
 GpStatus WINAPI GdipCreateBitmapFromFileICM(const WCHAR* path, GpBitmap** bitmap)

@@ -161,6 +161,8 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         ddcci.attribute("unsupported-code"), "unsupported-code",
         {{"result-code", UnsupportedCode::ResultCode}, {"null-message", UnsupportedCode::NullMessage},
          {"no-reply", UnsupportedCode::NoReply}});
+    description.busy = parseChoice<Busy>(ddcci.attribute("busy"), "busy",
+                                         {{"no-reply", Busy::NoReply}, {"null-message", Busy::NullMessage}});
 
     if (const char* text = ddcci.attribute("colour-mode-code").value(); *text)
         description.colourModeCode = static_cast<uint8_t>(parseHex(text, 0xFF, "colour-mode-code"));

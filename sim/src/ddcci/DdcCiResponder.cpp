@@ -74,6 +74,11 @@ bool DdcCiResponder::receive(const std::vector<uint8_t>& bytes)
 {
     const uint64_t now = clock_.nowUs();
     std::lock_guard lock(mutex_);
+    if (busyWithNullMessageAt(now)) {
+        // Taken and not looked at: whatever it asked, the answer is "busy, ask again later".
+        reply_ = Reply{{}, now};
+        return true;
+    }
     if (asleepAt(now) || now < busyUntilUs_)
         return false;
     if (dropsWrite(bytes, now)) {
@@ -100,6 +105,11 @@ bool DdcCiResponder::asleepAt(uint64_t nowUs) const
     const uint64_t sinceStartMs = (nowUs - std::min(nowUs, clock_.startUs())) / 1000;
     return std::any_of(description_.asleep.begin(), description_.asleep.end(),
                        [&](const DdcCiAsleep& period) { return period.covers(sinceStartMs); });
+}
+
+bool DdcCiResponder::busyWithNullMessageAt(uint64_t nowUs) const
+{
+    return nowUs < busyUntilUs_ && description_.busy == DdcCiDescription::Busy::NullMessage && !asleepAt(nowUs);
 }
 
 bool DdcCiResponder::dropsWrite(const std::vector<uint8_t>& bytes, uint64_t nowUs)
@@ -264,6 +274,10 @@ std::optional<std::vector<uint8_t>> DdcCiResponder::transmit(size_t length)
 {
     const uint64_t now = clock_.nowUs();
     std::lock_guard lock(mutex_);
+    if (busyWithNullMessageAt(now)) {
+        reply_.reset();
+        return padded(frame({}), length);
+    }
     if (asleepAt(now) || now < busyUntilUs_ || take(faults_.noReply))
         return std::nullopt;
     if (reply_ && now < reply_->readyAtUs) {

@@ -15,8 +15,15 @@
   const dropArea = document.getElementById("appsync-drop");
   const controls = ["appsync-enabled", "appsync-restore", "appsync-restore-action", "appsync-refresh",
                     "appsync-browse", "appsync-clear-filter"].map((id) => document.getElementById(id));
+  // A program that never tells its list after a Delete has its list read again after this long.
+  const deleteAnswerMs = 5000;
   let ready = false;
   let sentArea = "";
+  // The application whose Delete waits for the program's list: its id, its name and how many
+  // rows had that name.
+  let deleting = null;
+  let deleteTimer = null;
+  let refused = null; // the name of the application the program still lists after its Delete
 
   function read(member) {
     return parse(window.external.getData("appsync." + member));
@@ -72,18 +79,54 @@
     remove.type = "button";
     remove.textContent = "Delete";
     remove.setAttribute("aria-label", "Delete " + config.appname);
-    remove.addEventListener("click", () => {
-      if (window.external.call("appsync.delete", String(config.id)) !== false) item.remove();
-      pullFilter();
-    });
+    remove.disabled = deleting !== null && deleting.id === Number(config.id);
+    remove.addEventListener("click", () => deleteApp(config));
     item.append(icon, name, action, remove);
     return item;
   }
 
-  function showConfig(config) {
+  function tellRefused(name) {
+    refused = name;
+    document.getElementById("appsync-list-answer").textContent =
+      name === null ? "" : name + " was not deleted: Monovue still lists it.";
+  }
+
+  const named = (configs, name) => configs.filter((config) => String(config.appname) === name).length;
+
+  // The program's own list decides what a Delete did: its answer is the same whether it removed
+  // the application or refused, and it removes on its own thread, telling its list once it tried.
+  // A row goes only when the program no longer lists the application.
+  function deleteApp(config) {
+    tellRefused(null);
+    const name = String(config.appname);
+    const rows = Array.from(list.querySelectorAll(".appsync-name")).filter((shown) => shown.textContent === name).length;
+    deleting = { id: Number(config.id), name, rows };
+    window.external.call("appsync.delete", String(config.id));
+    clearTimeout(deleteTimer);
+    deleteTimer = setTimeout(() => showConfig(parse(window.external.call("appsync.get_config", "")), true), deleteAnswerMs);
+    showConfig(parse(window.external.call("appsync.get_config", "")), false);
+    pullFilter();
+  }
+
+  // `told`: the list the program tells after a Delete it tried (or read again when it never did).
+  function settleDelete(configs, told) {
+    if (refused !== null && named(configs, refused) === 0) tellRefused(null);
+    if (deleting === null) return;
+    const listed = configs.some((config) => Number(config.id) === deleting.id && String(config.appname) === deleting.name);
+    // Still under its id: the program has not come to it yet.
+    if (listed && !told) return;
+    const { name, rows } = deleting;
+    deleting = null;
+    clearTimeout(deleteTimer);
+    for (const button of list.querySelectorAll("button")) button.disabled = false;
+    if (named(configs, name) >= rows) tellRefused(name);
+  }
+
+  function showConfig(config, told) {
     const configs = config && Array.isArray(config.configs) ? config.configs : [];
     list.replaceChildren(...configs.map(row));
     document.getElementById("appsync-empty").hidden = configs.length > 0;
+    settleDelete(configs, told);
   }
 
   function pullFilter() {
@@ -105,7 +148,7 @@
       fillSelect(restoreAction, values.filter((value, index) => values.indexOf(value) === index), action.value);
     }
     pullFilter();
-    showConfig(parse(window.external.call("appsync.get_config", "")));
+    showConfig(parse(window.external.call("appsync.get_config", "")), false);
   }
 
   // The drop area in the page's pixels, all zeros while the page is hidden. The layout settles
@@ -166,7 +209,7 @@
         setReady(true);
         pull();
       } else {
-        showConfig(notice);
+        showConfig(notice, true);
         pullFilter();
       }
     },

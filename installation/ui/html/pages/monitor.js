@@ -68,6 +68,22 @@
     });
   }
 
+  // A value that is not known is no place on the control: a list with no entry chosen, a
+  // slider without its thumb. Both still take a choice, which gives them a value again.
+  function showNoValue(element) {
+    if (element.tagName === "SELECT") {
+      element.selectedIndex = -1;
+    } else {
+      element.classList.add("value-unknown");
+      element.setAttribute("aria-valuetext", "value unknown");
+    }
+  }
+
+  function showHasValue(element) {
+    element.classList.remove("value-unknown");
+    element.removeAttribute("aria-valuetext");
+  }
+
   // A reading of one VCP code: the view model's reply or one of its notices.
   function show(reply) {
     const code = Number(String(reply.name).replace("ddc.vcp", ""));
@@ -88,16 +104,21 @@
     // Listed, but the monitor has not told its value (yet): no control to move.
     if (reply.value === undefined && Number(reply.answered) === 0) {
       control.element.disabled = true;
+      showNoValue(control.element);
       setText(control.name + "-value", "no answer");
       return;
     }
     if (reply.max !== undefined && control.element.type === "range") control.element.max = String(reply.max);
     // The monitor answered with a value it cannot have: the control sets it, its value is unknown.
-    if (reply.value === undefined && Number(reply.known) === 0) setText(control.name + "-value", "value unknown");
+    if (reply.value === undefined && Number(reply.known) === 0) {
+      showNoValue(control.element);
+      setText(control.name + "-value", "value unknown");
+    }
     if (reply.value !== undefined) {
       const value = Number(reply.value);
       if (document.activeElement !== control.element || control.element.tagName === "SELECT")
         control.element.value = String(value);
+      showHasValue(control.element);
       setText(control.name + "-value", valueText(code, value));
     }
   }
@@ -183,6 +204,7 @@
   for (const [code, control] of Object.entries(controls)) {
     // A slider writes while it moves and reads the monitor back once it is let go; a choice at once.
     control.element.addEventListener("input", () => {
+      showHasValue(control.element);
       setText(control.name + "-value", valueText(Number(code), Number(control.element.value)));
       if (control.element.type === "range") change(code, control.element.value, false);
     });

@@ -50,6 +50,10 @@ struct DdcCiDescription {
     // What the monitor sends when the host asks past the end of its capabilities string: the
     // standard's empty segment, or the null message as some monitors do.
     enum class CapabilitiesEnd { EmptySegment, NullMessage };
+    // How the monitor is busy after a write that takes it a while (busy-ms): it acknowledges
+    // nothing, or it takes every message and answers the null message ("busy, ask again later"),
+    // ignoring what the message asked.
+    enum class Busy { NoReply, NullMessage };
 
     std::map<uint8_t, VcpFeature> features;
     // Sent byte for byte as the Capabilities Reply, so real monitors' strings can be used.
@@ -58,6 +62,7 @@ struct DdcCiDescription {
     DdcCiTiming timing;
     EarlyRead earlyRead = EarlyRead::NoReply;
     UnsupportedCode unsupportedCode = UnsupportedCode::ResultCode;
+    Busy busy = Busy::NoReply;
     // The code the monitor's colour-mode button steps through.
     uint8_t colourModeCode = 0x14;
     // A monitor with a poor connection: every n-th reply it sends arrives with a wrong

@@ -63,6 +63,8 @@ private:
     static bool take(int& fault);
     // Whether the monitor sleeps at this machine time.
     bool asleepAt(uint64_t nowUs) const;
+    // Whether the monitor is busy at this machine time and then answers the null message.
+    bool busyWithNullMessageAt(uint64_t nowUs) const;
     // Whether a well-framed Set VCP that came now is one the monitor acknowledges and ignores,
     // as it came too soon after the previous one.
     bool dropsWrite(const std::vector<uint8_t>& bytes, uint64_t nowUs);
@@ -88,7 +90,8 @@ private:
     std::optional<uint64_t> lastWriteUs_;
     // Until then the monitor is still working on the last request and takes no other.
     uint64_t workingUntilUs_ = 0;
-    // Until then the monitor answers nothing at all (after a reset or an input switch).
+    // Until then the monitor is busy (after a reset or an input switch): it answers nothing at
+    // all, or only the null message, as its description says.
     uint64_t busyUntilUs_ = 0;
     // Codes the user changed that the host has not read through 0x52 yet.
     std::deque<uint8_t> changedCodes_;
