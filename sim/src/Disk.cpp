@@ -49,22 +49,30 @@ std::optional<WindowsPath> splitPath(std::wstring_view path)
     return result;
 }
 
+// The names of a host folder's entries, "." and ".." left out; none when it cannot be read.
+std::vector<std::string> entryNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string candidate = entry->d_name;
+        if (candidate != "." && candidate != "..")
+            names.push_back(candidate);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 // The entry of a host folder whose name equals `name` without regard to case.
 std::optional<std::string> findNoCase(const std::filesystem::path& folder, const std::wstring& name)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return std::nullopt;
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string candidate = entry->d_name;
-        if (candidate != "." && candidate != ".." && equalsNoCase(fromUtf8(candidate), name)) {
-            found = candidate;
-            break;
-        }
+    for (const std::string& candidate : entryNames(folder)) {
+        if (equalsNoCase(fromUtf8(candidate), name))
+            return candidate;
     }
-    ::closedir(dir);
-    return found;
+    return std::nullopt;
 }
 
 // The entry of a host folder whose 8.3 short name is `name` (any case); only a name with a "~"
@@ -73,16 +81,9 @@ std::optional<std::string> findByShortName(const std::filesystem::path& folder, 
 {
     if (name.find(L'~') == std::wstring::npos || !fitsShortForm(name))
         return std::nullopt;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return std::nullopt;
     std::vector<std::wstring> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string candidate = entry->d_name;
-        if (candidate != "." && candidate != "..")
-            names.push_back(fromUtf8(candidate));
-    }
-    ::closedir(dir);
+    for (const std::string& candidate : entryNames(folder))
+        names.push_back(fromUtf8(candidate));
     for (const auto& [longName, shortName] : shortNamesOf(std::move(names))) {
         if (equalsNoCase(shortName, name))
             return toUtf8(longName);
