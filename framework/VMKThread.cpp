@@ -23,8 +23,9 @@ VMKThread::VMKThread() : m_completion(std::make_shared<CompletionClock>())
 {
     InitializeCriticalSection(&m_queueLock);
     m_wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!m_wake)
-        OutputDebugStringW(L"VMK: a job thread could not create its wake event\n");
+    m_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!m_wake || !m_ended)
+        OutputDebugStringW(L"VMK: a job thread could not create its events\n");
 }
 
 VMKThread::~VMKThread()
@@ -34,6 +35,8 @@ VMKThread::~VMKThread()
     LeaveCriticalSection(&m_queueLock);
     if (m_wake)
         CloseHandle(m_wake);
+    if (m_ended)
+        CloseHandle(m_ended);
     DeleteCriticalSection(&m_queueLock);
 }
 
@@ -82,8 +85,9 @@ bool VMKThread::start()
 {
     if (isRunning())
         return true;
-    if (!m_wake)
+    if (!m_wake || !m_ended)
         return false;
+    ResetEvent(m_ended);
     EnterCriticalSection(&m_queueLock);
     m_closed = false;
     LeaveCriticalSection(&m_queueLock);
@@ -209,8 +213,16 @@ std::shared_ptr<WorkOperation> VMKThread::dequeue(OperationQueue& queue)
 
 unsigned __stdcall VMKThread::threadMain(void* self)
 {
-    static_cast<VMKThread*>(self)->run();
+    auto* thread = static_cast<VMKThread*>(self);
+    thread->run();
+    // Not reached by a terminated thread: it ends at a wait inside the routine.
+    SetEvent(thread->m_ended);
     return 0;
+}
+
+bool VMKThread::waitUntilEnded(DWORD milliseconds)
+{
+    return WaitForSingleObject(m_ended, milliseconds) == WAIT_OBJECT_0;
 }
 
 void VMKThread::run()

@@ -39,6 +39,9 @@ public:
     void clearQueues() override;
 
     virtual bool isRunning();
+    // For a thread whose stop was cut off half-way (the stopping thread was terminated): true once
+    // its routine returned, within `milliseconds`.
+    bool waitUntilEnded(DWORD milliseconds);
     // Appends the operation to `queue` (one of this thread's) and wakes the thread; false for an
     // operation without id or owner, or once the thread has stopped.
     virtual bool enqueue(const std::shared_ptr<WorkOperation>& operation, OperationQueue& queue);
@@ -69,6 +72,7 @@ protected:
     OperationQueue m_normal;                // guarded by m_queueLock
     std::shared_ptr<WorkOperation> m_current; // the operation last taken from a queue
     HANDLE m_wake;                          // manual-reset: work was queued
+    HANDLE m_ended;                         // manual-reset: the routine of the last start returned
     bool m_closed = false;                  // stopped: nothing more is queued
 
 private:

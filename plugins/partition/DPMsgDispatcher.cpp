@@ -137,10 +137,17 @@ void DPMsgDispatcher::destroy()
     m_attached = false;
     if (m_stopBegun.exchange(true)) {
         // An earlier destruction was cut off by its own thread's termination while it stopped
-        // the dispatcher's thread, which may still run: what that thread uses stays allocated,
-        // and reachable, for the rest of the process.
-        static auto* abandoned = new std::vector<std::pair<std::unique_ptr<VMKThread>, std::unique_ptr<WindowsMgr>>>;
-        abandoned->emplace_back(std::move(m_thread), std::move(m_windows));
+        // the dispatcher's thread. That thread was told to end and does so after the job it runs,
+        // which uses the plug-in and its displays: they go once this returns, so it is given the
+        // patience the cut-off stop would have given it. One that still runs after that keeps
+        // what it uses here allocated, and reachable, for the rest of the process.
+        if (m_thread->waitUntilEnded(kCutOffStopMs)) {
+            m_thread.reset();
+            m_windows.reset();
+        } else {
+            static auto* abandoned = new std::vector<std::pair<std::unique_ptr<VMKThread>, std::unique_ptr<WindowsMgr>>>;
+            abandoned->emplace_back(std::move(m_thread), std::move(m_windows));
+        }
     } else {
         m_thread->stop(kStopMs);
         m_thread.reset();

@@ -42,6 +42,8 @@ public:
     };
     // How long the destruction lets the thread end.
     static constexpr int kStopMs = 2000;
+    // How long a destruction waits for the thread whose stop an earlier one began and did not end.
+    static constexpr DWORD kCutOffStopMs = 15000;
     // How often drag start looks whether the cursor moved.
     static constexpr DWORD kCursorPollMs = 50;
 

@@ -219,6 +219,27 @@ TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcher
     CloseHandle(release);
 }
 
+TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherLetsItsJobEndBeforeThePartitionGoes)
+{
+    // A job that outlasts the window thread's clean-up (3000 ms) and its stop, then reads the
+    // partition: the shutdown, whose first destruction was cut off, waits for it to end before
+    // the plug-in stops (a plug-in freed under the job shows under AddressSanitizer).
+    PartitionStates states;
+    product_->addListener(VMK::kPluginEventKind, VMK::kPartitionPluginId, static_cast<VMK::IPluginEvent*>(&states));
+    std::optional<uint64_t> jobEndedAtMs;
+    VMK::DesktopPartitonPlugin* partition = partition_;
+    std::shared_ptr<VMK::IVMKJob> slow = std::make_shared<test::CallJob>([&jobEndedAtMs, partition] {
+        Sleep(8000);
+        (void)partition->getLayout(1);
+        jobEndedAtMs = sim::Machine::current().clock().nowMs();
+    });
+    ASSERT_TRUE(product_->runOnThread(dispatcher().thread(), &slow, nullptr, VMK::IVMKThread::kPostNormal));
+    stopProduct();
+    EXPECT_FALSE(dispatcher().exists());
+    ASSERT_TRUE(jobEndedAtMs && states.stoppingAtMs && states.stoppedAtMs);
+    EXPECT_LE(*jobEndedAtMs, *states.stoppedAtMs);
+}
+
 TEST_F(SnappingOnDefaultMachineTest, TheExitCommandEndsTheProgramThroughTheHiddenWindow)
 {
     WNDCLASSW windowClass{};
