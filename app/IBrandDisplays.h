@@ -41,7 +41,8 @@ public:
     // The active displays' records, in display order.
     virtual std::list<DisplayInfo> activeDisplays() = 0;
     // Writes VCP 0xDC of a display (0 the current one, else the n-th active display) and waits
-    // for the write; false when it could not be done.
+    // for the write; false when it could not be done or the display does not take colour modes
+    // from the program (ColourModesOpen).
     virtual bool setColourMode(int display, DWORD value) = 0;
 };
 

@@ -79,6 +79,12 @@ bool ProductBrandDisplays::setColourMode(int display, DWORD value)
     if (!displays || !ddc)
         return false;
     const DWORD target = displays->resolveDisplay(static_cast<DWORD>(display));
+    // The command may come from the shell's menu or another process, for any display.
+    if (!ColourModesOpen(ddc, static_cast<int>(target))) {
+        DebugPrint(L"[SetDisplayMode] colour mode %lu not written to display 0x%lx: %ls\n", value, target,
+                   kColourModesClosedReason);
+        return false;
+    }
     if (ddc->setVcpSync(static_cast<int>(target), kColourModeCode, static_cast<int>(value)))
         return true;
     DebugPrint(L"[SetDisplayMode] colour mode %lu not written to display 0x%lx\n", value, target);

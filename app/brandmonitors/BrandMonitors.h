@@ -3,6 +3,7 @@
 // its DDC/CI plug-in (2): which of them offer the colour mode, which are commercial models, and
 // the colour-mode write that the user interface makes on all of them at once. Without the
 // product or one of those plug-ins they find nothing and write nothing. Main thread.
+#include <ColourModeRule.h>
 #include <CommercialDisplay.h>
 
 #include <windows.h>
@@ -11,14 +12,11 @@
 
 namespace VMK {
 
-// VCP code of the colour mode (display mode) of the brand's monitors.
-constexpr int kColourModeCode = 0xDC;
-
 // Clears `displayIds`, then adds, in display order, each active brand display whose DDC/CI
 // capabilities list the colour mode; answers how many.
 int ListBrandDisplays(std::list<int>& displayIds);
-// Writes the colour mode to every active display whose application key (VCP 0xC6) in the DDC/CI
-// cache is 0x83 or 0x84, as one batch.
+// Writes the colour mode to every active display that takes colour modes from the program
+// (ColourModesOpen), as one batch.
 void SetDisplayModeAll(DWORD value);
 
 } // namespace VMK

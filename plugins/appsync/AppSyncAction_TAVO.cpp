@@ -3,7 +3,7 @@
 #include "AppSyncModeTables.h"
 #include "AppSyncStore.h"
 
-#include <AppKeyMonitor.h>
+#include <ColourModeRule.h>
 #include <ColorUtilityServices.h>
 #include <FrameworkTrace.h>
 #include <IPlugin.h>
@@ -135,7 +135,7 @@ bool AppSyncAction_TAVO::apply(int display, const std::wstring& name)
     traceInfo(L"[AppSyncAction::apply] D:%d sAction: %ls\n", display, name.c_str());
     IDdc* channel = ddc();
     std::list<int> values;
-    if (channel == nullptr || !channel->getVcpValues(display, kAppModeCode, values) || !IsAppKeyMonitor(channel, display))
+    if (!ColourModesOpen(channel, display, &values))
         return false;
     std::map<int, std::wstring> modes;
     m_currentModes.copyTo(modes);
@@ -226,10 +226,9 @@ bool AppSyncAction_TAVO::getActionValues(int display, std::list<std::wstring>& o
     if (display == 0 && m_display != nullptr)
         display = static_cast<int>(m_display->getCurrentDisplay());
     IDdc* channel = ddc();
-    if (!IsAppKeyMonitor(channel, display))
-        return false;
     std::list<int> offered;
-    channel->getVcpValues(display, kAppModeCode, offered);
+    if (!ColourModesOpen(channel, display, &offered))
+        return false;
     std::map<int, std::wstring> modes;
     m_currentModes.copyTo(modes);
     for (const auto& [value, name] : modes) {

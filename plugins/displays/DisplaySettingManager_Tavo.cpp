@@ -4,10 +4,12 @@
 #include "DisplaySettingConfirmation.h"
 #include "FeatureBalloonTexts.h"
 
+#include <ColourModeRule.h>
 #include <IDdc.h>
 
 #include <ColorUtilityServices.h>
 #include <DataEventArgs.h>
+#include <DebugPrint.h>
 #include <IExecute.h>
 #include <IPlugin.h>
 #include <IProduct.h>
@@ -30,7 +32,6 @@ namespace VMK {
 
 namespace {
 
-constexpr int kColourModeCode = 0xDC;
 constexpr int kCrosshairCode = 0xEC;
 constexpr int kScalingCode = 0x86;
 // "AppPath" is read into a buffer of 520 bytes: at most 259 characters and the terminator.
@@ -203,6 +204,14 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
     int type = 0;
     int maximum = 0;
     int current = 0;
+    // The list is every monitor's; whether this one takes colour modes is asked as it is written,
+    // and the person who pressed the keys is told why nothing changed.
+    if (code == kColourModeCode && !ColourModesOpen(ddc, display)) {
+        DebugPrint(L"[DisplaySettingManager_Tavo] no colour mode written to display 0x%x: %ls\n", display,
+                   kColourModesClosedReason);
+        showBalloon(kColourModesClosedReason);
+        return;
+    }
     // A monitor that neither reported the feature nor lists it in its capabilities lacks it.
     if (!ddc->queryVcp(display, code, type, maximum, current))
         return;
@@ -225,13 +234,17 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
 
 void DisplaySettingManager_Tavo::showChangeBalloon(int index, int oldValue, int newValue)
 {
+    std::map<int, std::wstring>& texts = m_texts[index];
+    showBalloon(texts[oldValue] + L" -> " + texts[newValue]);
+}
+
+void DisplaySettingManager_Tavo::showBalloon(const std::wstring& text)
+{
     if (product() != nullptr) {
         auto* preferences = dynamic_cast<IPreference*>(product()->getPlugin(kPreferencePluginId));
         if (preferences != nullptr && !preferences->getAppSyncMessaging())
             return;
     }
-    std::map<int, std::wstring>& texts = m_texts[index];
-    const std::wstring text = texts[oldValue] + L" -> " + texts[newValue];
     ShowTrayMessage(text.c_str());
 }
 

@@ -69,6 +69,8 @@ private:
     void cycleFeature(int feature);
     // "<old text> -> <new text>" in a tray balloon, unless the user switched messages off.
     void showChangeBalloon(int feature, int oldValue, int newValue);
+    // The text in a tray balloon, unless the user switched messages off.
+    void showBalloon(const std::wstring& text);
     void saveCycleLists();
     void readSwitches();
     void readCycleLists();

@@ -57,7 +57,20 @@ std::wstring programFile(const std::wstring& programFolder)
     return programFolder + L"\\Monovue.exe";
 }
 
-// The value's text; nothing when there is none or it is no text.
+// The text of a REG_EXPAND_SZ value as Windows runs it: its environment variables expanded.
+std::optional<std::wstring> expanded(const std::wstring& text)
+{
+    const DWORD needed = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (needed == 0)
+        return std::nullopt;
+    std::vector<wchar_t> buffer(needed, L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(text.c_str(), buffer.data(), needed);
+    if (written == 0 || written > needed)
+        return std::nullopt;
+    return std::wstring(buffer.data());
+}
+
+// The value's command as Windows runs it; nothing when there is none or it is no text.
 std::optional<std::wstring> readCommand(HKEY root)
 {
     HKEY key = nullptr;
@@ -73,25 +86,54 @@ std::optional<std::wstring> readCommand(HKEY root)
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::nullopt;
     // A value written without its terminator ends at its size all the same.
-    return std::wstring(text.data(), wcsnlen(text.data(), bytes / sizeof(wchar_t)));
+    const std::wstring command(text.data(), wcsnlen(text.data(), bytes / sizeof(wchar_t)));
+    return type == REG_EXPAND_SZ ? expanded(command) : command;
 }
 
-// Whether `command` starts with `file`, the whole of a quoted word or the unquoted text up to a
-// blank or the end; case does not matter in a Windows path.
+// The path with each name in its long form, as an existing file's is; nothing for a path that
+// names no existing file.
+std::optional<std::wstring> longForm(const std::wstring& path)
+{
+    const DWORD needed = GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return std::nullopt;
+    std::vector<wchar_t> buffer(needed, L'\0');
+    const DWORD length = GetLongPathNameW(path.c_str(), buffer.data(), needed);
+    if (length == 0 || length >= needed)
+        return std::nullopt;
+    return std::wstring(buffer.data(), length);
+}
+
+// Whether two paths name the same file: case does not matter in a Windows path, and either may
+// give a name in its 8.3 short form ("C:\PROGRA~2\...").
+bool samePath(const std::wstring& path, const std::wstring& file)
+{
+    if (_wcsicmp(path.c_str(), file.c_str()) == 0)
+        return true;
+    const std::optional<std::wstring> longPath = longForm(path);
+    if (!longPath)
+        return false;
+    const std::wstring longFile = longForm(file).value_or(file);
+    return _wcsicmp(longPath->c_str(), longFile.c_str()) == 0;
+}
+
+// Whether `command` starts `file`, as Windows reads a command: a quoted path is the file, and
+// whatever follows the closing quote, even with no blank before it, is the arguments. Unquoted,
+// a path may hold blanks: Windows tries the text up to the first blank, then up to the next, and
+// so on, as the file's path.
 bool commandStarts(std::wstring command, const std::wstring& file)
 {
     command.erase(0, command.find_first_not_of(L" \t"));
-    const bool quoted = !command.empty() && command.front() == L'"';
-    const size_t start = quoted ? 1 : 0;
-    if (command.size() < start + file.size() || _wcsnicmp(command.c_str() + start, file.c_str(), file.size()) != 0)
-        return false;
-    size_t end = start + file.size();
-    if (quoted) {
-        if (end == command.size() || command[end] != L'"')
-            return false;
-        ++end;
+    if (!command.empty() && command.front() == L'"') {
+        const size_t closing = command.find(L'"', 1);
+        return closing != std::wstring::npos && samePath(command.substr(1, closing - 1), file);
     }
-    return end == command.size() || command[end] == L' ' || command[end] == L'\t';
+    for (size_t end = command.find_first_of(L" \t");; end = command.find_first_of(L" \t", end + 1)) {
+        if (end != 0 && samePath(command.substr(0, end), file))
+            return true;
+        if (end == std::wstring::npos)
+            return false;
+    }
 }
 
 } // namespace

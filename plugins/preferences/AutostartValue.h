@@ -27,9 +27,10 @@ Refusal turnOff(const std::wstring& programFolder);
 // Whether a Run value of the program exists in `root` (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER),
 // whoever wrote it.
 bool exists(HKEY root);
-// Whether the value in `root` starts the program in `programFolder`: its command names that
-// program's file (in quotes or not, with any arguments after it), as Windows compares paths. A
-// value left from a folder the program has since left starts nothing.
+// Whether the value in `root` starts the program in `programFolder`: its command, a REG_EXPAND_SZ
+// value's with its environment variables expanded, names that program's file (in quotes or not,
+// with any arguments after it), as Windows compares paths (case aside, a name in its long or 8.3
+// short form). A value left from a folder the program has since left starts nothing.
 bool startsProgram(HKEY root, const std::wstring& programFolder);
 // Whether Windows starts the program at sign-in: a value in either key that starts it.
 bool startsWithWindows(const std::wstring& programFolder);

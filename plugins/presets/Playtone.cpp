@@ -5,6 +5,7 @@
 #include "PlaytoneFileEventArgs.h"
 #include "PlaytoneJobs.h"
 
+#include <ColourModeRule.h>
 #include <DataEventArgs.h>
 #include <DebugPrint.h>
 #include <IDdc.h>
@@ -69,15 +70,22 @@ void Playtone::attach(IPreset* presets, IDdc* ddc)
     m_ddc = ddc;
 }
 
-bool Playtone::colourModesListed()
+std::wstring Playtone::refusal()
 {
     std::list<int> values;
-    return m_ddc != nullptr && m_presets != nullptr && m_ddc->getVcpValues(0, kColorModeCode, values);
+    if (m_ddc == nullptr || m_presets == nullptr || !m_ddc->getVcpValues(0, kColorModeCode, values))
+        return L"This monitor keeps no colour-mode settings.";
+    return ColourModesOpen(m_ddc, 0) ? std::wstring() : std::wstring(kColourModesClosedReason);
+}
+
+bool Playtone::colourModesOpen()
+{
+    return m_presets != nullptr && ColourModesOpen(m_ddc, 0);
 }
 
 bool Playtone::update()
 {
-    if (!colourModesListed())
+    if (!colourModesOpen())
         return false;
     std::list<int> codes;
     for (const PlaytoneControl& control : kPlaytoneControls)
@@ -88,7 +96,7 @@ bool Playtone::update()
 
 bool Playtone::reset(int mode)
 {
-    if (!colourModesListed())
+    if (!colourModesOpen())
         return false;
     std::list<int> modes;
     if (mode != -1 && !(m_ddc->getVcpValues(0, kColorModeCode, modes) &&
@@ -104,7 +112,7 @@ bool Playtone::reset(int mode)
 
 bool Playtone::exportTo(const std::wstring& path)
 {
-    if (!colourModesListed())
+    if (!colourModesOpen())
         return false;
     m_presets->post(std::make_shared<PlaytoneExportJob>(this, path), nullptr);
     return true;
@@ -117,6 +125,9 @@ PlaytoneImport Playtone::readImport(const std::wstring& path)
         outcome.problem = L"The colour-mode settings cannot be written now.";
         return outcome;
     }
+    outcome.problem = refusal();
+    if (!outcome.problem.empty())
+        return outcome;
     pugi::xml_document document;
     std::list<PlaytoneFileValue> values;
     switch (loadXmlFile(path, document)) {
@@ -213,7 +224,9 @@ bool Playtone::importValues(int display, const std::list<int>& packed, IWorkToke
     for (int value : packed) {
         if (m_ddc == nullptr || (token != nullptr && token->getState() == IWorkToken::kStateCancelled))
             break;
-        if (m_ddc->setVcpSync(display, packedCode(value), packedValue(value)))
+        // The current display may have changed since the file was read.
+        const bool closedMode = packedCode(value) == kColorModeCode && !ColourModesOpen(m_ddc, display);
+        if (!closedMode && m_ddc->setVcpSync(display, packedCode(value), packedValue(value)))
             ++outcome.written;
         else
             ++outcome.refused;

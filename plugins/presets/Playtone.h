@@ -38,8 +38,11 @@ public:
     // The preset plug-in's thread and the DDC/CI plug-in, handed over once the plug-in starts.
     void attach(IPreset* presets, IDdc* ddc);
 
-    // Reads the fifteen controls again on the preset thread; false when the current display
-    // lists no colour modes.
+    // Why the current display's colour-mode settings are not offered: it lists no colour modes
+    // (VCP 0xDC), or does not take them from the program (ColourModesOpen); empty when they are.
+    // Every operation below is refused then.
+    virtual std::wstring refusal();
+    // Reads the fifteen controls again on the preset thread.
     virtual bool update();
     // Resets a colour mode (-1: the current one; a mode the monitor does not list: the current
     // one too).
@@ -47,7 +50,8 @@ public:
     // Saves the monitor's settings on the preset thread, which then publishes the outcome as
     // "evt.playtone.export".
     virtual bool exportTo(const std::wstring& path);
-    // Reads a settings file for an import. Only values the current display takes are kept: a
+    // Reads a settings file for an import, where the current display takes colour modes (else
+    // not readable, with the refusal). Only values the current display takes are kept: a
     // value that is not a whole number, lies outside the control's range or is not among its
     // listed values is skipped, and so is a control the display does not offer. A file that is
     // missing, cannot be read, does not parse or is no colour-mode settings file is not readable.
@@ -61,8 +65,8 @@ public:
     bool importValues(int display, const std::list<int>& packed, IWorkToken* token) override;
 
 private:
-    // The current display's capabilities list VCP 0xDC (and the DDC/CI plug-in runs).
-    bool colourModesListed();
+    // The plug-in is attached and the current display takes colour modes from the program.
+    bool colourModesOpen();
     // A data event of the preset plug-in, when there is a product to fire it.
     void publish(DataEventArgs& event);
 

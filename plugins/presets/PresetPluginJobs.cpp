@@ -3,6 +3,7 @@
 
 #include "ProgressCounter.h"
 
+#include <ColourModeRule.h>
 #include <DisplayInfo.h>
 #include <IDdc.h>
 #include <IDisplay.h>
@@ -23,6 +24,13 @@ constexpr int kBlueGainCode = 0x1A;
 bool cancelled(IWorkToken* token)
 {
     return token != nullptr && token->getState() == IWorkToken::kStateCancelled;
+}
+
+// A preset, an imported one above all, may carry a colour mode (VCP 0xDC; a monitor is sent a
+// code's low byte) for any monitor: it reaches only one that takes colour modes from the program.
+bool takesPair(IDdc* ddc, int display, int code)
+{
+    return (code & 0xFF) != kColourModeCode || ColourModesOpen(ddc, display);
 }
 
 // One entry of the multi-display table; an empty entry has display 0 and code -1.
@@ -53,7 +61,8 @@ bool PresetPlugin::applyPairs(int display, const VcpPairs& pairs, IWorkToken* to
             setProgress(token, 100);
             return false;
         }
-        m_ddc->setVcpSync(display, code, value);
+        if (takesPair(m_ddc, display, code))
+            m_ddc->setVcpSync(display, code, value);
         setProgress(token, progress.advance());
     }
     return true;
@@ -215,7 +224,7 @@ void PresetPlugin::loadPresetForDisplays(const std::list<int>& displays, const s
     ProgressCounter progress(static_cast<int>(longest), 99);
     for (size_t i = 0; i < longest && !cancelled(token) && dependenciesUsable() && m_ddc != nullptr; ++i) {
         for (const auto& row : table) {
-            if (i < row.size())
+            if (i < row.size() && takesPair(m_ddc, row[i].display, row[i].code))
                 m_ddc->setVcpSync(row[i].display, row[i].code, row[i].value);
         }
         setProgress(token, progress.advance());

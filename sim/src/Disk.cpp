@@ -2,6 +2,7 @@
 
 #include "DescribedImage.h"
 #include "HostFile.h"
+#include "ShortNames.h"
 #include "sim/ResourceFile.h"
 #include "sim/Installation.h"
 #include "sim/SystemProfile.h"
@@ -48,22 +49,46 @@ std::optional<WindowsPath> splitPath(std::wstring_view path)
     return result;
 }
 
+// The names of a host folder's entries, "." and ".." left out; none when it cannot be read.
+std::vector<std::string> entryNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string candidate = entry->d_name;
+        if (candidate != "." && candidate != "..")
+            names.push_back(candidate);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 // The entry of a host folder whose name equals `name` without regard to case.
 std::optional<std::string> findNoCase(const std::filesystem::path& folder, const std::wstring& name)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return std::nullopt;
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string candidate = entry->d_name;
-        if (candidate != "." && candidate != ".." && equalsNoCase(fromUtf8(candidate), name)) {
-            found = candidate;
-            break;
-        }
+    for (const std::string& candidate : entryNames(folder)) {
+        if (equalsNoCase(fromUtf8(candidate), name))
+            return candidate;
     }
-    ::closedir(dir);
-    return found;
+    return std::nullopt;
+}
+
+// The entry of a host folder whose 8.3 short name is `name` (any case); only a name with a "~"
+// can be one.
+std::optional<std::string> findByShortName(const std::filesystem::path& folder, const std::wstring& name)
+{
+    if (name.find(L'~') == std::wstring::npos || !fitsShortForm(name))
+        return std::nullopt;
+    std::vector<std::wstring> names;
+    for (const std::string& candidate : entryNames(folder))
+        names.push_back(fromUtf8(candidate));
+    for (const auto& [longName, shortName] : shortNamesOf(std::move(names))) {
+        if (equalsNoCase(shortName, name))
+            return toUtf8(longName);
+    }
+    return std::nullopt;
 }
 
 // The host path of a split Windows path below the disk's folder, each existing level found
@@ -86,6 +111,8 @@ std::optional<std::filesystem::path> resolveHostPath(const std::filesystem::path
                 host /= spelled;
             else if (const auto found = findNoCase(host, name))
                 host /= *found;
+            else if (const auto named = findByShortName(host, name))
+                host /= *named;
             else
                 existing = false;
         }
@@ -225,6 +252,18 @@ bool Disk::createFolders(std::wstring_view windowsPath) const
     // Each level finds an existing folder of another spelling; one walk makes the missing ones.
     const auto parts = splitPath(windowsPath);
     return parts && (parts->names.empty() || resolveHostPath(disk_, *parts, parts->names.size()));
+}
+
+std::optional<std::wstring> Disk::nameOnDisk(std::wstring_view windowsPath) const
+{
+    const auto parts = splitPath(windowsPath);
+    if (!parts || parts->names.empty())
+        return std::nullopt;
+    const auto host = resolveHostPath(disk_, *parts, 0);
+    std::error_code error;
+    if (!host || !std::filesystem::exists(std::filesystem::symlink_status(*host, error)))
+        return std::nullopt;
+    return fromUtf8(host->filename().string());
 }
 
 bool Disk::exists(std::wstring_view windowsPath) const

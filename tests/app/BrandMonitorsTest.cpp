@@ -93,18 +93,35 @@ TEST_F(BrandMonitorsTest, TheTrayMenuOffersEachBrandMonitorsFamilyOfModesWithIts
     EXPECT_EQ(seen, 1u);
 }
 
-TEST_F(BrandMonitorsTest, AColourModeCommandReachesTheMonitorItNames)
+// The shell's menu and other processes send these commands too, for any display: a monitor whose
+// application key keeps its colour modes closed is not written.
+TEST_F(BrandMonitorsTest, AColourModeCommandReachesTheMonitorItNamesWhereItsKeyOpensColourModes)
 {
     ASSERT_TRUE(waitUntil([&] { return trayMenu().size() > 4; }, 20000));
+    // The keys are taken from the DDC/CI cache only: read them into it first.
+    VMK::IDdc* ddc = VMK::productDdc();
+    ASSERT_NE(ddc, nullptr);
+    for (int display : {0x10001, 0x10002, 0x10003}) {
+        int type = 0, maximum = 0, current = 0;
+        ASSERT_TRUE(ddc->getVcpSync(display, 0xC6, type, maximum, current)) << std::hex << display;
+    }
     command((2 << 16) | 1036); // Game on the second display
     EXPECT_TRUE(reaches("commercial", 21)) << colourMode("commercial").value_or(0);
+    // Scenery, a mode the other maker's monitor lists, leaves it as it is (its application key is
+    // 0); the write after it, queued behind any it would have had, shows it had none.
+    command((3 << 16) | 1030);
     // The brand starts on its last monitor (the commercial one); the user moves to the first.
     ASSERT_EQ(VMK::productDisplays()->setCurrentDisplay(1), 0x10001u);
     command(1026); // FPS on the current display
     EXPECT_TRUE(reaches("gaming", 19)) << colourMode("gaming").value_or(0);
-    command((3 << 16) | 1040); // the other maker's monitor is a display like any other
-    EXPECT_TRUE(reaches("other", 20)) << colourMode("other").value_or(0);
+    EXPECT_EQ(colourMode("other"), 3);
     EXPECT_EQ(colourMode("commercial"), 21);
+    // Nor is it written as the current display.
+    ASSERT_EQ(VMK::productDisplays()->setCurrentDisplay(3), 0x10003u);
+    command(1030);
+    command((1 << 16) | 1025); // sRGB on the first display
+    EXPECT_TRUE(reaches("gaming", 13)) << colourMode("gaming").value_or(0);
+    EXPECT_EQ(colourMode("other"), 3);
 }
 
 TEST_F(BrandMonitorsTest, TheColourModeForAllGoesToTheMonitorsWhoseKeyOpensThem)

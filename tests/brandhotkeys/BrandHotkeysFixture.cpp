@@ -121,6 +121,9 @@ std::string brandDellMachine()
                 R"(<vcp code="DC" kind="non-continuous" max="0x14" current="0x0D" values="03 0B 0D 0E 11 12 13 14"/>
           <vcp code="EC" kind="non-continuous" max="3" current="1" values="00 01 02 03"/>
           <vcp code="86" kind="non-continuous" max="3" current="2" values="01 02 03"/>)");
+    // Its application key opens its colour modes to the program, as the brand's monitors' does.
+    replaceOnce(description, R"(<vcp code="C6" max="0xFFFF" current="0x45CC" read-only="true"/>)",
+                R"(<vcp code="C6" max="0xFF" current="0x83" read-only="true"/>)");
     // The program's own file holds the English texts.
     std::string program = R"(<disk><file path="C:\Program Files (x86)\Vellmark\TAVO Monovue\Monovue.exe">)";
     for (const auto& [id, text] : kEnglishTexts) {

@@ -48,15 +48,24 @@ std::vector<VcpWrite> FakeDdc::writes() const
     return writes_;
 }
 
+bool FakeDdc::getVcpValues(int display, int code, std::list<int>& values)
+{
+    values.clear();
+    int type = 0, maximum = 0, current = 0;
+    return queryVcp(display, code, type, maximum, current);
+}
+
 bool FakeDdc::queryVcp(int display, int code, int& type, int& maximum, int& current)
 {
+    constexpr int kApplicationKey = 0xC6;
+    constexpr int kBrandKey = 0x83;
     std::lock_guard lock(mutex_);
     const auto found = values_.find({display, code});
-    if (!running() || found == values_.end())
+    if (!running() || (found == values_.end() && code != kApplicationKey))
         return false;
     type = 0;
     maximum = 0xFFFF;
-    current = found->second;
+    current = found == values_.end() ? kBrandKey : found->second;
     return true;
 }
 

@@ -37,6 +37,9 @@ public:
     int value(int display, int code) const;
     std::vector<VcpWrite> writes() const;
 
+    // A code the monitor has a value of is listed; the application key (VCP C6) of a monitor
+    // the test gave none is the brand's 0x83, which opens its colour modes to the program.
+    bool getVcpValues(int display, int code, std::list<int>& values) override;
     bool queryVcp(int display, int code, int& type, int& maximum, int& current) override;
     bool setVcpSync(int display, int code, int value) override;
     bool setVcp(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>* token) override;

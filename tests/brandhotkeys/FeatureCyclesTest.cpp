@@ -90,6 +90,31 @@ TEST_F(FeatureCyclesTest, TheCrosshairAnnouncesOnAndOffUnderTheDdcPluginsId)
     EXPECT_EQ(balloonTexts(), (std::vector<std::wstring>{L"Green Dial -> Off", L"Off -> Green Dial"}));
 }
 
+// The colour-mode list serves every monitor: one whose application key keeps its colour modes
+// closed is not written when the keys are pressed on it, and the balloon says why; its other
+// features still cycle.
+TEST_F(FeatureCyclesTest, AMonitorThatKeepsItsColourModesClosedIsNotWrittenAndTheBalloonSaysWhy)
+{
+    store(L"colorModeSwitch", L"13,17");
+    store(L"crosshairSwitch", L"0,2");
+    start();
+    const int display = static_cast<int>(currentDisplay());
+    fakeDdc().setValue(display, 0xDC, 13);
+    fakeDdc().setValue(display, 0xEC, 0);
+    for (int key : {0, 130}) {
+        fakeDdc().setValue(display, 0xC6, key);
+        press(kCtrlAlt, 'C');
+    }
+    EXPECT_EQ(lastWrite(0xDC), -1);
+    press(kCtrlAlt, 'P');
+    EXPECT_EQ(lastWrite(0xEC), 2);
+    fakeDdc().setValue(display, 0xC6, 132);
+    press(kCtrlAlt, 'C');
+    EXPECT_EQ(lastWrite(0xDC), 17);
+    const std::wstring closed = L"This monitor does not take colour modes from Monovue.";
+    EXPECT_EQ(balloonTexts(), (std::vector<std::wstring>{closed, closed, L"Off -> Green Dial", L"sRGB -> Racing"}));
+}
+
 TEST_F(FeatureCyclesTest, AWriteTheMonitorIgnoresShowsNoBalloonAndAnnouncesNothing)
 {
     store(L"crosshairSwitch", L"1,0");

@@ -33,8 +33,8 @@ class RealMonitorTest : public BrandHotkeysTest {
 protected:
     RealMonitorTest() : BrandHotkeysTest(Ddc::Real) {}
 
-    // Starts with the colour-mode list and reads the monitor's colour mode into the plug-in's
-    // cache, as the brand plug-in's updates do.
+    // Starts with the colour-mode list and reads the monitor's application key and colour mode
+    // into the plug-in's cache, as the brand plug-in's enumeration and updates do.
     void startWithColourModes(const std::wstring& list)
     {
         store(L"colorModeSwitch", list);
@@ -44,6 +44,8 @@ protected:
         dell = static_cast<int>(currentDisplay());
         ASSERT_EQ(dell, static_cast<int>(displayNamed(L"DELL S2817Q")));
         int type = 0, maximum = 0, current = 0;
+        ASSERT_TRUE(ddc->getVcpSync(dell, 0xC6, type, maximum, current));
+        ASSERT_EQ(current, 0x83);
         ASSERT_TRUE(ddc->getVcpSync(dell, 0xDC, type, maximum, current));
         ASSERT_EQ(current, 13);
     }

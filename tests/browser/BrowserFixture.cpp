@@ -5,9 +5,11 @@
 
 #include <IPlugin.h>
 #include <ProductBuilders.h>
+#include <ProgramWindows.h>
 
 #include <sim/ddcci/DdcCiMonitors.h>
 
+#include <shellapi.h>
 #include <unistd.h>
 
 namespace test {
@@ -17,8 +19,10 @@ BrowserTest::~BrowserTest()
     dialog_.reset();
     if (hiddenWindow_)
         hiddenWindow_->setProduct(nullptr);
+    if (hiddenWindow_ && VMK::g_hiddenWindow.load() == hiddenWindow_->window())
+        VMK::g_hiddenWindow = nullptr;
     if (product_)
-        product_->stop();
+        onProductsThread([this] { product_->stop(); });
     product_.reset();
     if (!browserProfile_.empty())
         std::filesystem::remove_all(browserProfile_);
@@ -49,12 +53,35 @@ void BrowserTest::withHiddenWindow()
     app_ = std::make_unique<StandInApp>(hiddenWindow_->window());
 }
 
+void BrowserTest::onProductsThread(const std::function<void()>& work)
+{
+    if (hiddenWindow_)
+        hiddenWindow_->run(work);
+    else
+        work();
+}
+
+void BrowserTest::withTrayIcon()
+{
+    ASSERT_TRUE(hiddenWindow_);
+    hiddenWindow_->run([this] {
+        NOTIFYICONDATAW icon{};
+        icon.cbSize = sizeof(icon);
+        icon.hWnd = hiddenWindow_->window();
+        icon.uID = 128;
+        icon.uFlags = NIF_TIP;
+        wcscpy_s(icon.szTip, std::size(icon.szTip), L"TAVO Monovue");
+        Shell_NotifyIconW(NIM_ADD, &icon);
+    });
+    VMK::g_hiddenWindow = hiddenWindow_->window();
+}
+
 void BrowserTest::startProduct(VMK::ProductBuilders builders)
 {
     product_ = std::make_unique<VMK::Product>(app_.get(), nullptr, std::move(builders));
     if (hiddenWindow_)
         hiddenWindow_->setProduct(product_.get());
-    product_->start();
+    onProductsThread([this] { product_->start(); });
     VMK::IPlugin* ddc = product_->getPlugin(VMK::kDdcPluginId);
     ASSERT_NE(ddc, nullptr);
     ASSERT_TRUE(waitUntil([ddc] { return ddc->getState() == VMK::kPluginRunning; }));

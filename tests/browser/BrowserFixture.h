@@ -37,6 +37,10 @@ protected:
     // program runs it: the product's timers (the HDR watch's ticks), display changes and hotkeys
     // reach it there. Called before the product starts.
     void withHiddenWindow();
+    // The stand-in hidden window also holds the program's tray icon and is named the program's
+    // hidden window, so that the balloons the product shows reach the machine's notification
+    // area. After withHiddenWindow.
+    void withTrayIcon();
     // Starts the product and waits until the DDC/CI plug-in has enumerated.
     void startProduct(VMK::ProductBuilders builders = VMK::productBuilders());
     // The main dialog over the installed page shell (or the dialog given), made; its page has
@@ -71,6 +75,10 @@ protected:
     browser::BrowserPage& page() { return static_cast<browser::BrowserPage&>(*dialog_->view()); }
 
 private:
+    // Runs `work` on the hidden window's thread, where the program starts and stops its product
+    // (its hotkeys belong to that window's thread), or on the test's own without one.
+    void onProductsThread(const std::function<void()>& work);
+
     // Before the product, so that they outlive it.
     std::unique_ptr<StandInHiddenWindow> hiddenWindow_;
     std::unique_ptr<StandInApp> app_;

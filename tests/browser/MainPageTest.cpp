@@ -337,16 +337,12 @@ TEST_F(MainPageTest, TheSettingsPagesChangeTheWindowTheMouseTheDellAndLeaveTheCo
         return test::sourceSettingsOf(machine(), "dell-s2817q").orientation == sim::Orientation::Portrait;
     }));
 
-    // Colour-mode settings: the DELL keeps colour modes; Export with the dialog answered.
+    // Colour-mode settings: the DELL lists colour modes but keeps them closed to the program, and
+    // the page says so in place of its controls.
     ASSERT_TRUE(showPage("colourmodes"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('playtone-controls').hidden"));
-    const std::wstring file = L"C:\\Users\\User\\Documents\\dell.txml";
-    machine().component<sim::FileDialogs>().answerNext(file);
-    chromium().evaluate("document.getElementById('playtone-export').click()");
-    EXPECT_TRUE(waitUntil([&] {
-        pump();
-        return test::fileText(file).find("</") != std::string::npos;
-    }));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-controls').hidden && "
+                                   "document.getElementById('playtone-unsupported').textContent === "
+                                   "'This monitor does not take colour modes from Monovue.'"));
     savePicture("main-page-colour-modes.png");
 }
 

@@ -1,7 +1,8 @@
 // The Monitor page's controls in headless Chromium, driven by a person's clicks and keys and
 // checked on the simulated machine: a monitor without DDC/CI set through its gamma ramp, a
-// monitor that wakes with DDC/CI, presets with progress and cancel, factory settings, and the
-// brand's colour modes chosen by name with one table of names on three pages.
+// monitor that wakes with DDC/CI, presets with progress and cancel, factory settings, the
+// brand's colour modes chosen by name with one table of names on three pages, and monitors that
+// keep their colour modes closed to every path that would write one.
 #include "BrowserFixture.h"
 #include "HeadlessChromium.h"
 #include "support/BrandDesk.h"
@@ -16,9 +17,12 @@
 #include <IDisplay.h>
 #include <IStorage.h>
 
+#include <sim/Desktop.h>
 #include <sim/Displays.h>
 #include <sim/FileDialogs.h>
 #include <sim/MessageBoxes.h>
+#include <sim/NotificationArea.h>
+#include <sim/Text.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/ddcci/DdcCiResponder.h>
 
@@ -158,6 +162,19 @@ protected:
                 values.push_back(bytes[4] << 8 | bytes[5]);
         }
         return values;
+    }
+    // The Colour-mode settings page, shown: the program's reason in place of its controls, none
+    // of which is on screen.
+    void expectNoColourModeSettings(const std::string& reason)
+    {
+        showPage("colourmodes");
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-unsupported').checkVisibility() && "
+                                       "document.getElementById('playtone-unsupported').textContent === " +
+                                       nlohmann::json(reason).dump()))
+            << text("page-colourmodes");
+        EXPECT_EQ(chromium().evaluate("['playtone-reset', 'playtone-import', 'playtone-export', 'playtone-refresh']"
+                                      ".some(id => document.getElementById(id).checkVisibility())"),
+                  false);
     }
     VMK::IDdc& ddc() { return *dynamic_cast<VMK::IDdc*>(product().getPlugin(VMK::kDdcPluginId)); }
     VMK::IDisplay& displays() { return *dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId)); }
@@ -469,6 +486,63 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
         << chromium().evaluate("document.body.innerText").dump();
 }
 
+constexpr const char* kColourModesClosed = "This monitor does not take colour modes from Monovue.";
+
+// The default machine with the program's hidden window and tray icon, where its hotkeys arrive and
+// its balloons show.
+class ClosedColourModesTest : public MonitorControlsTest {
+protected:
+    ClosedColourModesTest()
+    {
+        withHiddenWindow();
+        withTrayIcon();
+    }
+    // Whether the tray has shown a balloon with `text`.
+    bool balloonSays(const std::string& text)
+    {
+        for (const sim::Balloon& balloon : machine().component<sim::NotificationArea>().balloons())
+            if (balloon.text == sim::fromUtf8(text))
+                return true;
+        return false;
+    }
+};
+
+// The DELL lists colour modes but its application key keeps them closed: the Colour-mode settings
+// page offers nothing and says why, a mode it lists put in the hotkey's cycle is not written when
+// the hotkey is pressed (a balloon says why), and a batch write or a reset sent through the bridge
+// is refused and told.
+TEST_F(ClosedColourModesTest, TheDellsClosedColourModesAreOfferedNowhereAndWrittenByNoPath)
+{
+    OPEN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent.includes('DELL')"))
+        << text("monitor-name");
+    expectNoColourModeSettings(kColourModesClosed);
+
+    // A mode the DELL lists, taken into the colour-mode hotkey's cycle on the Hotkeys page, which
+    // serves every monitor; pressed while the DELL is the current one, it writes nothing.
+    showPage("hotkeys");
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('hotkeys-enabled').disabled"));
+    if (chromium().evaluate("document.getElementById('hotkeys-enabled').checked") != true)
+        click("hotkeys-enabled");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-enabled').checked"));
+    type("hotkey-value-colormode", "2");
+    click("hotkey-add-colormode");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkey-list-colormode').textContent.includes('2')"))
+        << text("hotkey-list-colormode");
+    EXPECT_TRUE(machine().component<sim::Desktop>().pressHotkey(MOD_CONTROL | MOD_ALT, 'C'));
+    EXPECT_TRUE(machineShows([&] { return balloonSays(kColourModesClosed); }));
+
+    // Sent through the bridge anyway (an older page, a script): refused, and the status line says why.
+    chromium().evaluate("window.external.call('ddc.batch_set', '220,2,1')");
+    EXPECT_TRUE(waitForText("status", std::string("Colour mode was not changed: ") + kColourModesClosed))
+        << text("status");
+    chromium().evaluate("window.external.setData('display.reset_colormode', '3')");
+    EXPECT_TRUE(waitForText("status", std::string("display.reset_colormode was not changed: ") + kColourModesClosed))
+        << text("status");
+    chromium().evaluate("window.external.call('playtone.reset', '')");
+    EXPECT_TRUE(writesOf(kDellResponder, 0xDC).empty());
+}
+
 // Monitors whose firmware answers what they cannot hold (the shipped slow-monitors machine).
 class SlowMonitorsControlsTest : public MonitorControlsTest {
 protected:
@@ -591,6 +665,45 @@ TEST_F(BrandColourModesTest, AColourModeIsChosenByNameAndEveryPageNamesItAlike)
         << text("status");
     EXPECT_EQ(vcpOf("other", 0xDC), 3);
     EXPECT_TRUE(writesOf("other", 0xDC).empty());
+}
+
+// The 27G1G4 is the brand's, but its application key (0) keeps its colour modes closed: the
+// Colour-mode settings page offers no reset, import or export there and says why; an import or a
+// reset asked for anyway is refused and names the reason; a batch write of a mode reaches the
+// monitors that open their modes and not it.
+TEST_F(BrandColourModesTest, TheColourModeSettingsOfAMonitorThatKeepsItsModesClosedOfferNothingAndWriteNothing)
+{
+    OPEN_PAGE();
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('monitor-colour-mode-row').hidden"));
+    pressOn("monitor-current", "ArrowDown", 0x28);
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent.includes('27G1G4')"))
+        << text("monitor-name");
+    expectNoColourModeSettings(kColourModesClosed);
+
+    // An import asked for through the bridge: its dialog shows, and nothing is written.
+    const std::wstring file = L"C:\\Users\\User\\Documents\\modes.txml";
+    ASSERT_TRUE(writeFileText(file, "<Playtone><PlaytoneMode key=\"220\" value=\"11\"/></Playtone>"));
+    machine().component<sim::FileDialogs>().answerNext(file);
+    chromium().evaluate("window.external.call('playtone.import', '')");
+    EXPECT_TRUE(waitForText("playtone-answer", std::string("Nothing was imported: ") + kColourModesClosed))
+        << text("playtone-answer");
+    chromium().evaluate("window.external.call('playtone.reset', '')");
+
+    // A batch write to every monitor that lists colour modes reaches the two that open them.
+    const nlohmann::json listing = chromium().evaluate("window.external.getData('ddc.batch220')");
+    ASSERT_TRUE(listing.is_string());
+    const nlohmann::json indexes = nlohmann::json::parse(listing.get<std::string>())["values"];
+    ASSERT_EQ(indexes.size(), 3u) << listing;
+    std::string arguments = "220,11";
+    for (const auto& index : indexes)
+        arguments += "," + index.get<std::string>();
+    chromium().evaluate("window.external.call('ddc.batch_set', " + nlohmann::json(arguments).dump() + ")");
+    EXPECT_TRUE(machineShows([&] { return vcpOf("gaming", 0xDC) == 11 && vcpOf("commercial", 0xDC) == 11; }))
+        << vcpOf("gaming", 0xDC) << " " << vcpOf("commercial", 0xDC);
+    EXPECT_TRUE(waitForText("status", std::string("Colour mode was not changed: ") + kColourModesClosed))
+        << text("status");
+    EXPECT_TRUE(writesOf("other", 0xDC).empty());
+    EXPECT_EQ(vcpOf("other", 0xDC), 3);
 }
 
 } // namespace

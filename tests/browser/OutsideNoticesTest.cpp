@@ -136,29 +136,13 @@ TEST_F(OutsideNoticesTest, TheProgramsFactsAndItsPlugInsWordsReadAsTheyShould)
     EXPECT_EQ(reads("#monitor-route"), "<not shown>");
     EXPECT_EQ(reads("#monitor-save-failed"), "<not shown>");
 
-    // The colour-mode settings' file outcomes, as the plug-in tells them once its work ends: an
-    // export and an import that went well, then an import the monitor took only part of and an
-    // export that could not be written.
+    // The colour-mode settings: the DELL keeps its colour modes closed, and the page says so in
+    // place of its controls; an export's end the plug-in tells still shows beneath.
     ASSERT_TRUE(showPage("colourmodes"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('playtone-controls').hidden"));
-    auto& dialogs = machine().component<sim::FileDialogs>();
+    EXPECT_TRUE(showsText("#playtone-unsupported", "This monitor does not take colour modes from Monovue."))
+        << reads("#playtone-unsupported");
+    EXPECT_EQ(reads("#playtone-controls"), "<not shown>");
     const std::wstring file = L"C:\\Users\\User\\Documents\\dell.txml";
-    dialogs.answerNext(file);
-    chromium().click("#playtone-export");
-    EXPECT_TRUE(showsText("#playtone-answer", "The settings were exported to C:\\Users\\User\\Documents\\dell.txml."))
-        << reads("#playtone-answer");
-    dialogs.answerNext(file);
-    chromium().click("#playtone-import");
-    EXPECT_TRUE(showsText("#playtone-answer",
-                          "The settings of C:\\Users\\User\\Documents\\dell.txml were written to the monitor."))
-        << reads("#playtone-answer");
-    VMK::PlaytoneFileEventArgs partly(VMK::PlaytoneFileEventArgs::kImportKey);
-    partly.written = 11;
-    partly.refused = 2;
-    fire(VMK::kPresetPluginId, partly);
-    EXPECT_TRUE(showsText("#playtone-answer",
-                          "The monitor did not take 2 of the settings of C:\\Users\\User\\Documents\\dell.txml."))
-        << reads("#playtone-answer");
     VMK::PlaytoneFileEventArgs unwritten(VMK::PlaytoneFileEventArgs::kExportKey);
     unwritten.path = file;
     unwritten.reason = L"C:\\Users\\User\\Documents\\dell.txml could not be written: access is denied.";
@@ -348,6 +332,36 @@ TEST_F(OutsideNoticesOnTheBrandDeskTest, HdrSwitchedInWindowsShowsOnTheDisplayPa
     EXPECT_TRUE(showsText("#display-hdr", "On")) << reads("#display-hdr");
     displays.setHdr(L"gaming", false);
     EXPECT_TRUE(showsText("#display-hdr", "Off")) << reads("#display-hdr");
+    EXPECT_EQ(problems(), "");
+}
+
+// The colour-mode settings' file outcomes on a monitor that takes colour modes from the program
+// (the brand's commercial one, current at start), as the plug-in tells them once its work ends:
+// an export and an import that went well, then an import the monitor took only part of.
+TEST_F(OutsideNoticesOnTheBrandDeskTest, TheColourModeSettingsFileOutcomesReadAsTheyShould)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("colourmodes"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('playtone-controls').hidden"))
+        << reads("#playtone-unsupported");
+    auto& dialogs = machine().component<sim::FileDialogs>();
+    const std::wstring file = L"C:\\Users\\User\\Documents\\modes.txml";
+    dialogs.answerNext(file);
+    chromium().click("#playtone-export");
+    EXPECT_TRUE(showsText("#playtone-answer", "The settings were exported to C:\\Users\\User\\Documents\\modes.txml."))
+        << reads("#playtone-answer");
+    dialogs.answerNext(file);
+    chromium().click("#playtone-import");
+    EXPECT_TRUE(showsText("#playtone-answer",
+                          "The settings of C:\\Users\\User\\Documents\\modes.txml were written to the monitor."))
+        << reads("#playtone-answer");
+    VMK::PlaytoneFileEventArgs partly(VMK::PlaytoneFileEventArgs::kImportKey);
+    partly.written = 11;
+    partly.refused = 2;
+    fire(VMK::kPresetPluginId, partly);
+    EXPECT_TRUE(showsText("#playtone-answer",
+                          "The monitor did not take 2 of the settings of C:\\Users\\User\\Documents\\modes.txml."))
+        << reads("#playtone-answer");
     EXPECT_EQ(problems(), "");
 }
 

@@ -1,6 +1,7 @@
 // The Colour profiles page used as a person uses it, on the default machine: the mode chosen
 // with the keyboard, each of the six sliders moved by its arrow keys, the colour temperature
-// typed, a profile saved, used, exported, deleted and imported with real clicks, and the resets
+// typed, a profile saved, used, exported (asked first over an existing file, kept on "No"),
+// deleted and imported with real clicks, and the resets
 // of one mode and of all, each followed into the profiles the registry keeps.
 #include "PageControls.h"
 
@@ -9,6 +10,7 @@
 #include <ProductKey.h>
 
 #include <sim/FileDialogs.h>
+#include <sim/MessageBoxes.h>
 
 #include <optional>
 
@@ -107,9 +109,22 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
     chromium().click("#profile-select");
     EXPECT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 1; }));
 
-    // Exported, deleted, and imported back, each with a click.
+    // Exported over a note of the user's of that name: the dialog asks, and "No" keeps the note.
     const std::wstring file = L"C:\\Users\\User\\Documents\\evening.profile";
+    ASSERT_TRUE(writeFileText(file, "the user's own note"));
+    auto& boxes = machine().component<sim::MessageBoxes>();
     machine().component<sim::FileDialogs>().answerNext(L"C:\\Users\\User\\Documents\\evening");
+    boxes.answerNext(IDNO);
+    machine().component<sim::FileDialogs>().cancelNext();
+    chromium().click("#profile-export");
+    EXPECT_TRUE(settles([&] { return !boxes.shown().empty() && machine().component<sim::FileDialogs>().openDialogs().empty(); }));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, L"evening.profile already exists.\nDo you want to replace it?");
+    EXPECT_EQ(fileText(file), "the user's own note");
+
+    // Exported with "Yes", deleted, and imported back, each with a click.
+    machine().component<sim::FileDialogs>().answerNext(L"C:\\Users\\User\\Documents\\evening");
+    boxes.answerNext(IDYES);
     chromium().click("#profile-export");
     EXPECT_TRUE(settles([&] { return fileText(file).find("<name>Evening</name>") != std::string::npos; }));
     EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent.includes('exported')"));

@@ -108,6 +108,60 @@ TEST_F(FilesTest, FullPathNames)
     EXPECT_EQ(GetLastError(), DWORD{ERROR_BAD_NETPATH});
 }
 
+// A name that does not fit the 8.3 form also answers to the short name NTFS gives it: six of its
+// characters, "~" and a number in the order the names were made, up to four of them, and three of
+// its extension. GetLongPathNameW turns short names back into long ones and keeps the rest.
+TEST_F(FilesTest, NamesBeyondTheEightThreeFormAnswerToTheirShortNamesToo)
+{
+    const std::wstring folder = L"C:\\ProgramData\\Vellmark\\Short";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    for (const wchar_t* name : {L"\\Colour Sets (older)", L"\\Colour Settings"})
+        ASSERT_TRUE(CreateDirectoryW((folder + name).c_str(), nullptr));
+    for (const wchar_t* name : {L"\\Colour Settings\\Long name.profile", L"\\.profile", L"\\a+b=c.config.txt",
+                                L"\\Notes.txt", L"\\Report 1.txt", L"\\Report 2.txt", L"\\Report 3.txt",
+                                L"\\Report 4.txt", L"\\Report 5.txt"})
+        ASSERT_TRUE(writeText((folder + name).c_str(), "x"));
+    const auto longPath = [](const wchar_t* path) {
+        wchar_t buffer[MAX_PATH] = {};
+        const DWORD length = GetLongPathNameW(path, buffer, MAX_PATH);
+        return length == 0 || length >= MAX_PATH ? std::wstring(L"<error ") + std::to_wstring(GetLastError()) + L">"
+                                                 : std::wstring(buffer, length);
+    };
+    const struct {
+        const wchar_t* given;
+        std::wstring expected;
+    } cases[] = {
+        {L"C:\\PROGRA~3\\Vellmark\\Short\\COLOUR~2\\LONGNA~1.PRO",
+         folder + L"\\Colour Settings\\Long name.profile"},
+        {L"c:\\progra~3\\VELLMARK\\short\\colour~1", L"c:\\ProgramData\\VELLMARK\\short\\Colour Sets (older)"},
+        {L"C:\\PROGRA~1", L"C:\\Program Files"},
+        {L"C:\\PROGRA~2\\", L"C:\\Program Files (x86)\\"},
+        {L"C:/PROGRA~3/Vellmark/Short/PROFIL~1", L"C:/ProgramData/Vellmark/Short/.profile"},
+        {L"\\\\?\\C:\\PROGRA~3\\Vellmark\\Short\\A_B_CC~1.TXT", L"\\\\?\\" + folder + L"\\a+b=c.config.txt"},
+        {L"C:\\PROGRA~3\\Vellmark\\Short\\REPORT~4.TXT", folder + L"\\Report 4.txt"},
+        {L"C:\\PROGRA~3\\Vellmark\\Short\\Notes.txt", folder + L"\\Notes.txt"},
+        // A fifth name of the same start takes another form; a name that fits has no short one.
+        {L"C:\\PROGRA~3\\Vellmark\\Short\\REPORT~5.TXT", L"<error 2>"},
+        {L"C:\\PROGRA~3\\Vellmark\\Short\\NOTES~1.TXT", L"<error 2>"},
+        {L"C:\\PROGRA~3\\Vellmark\\Short\\COLOUR~3", L"<error 2>"},
+        {L"C:\\PROGRA~9\\Vellmark", L"<error 3>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.given);
+        EXPECT_EQ(longPath(c.given), c.expected);
+    }
+    ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\PROGRA~3\\VELLMARK\\SHORT\\COLOUR~2"));
+    EXPECT_EQ(longPath(L"..\\COLOUR~1"), L"..\\Colour Sets (older)");
+    EXPECT_EQ(longPath(L"COLOUR~1"), L"<error 2>") << "no such name in this folder";
+    wchar_t small[4] = {};
+    EXPECT_EQ(GetLongPathNameW(L"LONGNA~1.PRO", small, 4), wcslen(L"Long name.profile") + 1);
+
+    // Files are reached, and made, through short names.
+    EXPECT_EQ(readText(L"C:\\PROGRA~3\\Vellmark\\Short\\COLOUR~2\\LONGNA~1.PRO"), "x");
+    ASSERT_TRUE(writeText(L"C:\\PROGRA~3\\Vellmark\\Short\\COLOUR~1\\new.txt", "made"));
+    EXPECT_EQ(readText((folder + L"\\Colour Sets (older)\\new.txt").c_str()), "made");
+}
+
 TEST_F(FilesTest, ShareModesBetweenHandles)
 {
     const wchar_t* path = L"C:\\ProgramData\\Vellmark\\log.txt";

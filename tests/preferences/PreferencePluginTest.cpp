@@ -177,28 +177,47 @@ TEST_F(Preferences, StartWithWindowsIsOnExactlyWhileARunValueStartsTheProgram)
     }
 }
 
-// A Run value starts the program when its command names the program's own file, however it is
-// written; any other file, in another folder or by a longer name, starts something else.
+// A Run value starts the program when its command names the program's own file, however Windows
+// reads it: quoted or not, its arguments right after the closing quote, a REG_EXPAND_SZ value's
+// variables expanded, folders in their 8.3 short form. Any other file, in another folder or by a
+// longer name, starts something else.
 TEST_F(Preferences, ARunValueCountsOnlyWhenItNamesTheProgramsOwnFile)
 {
     const struct {
         const wchar_t* command;
+        DWORD type;
         bool starts;
     } cases[] = {
-        {kCommand, true},
-        {L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe startup_folder", true},
-        {L"\"C:\\PROGRAM FILES (X86)\\Vellmark\\TAVO Monovue\\monovue.exe\"", true},
-        {kStaleCommand, false},
-        {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe.old\" startup_folder", false},
-        {L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe2", false},
-        {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe", false},
-        {L"", false},
+        {kCommand, REG_SZ, true},
+        {L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe startup_folder", REG_SZ, true},
+        {L"\"C:\\PROGRAM FILES (X86)\\Vellmark\\TAVO Monovue\\monovue.exe\"", REG_SZ, true},
+        {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe\"startup_folder", REG_SZ, true},
+        {L"\"%ProgramFiles(x86)%\\Vellmark\\TAVO Monovue\\Monovue.exe\" startup_folder", REG_EXPAND_SZ, true},
+        {L"%SystemDrive%\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe", REG_EXPAND_SZ, true},
+        {L"\"%ProgramFiles(x86)%\\Vellmark\\TAVO Monovue\\Monovue.exe\" startup_folder", REG_SZ, false},
+        {L"C:\\PROGRA~2\\Vellmark\\TAVOMO~1\\Monovue.exe startup_folder", REG_SZ, true},
+        {L"\"c:\\progra~2\\vellmark\\tavomo~1\\MONOVUE.EXE\" startup_folder", REG_SZ, true},
+        {L"C:\\PROGRA~1\\Vellmark\\TAVOMO~1\\Monovue.exe startup_folder", REG_SZ, false},
+        {L"C:\\PROGRA~2\\Vellmark\\TAVOMO~2\\Monovue.exe", REG_SZ, false},
+        // Unquoted, a short name before a long one that holds a blank.
+        {L"C:\\PROGRA~2\\Vellmark\\TAVO Monovue\\Monovue.exe startup_folder", REG_SZ, true},
+        {L"C:\\PROGRA~2\\Vellmark\\TAVO Monovue\\Monovue.exe.old startup_folder", REG_SZ, false},
+        {kStaleCommand, REG_SZ, false},
+        {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe.old\" startup_folder", REG_SZ, false},
+        {L"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe2", REG_SZ, false},
+        {L"\"C:\\Program Files (x86)\\Vellmark\\TAVO Monovue\\Monovue.exe", REG_SZ, false},
+        {L"", REG_SZ, false},
     };
+    // The program's file, and a copy in the folder whose short name comes first.
+    const sim::Disk& disk = machine().component<sim::Disk>();
+    ASSERT_TRUE(disk.writeFile(std::wstring(kProgramFolder) + L"\\Monovue.exe", {'M', 'Z'}));
+    ASSERT_TRUE(disk.writeFile(L"C:\\Program Files\\Vellmark\\TAVO Monovue\\Monovue.exe", {'M', 'Z'}));
     setUserValue(L"run_at_startup", L"0");
     VMK::PreferencePlugin& preferences = start();
     for (const auto& entry : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(entry.command, entry.command + wcslen(entry.command)));
-        putRunValue(HKEY_CURRENT_USER, entry.command);
+        SCOPED_TRACE(testing::Message() << std::string(entry.command, entry.command + wcslen(entry.command))
+                                        << (entry.type == REG_EXPAND_SZ ? " (REG_EXPAND_SZ)" : ""));
+        putRunValue(HKEY_CURRENT_USER, entry.command, entry.type);
         EXPECT_EQ(preferences.getRunAtStartup(), entry.starts);
     }
 }

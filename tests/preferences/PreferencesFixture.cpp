@@ -49,12 +49,14 @@ std::optional<std::wstring> PreferencesTest::runValue(HKEY hive)
     return registryText(hive, kRunKey, L"TAVO Monovue");
 }
 
-void PreferencesTest::putRunValue(HKEY hive, const wchar_t* command)
+void PreferencesTest::putRunValue(HKEY hive, const wchar_t* command, DWORD type)
 {
     const bool wasElevated = machine().component<sim::SystemProfile>().elevated();
     setElevated(true);
     if (command != nullptr) {
-        writeRegistryText(hive, kRunKey, L"TAVO Monovue", command);
+        const auto* bytes = reinterpret_cast<const BYTE*>(command);
+        writeRegistryValue(hive, kRunKey, L"TAVO Monovue", type,
+                           std::vector<BYTE>(bytes, bytes + (wcslen(command) + 1) * sizeof(WCHAR)));
     } else {
         HKEY key = nullptr;
         if (RegOpenKeyExW(hive, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {

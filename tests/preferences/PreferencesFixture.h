@@ -45,8 +45,9 @@ protected:
     static void setUserValue(const wchar_t* name, const std::wstring& value);
     // The program's value under the Run key of `hive` (the machine's by default); nullopt when absent.
     static std::optional<std::wstring> runValue(HKEY hive = HKEY_LOCAL_MACHINE);
-    // A Run value as an installer (for the machine) or another program left it; null: none.
-    void putRunValue(HKEY hive, const wchar_t* command);
+    // A Run value as an installer (for the machine) or another program left it, a REG_SZ or a
+    // REG_EXPAND_SZ; null: none.
+    void putRunValue(HKEY hive, const wchar_t* command, DWORD type = REG_SZ);
     void setElevated(bool elevated);
 
     SettingsProduct product;

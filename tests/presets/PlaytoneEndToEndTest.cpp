@@ -1,5 +1,5 @@
 // The colour-mode settings through the program as it is built, on a desk whose only monitor is
-// a brand monitor listing the fifteen controls: the export holds the monitor's values, an import
+// a brand monitor listing the fifteen controls, its application key open to colour modes: the export holds the monitor's values, an import
 // puts changed settings back colour mode first, and a reset writes the reset form of the mode.
 #include "PresetPluginFixture.h"
 #include "support/TestEdids.h"
@@ -36,8 +36,9 @@ std::string colourModeDesk()
     <monitor id="gaming" output="displayport">
       <edid>)" + test::edidHex("021_Dell_DEL40EE") + R"(</edid>
       <ddcci vcp-version="2.2">
-        <capabilities>(prot(monitor)type(LCD)model(JYT27Q)vcp(10 12 14(05 08 0B) 16 18 1A 87 8A DC(00 01 0B) DF E0 E1 E2 E3 E4 E7)mccs_ver(2.2))</capabilities>
+        <capabilities>(prot(monitor)type(LCD)model(JYT27Q)vcp(10 12 14(05 08 0B) 16 18 1A 87 8A C6 DC(00 01 0B) DF E0 E1 E2 E3 E4 E7)mccs_ver(2.2))</capabilities>
         )" + vcp + R"(<vcp code="DC" kind="non-continuous" max="0xFF" current="1"/>
+        <vcp code="C6" max="0xFF" current="0x83" read-only="true"/>
       </ddcci>
     </monitor>
   </adapter>

@@ -28,6 +28,8 @@ protected:
         settings_ = dynamic_cast<VMK::Playtone*>(&presets());
         ASSERT_NE(settings_, nullptr);
         ddc().list(0xDC, {0x00, 0x01, 0x0B});
+        // The application key that opens the monitor's colour modes to the program.
+        ddc().setValue(0, 0xC6, 0x83);
         for (int code : kTableCodes) {
             if (code != 0xDC)
                 ddc().list(code, {});
@@ -212,6 +214,41 @@ TEST_F(PlaytoneTest, AMonitorWithoutColourModesRefusesUpdateResetAndExport)
     EXPECT_TRUE(ddc().asyncWrites().empty());
     EXPECT_TRUE(ddc().reads().empty());
     EXPECT_FALSE(test::fileExists(file(L"none")));
+}
+
+// Another maker's monitor lists colour modes but keeps them closed (its application key is not
+// the brand's): nothing is offered, reset, exported or imported there, and an import read while
+// the modes were open writes no colour mode once the current monitor keeps them closed.
+TEST_F(PlaytoneTest, AMonitorThatKeepsItsColourModesClosedIsOfferedNothing)
+{
+    ASSERT_TRUE(writeFileText(file(L"modes"), "<Playtone><A key=\"220\" value=\"1\"/><B key=\"16\" value=\"5\"/></Playtone>"));
+    const VMK::PlaytoneImport open = settings().readImport(file(L"modes"));
+    ASSERT_TRUE(open.readable);
+    EXPECT_EQ(settings().refusal(), L"");
+    for (int key : {0x45CC, 0x00, 0x82, 0x85}) {
+        SCOPED_TRACE(key);
+        ddc().setValue(0, 0xC6, key);
+        EXPECT_EQ(settings().refusal(), L"This monitor does not take colour modes from Monovue.");
+        EXPECT_FALSE(settings().update());
+        EXPECT_FALSE(settings().reset(-1));
+        EXPECT_FALSE(settings().reset(1));
+        EXPECT_FALSE(settings().exportTo(file(L"none")));
+        const VMK::PlaytoneImport closed = settings().readImport(file(L"modes"));
+        EXPECT_FALSE(closed.readable);
+        EXPECT_EQ(closed.problem, L"This monitor does not take colour modes from Monovue.");
+    }
+    ASSERT_TRUE(settings().writeImport(open));
+    drainJobs();
+    EXPECT_EQ(ddc().writes(), (std::vector<Write>{{0, 0x10, 5}}));
+    EXPECT_TRUE(ddc().asyncWrites().empty());
+    EXPECT_TRUE(ddc().reads().empty());
+    EXPECT_FALSE(test::fileExists(file(L"none")));
+    EXPECT_EQ(events.fileOutcomes(), std::vector<std::wstring>{L"import written 1 refused 1"});
+
+    ddc().setValue(0, 0xC6, 0x84);
+    EXPECT_EQ(settings().refusal(), L"");
+    ddc().list(0xDC, {}, false);
+    EXPECT_EQ(settings().refusal(), L"This monitor keeps no colour-mode settings.");
 }
 
 TEST_F(PlaytoneTest, AnUpdateWhileTheDdcPluginPostsNoReadStillEnds)

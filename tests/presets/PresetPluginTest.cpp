@@ -305,6 +305,35 @@ TEST_F(PresetPluginJobsTest, AMultiDisplayLoadHandlesTheFirstEightDisplays)
         EXPECT_NE(std::get<0>(write), (8 << 16) | 1);
 }
 
+// A preset may carry a colour mode (an imported one, from any monitor): it reaches only a monitor
+// whose application key opens colour modes to the program; the preset's other values reach both.
+TEST_F(PresetPluginJobsTest, APresetsColourModeReachesOnlyAMonitorThatTakesColourModes)
+{
+    start(twoDisplays());
+    ddc().list(0xDC, {3, 11});
+    ddc().setValue(kDell, 0xC6, 0x83);
+    ddc().setValue(kAoc, 0xC6, 0);
+    for (int display : {kDell, kAoc})
+        presets().setPairs(display, L"Modes", {{0xDC, 11}, {0x10, 40}, {0x83DC, 0xFF03}});
+    presets().load(kAoc, L"Modes");
+    ASSERT_TRUE(events.waitFor(L"load_job_completed"));
+    drainJobs();
+    EXPECT_EQ(ddc().writes(), (std::vector<Write>{{kAoc, 0x10, 40}}));
+
+    std::shared_ptr<VMK::WorkOperation> token;
+    presets().post(std::make_shared<VMK::MemberFuncJob_T3<VMK::IPresetJob, const std::list<int>&,
+                                                          const std::wstring&, VMK::IWorkToken*>>(
+                       0, &VMK::IPresetJob::loadPresetForDisplays, static_cast<VMK::IPresetJob*>(&presets()),
+                       std::list<int>{kDell, kAoc}, std::wstring(L"Modes"), nullptr),
+                   &token);
+    token->wait(-1);
+    EXPECT_EQ(ddc().writes(), (std::vector<Write>{{kAoc, 0x10, 40},
+                                                  {kDell, 0xDC, 11},
+                                                  {kDell, 0x10, 40},
+                                                  {kAoc, 0x10, 40},
+                                                  {kDell, 0x83DC, 0xFF03}}));
+}
+
 TEST_F(PresetPluginJobsTest, ImportAndExportGoThroughTheUsersFiles)
 {
     start(twoDisplays());

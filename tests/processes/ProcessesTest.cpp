@@ -269,6 +269,12 @@ TEST_F(ProcessesTest, EnvironmentAnswersTheMachinesFolders)
         {L"ProgramFiles", L"C:\\Program Files (x86)"},
         {L"ProgramFiles(x86)", L"C:\\Program Files (x86)"},
         {L"ProgramW6432", L"C:\\Program Files"},
+        {L"SystemDrive", L"C:"},
+        {L"ProgramData", L"C:\\ProgramData"},
+        {L"ALLUSERSPROFILE", L"C:\\ProgramData"},
+        {L"USERPROFILE", L"C:\\Users\\User"},
+        {L"AppData", L"C:\\Users\\User\\AppData\\Roaming"},
+        {L"LOCALAPPDATA", L"C:\\Users\\User\\AppData\\Local"},
     };
     for (const auto& c : cases) {
         WCHAR value[MAX_PATH];

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kCurrentDisplay = 0;
-constexpr int kColourModes = 0xDC;
 const std::wstring kChosen = L"C:\\Users\\User\\Documents\\mine.txml";
 
 class ColourModeDialogsTest : public test::MachineTest {
@@ -36,7 +34,6 @@ protected:
 
 TEST_F(ColourModeDialogsTest, ExportAndImportAskForAFileWithTheSettingsFileType)
 {
-    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
     dialogs().answerNext(kChosen);
     EXPECT_EQ(command(L"export", L"mine.txml"), L"true");
     dialogs().answerNext(kChosen);
@@ -71,7 +68,6 @@ TEST_F(ColourModeDialogsTest, ExportAndImportAskForAFileWithTheSettingsFileType)
 // A name typed without an extension gets the settings file's own.
 TEST_F(ColourModeDialogsTest, AnExportNamedWithoutExtensionIsATxmlFile)
 {
-    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
     dialogs().answerNext(L"C:\\Users\\User\\Documents\\noext");
     EXPECT_EQ(command(L"export", L""), L"true");
     EXPECT_EQ(product.playtone.calls,
@@ -81,7 +77,6 @@ TEST_F(ColourModeDialogsTest, AnExportNamedWithoutExtensionIsATxmlFile)
 // Every end of an export or an import reaches the page with what came of it.
 TEST_F(ColourModeDialogsTest, TheEndsOfExportsAndImportsAreTold)
 {
-    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
     product.playtone.skipped = {L"Brightness: -5 is outside the range 0 to 100."};
     dialogs().answerNext(kChosen);
     EXPECT_EQ(command(L"import", L""), L"true");
@@ -115,7 +110,6 @@ TEST_F(ColourModeDialogsTest, TheEndsOfExportsAndImportsAreTold)
 
 TEST_F(ColourModeDialogsTest, ACancelledDialogAnswersFalseAndWritesNothing)
 {
-    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
     dialogs().cancelNext();
     EXPECT_EQ(command(L"export", L"mine.txml"), L"false");
     dialogs().cancelNext();
@@ -129,21 +123,23 @@ TEST_F(ColourModeDialogsTest, ACancelledDialogAnswersFalseAndWritesNothing)
 
 TEST_F(ColourModeDialogsTest, WithoutColourModesTheDialogsStillShowAndTheAnswerIsFalse)
 {
-    // The plug-in refuses the export itself; the import is refused before the plug-in.
+    // The plug-in refuses the export and the import itself, and names why.
     product.playtone.answer = false;
+    product.playtone.refused = L"This monitor does not take colour modes from Monovue.";
     dialogs().answerNext(kChosen);
     EXPECT_EQ(command(L"export", L"mine.txml"), L"false");
     dialogs().answerNext(kChosen);
     EXPECT_EQ(command(L"import", L""), L"false");
     EXPECT_EQ(dialogs().shown().size(), 2u);
-    EXPECT_EQ(product.playtone.calls, std::vector<std::wstring>{L"export " + kChosen});
+    EXPECT_EQ(product.playtone.calls, (std::vector<std::wstring>{L"export " + kChosen, L"import " + kChosen}));
     const std::wstring refused = LR"("result":"refused","file":"C:\\Users\\User\\Documents\\mine.txml",)"
-                                 LR"("reason":"This monitor keeps no colour-mode settings."})";
+                                 LR"("reason":"This monitor does not take colour modes from Monovue.")";
     // The export is told as started before the plug-in refuses it, so that no end of it can come first.
     EXPECT_EQ(presenter.updates,
               (std::vector<std::wstring>{
                   LR"({"name":"evt.playtone.export","result":"started","file":"C:\\Users\\User\\Documents\\mine.txml"})",
-                  LR"({"name":"evt.playtone.export",)" + refused, LR"({"name":"evt.playtone.import",)" + refused}));
+                  LR"({"name":"evt.playtone.export",)" + refused + L"}",
+                  LR"({"name":"evt.playtone.import",)" + refused + LR"(,"skipped":[]})"}));
 }
 
 TEST_F(ColourModeDialogsTest, WithoutAPlaytoneNoDialogOpens)

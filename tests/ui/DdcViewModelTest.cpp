@@ -333,6 +333,44 @@ TEST_F(DdcViewModelTest, ColourModesReachOnlyAMonitorThatOpensThem)
     EXPECT_EQ(ddc.writes, (std::vector<Write>{{kSecond, 0xDC, 3}}));
 }
 
+// Batch writes and resets of the colour mode leave out a monitor that keeps colour modes closed,
+// and say so; with none left, nothing is sent (an empty reset would restore factory defaults).
+TEST_F(DdcViewModelTest, BatchesAndResetsOfColourModesLeaveOutMonitorsThatKeepThemClosed)
+{
+    for (int display : {0, kFirst, kSecond})
+        ddc.listed[{display, 0xDC}] = {3, 11};
+    ddc.cache[{kFirst, 0xC6}] = {0, 255, 131};
+    ddc.cache[{kSecond, 0xC6}] = {0, 255, 0};
+    const std::wstring refused = L"{\"name\":\"evt.value_refused\",\"setting\":\"ddc.vcp220\",\"value\":";
+    const std::wstring reason = L",\"reason\":" + VMK::JsonHelper::quote(L"This monitor does not take colour modes from Monovue.") + L"}";
+    const struct {
+        const wchar_t* name;
+        const wchar_t* arguments;
+        const wchar_t* call; // nothing when nothing is sent
+        std::wstring told;   // empty when nothing is refused
+    } cases[] = {
+        {L"batch_set", L"220,11,1,2", L"set all 220 11 [65537]", refused + L"\"11\"" + reason},
+        {L"batch_set", L"220,11,2", nullptr, refused + L"\"11\"" + reason},
+        {L"batch_set", L"220,11,1", L"set all 220 11 [65537]", L""},
+        {L"batch_set", L"16,50,1,2", L"set all 16 50 [65537,65538]", L""},
+        // The monitor is sent the low byte: 0x83DC writes the colour mode too.
+        {L"batch_set", L"33756,65283,2", nullptr,
+         L"{\"name\":\"evt.value_refused\",\"setting\":\"ddc.vcp33756\",\"value\":\"65283\"" + reason},
+        {L"batch_change", L"220,1,2,1", L"step 220 1 [65537]", refused + L"\"\"" + reason},
+        {L"batch_reset", L"220,2", nullptr, refused + L"\"\"" + reason},
+        {L"reset", L"16,220", L"reset 0 [16]", refused + L"\"\"" + reason},
+        {L"reset", L"220", nullptr, refused + L"\"\"" + reason},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(std::wstring(entry.name) + L" " + entry.arguments);
+        ddc.calls.clear();
+        presenter.updates.clear();
+        command(entry.name, entry.arguments);
+        EXPECT_EQ(ddc.calls, entry.call ? std::vector<std::wstring>{entry.call} : std::vector<std::wstring>{});
+        EXPECT_EQ(presenter.updates, entry.told.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{entry.told});
+    }
+}
+
 // The brand's dependent writes, all on the current display.
 class BrandWriteTest : public DdcViewModelTest {
 protected:

@@ -223,6 +223,9 @@ TEST_F(DisplayViewModelTest, WritesReachTheDisplaysPluginOnlyWhenTheirValueMakes
 
 TEST_F(DisplayViewModelTest, TheBrandsMonitorWritesAreQueuedInTheirOrder)
 {
+    // A monitor whose application key opens its colour modes to the program.
+    product.ddc.listed[{0, 0xDC}] = {3, 5, 20, 32, 247};
+    product.ddc.cache[{0, 0xC6}] = {0, 255, 131};
     struct Case {
         Request request;
         std::vector<Write> writes;
@@ -268,6 +271,35 @@ TEST_F(DisplayViewModelTest, TheBrandsMonitorWritesAreQueuedInTheirOrder)
     EXPECT_EQ(test::ask(viewModel, {Request::Call, L"left", L"osd", L""}),
               LR"(true {"name":"display.left","target":"osd","moved":0,"x":0,"y":50})");
     EXPECT_TRUE(product.ddc.writes.empty());
+}
+
+// Colour-mode resets reach only a monitor that takes colour modes from the program; elsewhere
+// nothing is written and the page is told why.
+TEST_F(DisplayViewModelTest, ColourModeResetsAreRefusedWhereTheMonitorKeepsItsModesClosed)
+{
+    const std::wstring told = LR"({"name":"evt.value_refused","setting":"display.reset_colormode","value":"3,247",)"
+                              LR"("reason":"This monitor does not take colour modes from Monovue."})";
+    const struct {
+        bool listed;
+        int key; // -1: not known
+    } closed[] = {{true, 0}, {true, 130}, {true, -1}, {false, 131}};
+    for (const auto& c : closed) {
+        SCOPED_TRACE(testing::Message() << c.listed << " " << c.key);
+        product.ddc.listed.erase({0, 0xDC});
+        if (c.listed)
+            product.ddc.listed[{0, 0xDC}] = {3, 247};
+        product.ddc.cache.erase({0, 0xC6});
+        if (c.key >= 0)
+            product.ddc.cache[{0, 0xC6}] = {0, 255, c.key};
+        presenter.updates.clear();
+        EXPECT_EQ(test::ask(viewModel, {Request::Set, L"reset_colormode", L"3,247", L""}), L"false");
+        EXPECT_TRUE(product.ddc.writes.empty());
+        EXPECT_EQ(presenter.updates, std::vector<std::wstring>{told});
+    }
+    product.ddc.listed[{0, 0xDC}] = {3, 247};
+    product.ddc.cache[{0, 0xC6}] = {0, 255, 132};
+    EXPECT_EQ(test::ask(viewModel, {Request::Set, L"reset_colormode", L"3,247", L""}), L"true");
+    EXPECT_EQ(product.ddc.writes, (std::vector<Write>{{0, 0x83DC, 0xFF03}, {0, 0x177DC, 0xFFF7}}));
 }
 
 TEST_F(DisplayViewModelTest, TheBrandsFeaturesAreOfferedForAMonitorWithTheApplicationKey)

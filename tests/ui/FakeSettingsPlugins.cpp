@@ -77,11 +77,11 @@ VMK::PlaytoneImport RecordingPlaytone::readImport(const std::wstring& path)
 {
     calls.push_back(L"import " + path);
     VMK::PlaytoneImport import;
-    import.readable = answer;
-    if (answer)
+    import.readable = answer && refused.empty();
+    if (import.readable)
         import.skipped = skipped;
     else
-        import.problem = path + L" is not a colour-mode settings file.";
+        import.problem = refused.empty() ? path + L" is not a colour-mode settings file." : refused;
     return import;
 }
 

@@ -115,12 +115,14 @@ class RecordingPlaytone : public PluginStandIn<VMK::kPresetPluginId>, public VMK
 public:
     RecordingPlaytone() : Playtone(nullptr) {}
 
+    std::wstring refusal() override { return refused; }
     bool update() override;
     bool reset(int mode) override;
     bool exportTo(const std::wstring& path) override;
     VMK::PlaytoneImport readImport(const std::wstring& path) override;
     bool writeImport(const VMK::PlaytoneImport& import) override;
 
+    std::wstring refused;              // why the current display's settings are not offered; empty: they are
     bool answer = true;
     std::vector<std::wstring> skipped; // what a readable import says it left out
     std::vector<std::wstring> calls;   // "reset -1", "update", "export <path>", "import <path>", "write"

@@ -1,11 +1,13 @@
 // The main dialog's import and export of older colour profiles through the common file dialogs
 // (scripted as the user answers them): what the dialogs ask for, a profile carried out and back
-// in, files that are no profile file, a file that cannot be replaced, and Cancel.
+// in, files that are no profile file, a file that is replaced only when the user agrees or
+// cannot be replaced, and Cancel.
 #include "MainDialogFixture.h"
 
 #include "support/MachineFiles.h"
 
 #include <sim/FileDialogs.h>
+#include <sim/MessageBoxes.h>
 
 #include <commdlg.h>
 
@@ -40,6 +42,7 @@ protected:
     }
 
     sim::FileDialogs& dialogs() { return machine().component<sim::FileDialogs>(); }
+    sim::MessageBoxes& boxes() { return machine().component<sim::MessageBoxes>(); }
 
     // A profile "name" of the Gamer mode whose contrast is `contrast`.
     void saveGamerProfile(const std::wstring& name, int contrast)
@@ -161,9 +164,39 @@ TEST_F(MainDialogProfileFilesTest, AnExportThatCannotReplaceTheFileFailsAndKeeps
     mainPage().clearCalls();
 
     dialogs().answerNext(path);
+    boxes().answerNext(IDYES);
     js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
     EXPECT_THAT(notices(), testing::ElementsAre(fileNotice(L"evt.profile_export", L"failed", path)));
     EXPECT_EQ(test::fileText(path), "earlier");
+}
+
+// A file of the chosen name, perhaps a note of the user's, is replaced only once the user says
+// so: "No" keeps it and the dialog asks for another name; "Yes" replaces it.
+TEST_F(MainDialogProfileFilesTest, AnExportOverAnExistingFileAsksFirstAndKeepsItOnNo)
+{
+    saveGamerProfile(L"Warm", 7);
+    const std::wstring note = kDocuments + L"\\note.profile";
+    ASSERT_TRUE(test::writeFileText(note, "the user's own note"));
+    mainPage().clearCalls();
+
+    dialogs().answerNext(note);
+    boxes().answerNext(IDNO);
+    dialogs().cancelNext();
+    js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
+    EXPECT_THAT(notices(), testing::IsEmpty());
+    EXPECT_EQ(test::fileText(note), "the user's own note");
+    const std::vector<sim::MessageBoxRecord> asked = boxes().shown();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, L"Confirm Save As");
+    EXPECT_EQ(asked[0].text, L"note.profile already exists.\nDo you want to replace it?");
+    EXPECT_EQ(asked[0].answer, IDNO);
+
+    dialogs().answerNext(note);
+    boxes().answerNext(IDYES);
+    js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
+    EXPECT_THAT(notices(), testing::ElementsAre(fileNotice(L"evt.profile_export", L"done", note)));
+    EXPECT_THAT(test::fileText(note), testing::HasSubstr("<name>Warm</name>"));
+    EXPECT_EQ(boxes().shown().size(), 2u);
 }
 
 TEST_F(MainDialogProfileFilesTest, CancelledDialogsChangeNothingAndTellThePageNothing)

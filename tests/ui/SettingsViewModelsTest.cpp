@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kCurrentDisplay = 0;
-constexpr int kColourModes = 0xDC;
-
 using test::ask;
 using test::expectAnswers;
 using test::narrow;
@@ -193,21 +190,24 @@ TEST_F(SettingsViewModelsTest, PivotOfAMonitorWithoutOrientationStillListsTheFou
                             {R::Call, L"rotate", L"90", L"false"}});
 }
 
-TEST_F(SettingsViewModelsTest, ColourModeSettingsNeedVcpDcAndPassTheReadingNotice)
+TEST_F(SettingsViewModelsTest, ColourModeSettingsFollowThePluginsRefusalAndPassTheReadingNotice)
 {
     VMK::PlaytoneVM viewModel(&presenter);
     viewModel.init(&product);
     using R = Request;
-    // No VCP 0xDC listed: nothing to reset or read, but the plug-in decides that.
+    // The plug-in's reason why the monitor's colour modes are not offered goes to the page; the
+    // plug-in also refuses every operation then.
     product.playtone.answer = false;
+    product.playtone.refused = L"This monitor does not take colour modes from Monovue.";
     expectAnswers(viewModel, {
-        {R::Get, L"supported", L"", LR"({"name":"playtone.supported","value":0})"},
+        {R::Get, L"supported", L"",
+         LR"({"name":"playtone.supported","value":0,"reason":"This monitor does not take colour modes from Monovue."})"},
         {R::Call, L"getinfo", L"supported", L"true 0"},
         {R::Call, L"reset", L"", L"false"},
         {R::Call, L"update", L"", L"false"},
     });
 
-    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2, 5};
+    product.playtone.refused.clear();
     product.playtone.answer = true;
     expectAnswers(viewModel, {
         {R::Get, L"supported", L"", LR"({"name":"playtone.supported","value":1})"},
@@ -234,13 +234,13 @@ TEST_F(SettingsViewModelsTest, ColourModeSettingsNeedVcpDcAndPassTheReadingNotic
 
 TEST_F(SettingsViewModelsTest, ColourModeSettingsWithoutAPlaytoneRefuseEverything)
 {
-    product.ddc.listed[{kCurrentDisplay, kColourModes}] = {1, 2};
     product.missing = {VMK::kPresetPluginId};
     VMK::PlaytoneVM viewModel(&presenter);
     viewModel.init(&product);
     using R = Request;
     expectAnswers(viewModel, {
-        {R::Get, L"supported", L"", LR"({"name":"playtone.supported","value":0})"},
+        {R::Get, L"supported", L"",
+         LR"({"name":"playtone.supported","value":0,"reason":"The colour-mode settings are not available."})"},
         {R::Call, L"getinfo", L"supported", L"true 0"},
         {R::Call, L"reset", L"", L"false"},
         {R::Call, L"update", L"", L"false"},

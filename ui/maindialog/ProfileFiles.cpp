@@ -56,7 +56,8 @@ ProfileFileOutcome ExportProfileFile(HWND owner, int32_t mode, const std::wstrin
     request.save = true;
     request.title = L"Specify Profile to Export";
     request.defaultExtension = L"profile";
-    request.flags = OFN_ENABLESIZING | OFN_PATHMUSTEXIST;
+    // A file of that name may be anything of the user's: it is replaced only once they said so.
+    request.flags = OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
     const std::optional<std::wstring> path = askFileName(request);
     ColorProfile profile;
     return outcomeOf(path, path && profile.exportFile(mode, *path, names));

@@ -20,8 +20,9 @@ struct ProfileFileOutcome {
 // Imports the profiles of the chosen file, at most ColorProfile::kMaxImportedProfiles of them.
 // A missing, unreadable or unparsable file fails and changes no profile.
 ProfileFileOutcome ImportProfileFile(HWND owner);
-// Writes the profiles of `mode` named in the comma-separated `names` to the chosen file; fails
-// when the file cannot be written, leaving an earlier file of that name as it was.
+// Writes the profiles of `mode` named in the comma-separated `names` to the chosen file; the
+// dialog asks before an existing file is replaced. Fails when the file cannot be written,
+// leaving an earlier file of that name as it was.
 ProfileFileOutcome ExportProfileFile(HWND owner, int32_t mode, const std::wstring& names);
 
 } // namespace VMK

@@ -375,6 +375,29 @@ ValueCheck DDC_VM::checkValue(int display, int code, const std::wstring& text, b
     return checkVcpValue(range, code, text);
 }
 
+ValueCheck DDC_VM::checkWritable(int, int code)
+{
+    return ValueCheck::accept(code);
+}
+
+bool DDC_VM::keepWritable(int code, const std::wstring& valueText, std::list<int>& displays)
+{
+    bool told = false;
+    for (auto it = displays.begin(); it != displays.end();) {
+        // An index that names no active display is the plug-in's to pass over.
+        const ValueCheck check = *it == -1 ? ValueCheck::accept(code) : checkWritable(*it, code);
+        if (check.accepted) {
+            ++it;
+            continue;
+        }
+        if (!told)
+            tellRefused(L"ddc.vcp" + std::to_wstring(code), valueText, check.reason);
+        told = true;
+        it = displays.erase(it);
+    }
+    return !displays.empty();
+}
+
 bool DDC_VM::call(std::wstring member, const std::wstring& arguments, std::wstring& out)
 {
     return runCommand(member, arguments, out);
@@ -431,6 +454,16 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
         return false;
     }
     if (isMember(command, L"reset")) {
+        // A list left empty would restore the monitor's factory defaults instead.
+        const bool named = !numbers.empty();
+        for (auto it = numbers.begin(); it != numbers.end();) {
+            const ValueCheck check = checkWritable(0, *it);
+            if (!check.accepted)
+                tellRefused(L"ddc.vcp" + std::to_wstring(*it), L"", check.reason);
+            it = check.accepted ? std::next(it) : numbers.erase(it);
+        }
+        if (named && numbers.empty())
+            return false;
         m_ddc->reset(0, numbers);
         notifyDdcChanged();
     } else if (isMember(command, L"update")) {
@@ -478,11 +511,12 @@ void DDC_VM::runBatch(const std::wstring& command, const std::wstring& arguments
     int second = 0;
     std::list<int> displays;
     if (isMember(command, L"batch_change")) {
-        if (!batchArguments(arguments, 3, 1, code, second, displays))
+        if (!batchArguments(arguments, 3, 1, code, second, displays) || !keepWritable(code, L"", displays))
             return;
         m_ddc->stepVcp(code, second, displays);
     } else if (isMember(command, L"batch_set")) {
-        if (!batchArguments(arguments, 3, 1, code, second, displays))
+        if (!batchArguments(arguments, 3, 1, code, second, displays) ||
+            !keepWritable(code, std::to_wstring(second), displays))
             return;
         m_ddc->setVcpAll(code, second, displays);
     } else if (isMember(command, L"batch_update")) {
@@ -491,7 +525,7 @@ void DDC_VM::runBatch(const std::wstring& command, const std::wstring& arguments
             m_ddc->getVcpAll(code, displays);
         return;
     } else if (isMember(command, L"batch_reset")) {
-        if (!batchArguments(arguments, 2, 0, code, second, displays))
+        if (!batchArguments(arguments, 2, 0, code, second, displays) || !keepWritable(code, L"", displays))
             return;
         m_ddc->resetAll(code, displays);
     } else {

@@ -102,6 +102,8 @@ protected:
                         std::list<int>& displays);
     // The value rule for a page's value of one control, of the monitor or of the emulation.
     virtual ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed);
+    // Whether the display takes writes of the code at all, whatever the value: every display does.
+    virtual ValueCheck checkWritable(int display, int code);
 
 private:
     // The reply for one code of a display served through the gamma emulation.
@@ -119,6 +121,9 @@ private:
     bool writeMember(const std::wstring& member, const std::wstring& value);
     bool runCommand(const std::wstring& command, const std::wstring& arguments, std::wstring& out);
     void runBatch(const std::wstring& command, const std::wstring& arguments);
+    // Takes out of a write of `code` every display that does not take it (checkWritable), and
+    // tells the page of the first; false when none is left to write.
+    bool keepWritable(int code, const std::wstring& valueText, std::list<int>& displays);
     bool listsCode(int display, int code);
     // The value the plug-in holds; when none is known, the monitor is asked and false answered.
     bool knownValue(int display, int code, int& type, int& maximum, int& current);

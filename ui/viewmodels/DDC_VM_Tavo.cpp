@@ -3,9 +3,9 @@
 #include "JsonHelper.h"
 #include "VcpReadBackJob.h"
 
-#include <AppKeyMonitor.h>
 #include <AppSyncModeTables.h>
 #include <BrandDisplays.h>
+#include <ColourModeRule.h>
 #include <DisplayInfo.h>
 #include <IDdc.h>
 #include <IDisplay.h>
@@ -23,7 +23,6 @@ namespace VMK {
 namespace {
 
 constexpr int kVcpOrientation = 0xAA;
-constexpr int kVcpColourMode = 0xDC;
 constexpr int kVcpGameMode = 0xEC;
 constexpr int kVcpShadowBoost = 0xEE;
 constexpr int kVcpDynamicCrosshair = 0xF9;
@@ -114,17 +113,24 @@ bool DDC_VM_Tavo::colourModeNamesJson(std::wstring& out)
 
 bool DDC_VM_Tavo::colourModesOpen(int display)
 {
-    std::list<int> listed;
-    return ddc() && !servedByGamma(display) && ddc()->getVcpValues(display, kVcpColourMode, listed) &&
-           IsAppKeyMonitor(ddc(), display);
+    return ColourModesOpen(ddc(), display);
 }
 
 // A monitor that keeps its colour modes closed is offered none, and a mode sent anyway (another
-// page, an older page, a script) does not reach it either.
+// page, an older page, a script, a batch write) does not reach it either. The monitor is sent
+// only a code's low byte: a code above 0xFF that ends in 0xDC writes the colour mode too.
+ValueCheck DDC_VM_Tavo::checkWritable(int display, int code)
+{
+    if ((code & 0xFF) == kColourModeCode && !colourModesOpen(display))
+        return ValueCheck::refuse(kColourModesClosedReason);
+    return DDC_VM::checkWritable(display, code);
+}
+
 ValueCheck DDC_VM_Tavo::checkValue(int display, int code, const std::wstring& text, bool gammaServed)
 {
-    if (code == kVcpColourMode && !colourModesOpen(display))
-        return ValueCheck::refuse(L"This monitor does not take colour modes from Monovue.");
+    const ValueCheck writable = checkWritable(display, code);
+    if (!writable.accepted)
+        return writable;
     return DDC_VM::checkValue(display, code, text, gammaServed);
 }
 

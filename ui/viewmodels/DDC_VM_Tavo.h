@@ -20,14 +20,13 @@ public:
     void onDataEvent(int publisher, DataEventArgs* args) override;
 
 protected:
-    // Colour modes (VCP 0xDC) only where the display takes them: listed, and opened by its
-    // application key.
+    // Colour modes (VCP 0xDC) only where the display takes them (ColourModesOpen).
+    ValueCheck checkWritable(int display, int code) override;
     ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed) override;
 
 private:
     bool colourModeNamesJson(std::wstring& out);
-    // Whether the display (0: the current one) lists colour modes and its application key opens
-    // them to writes.
+    // Whether the display (0: the current one) takes colour modes from the program.
     bool colourModesOpen(int display);
     bool writeBrandVcp(int code, const std::wstring& valueText);
     bool write(int code, int value);

@@ -4,6 +4,7 @@
 
 #include <AppKeyMonitor.h>
 #include <BrandDisplays.h>
+#include <ColourModeRule.h>
 #include <DataEventArgs.h>
 #include <DisplayUtil_Tavo.h>
 #include <IAppSync_Tavo.h>
@@ -28,7 +29,6 @@ namespace {
 // The colour modes whose settings the monitor can reset.
 constexpr std::array<int, 10> kResettableColourModes{3, 13, 11, 14, 17, 18, 19, 247, 20, 32};
 // Resetting colour mode m: VCP 0xDC with the mode, 0x80 above it, in the code's high byte.
-constexpr int kColourModeCode = 0xDC;
 constexpr int kColourModeResetFlag = 0x80;
 constexpr int kResetValueHighByte = 0xFF00;
 // Picture by picture: the layout, then the input.
@@ -146,10 +146,8 @@ bool DisplayVM_Tavo::setData(std::wstring member, const std::wstring& value)
     bool answer = false;
     if (setHotkeyData(member, value, answer))
         return answer;
-    if (member == L"reset_colormode") {
-        resetColourModes(value);
-        return true;
-    }
+    if (member == L"reset_colormode")
+        return resetColourModes(value);
     if (member == L"pbpx4")
         return choosePictureByPictureInputs(value);
     if (member == L"dispnames") {
@@ -162,16 +160,21 @@ bool DisplayVM_Tavo::setData(std::wstring member, const std::wstring& value)
     return Display_VM::setData(member, value);
 }
 
-void DisplayVM_Tavo::resetColourModes(const std::wstring& value)
+bool DisplayVM_Tavo::resetColourModes(const std::wstring& value)
 {
     IDdc* monitors = ddc();
     if (!monitors)
-        return;
+        return true;
+    if (!ColourModesOpen(monitors, kCurrentDisplay)) {
+        tellRefused(L"display.reset_colormode", value, kColourModesClosedReason);
+        return false;
+    }
     for (int mode : parseIntList(value)) {
         if (std::find(kResettableColourModes.begin(), kResettableColourModes.end(), mode) == kResettableColourModes.end())
             continue;
         monitors->setVcp(0, ((mode + kColourModeResetFlag) << 8) | kColourModeCode, kResetValueHighByte | mode, nullptr);
     }
+    return true;
 }
 
 bool DisplayVM_Tavo::choosePictureByPictureInputs(const std::wstring& value)

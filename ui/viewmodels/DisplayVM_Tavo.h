@@ -42,7 +42,9 @@ private:
     IDdc* ddc() const;
     bool hdrReply(std::wstring& out);
     bool supportedReply(std::wstring& out);
-    void resetColourModes(const std::wstring& value);
+    // Resets the listed colour modes of the current display; refused, and told to the page,
+    // where the monitor does not take colour modes from the program.
+    bool resetColourModes(const std::wstring& value);
     bool choosePictureByPictureInputs(const std::wstring& value);
     void onCurrentDisplayChanged();
 

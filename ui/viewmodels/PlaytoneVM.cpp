@@ -7,7 +7,6 @@
 #include "presenter/MemberName.h"
 
 #include <DataEventArgs.h>
-#include <IDdc.h>
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <Playtone.h>
@@ -21,14 +20,14 @@
 namespace VMK {
 namespace {
 
-constexpr int kCurrentDisplay = 0;
 constexpr int kCurrentColourMode = -1;
 constexpr const wchar_t* kSettingsReadKey = L"evt.playtone.update";
 // The notice carries the progress of the reading, which is complete when it is sent.
 constexpr int kReadComplete = 100;
 constexpr const wchar_t* kExportKey = PlaytoneFileEventArgs::kExportKey;
 constexpr const wchar_t* kImportKey = PlaytoneFileEventArgs::kImportKey;
-constexpr const wchar_t* kNoColourModes = L"This monitor keeps no colour-mode settings.";
+// Without the preset plug-in's colour-mode settings there is nothing to offer.
+constexpr const wchar_t* kNoPlaytone = L"The colour-mode settings are not available.";
 
 } // namespace
 
@@ -44,7 +43,6 @@ void PlaytoneVM::init(IProduct* product)
     if (!product)
         return;
     m_playtone = dynamic_cast<Playtone*>(product->getPlugin(kPresetPluginId));
-    m_ddc = dynamic_cast<IDdc*>(product->getPlugin(kDdcPluginId));
     listener().subscribe(product, kPresetPluginId, static_cast<IDataEvent*>(this));
 }
 
@@ -53,18 +51,20 @@ bool PlaytoneVM::readsDdc(const std::wstring&)
     return true;
 }
 
-bool PlaytoneVM::colourModesListed()
+std::wstring PlaytoneVM::refusal()
 {
-    std::list<int> values;
-    return m_playtone && m_ddc && m_ddc->getVcpValues(kCurrentDisplay, Playtone::kColorModeCode, values);
+    return m_playtone ? m_playtone->refusal() : std::wstring(kNoPlaytone);
 }
 
 bool PlaytoneVM::getData(std::wstring member, std::wstring& out)
 {
     if (!isMember(member, L"supported"))
         return false;
+    const std::wstring why = refusal();
     JsonHelper json(L"playtone.supported");
-    json.addInt(L"value", colourModesListed() ? 1 : 0);
+    json.addInt(L"value", why.empty() ? 1 : 0);
+    if (!why.empty())
+        json.AddValue(L"reason", why);
     return json.toString(out);
 }
 
@@ -73,7 +73,7 @@ bool PlaytoneVM::call(std::wstring member, const std::wstring& arguments, std::w
     if (isMember(member, L"getinfo")) {
         if (arguments != L"supported")
             return false;
-        out = colourModesListed() ? L"1" : L"0";
+        out = refusal().empty() ? L"1" : L"0";
         return true;
     }
     if (!m_playtone)
@@ -103,7 +103,7 @@ bool PlaytoneVM::exportSettings(const std::wstring& initialName)
     // Told before the job is posted, so that its end, told from the preset thread, comes after.
     tellOutcome(kExportKey, L"started", *path, L"");
     if (!m_playtone->exportTo(*path)) {
-        tellOutcome(kExportKey, L"refused", *path, kNoColourModes);
+        tellOutcome(kExportKey, L"refused", *path, refusal());
         return false;
     }
     return true;
@@ -114,10 +114,6 @@ bool PlaytoneVM::importSettings()
     const std::optional<std::wstring> path = askColourModeImportPath();
     if (!path) {
         tellOutcome(kImportKey, L"cancelled", L"", L"");
-        return false;
-    }
-    if (!colourModesListed()) {
-        tellOutcome(kImportKey, L"refused", *path, kNoColourModes);
         return false;
     }
     const PlaytoneImport import = m_playtone->readImport(*path);

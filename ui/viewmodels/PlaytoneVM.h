@@ -1,6 +1,7 @@
 #pragma once
 // The "playtone" view model: the current display's colour-mode settings (plug-in 5's brand
-// face) for the page: whether the monitor keeps colour modes (VCP 0xDC), re-reading,
+// face) for the page: whether the monitor keeps colour modes (VCP 0xDC) and takes them from
+// the program, and why not ("supported" with its "reason"), re-reading,
 // resetting, exporting them to a file and importing one (through the file dialogs), and the
 // plug-in's notice that the settings were read again.
 #include "IDdcClient.h"
@@ -12,7 +13,6 @@
 
 namespace VMK {
 
-class IDdc;
 class IProduct;
 class Playtone;
 
@@ -23,8 +23,8 @@ public:
     // reach a half-destroyed view model.
     ~PlaytoneVM() override;
 
-    // Takes plug-in 5 as a Playtone and the DDC/CI plug-in, and subscribes to plug-in 5's data
-    // events. Without a Playtone "supported" answers 0 and every command false (no dialog opens).
+    // Takes plug-in 5 as a Playtone and subscribes to plug-in 5's data events. Without a
+    // Playtone "supported" answers 0 and every command false (no dialog opens).
     void init(IProduct* product);
 
     bool getData(std::wstring member, std::wstring& out) override;
@@ -35,8 +35,8 @@ public:
     void onDataEvent(int publisher, DataEventArgs* args) override;
 
 private:
-    // The current display's capabilities list VCP 0xDC.
-    bool colourModesListed();
+    // Why the current display's colour-mode settings are not offered; empty when they are.
+    std::wstring refusal();
     // The file dialog, then the export or import; every outcome is told to the page as the
     // notice "evt.playtone.export" or "evt.playtone.import" with its "result" (cancelled,
     // refused, started, and from the plug-in's thread done or failed), the "file" and the
@@ -47,7 +47,6 @@ private:
                      const std::vector<std::wstring>* skipped = nullptr);
 
     Playtone* m_playtone = nullptr; // plug-in 5, not owned
-    IDdc* m_ddc = nullptr;          // plug-in 2, not owned
     std::mutex m_importingLock;     // guards m_importing, read on the preset thread
     std::wstring m_importing;       // the file of the latest import, for its end's notice
 };

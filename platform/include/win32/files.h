@@ -146,6 +146,9 @@ BOOL WINAPI FindClose(HANDLE find);
 DWORD WINAPI GetTempPathW(DWORD size, LPWSTR buffer);
 UINT WINAPI GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWSTR tempFileName);
 DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart);
+// Names given in their 8.3 short form ("PROGRA~2") replaced by their long names; the others and
+// the path's form stay as written. Every file and folder it names must exist.
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size);
 DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path);
 UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size);
@@ -167,6 +170,7 @@ UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size);
 #define GetTempPath GetTempPathW
 #define GetTempFileName GetTempFileNameW
 #define GetFullPathName GetFullPathNameW
+#define GetLongPathName GetLongPathNameW
 #define GetCurrentDirectory GetCurrentDirectoryW
 #define SetCurrentDirectory SetCurrentDirectoryW
 #define GetWindowsDirectory GetWindowsDirectoryW

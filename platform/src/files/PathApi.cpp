@@ -1,11 +1,14 @@
-// Paths: the full form of a path, the current folder, and the folders of Windows.
+// Paths: the full form of a path, its long form, the current folder, and the folders of Windows.
 #include "Paths.h"
 
+#include <sim/Disk.h>
 #include <sim/Machine.h>
 #include <sim/SystemProfile.h>
+#include <sim/Text.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cwchar>
 
 using namespace win32::files;
@@ -33,6 +36,50 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWST
         *filePart = name < full->size() ? buffer + name : nullptr;
     }
     return result;
+}
+
+// Each name of the path that is a short name becomes the long name it stands for; the others,
+// and the path's form (relative or full, its separators), stay as written. Every file and folder
+// the path names must exist.
+DWORD WINAPI GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD size)
+{
+    if (!shortPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::wstring given = shortPath;
+    if (given.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    // What names no file: the "\\?\" prefix and the drive.
+    size_t at = given.rfind(L"\\\\?\\", 0) == 0 ? 4 : 0;
+    if (given.size() >= at + 2 && given[at + 1] == L':')
+        at += 2;
+    std::wstring result = given.substr(0, at);
+    const sim::Disk& disk = sim::Machine::current().component<sim::Disk>();
+    while (at < given.size()) {
+        if (given[at] == L'\\' || given[at] == L'/') {
+            result += given[at++];
+            continue;
+        }
+        const size_t end = std::min(given.find_first_of(L"\\/", at), given.size());
+        const std::wstring name = given.substr(at, end - at);
+        at = end;
+        if (name == L"." || name == L"..") {
+            result += name;
+            continue;
+        }
+        DWORD error = ERROR_SUCCESS;
+        const auto full = fullPath(given.substr(0, end), error);
+        const auto onDisk = full ? disk.nameOnDisk(*full) : std::nullopt;
+        if (!onDisk) {
+            SetLastError(end == given.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+            return 0;
+        }
+        result += sim::equalsNoCase(name, *onDisk) ? name : *onDisk;
+    }
+    return copyOut(result, longPath, size);
 }
 
 DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer)

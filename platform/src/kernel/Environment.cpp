@@ -21,8 +21,9 @@ std::mutex& environmentMutex()
     return mutex;
 }
 
-// The variables Windows sets from the machine itself; they answer ahead of the host's, whose
-// own folders mean nothing on the simulated machine. Names ignore case, as on Windows.
+// The variables Windows sets from the machine and the signed-in user's folders; they answer
+// ahead of the host's, whose own folders mean nothing on the simulated machine. Names ignore
+// case, as on Windows.
 std::optional<std::string> machineVariable(const std::string& name)
 {
     const sim::SystemProfile& profile = sim::Machine::current().component<sim::SystemProfile>();
@@ -36,6 +37,16 @@ std::optional<std::string> machineVariable(const std::string& name)
         folder = sim::KnownFolder::ProgramFilesX86;
     else if (is("ProgramW6432") && profile.is64BitWindows())
         folder = sim::KnownFolder::ProgramFilesNative;
+    else if (is("ProgramData") || is("ALLUSERSPROFILE"))
+        folder = sim::KnownFolder::CommonAppData;
+    else if (is("USERPROFILE"))
+        folder = sim::KnownFolder::UserProfile;
+    else if (is("APPDATA"))
+        folder = sim::KnownFolder::RoamingAppData;
+    else if (is("LOCALAPPDATA"))
+        folder = sim::KnownFolder::LocalAppData;
+    if (is("SystemDrive"))
+        return sim::toUtf8(profile.folder(sim::KnownFolder::Windows).substr(0, 2));
     if (!folder)
         return std::nullopt;
     return sim::toUtf8(profile.folder(*folder));

@@ -2,7 +2,8 @@
 // The machine's disk: every drive is a folder below the machine's root on the host
 // (<root>/disk/c for C:), so files the program writes survive a restart. Windows paths reach
 // host files case-insensitively: an existing name is found whatever its spelling, a new one
-// keeps the spelling it was created with. On the first boot of a root the standard folders of
+// keeps the spelling it was created with. A name that does not fit the 8.3 form is found by its
+// short name too, as NTFS gives one. On the first boot of a root the standard folders of
 // Windows and the files of the <disk> section of the description are created; every later boot
 // adds the installation's files that the program folder lacks.
 #include "sim/Installation.h"
@@ -24,9 +25,12 @@ public:
 
     // The host path of a normalised absolute Windows path ("C:\dir\file.txt": a drive letter,
     // a colon, backslash-separated names without "." or ".."). Existing folders and files are
-    // matched without regard to case. nullopt when the path is not of that form or its drive
-    // does not exist.
+    // matched without regard to case, or by their 8.3 short names ("PROGRA~2"). nullopt when the
+    // path is not of that form or its drive does not exist.
     std::optional<std::filesystem::path> hostPath(std::wstring_view windowsPath) const;
+    // The name the path's last file or folder has on the disk, however the path spelled it (its
+    // long name in any case, or its short name); nullopt when it does not exist, and for a drive.
+    std::optional<std::wstring> nameOnDisk(std::wstring_view windowsPath) const;
 
     // Helpers for tests and for parts that put files on the disk. writeFile creates the
     // missing folders and replaces the file as a whole.

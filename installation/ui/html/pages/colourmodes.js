@@ -1,7 +1,8 @@
 "use strict";
 // The Colour-mode settings page: export the current monitor's colour-mode settings to a file,
 // import one, reset the current or a chosen colour mode, and read the settings again, through
-// the "playtone" view model. Its controls show only where the monitor keeps colour modes; every
+// the "playtone" view model. Its controls show only where the monitor keeps colour modes and
+// takes them from the program, and the program's reason shows where not; every
 // export and import ends with the program's word on it, and an import lists what it left out.
 (function () {
   const parse = window.monovueShell.parse;
@@ -11,6 +12,8 @@
   const controls = document.getElementById("playtone-controls");
   const resetMode = document.getElementById("playtone-reset-mode");
   let busyTimer = null;
+  // What the page says before the program gave its reason.
+  const noSettingsText = document.getElementById("playtone-unsupported").textContent;
 
   function setAnswer(text) {
     document.getElementById("playtone-answer").textContent = text;
@@ -43,11 +46,15 @@
     }
   }
 
+  // The controls show only where the program may work on the monitor's colour modes; elsewhere
+  // the program's reason takes their place.
   function pull() {
     const reply = parse(window.external.getData("playtone.supported"));
     const supported = !!reply && Number(reply.value) === 1;
     controls.hidden = !supported;
-    document.getElementById("playtone-unsupported").hidden = supported;
+    const unsupported = document.getElementById("playtone-unsupported");
+    unsupported.hidden = supported;
+    if (!supported) unsupported.textContent = reply && reply.reason ? String(reply.reason) : noSettingsText;
     if (supported) fillModes();
   }
 

@@ -200,8 +200,9 @@
   byId("display-reset").addEventListener("click", () => {
     const chosen = Array.from(document.querySelectorAll("#display-reset-modes input:checked"), (box) => box.value);
     if (chosen.length === 0) return;
-    window.external.setData("display.reset_colormode", chosen.join(","));
-    byId("display-brand-answer").textContent = "Reset: " + chosen.length + " colour mode(s).";
+    // A refusal (a monitor that keeps its colour modes closed) is told on the status line.
+    const taken = window.external.setData("display.reset_colormode", chosen.join(",")) !== false;
+    byId("display-brand-answer").textContent = taken ? "Reset: " + chosen.length + " colour mode(s)." : "";
   });
   byId("display-pbp-apply").addEventListener("click", () => {
     window.external.setData("display.pbpx4", byId("display-pbp-window").value + "," + byId("display-pbp-input").value);
