@@ -130,7 +130,6 @@ monovue_unity_group(plugin_appsync
   plugins/appsync/AppText.cpp
   plugins/appsync/ShellItems.cpp)
 monovue_unity_group(plugin_ddc
-  plugins/ddc/AppKeyMonitor.cpp
   plugins/ddc/DdcChannel_DisplayLink.cpp
   plugins/ddc/DdcChannel_Tavo.cpp
   plugins/ddc/DdcPlugin_Tavo.cpp)
