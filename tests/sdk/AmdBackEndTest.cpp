@@ -309,10 +309,11 @@ TEST_F(AmdBackEndTest, ColourValuesAreHeldToTheAdaptersRange)
     EXPECT_EQ(driver->StatusText(), "[CAMDNODDCDriver::GetDisplayColor] GetDisplayColor Succeeded!\n");
 }
 
-// A slower clock leaves the 2000 ms bound room for a busy host.
+// Stepped: the clone's 2000 ms wait is measured exactly, however long a busy host takes for the
+// work around it.
 class AmdCloneTest : public AmdTest {
 protected:
-    AmdCloneTest() : AmdTest("", "x64", 10.0) {}
+    AmdCloneTest() : AmdTest("", "x64") { clock().setStepped(true); }
 };
 
 TEST_F(AmdCloneTest, ClonesThroughTheDisplayMapThenWaitsAndRestoresTheExtendedMap)
