@@ -1,6 +1,6 @@
 // Habits of real monitors that a machine description can give a monitor's DDC/CI side: replies
-// mixed up, writes ignored when they come too soon, sleeping, values above their maximum and
-// short capabilities segments.
+// mixed up, writes ignored when they come too soon, the value from before answered for a while
+// after a write, sleeping, values above their maximum and short capabilities segments.
 #include "TestHost.h"
 #include "support/MachineTest.h"
 
@@ -102,6 +102,46 @@ TEST_F(DroppedWritesTest, AWriteTooSoonAfterTheLastIsAcknowledgedAndIgnored)
     // A read is no write: once the write's time is over it is answered.
     Sleep(50);
     EXPECT_EQ(getVcp(0x10), (Bytes{0x02, 0x00, 0x10, 0x00, 0x00, 100, 0x00, 43}));
+}
+
+class OldValueAfterWriteTest : public HabitsTest {
+protected:
+    OldValueAfterWriteTest() : HabitsTest(R"(old-value-after-write-ms="2000")") {}
+    void write(uint8_t code, uint16_t value)
+    {
+        ASSERT_TRUE(host.send({0x03, code, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}));
+        Sleep(50);
+    }
+    // The value the monitor answers for the code.
+    int answered(uint8_t code)
+    {
+        const std::optional<Bytes> reply = getVcp(code);
+        return reply ? (*reply)[6] << 8 | (*reply)[7] : -1;
+    }
+};
+
+// A fading panel: it holds each value it takes at once, but answers the one from before until
+// 2 s after the last write of the code; the buttons' change is answered at once.
+TEST_F(OldValueAfterWriteTest, TheValueFromBeforeIsAnsweredUntilTwoSecondsAfterTheLastWrite)
+{
+    const uint64_t start = sinceStartMs();
+    write(0x10, 70);
+    EXPECT_EQ(responder.feature(0x10)->current, 70);
+    EXPECT_EQ(answered(0x10), 75);
+    EXPECT_EQ(answered(0x12), 50) << "another code answers what it holds";
+    Sleep(static_cast<DWORD>(start + 1000 - sinceStartMs()));
+    // A write meanwhile keeps the value from before the first and starts the 2 s again.
+    write(0x10, 30);
+    Sleep(static_cast<DWORD>(start + 2900 - sinceStartMs()));
+    EXPECT_EQ(answered(0x10), 75);
+    // The write took its bus time after the 1000 ms: 2 s after it have passed by 3100 ms.
+    Sleep(static_cast<DWORD>(start + 3100 - sinceStartMs()));
+    EXPECT_EQ(answered(0x10), 30);
+    write(0x10, 40);
+    EXPECT_EQ(answered(0x10), 30);
+    // Set at the monitor's buttons: its own menu shows and answers it at once.
+    ASSERT_TRUE(responder.userSetValue(0x10, 20));
+    EXPECT_EQ(answered(0x10), 20);
 }
 
 class AsleepTest : public HabitsTest {

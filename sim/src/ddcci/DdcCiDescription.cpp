@@ -172,6 +172,8 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         description.staleEvery = parseNumber(text, 1000, "stale-every");
     if (const char* text = ddcci.attribute("drop-writes-within-ms").value(); *text)
         description.dropWritesWithinMs = parseNumber(text, 60000, "drop-writes-within-ms");
+    if (const char* text = ddcci.attribute("old-value-after-write-ms").value(); *text)
+        description.oldValueAfterWriteMs = parseNumber(text, 60000, "old-value-after-write-ms");
     if (const char* text = capabilities.attribute("segment-bytes").value(); *text) {
         description.segmentBytes = parseNumber(text, kMaxSegmentBytes, "capabilities segment-bytes");
         if (description.segmentBytes == 0)

@@ -194,6 +194,12 @@ void DdcCiResponder::getVcp(uint8_t code, uint64_t nowUs)
     }
     VcpFeature& feature = found->second;
     uint16_t current = feature.current;
+    if (const auto old = oldAnswers_.find(code); old != oldAnswers_.end()) {
+        if (nowUs < old->second.untilUs)
+            current = old->second.value;
+        else
+            oldAnswers_.erase(old);
+    }
     if (code == kActiveControl) {
         // The changed codes come out one per read, oldest first, then 0: none left.
         current = 0;
@@ -222,6 +228,13 @@ void DdcCiResponder::setVcp(uint8_t code, uint16_t value, uint64_t nowUs)
                 if (restores(code, other) && !entry.readOnly && !entry.momentary)
                     entry.current = description_.features.at(other).current;
     } else {
+        if (description_.oldValueAfterWriteMs > 0) {
+            // A write while the old value is still answered keeps that value and starts again.
+            const auto old = oldAnswers_.find(code);
+            const uint16_t before =
+                old != oldAnswers_.end() && nowUs < old->second.untilUs ? old->second.value : feature.current;
+            oldAnswers_[code] = OldAnswer{before, nowUs + description_.oldValueAfterWriteMs * 1000ull};
+        }
         feature.current = value;
         if (code == kNewControlValue && value == kNoNewValues)
             changedCodes_.clear(); // the host has read the changes
@@ -371,6 +384,8 @@ bool DdcCiResponder::userSetValue(uint8_t code, uint16_t value)
     if (found == features_.end() || found->second.kind == VcpFeature::Kind::Table)
         return false;
     found->second.current = value;
+    // The monitor's own menu shows and answers what it set at once.
+    oldAnswers_.erase(code);
     noteUserChange(code);
     return true;
 }

@@ -75,6 +75,10 @@ struct DdcCiDescription {
     // within this many milliseconds of the previous one is acknowledged and then ignored (0: a
     // write too soon is not acknowledged, as the standard has it).
     uint32_t dropWritesWithinMs = 0;
+    // A slow or fading panel: for this many milliseconds after a Set VCP it takes, a Get VCP of
+    // that code answers the value from before the write; a write meanwhile keeps that value and
+    // starts the time again (0: it answers what it holds).
+    uint32_t oldValueAfterWriteMs = 0;
     // How many bytes of capabilities text each reply carries (some monitors send fewer than 32).
     size_t segmentBytes = kMaxSegmentBytes;
     // When the monitor sleeps.

@@ -93,6 +93,13 @@ private:
     // Until then the monitor is busy (after a reset or an input switch): it answers nothing at
     // all, or only the null message, as its description says.
     uint64_t busyUntilUs_ = 0;
+    // A code written a moment ago that the monitor still answers with the value from before
+    // (its old-value-after-write habit), until `untilUs`.
+    struct OldAnswer {
+        uint16_t value;
+        uint64_t untilUs;
+    };
+    std::map<uint8_t, OldAnswer> oldAnswers_;
     // Codes the user changed that the host has not read through 0x52 yet.
     std::deque<uint8_t> changedCodes_;
 };
