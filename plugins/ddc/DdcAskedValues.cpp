@@ -14,6 +14,15 @@ void DdcAskedValues::asked(int display, int code, int value, int sequence, bool 
     entry = Asked{value, sequence, false, sentAgain};
 }
 
+void DdcAskedValues::sent(int display, int code, int value, ULONGLONG nowTick)
+{
+    MapLock::Guard guard(lock_);
+    const auto found = asked_.find({display, code});
+    // An older value on its way after a newer one was asked says nothing of the newer one.
+    if (found != asked_.end() && found->second.value == value)
+        found->second.sentTick = nowTick;
+}
+
 void DdcAskedValues::read(int display, int code, int value, int sequence)
 {
     MapLock::Guard guard(lock_);
@@ -34,6 +43,22 @@ bool DdcAskedValues::sendOnceMore(int display, int code, int value, int sequence
         return false;
     asked = entry.value;
     return true;
+}
+
+bool DdcAskedValues::contradictsFreshWrite(int display, int code, int value, int sequence, ULONGLONG nowTick,
+                                           ULONGLONG& believedFrom) const
+{
+    MapLock::Guard guard(lock_);
+    const auto found = asked_.find({display, code});
+    if (found == asked_.end())
+        return false;
+    const Asked& entry = found->second;
+    // A read asked for before the write knows nothing of it; once a read returned the value, a
+    // different one came from the monitor's own menu.
+    if (entry.sentTick == 0 || entry.returned || entry.value == value || !VCPCache::isNewer(sequence, entry.sequence))
+        return false;
+    believedFrom = entry.sentTick + kOldAnswerBoundMs;
+    return nowTick < believedFrom;
 }
 
 } // namespace VMK

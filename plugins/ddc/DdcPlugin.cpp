@@ -49,6 +49,10 @@ uint64_t busyMonitorKey(int display)
 {
     return uint64_t{2} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8;
 }
+uint64_t believedReadKey(int display, int code)
+{
+    return uint64_t{3} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
+}
 
 // The power broadcast's events after which a monitor may answer again.
 constexpr WPARAM kResumedAutomatically = 0x12;  // PBT_APMRESUMEAUTOMATIC
@@ -281,6 +285,16 @@ void DdcPlugin::scheduleReadBack(int display, int code)
         if (admits(ready))
             postRead(display, code, nullptr, IVMKThread::kPostNormal,
                      [this](int sequence, const WorkResult& result) { onReadBack(sequence, result); });
+    });
+}
+
+void DdcPlugin::readOnceBelieved(int display, int code, ULONGLONG delayMs)
+{
+    m_timers->schedule(believedReadKey(display, code), static_cast<DWORD>(delayMs), [this, display, code] {
+        int ready = display;
+        if (admits(ready))
+            postRead(display, code, nullptr, IVMKThread::kPostNormal,
+                     [this](int sequence, const WorkResult& result) { onRead(sequence, result); });
     });
 }
 
@@ -881,6 +895,9 @@ bool DdcPlugin::setVcp(int display, int code, int value)
         return true;
     }
     // A monitor may take the write and ignore it: once its burst has settled, the value is read back.
+    int reset = 0;
+    if (!getResetValue(channel->getDisplay(), code, reset))
+        m_asked.sent(channel->getDisplay(), code, value, GetTickCount64());
     scheduleReadBack(channel->getDisplay(), code);
     return true;
 }

@@ -12,8 +12,11 @@
 // "DdcSupportChanged". A write the monitor took is read back once its burst of writes has
 // settled; when the monitor holds another value than the last one asked for and no read since
 // that write returned it, that value is sent once more (a monitor may ignore a write that comes
-// too soon after the one before), and the next read-back is believed. A write the monitor did not
-// take is published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
+// too soon after the one before), and the next read-back is believed. A read that contradicts a
+// write the monitor took less than DdcAskedValues::kOldAnswerBoundMs ago (a slow or fading panel
+// answers its old value for a while) is not shown: a later read that agrees settles it, else the
+// monitor is read once more when the bound has passed and its answer is shown. A write the monitor
+// did not take is published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
 //
 // One keeper (DdcWriteKeeper) holds the writes a monitor cannot take now, the newest of each
 // code, under the monitor's identity: while it is enumerated, while a look at it is under way
@@ -190,7 +193,8 @@ public:
     // The value snapshotVcp() kept for the display; false when it kept none.
     bool snapshotOf(int display, int& value);
     // The cache's answer to a read: takes the result when it is the newest and publishes
-    // "vcp<code>" when the value changed.
+    // "vcp<code>" when the value changed. A read that contradicts a write the monitor took a
+    // moment ago is held back, and the monitor read once more when its answer counts.
     void updateAndPublish(int display, int code, int type, int maximum, int current, int sequence);
     // The cache holds another value of the read's display and code than was read: one written
     // or read after it.
@@ -326,8 +330,11 @@ private:
     bool postRead(int display, int code, std::shared_ptr<WorkOperation>* token, int mode, DdcJobCallback callback);
     // A read-back's answer: when the monitor holds another value than the one last asked for and
     // no read since that write returned it, that value is sent once more; else, and after that
-    // one more time, the monitor is believed.
+    // one more time, the answer goes to the cache as any read's does (updateAndPublish()).
     void onReadBack(int sequence, const WorkResult& result);
+    // Reads the code `delayMs` from now, when a read that contradicts the write just sent is taken
+    // for the monitor's value, in place of such a read already waiting.
+    void readOnceBelieved(int display, int code, ULONGLONG delayMs);
     // Writes the value once more, as the read-back after it will know.
     void sendOnceMore(int display, int code, int value);
     // The display's monitor is busy after a write of `code`: its writes are held, and it is asked

@@ -294,6 +294,16 @@ bool DdcPlugin::outdatedByTheCache(const DdcReadResult& read)
 
 void DdcPlugin::updateAndPublish(int display, int code, int type, int maximum, int current, int sequence)
 {
+    ULONGLONG believedFrom = 0;
+    const ULONGLONG now = GetTickCount64();
+    if (m_asked.contradictsFreshWrite(display, code, current, sequence, now, believedFrom)) {
+        // A slow or fading panel answers its old value for a while after a write: what is shown
+        // stays until a later read agrees, or the monitor is read once more when its answer counts.
+        DebugPrint(L"DdcPlugin: display 0x%x answers VCP 0x%02X = %d just after a write; it is not shown yet\n", display,
+                   code, current);
+        readOnceBelieved(display, code, believedFrom - now);
+        return;
+    }
     m_asked.read(display, code, current, sequence);
     if (m_cache.update(display, code, type, maximum, current, sequence) != VCPCache::kUnchanged)
         publishVcp(display, code, type, maximum, current);

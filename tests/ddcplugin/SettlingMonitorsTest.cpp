@@ -164,13 +164,18 @@ TEST_F(SettlingMonitorsTest, TheLastValueOfADragIsSentOnceMoreWhenTheMonitorHold
     struct Case {
         const char* monitor;
         int display;
-        int holds; // what the monitor ends with, and the page shows
+        int holds;    // what the monitor ends with, and the page shows
+        size_t reads; // the reads of brightness after the writes
+        std::vector<int> shown; // the brightness the listeners hear of: the writes', then the monitor's
     };
     const Case cases[] = {
-        // Ignores 50 and 30 as they come within a second of 70; takes 30 when it comes again.
-        {"hasty", kHasty, 30},
-        // Ignores the second 30 as well: then the monitor is believed.
-        {"stubborn", kStubborn, 70},
+        // Ignores 50 and 30 as they come within a second of 70; takes 30 when it comes again, and
+        // the read-back after it agrees.
+        {"hasty", kHasty, 30, 2, {70, 50, 30}},
+        // Ignores the second 30 as well. The read-back after it, 1.5 s later, may be a slow
+        // panel's old answer: it is not shown, and 5 s after the write the monitor is read once
+        // more and believed.
+        {"stubborn", kStubborn, 70, 3, {70, 50, 30, 70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.monitor);
@@ -182,21 +187,31 @@ TEST_F(SettlingMonitorsTest, TheLastValueOfADragIsSentOnceMoreWhenTheMonitorHold
             EXPECT_TRUE(ddc().setVcp(c.display, kBrightness, value, nullptr));
             Sleep(300);
         }
-        // The read-back after the burst, the value sent once more, and the read-back after it.
+        // The read-back after the burst, the value sent once more, and the read-backs after it.
         ASSERT_TRUE(waitUntil([&] { return getVcpOf(c.monitor, kBrightness).size() >= 2; }));
-        Sleep(5000);
+        Sleep(7000);
         drainDdcThread();
         EXPECT_EQ(setVcpOf(c.monitor, kBrightness),
                   (std::vector<std::pair<int, int>>{{kBrightness, 70}, {kBrightness, 50}, {kBrightness, 30},
                                                     {kBrightness, 30}}));
-        EXPECT_EQ(getVcpOf(c.monitor, kBrightness).size(), 2u);
+        const std::vector<test::Request> reads = getVcpOf(c.monitor, kBrightness);
+        EXPECT_EQ(reads.size(), c.reads);
+        if (reads.size() == 3) {
+            uint64_t sentAgainMs = 0;
+            for (const test::Request& request : requests(c.monitor))
+                if (request.opcode == 0x03 && !request.data.empty() && request.data[0] == kBrightness)
+                    sentAgainMs = request.timeMs;
+            EXPECT_GE(reads[2].timeMs, sentAgainMs + 5000);
+            EXPECT_LE(reads[2].timeMs, sentAgainMs + 5500);
+        }
         EXPECT_EQ(monitorHolds(c.monitor, kBrightness), c.holds);
         VMK::VCPInfo entry;
         ASSERT_TRUE(plugin().cachedVcp(c.display, kBrightness, entry));
         EXPECT_EQ(entry.current, c.holds);
-        const std::vector<test::VcpEvent> shown = vcpEvents.events(L"vcp16");
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back().current, c.holds);
+        std::vector<int> shown;
+        for (const test::VcpEvent& event : vcpEvents.events(L"vcp16"))
+            shown.push_back(event.current);
+        EXPECT_EQ(shown, c.shown);
     }
 }
 

@@ -28,6 +28,7 @@
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/ddcci/DdcCiResponder.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -561,6 +562,18 @@ protected:
         external(L"setData", {L"ddc.vcp16", std::to_wstring(values.back())});
         external(L"call", {L"ddc.update", L"16"});
     }
+    // How many Get VCP of the code the monitor received.
+    size_t readsOf(const char* monitor, int code)
+    {
+        size_t reads = 0;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(monitor).log()) {
+            // 0x51, 0x82, 0x01, code, checksum
+            const auto& bytes = transaction.bytes;
+            reads += transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() == 5 &&
+                     bytes[2] == 0x01 && bytes[3] == code;
+        }
+        return reads;
+    }
     // Whether the page's read of brightness came back with `value`.
     bool readBack(int value)
     {
@@ -574,13 +587,16 @@ protected:
 
 TEST_F(SettlingMonitorsPageTest, TheLastValueOfADragLandsThoughTheMonitorIgnoredItAndThePagesReadSawTheFirst)
 {
+    const size_t before = readsOf("hasty", 0x10);
     drag({70, 50, 30}, 300);
-    // The page's own read, right after the let-go, finds the 70 the monitor kept.
-    ASSERT_TRUE(test::waitUntil([&] { return readBack(70); }));
+    // The page's own read, right after the let-go, finds the 70 the monitor kept: a write just
+    // sent says otherwise, so the page is not shown it.
+    ASSERT_TRUE(test::waitUntil([&] { return readsOf("hasty", 0x10) > before; }));
     ASSERT_TRUE(test::waitUntil([&] { return monitorValue("hasty", 0x10) == 30; })) << monitorValue("hasty", 0x10);
     EXPECT_EQ(writesTo("hasty", 0x10).front(), 70);
     EXPECT_EQ(writesTo("hasty", 0x10).back(), 30);
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 30); })) << lastUpdate(L"ddc.vcp16");
+    EXPECT_FALSE(readBack(70));
 }
 
 TEST_F(SettlingMonitorsPageTest, AChangeOnTheMonitorsMenuAfterTheValueLandedStays)
@@ -596,6 +612,107 @@ TEST_F(SettlingMonitorsPageTest, AChangeOnTheMonitorsMenuAfterTheValueLandedStay
     EXPECT_EQ(monitorValue("hasty", 0x10), 20);
     EXPECT_EQ(writesTo("hasty", 0x10).size(), writes);
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 20); })) << lastUpdate(L"ddc.vcp16");
+}
+
+// The fading panel of the same desk current: it takes each write but answers its brightness from
+// before for 2 s after each one.
+class FadingMonitorPageTest : public SettlingMonitorsPageTest {
+protected:
+    static constexpr DWORD kFading = 0x10007;
+
+    void SetUp() override
+    {
+        SettlingMonitorsPageTest::SetUp();
+        displays().setCurrentDisplay(kFading);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return external(L"getData", {L"ddc.vcp16"}).find(LR"("value":75,)") != std::wstring::npos;
+        })) << external(L"getData", {L"ddc.vcp16"});
+        shownBefore = page().callsOf(L"update_Data").size();
+        syncedBefore = page().callsOf(L"ddc_sync_callback").size();
+    }
+    // The brightness values the page was given since the set-up, as notices and as answers to its
+    // reads.
+    std::vector<int> brightnessShownSince()
+    {
+        pump();
+        std::vector<int> values;
+        const auto take = [&](const std::vector<std::vector<std::wstring>>& calls, size_t from, const std::wstring& mark) {
+            for (size_t i = from; i < calls.size(); ++i) {
+                const std::wstring& reply = calls[i].empty() ? std::wstring() : calls[i][0];
+                const size_t value = reply.find(LR"("value":)");
+                if (reply.find(mark) != std::wstring::npos && value != std::wstring::npos)
+                    values.push_back(std::stoi(reply.substr(value + 8)));
+            }
+        };
+        take(page().callsOf(L"update_Data"), shownBefore, LR"("name":"ddc.vcp16")");
+        take(page().callsOf(L"ddc_sync_callback"), syncedBefore, LR"("vcp":16,)");
+        return values;
+    }
+
+    // When the monitor received its last Set VCP of the code, in machine milliseconds.
+    uint64_t lastWriteMs(const char* monitor, int code)
+    {
+        uint64_t last = 0;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(monitor).log()) {
+            const auto& bytes = transaction.bytes;
+            if (transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() == 7 &&
+                bytes[2] == 0x03 && bytes[3] == code)
+                last = transaction.timeUs / 1000;
+        }
+        return last;
+    }
+
+    size_t shownBefore = 0;
+    size_t syncedBefore = 0;
+};
+
+// A drag from 75 to 30: the panel answers 75 to the page's read at the let-go and to the
+// read-back after it, so 30 is sent once more; it answers 75 to the read-back after that too,
+// which is not shown either, and 30 once it has settled. The page never goes back to 75 and ends
+// where the monitor is; a change at the monitor's menu after that stays.
+TEST_F(FadingMonitorPageTest, ADragEndsOnTheValueTheMonitorHoldsAndNeverShowsTheOldOneItStillAnswers)
+{
+    drag({70, 50, 30}, 300);
+    Sleep(10000);
+    drainDdcThread();
+    EXPECT_EQ(monitorValue("fading", 0x10), 30);
+    // The drag, its let-go and the one value sent once more: nothing else.
+    EXPECT_EQ(writesTo("fading", 0x10), (std::vector<int>{70, 50, 30, 30, 30}));
+    EXPECT_TRUE(pageShows(L"ddc.vcp16", 30)) << lastUpdate(L"ddc.vcp16");
+    EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("value":30,)"), std::wstring::npos);
+    const std::vector<int> shown = brightnessShownSince();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 75), 0) << ::testing::PrintToString(shown);
+
+    ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 20));
+    external(L"call", {L"ddc.update", L"16"});
+    EXPECT_TRUE(test::waitUntil([&] { return readBack(20); }));
+    Sleep(6000);
+    drainDdcThread();
+    EXPECT_EQ(monitorValue("fading", 0x10), 20);
+    EXPECT_EQ(writesTo("fading", 0x10).size(), 5u);
+    EXPECT_TRUE(pageShows(L"ddc.vcp16", 20)) << lastUpdate(L"ddc.vcp16");
+}
+
+// Set at the monitor's menu while its answers after the drag are held back: once the bound has
+// passed the monitor is read again, and the page shows the menu's value, which nothing overwrites.
+TEST_F(FadingMonitorPageTest, AChangeAtTheMenuWhileTheAnswerIsHeldBackIsShownOnceTheBoundHasPassed)
+{
+    const uint64_t start = clock().nowMs();
+    drag({50}, 0);
+    // Past the read-back that finds 75 and sends 50 once more, and the one after it, held back.
+    Sleep(static_cast<DWORD>(start + 3500 - clock().nowMs()));
+    const size_t writes = writesTo("fading", 0x10).size();
+    ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 20));
+    EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 20); })) << lastUpdate(L"ddc.vcp16");
+    // Not before 5 s after the value went once more, and soon after.
+    const uint64_t shownAt = clock().nowMs();
+    EXPECT_GE(shownAt, lastWriteMs("fading", 0x10) + 5000);
+    EXPECT_LE(shownAt, lastWriteMs("fading", 0x10) + 5500);
+    Sleep(3000);
+    drainDdcThread();
+    EXPECT_EQ(monitorValue("fading", 0x10), 20);
+    EXPECT_EQ(writesTo("fading", 0x10).size(), writes);
+    EXPECT_TRUE(pageShows(L"ddc.vcp16", 20)) << lastUpdate(L"ddc.vcp16");
 }
 
 } // namespace
