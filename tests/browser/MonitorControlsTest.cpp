@@ -550,11 +550,25 @@ protected:
 
     // How the slider's thumb is drawn: "visible" or "hidden".
     std::string thumb(const std::string& id) { return chromium().innerPartStyle(id, "thumb", "visibility"); }
+    // How the slider's track is filled up to the thumb: "none", or the image that fills it.
+    std::string fill(const std::string& id) { return chromium().innerPartStyle(id, "track", "background-image"); }
+    // How many Get VCP of the code the monitor received since `sinceUs`.
+    size_t readsOf(const std::string& id, int code, uint64_t sinceUs)
+    {
+        size_t reads = 0;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(id).log()) {
+            const auto& bytes = transaction.bytes;
+            reads += transaction.direction == sim::I2cTransaction::Direction::Write && transaction.timeUs >= sinceUs &&
+                     bytes.size() == 5 && bytes[2] == 0x01 && bytes[3] == code;
+        }
+        return reads;
+    }
 };
 
 // The current monitor answers brightness 140 of a maximum of 100 and colour preset 0x0C of a
-// maximum of 0x0B: each control shows no value beside "value unknown", and still takes one,
-// which reaches the monitor and shows on the control again.
+// maximum of 0x0B: each control shows no value beside "value unknown" (a slider neither thumb nor
+// fill), a key that steps the slider asks the monitor again instead of writing, and a click or a
+// choice sets a value, which reaches the monitor and shows on the control again.
 TEST_F(SlowMonitorsControlsTest, AValueTheMonitorCannotHoldShowsNoneOnItsControlUntilOneIsSet)
 {
     OPEN_PAGE();
@@ -570,6 +584,45 @@ TEST_F(SlowMonitorsControlsTest, AValueTheMonitorCannotHoldShowsNoneOnItsControl
     EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').disabled || "
                                   "document.getElementById('colour-mode').disabled"),
               false);
+    EXPECT_EQ(fill("brightness"), "none");
+    EXPECT_NE(fill("contrast"), "none");
+
+    // Right, reached with Tab, would step from the hidden place of the thumb: nothing is written,
+    // the monitor is asked again, and its answer, 35 since it was set at its buttons, is shown.
+    ASSERT_TRUE(monitor("over-maximum").userSetValue(0x10, 35));
+    const uint64_t asked = clock().nowUs();
+    chromium().evaluate("document.getElementById('monitor-current').focus()");
+    chromium().pressKey("Tab", 0x09);
+    ASSERT_EQ(chromium().evaluate("document.activeElement.id"), "brightness");
+    chromium().pressKey("ArrowRight", 0x27);
+    EXPECT_TRUE(machineShows([&] { return readsOf("over-maximum", 0x10, asked) > 0; }));
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent === '35' && "
+                                   "document.getElementById('brightness').value === '35'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(thumb("brightness"), "visible");
+    EXPECT_NE(fill("brightness").find("35%"), std::string::npos) << fill("brightness");
+    EXPECT_EQ(writesOf("over-maximum", 0x10, asked), std::vector<int>{});
+    EXPECT_EQ(vcpOf("over-maximum", 0x10), 35);
+
+    // Back above its maximum at its buttons, read again as the page is shown again: unknown once
+    // more. Page Down and Left ask again too and write nothing; the answer is still unknown.
+    ASSERT_TRUE(monitor("over-maximum").userSetValue(0x10, 140));
+    showPage("display");
+    showPage("monitor");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent === 'value unknown'"))
+        << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_EQ(fill("brightness"), "none");
+    const uint64_t askedAgain = clock().nowUs();
+    pressOn("brightness", "PageDown", 0x22);
+    EXPECT_TRUE(machineShows([&] { return readsOf("over-maximum", 0x10, askedAgain) > 0; }));
+    const uint64_t askedLast = clock().nowUs();
+    pressOn("brightness", "ArrowLeft", 0x25);
+    EXPECT_TRUE(machineShows([&] { return readsOf("over-maximum", 0x10, askedLast) > 0; }));
+    EXPECT_EQ(writesOf("over-maximum", 0x10, askedAgain), std::vector<int>{});
+    EXPECT_EQ(vcpOf("over-maximum", 0x10), 140);
+    EXPECT_EQ(text("brightness-value"), "value unknown");
+    EXPECT_EQ(thumb("brightness"), "hidden");
+    EXPECT_EQ(fill("brightness"), "none");
 
     // A click in the middle of the track sets the brightness there.
     click("brightness");
@@ -578,6 +631,7 @@ TEST_F(SlowMonitorsControlsTest, AValueTheMonitorCannotHoldShowsNoneOnItsControl
     EXPECT_NEAR(clicked, 50, 5);
     EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x10) == clicked; })) << vcpOf("over-maximum", 0x10);
     EXPECT_EQ(thumb("brightness"), "visible");
+    EXPECT_NE(fill("brightness"), "none");
     EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').getAttribute('aria-valuetext')"), nullptr);
     // The list, moved with the keyboard, takes its first preset.
     pressOn("colour-mode", "ArrowDown", 0x28);

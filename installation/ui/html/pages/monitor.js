@@ -69,7 +69,7 @@
   }
 
   // A value that is not known is no place on the control: a list with no entry chosen, a
-  // slider without its thumb. Both still take a choice, which gives them a value again.
+  // slider without its thumb or fill. Both still take a choice, which gives them a value again.
   function showNoValue(element) {
     if (element.tagName === "SELECT") {
       element.selectedIndex = -1;
@@ -82,7 +82,23 @@
   function showHasValue(element) {
     element.classList.remove("value-unknown");
     element.removeAttribute("aria-valuetext");
+    showFill(element);
   }
+
+  function valueUnknown(element) {
+    return element.classList.contains("value-unknown");
+  }
+
+  // A slider's track is filled up to its thumb.
+  function showFill(element) {
+    if (element.type !== "range") return;
+    const min = Number(element.min), max = Number(element.max);
+    const share = max > min ? (Number(element.value) - min) / (max - min) : 0;
+    element.style.setProperty("--fill", (Math.min(Math.max(share, 0), 1) * 100).toFixed(2) + "%");
+  }
+
+  // Keys that move a slider from where it stands, which names no value while it is unknown.
+  const steppingKeys = new Set(["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "PageUp", "PageDown"]);
 
   // A reading of one VCP code: the view model's reply or one of its notices.
   function show(reply) {
@@ -108,7 +124,10 @@
       setText(control.name + "-value", "no answer");
       return;
     }
-    if (reply.max !== undefined && control.element.type === "range") control.element.max = String(reply.max);
+    if (reply.max !== undefined && control.element.type === "range") {
+      control.element.max = String(reply.max);
+      showFill(control.element);
+    }
     // The monitor answered with a value it cannot have: the control sets it, its value is unknown.
     if (reply.value === undefined && Number(reply.known) === 0) {
       showNoValue(control.element);
@@ -116,7 +135,9 @@
     }
     if (reply.value !== undefined) {
       const value = Number(reply.value);
-      if (document.activeElement !== control.element || control.element.tagName === "SELECT")
+      // A slider in the person's hands stays where they put it, unless it stood nowhere.
+      if (document.activeElement !== control.element || control.element.tagName === "SELECT" ||
+          valueUnknown(control.element))
         control.element.value = String(value);
       showHasValue(control.element);
       setText(control.name + "-value", valueText(code, value));
@@ -209,6 +230,16 @@
       if (control.element.type === "range") change(code, control.element.value, false);
     });
     control.element.addEventListener("change", () => change(code, control.element.value, true));
+    // A step from a value that is not known would write one the person never chose (one key from
+    // the hidden 0 is a nearly black screen): the monitor is asked again instead, and its answer
+    // shown. A click on the track, Home and End name a value and set it.
+    if (control.element.type === "range") {
+      control.element.addEventListener("keydown", (event) => {
+        if (!valueUnknown(control.element) || !steppingKeys.has(event.key)) return;
+        event.preventDefault();
+        window.external.call("ddc.update", String(code));
+      });
+    }
   }
 
   byId("monitor-current").addEventListener("change", () => {
