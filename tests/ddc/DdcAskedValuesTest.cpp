@@ -10,8 +10,9 @@ namespace {
 
 using VMK::DdcAskedValues;
 
-constexpr int kDisplay = 0x10001;
-constexpr int kBrightness = 0x10;
+// The monitor and code the rule is tried on.
+constexpr int kAskedDisplay = 0x10001;
+constexpr int kAskedCode = 0x10; // brightness
 
 TEST(DdcAskedValues, AReadThatContradictsAWriteTheMonitorTookIsHeldBackForFiveSecondsAfterIt)
 {
@@ -34,11 +35,11 @@ TEST(DdcAskedValues, AReadThatContradictsAWriteTheMonitorTookIsHeldBackForFiveSe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DdcAskedValues asked;
-        asked.asked(kDisplay, kBrightness, 30, 10);
+        asked.asked(kAskedDisplay, kAskedCode, 30, 10);
         if (c.sent)
-            asked.sent(kDisplay, kBrightness, 30, 1000);
+            asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
         ULONGLONG believedFrom = 0;
-        EXPECT_EQ(asked.contradictsFreshWrite(kDisplay, kBrightness, c.readValue, c.readSequence, c.readAtMs, believedFrom),
+        EXPECT_EQ(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, c.readValue, c.readSequence, c.readAtMs, believedFrom),
                   c.heldBack);
         if (c.heldBack)
             EXPECT_EQ(believedFrom, 6000u);
@@ -49,22 +50,22 @@ TEST(DdcAskedValues, OnceAReadAgreedAnotherValueIsTheMonitorsOwnAndAWriteSentAga
 {
     DdcAskedValues asked;
     ULONGLONG believedFrom = 0;
-    asked.asked(kDisplay, kBrightness, 30, 10);
-    asked.sent(kDisplay, kBrightness, 30, 1000);
+    asked.asked(kAskedDisplay, kAskedCode, 30, 10);
+    asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
     // The other display and code are not concerned.
-    EXPECT_FALSE(asked.contradictsFreshWrite(kDisplay + 1, kBrightness, 75, 11, 1100, believedFrom));
-    EXPECT_FALSE(asked.contradictsFreshWrite(kDisplay, 0x12, 75, 11, 1100, believedFrom));
+    EXPECT_FALSE(asked.contradictsFreshWrite(kAskedDisplay + 1, kAskedCode, 75, 11, 1100, believedFrom));
+    EXPECT_FALSE(asked.contradictsFreshWrite(kAskedDisplay, 0x12, 75, 11, 1100, believedFrom));
     // An older value that reaches the monitor after 30 was asked tells nothing of 30.
-    asked.sent(kDisplay, kBrightness, 50, 1200);
-    EXPECT_TRUE(asked.contradictsFreshWrite(kDisplay, kBrightness, 75, 11, 5999, believedFrom));
+    asked.sent(kAskedDisplay, kAskedCode, 50, 1200);
+    EXPECT_TRUE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 75, 11, 5999, believedFrom));
     // Sent once more at 3000 ms: held back until 8000 ms.
-    asked.asked(kDisplay, kBrightness, 30, 12, true);
-    asked.sent(kDisplay, kBrightness, 30, 3000);
-    EXPECT_TRUE(asked.contradictsFreshWrite(kDisplay, kBrightness, 75, 13, 7999, believedFrom));
+    asked.asked(kAskedDisplay, kAskedCode, 30, 12, true);
+    asked.sent(kAskedDisplay, kAskedCode, 30, 3000);
+    EXPECT_TRUE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 75, 13, 7999, believedFrom));
     EXPECT_EQ(believedFrom, 8000u);
     // A read returned it: a different value read later was set at the monitor's menu.
-    asked.read(kDisplay, kBrightness, 30, 13);
-    EXPECT_FALSE(asked.contradictsFreshWrite(kDisplay, kBrightness, 20, 14, 3100, believedFrom));
+    asked.read(kAskedDisplay, kAskedCode, 30, 13);
+    EXPECT_FALSE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 20, 14, 3100, believedFrom));
 }
 
 } // namespace
