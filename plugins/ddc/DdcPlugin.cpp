@@ -895,8 +895,12 @@ bool DdcPlugin::setVcp(int display, int code, int value)
         return true;
     }
     // A monitor may take the write and ignore it: once its burst has settled, the value is read back.
+    // A value its capabilities do not list is one the monitor ignores, not one it settles into:
+    // a read that finds another is believed at once.
     int reset = 0;
-    if (!getResetValue(channel->getDisplay(), code, reset))
+    std::list<int> listed;
+    if (!getResetValue(channel->getDisplay(), code, reset) && channel->getVcpValues(code, &listed) &&
+        (listed.empty() || std::find(listed.begin(), listed.end(), value) != listed.end()))
         m_asked.sent(channel->getDisplay(), code, value, GetTickCount64());
     scheduleReadBack(channel->getDisplay(), code);
     return true;

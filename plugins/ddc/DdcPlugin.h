@@ -13,10 +13,11 @@
 // settled; when the monitor holds another value than the last one asked for and no read since
 // that write returned it, that value is sent once more (a monitor may ignore a write that comes
 // too soon after the one before), and the next read-back is believed. A read that contradicts a
-// write the monitor took less than DdcAskedValues::kOldAnswerBoundMs ago (a slow or fading panel
-// answers its old value for a while) is not shown: a later read that agrees settles it, else the
-// monitor is read once more when the bound has passed and its answer is shown. A write the monitor
-// did not take is published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
+// write of a value the monitor lists, which it took less than DdcAskedValues::kOldAnswerBoundMs
+// ago (a slow or fading panel answers its old value for a while), is not shown: a later read that
+// agrees settles it, else the monitor is read once more when the bound has passed and its answer
+// is shown. A write the monitor did not take is published as "ddc_write_refused"
+// (DdcWriteRefusedEventArgs).
 //
 // One keeper (DdcWriteKeeper) holds the writes a monitor cannot take now, the newest of each
 // code, under the monitor's identity: while it is enumerated, while a look at it is under way
