@@ -10,7 +10,7 @@ StoreFileRead readStoreFile(const wchar_t* owner, const std::wstring& path, pugi
 {
     switch (loadXmlFile(path, document)) {
     case XmlFileLoad::Loaded:
-        if (!document.document_element() || isOwnKind == nullptr || isOwnKind(document))
+        if (isOwnKind == nullptr || isOwnKind(document))
             return StoreFileRead::Read;
         [[fallthrough]];
     case XmlFileLoad::Malformed:

@@ -17,9 +17,8 @@ enum class StoreFileRead {
     Held,   // there, but could not be read (or kept aside): a save would lose what it holds
 };
 
-// `isOwnKind` tells a document of the store's own kind (null: any document is); a document
-// without an element is always one, as a store saves its empty self so. Each outcome but Read
-// and a missing file is logged under `owner`.
+// `isOwnKind` tells a document of the store's own kind (null: any document is, one holding only
+// a declaration too). Each outcome but Read and a missing file is logged under `owner`.
 StoreFileRead readStoreFile(const wchar_t* owner, const std::wstring& path, pugi::xml_document& document,
                             bool (*isOwnKind)(const pugi::xml_document&) = nullptr);
 

@@ -31,9 +31,10 @@ std::wstring valueOf(const pugi::xml_node& node, const char* child, bool& presen
     return fromUtf8(value.value());
 }
 
+// A declaration alone reads as an empty filter.
 bool isFilterFile(const pugi::xml_document& document)
 {
-    return static_cast<bool>(document.child("AppSyncFilter"));
+    return !document.document_element() || document.child("AppSyncFilter");
 }
 
 int decimalOr0(const std::wstring& text)

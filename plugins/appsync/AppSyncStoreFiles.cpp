@@ -83,9 +83,10 @@ std::wstring textOf(const pugi::xml_node& node, const char* child)
     return {};
 }
 
+// A declaration alone reads as an empty list.
 bool isApplicationList(const pugi::xml_document& document)
 {
-    return static_cast<bool>(document.child("AppSync"));
+    return !document.document_element() || document.child("AppSync");
 }
 
 std::vector<uint8_t> bytesOf(const pugi::xml_document& document)

@@ -56,6 +56,13 @@ bool holdsCookies(const pugi::xml_document& document)
     return false;
 }
 
+// The program's own file: cookies, or a declaration alone, which is what it saves of an empty
+// store.
+bool isCookieFile(const pugi::xml_document& document)
+{
+    return !document.document_element() || holdsCookies(document);
+}
+
 // The older file, read when the program's own cannot be and never written: one that is missing,
 // unreadable, not a cookie file or without any element gives nothing.
 bool loadOlderCookieDocument(const std::wstring& path, pugi::xml_document& document)
@@ -103,7 +110,7 @@ bool LoadGlobalCookies()
     if (folder.empty())
         return false;
     pugi::xml_document document;
-    const StoreFileRead own = readStoreFile(L"Cookies", folder + kCookieFile, document, holdsCookies);
+    const StoreFileRead own = readStoreFile(L"Cookies", folder + kCookieFile, document, isCookieFile);
     const bool loaded =
         own == StoreFileRead::Read || loadOlderCookieDocument(folder + kOlderCookieFile, document);
     if (loaded)
@@ -123,7 +130,7 @@ bool SaveGlobalCookies()
     if (GlobalCookieStore::notingChanges()) {
         // Read again first: saved over blind, what the file holds would be lost.
         pugi::xml_document document;
-        switch (readStoreFile(L"Cookies", path, document, holdsCookies)) {
+        switch (readStoreFile(L"Cookies", path, document, isCookieFile)) {
         case StoreFileRead::Held:
             DebugPrint(L"Cookies: %ls still cannot be read; it was not saved, and the cookies changed meanwhile "
                        L"wait in memory for a later save\n",
