@@ -113,30 +113,26 @@ DWORD AppSyncStore::load()
     m_loading = true;
     m_actions.load(m_context);
     const StoreFileRead list = loadXml();
-    if (list == StoreFileRead::Read) {
+    if (list == StoreFileRead::Read)
         giveRecordsContextActions();
-        m_loading = false;
-        if (m_listHeld) {
-            m_listHeld = false;
-            replaySessionChanges();
-            m_replayUnsaved = !m_sessionChanges.empty();
-            if (m_replayUnsaved)
-                DebugPrint(L"VMK: %ls%ls can be read again; the %u changes made meanwhile were made on it\n",
-                           m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
-            m_sessionChanges.clear();
-        }
-        return 0;
-    }
     if (list == StoreFileRead::Held && !m_listHeld) {
         m_listHeld = true;
         DebugPrint(L"VMK: the installed list stands in for %ls%ls, which is not saved over until it can be read\n",
                    m_folder.c_str(), kConfigFile);
     }
-    const DWORD error = loadInstalledList();
+    const DWORD error = list == StoreFileRead::Read ? 0 : loadInstalledList();
     m_loading = false;
-    // What the session changed stays in view while its list cannot be read.
-    if (m_listHeld)
-        replaySessionChanges();
+    // Made again on what was read; while the list is still held, so that they stay in view.
+    replaySessionChanges();
+    if (m_listHeld && list != StoreFileRead::Held) {
+        // Read, or gone (kept aside, removed): nothing of the person's is lost by a save now.
+        m_listHeld = false;
+        m_replayUnsaved = !m_sessionChanges.empty();
+        if (m_replayUnsaved)
+            DebugPrint(L"VMK: %ls%ls can be saved again; the %u changes made meanwhile were made on what it holds\n",
+                       m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
+        m_sessionChanges.clear();
+    }
     return error;
 }
 

@@ -5,6 +5,7 @@
 #include "support/AppSyncMachine.h"
 #include "support/MachineFiles.h"
 #include "support/MachineTest.h"
+#include "support/NoFileInPlace.h"
 #include "support/XmlParserMemory.h"
 
 #include "modules/Icon.h"
@@ -373,6 +374,28 @@ TEST_F(AppStoreTest, AListHeldAtTheStartIsNotSavedOverAndTakesTheChangesMadeMean
     EXPECT_EQ(store().getCount(), 3);
     EXPECT_EQ(actionIn(kGamingUid, L"c:\\tools\\paint.exe"), L"Movie");
     EXPECT_EQ(actionIn(kGamingUid, kRacer), L"Racing");
+}
+
+// What is no file in the list's place is never read, waited on, nor saved over.
+TEST_F(AppStoreTest, AFifoOrADeviceInTheListsPlaceIsNeitherWaitedOnNorSavedOver)
+{
+    const struct {
+        const char* device;
+        const wchar_t* key;
+        const wchar_t* name;
+    } cases[] = {{nullptr, kRacer, L"Racer"}, {"/dev/zero", L"c:\\tools\\view.exe", L"View"}};
+    int added = 0;
+    for (const auto& c : cases) {
+        test::NoFileInPlace notAFile(std::wstring(kFolder) + L"AppsyncConfig.xml", c.device);
+        SCOPED_TRACE(notAFile.what());
+        ASSERT_TRUE(notAFile.made());
+        ASSERT_EQ(store().load(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << "no installed list";
+        ASSERT_TRUE(add(record(c.key, c.name, L"Racing")));
+        EXPECT_FALSE(store().save());
+        EXPECT_FALSE(notAFile.readerWaited());
+        EXPECT_TRUE(notAFile.leftAsItWas());
+        EXPECT_EQ(store().getCount(), ++added) << "each change made while it stands there stays";
+    }
 }
 
 // Sixteen megabytes of empty elements took 270 MB to parse.
