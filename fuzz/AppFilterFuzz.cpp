@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)folder;
     fuzz::machine().component<sim::Disk>().writeFile(kFile, std::vector<uint8_t>(data, data + size));
     std::set<VMK::AppID, VMK::AppIDKeyOrder> entries;
-    if (!VMK::ReadFilterFile(kFile, entries))
+    if (VMK::ReadFilterFile(kFile, entries) != VMK::StoreFileRead::Read)
         return 0;
     std::set<VMK::AppID, VMK::AppIDKeyOrder> again;
-    if (!VMK::WriteFilterFile(kWritten, entries) || !VMK::ReadFilterFile(kWritten, again) || again.size() != entries.size())
+    if (!VMK::WriteFilterFile(kWritten, entries) || VMK::ReadFilterFile(kWritten, again) != VMK::StoreFileRead::Read || again.size() != entries.size())
         std::abort();
     return 0;
 }

@@ -6,7 +6,6 @@
 
 #include <DebugPrint.h>
 #include <Utf8Text.h>
-#include <XmlFile.h>
 
 #include <pugixml.hpp>
 
@@ -30,6 +29,12 @@ std::wstring valueOf(const pugi::xml_node& node, const char* child, bool& presen
     const pugi::xml_attribute value = node.child(child).attribute("value");
     present = !value.empty();
     return fromUtf8(value.value());
+}
+
+// A declaration alone reads as an empty filter.
+bool isFilterFile(const pugi::xml_document& document)
+{
+    return !document.document_element() || document.child("AppSyncFilter");
 }
 
 int decimalOr0(const std::wstring& text)
@@ -71,22 +76,12 @@ bool ContainsSameApp(const AppIDSet& set, const AppID& id)
     return set.any([&id](const AppID& entry) { return entry.compare(id) == 0; });
 }
 
-bool ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out)
+StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out)
 {
     pugi::xml_document document;
-    switch (loadXmlFile(path, document)) {
-    case XmlFileLoad::Loaded:
-        break;
-    case XmlFileLoad::Malformed:
-        // The list is saved over it at the next change: keep the user's text for repair.
-        setXmlFileAside(L"AppSyncFilter", path);
-        return false;
-    case XmlFileLoad::Unreadable:
-        DebugPrint(L"AppSyncFilter: %ls cannot be read\n", path.c_str());
-        return false;
-    case XmlFileLoad::Missing:
-        return false;
-    }
+    const StoreFileRead read = readStoreFile(L"AppSyncFilter", path, document, isFilterFile);
+    if (read != StoreFileRead::Read)
+        return read;
     std::set<AppID, AppIDKeyOrder> entries;
     for (const pugi::xml_node& entry : document.child("AppSyncFilter").children()) {
         if (entry.type() != pugi::node_element)
@@ -100,7 +95,7 @@ bool ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& ou
         entries.insert(AppID(name, description, L"", 0, modern != 0 ? 1 : 0));
     }
     out.swap(entries);
-    return true;
+    return StoreFileRead::Read;
 }
 
 bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries)

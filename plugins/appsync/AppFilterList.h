@@ -5,6 +5,7 @@
 #include "AppID.h"
 
 #include <LockedSet.h>
+#include <StoreFileRead.h>
 
 #include <string>
 
@@ -16,8 +17,9 @@ using AppIDSet = LockedSet<AppID, AppIDKeyOrder>;
 std::set<AppID, AppIDKeyOrder> SystemIgnoreSet(bool brand);
 // Whether the set holds the same application (compare == 0).
 bool ContainsSameApp(const AppIDSet& set, const AppID& id);
-// The filter file's entries; false (and `out` untouched) when it cannot be read or parsed.
-bool ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out);
+// The filter file's entries; `out` is untouched unless it was read. A file that is no filter
+// file is kept aside first (Absent); one that cannot be read now is left as it is (Held).
+StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out);
 // Writes the entries in set order to a new file that then replaces the old one.
 bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries);
 // Explorer's desktop: explorer in the Windows folder whose window is "Progman" or "WorkerW".

@@ -221,8 +221,15 @@ void AppSyncPlugin::evaluateApp(const AppID& foreground)
 
 void AppSyncPlugin::saveStore()
 {
-    if (AppSyncStore* store = AppSyncStore::existing())
-        store->save();
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store == nullptr)
+        return;
+    const int loads = store->loadCount();
+    store->save();
+    // The list was read again (it could not be before): the pages show what it holds now, under
+    // the ids given anew.
+    if (store->loadCount() != loads)
+        iconsAndNotice();
 }
 
 void AppSyncPlugin::removeRecord(int id)
@@ -231,8 +238,11 @@ void AppSyncPlugin::removeRecord(int id)
     AppID removed;
     // The list told next is the outcome: an application whose removal its file could not keep
     // stays in it.
+    const int loads = store != nullptr ? store->loadCount() : 0;
     if (store != nullptr && store->removeSaved(id, removed))
         onAppRemoved(removed);
+    if (store != nullptr && store->loadCount() != loads)
+        saveAllIcons();
     publish(L"setting_changed");
 }
 
@@ -249,7 +259,15 @@ void AppSyncPlugin::onDisplaysChanged()
 void AppSyncPlugin::doClearFilter()
 {
     m_filter.clear();
-    DeleteFileW(getFilterPath().c_str());
+    const std::wstring path = getFilterPath();
+    // Gone, the file holds nothing to keep; still there (held), what it holds is cleared too
+    // once it can be read.
+    if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) {
+        m_filterHeld = false;
+        m_filterCleared = false;
+    } else if (m_filterHeld) {
+        m_filterCleared = true;
+    }
 }
 
 void AppSyncPlugin::onLanguageChanged()
@@ -274,15 +292,38 @@ void AppSyncPlugin::readFilter()
 {
     std::set<AppID, AppIDKeyOrder> entries;
     const std::wstring path = getFilterPath();
-    if (!path.empty() && ReadFilterFile(path, entries))
+    if (path.empty())
+        return;
+    const StoreFileRead read = ReadFilterFile(path, entries);
+    if (read == StoreFileRead::Read)
         m_filter.assign(std::move(entries));
+    m_filterHeld = read == StoreFileRead::Held;
+    m_filterCleared = false;
 }
 
 void AppSyncPlugin::writeFilter()
 {
     const std::wstring path = getFilterPath();
-    if (!path.empty())
-        WriteFilterFile(path, m_filter.copy());
+    if (path.empty())
+        return;
+    if (m_filterHeld) {
+        // Saved over blind, the applications the person removed before would come back.
+        std::set<AppID, AppIDKeyOrder> stored;
+        const StoreFileRead read = ReadFilterFile(path, stored);
+        if (read == StoreFileRead::Held) {
+            DebugPrint(L"AppSyncFilter: %ls still cannot be read; it was not saved, and the %u applications "
+                       L"removed meanwhile wait in memory for a later save\n",
+                       path.c_str(), static_cast<unsigned>(m_filter.size()));
+            return;
+        }
+        if (read == StoreFileRead::Read && !m_filterCleared) {
+            for (const AppID& id : stored)
+                m_filter.insert(id);
+        }
+        m_filterHeld = false;
+        m_filterCleared = false;
+    }
+    WriteFilterFile(path, m_filter.copy());
 }
 
 AppTuningRecord AppSyncPlugin::newRecord(const std::wstring& key, const std::wstring& name)

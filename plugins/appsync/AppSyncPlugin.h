@@ -137,6 +137,11 @@ protected:
     std::atomic<bool> m_stopping{false};
     AppIDSet m_systemSet;
     AppIDSet m_filter;
+    // On the plug-in's thread: the filter file could not be read at start, so the set holds only
+    // what was removed since, and the file is read again (and what it holds kept) before it is
+    // saved; and whether the set was cleared meanwhile, so that what the file holds goes too.
+    bool m_filterHeld = false;
+    bool m_filterCleared = false;
     MapLock m_filterEntriesLock;
     std::list<AppFilterEntry> m_filterEntries; // nothing adds entries
 };

@@ -145,6 +145,9 @@ bool AppSyncStore::switchContext(const std::wstring& name)
         save();
     m_context = name;
     load();
+    // The list read again took the session's changes: on disk they are not yet.
+    if (m_replayUnsaved)
+        save();
     return hadContext;
 }
 
@@ -216,6 +219,8 @@ bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
     m_ids[record.id] = key;
     if (!m_loading || !m_actions.hasKey(m_context, key))
         m_actions.set(m_context, key, RecordText(record.action));
+    if (m_listHeld && !m_loading && !m_replaying)
+        m_sessionChanges.push_back({false, id, record});
     return true;
 }
 
@@ -226,6 +231,8 @@ bool AppSyncStore::remove(int id)
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if (it->second.id == id) {
             const std::wstring key = RecordText(it->second.key);
+            if (m_listHeld && !m_replaying)
+                m_sessionChanges.push_back({true, it->first, it->second});
             m_records.erase(it);
             m_actions.remove(m_context, key);
             dropIcon(id);
@@ -240,8 +247,21 @@ bool AppSyncStore::removeSaved(int id, AppID& removed)
     Guard guard(*this);
     // Only once the list's file holds it no more: a removal the file cannot keep would be undone
     // at the next start, after the person was shown it done.
-    if (!getIdentityById(id, removed) || !saveList(id))
+    if (!getIdentityById(id, removed))
         return false;
+    if (m_listHeld) {
+        if (!readHeldList())
+            return false;
+        // Read again, the list gave its applications new ids: the one chosen is found by its
+        // identity, and when the list holds it no more, it is removed already.
+        const auto found = find(removed);
+        if (found == m_records.end())
+            return save();
+        id = found->second.id;
+    }
+    if (!saveList(id))
+        return false;
+    m_replayUnsaved = false;
     remove(id);
     if (!m_context.empty())
         m_actions.save(m_context);
@@ -335,6 +355,18 @@ void AppSyncStore::getRecords(AppTuningRecord* buffer, int& count)
     for (auto it = m_records.begin(); it != m_records.end() && copied < count; ++it)
         buffer[copied++] = it->second;
     count = copied;
+}
+
+bool AppSyncStore::isListHeld()
+{
+    Guard guard(*this);
+    return m_listHeld;
+}
+
+int AppSyncStore::loadCount()
+{
+    Guard guard(*this);
+    return m_loads;
 }
 
 int AppSyncStore::getCount()

@@ -11,6 +11,8 @@
 #include "AppID.h"
 #include "AppTuningRecord.h"
 
+#include <StoreFileRead.h>
+
 #include <windows.h>
 
 #include <map>
@@ -53,9 +55,18 @@ public:
     // leaves the context of all displays (it only saves then).
     bool switchContext(const std::wstring& name);
     // Reads the records again; the system error code when the fallback file cannot be read.
+    // While "AppsyncConfig.xml" cannot be read (another program holds it), the installed list
+    // stands in, with the changes made since on it.
     DWORD load();
-    // Writes "AppsyncConfig.xml" and the context's action file, each replaced whole.
+    // Writes "AppsyncConfig.xml" and the context's action file, each replaced whole. When the
+    // list could not be read at its load, it is read first and the changes made since are made
+    // again on what it holds; while it still cannot be read nothing is written (false, logged)
+    // and the changes wait in memory for a later save.
     bool save();
+    // Whether "AppsyncConfig.xml" could not be read at the last load and has not been since.
+    bool isListHeld();
+    // How many loads the store has done: the ids are given anew at each.
+    int loadCount();
 
     // Stores every record not yet stored (keys lower-cased); true when any was.
     bool add(AppTuningRecord* records, int count);
@@ -108,6 +119,14 @@ private:
     // No record has this id: a list saved "without" it holds every record.
     static constexpr int kNoRecord = 0;
 
+    // A change the session made while the list file could not be read, made again on the list
+    // once it can be: an application stored (added, or its action changed), or one removed.
+    struct SessionChange {
+        bool removal = false;
+        AppID identity;
+        AppTuningRecord record;
+    };
+
     // Writes "AppsyncConfig.xml" with every record but the one with the id `withoutId`.
     bool saveList(int withoutId);
     Records::iterator find(const AppID& id);
@@ -115,7 +134,15 @@ private:
     void dropIcon(int id);
     void dropIcons();
     int firstFreeId() const;
-    bool loadXml();
+    StoreFileRead loadXml();
+    // "apptuning.cfg" and the older list, in place of "AppsyncConfig.xml".
+    DWORD loadInstalledList();
+    // Makes the session's changes again on the records just loaded.
+    void replaySessionChanges();
+    // Whether the list file is still held by another program (it exists and cannot be opened).
+    bool listFileStillHeld();
+    // The list file read again, when it could not be read before: false while it still cannot be.
+    bool readHeldList();
     bool importLegacy(std::vector<AppTuningRecord>& out);
     std::wstring legacyActionName(const std::wstring& profile);
     // Gives the first record whose key equals the entry's (ignoring case) the entry's action.
@@ -134,6 +161,15 @@ private:
     // While loading, records fill the context's action list only where it has no entry: the
     // file's actions are the user's choices for that display.
     bool m_loading = false;
+    // Set while the session's changes are made again: they are recorded already.
+    bool m_replaying = false;
+    // "AppsyncConfig.xml" could not be read at the last load: it is not saved over until it is.
+    bool m_listHeld = false;
+    // The changes made since, in order.
+    std::vector<SessionChange> m_sessionChanges;
+    // The changes were made again on the list read at a load that no save has written yet.
+    bool m_replayUnsaved = false;
+    int m_loads = 0;
 };
 
 } // namespace VMK

@@ -15,6 +15,7 @@
 #include <IProduct.h>
 #include <ResourceString.h>
 #include <Utf8Text.h>
+#include <StoreFileRead.h>
 #include <XmlFile.h>
 
 #include <shlobj.h>
@@ -82,6 +83,12 @@ std::wstring textOf(const pugi::xml_node& node, const char* child)
     return {};
 }
 
+// A declaration alone reads as an empty list.
+bool isApplicationList(const pugi::xml_document& document)
+{
+    return !document.document_element() || document.child("AppSync");
+}
+
 std::vector<uint8_t> bytesOf(const pugi::xml_document& document)
 {
     std::ostringstream text;
@@ -98,24 +105,43 @@ DWORD AppSyncStore::load()
     Guard guard(*this);
     if (m_folder.empty())
         return 0;
+    ++m_loads;
     m_records.clear();
     m_ids.clear();
     // Ids are given anew: no icon may stay under an id another application gets.
     dropIcons();
     m_loading = true;
     m_actions.load(m_context);
-    if (loadXml()) {
+    const StoreFileRead list = loadXml();
+    if (list == StoreFileRead::Read)
         giveRecordsContextActions();
-        m_loading = false;
-        return 0;
+    if (list == StoreFileRead::Held && !m_listHeld) {
+        m_listHeld = true;
+        DebugPrint(L"VMK: the installed list stands in for %ls%ls, which is not saved over until it can be read\n",
+                   m_folder.c_str(), kConfigFile);
     }
+    const DWORD error = list == StoreFileRead::Read ? 0 : loadInstalledList();
+    m_loading = false;
+    // Made again on what was read; while the list is still held, so that they stay in view.
+    replaySessionChanges();
+    if (m_listHeld && list != StoreFileRead::Held) {
+        // Read, or gone (kept aside, removed): nothing of the person's is lost by a save now.
+        m_listHeld = false;
+        m_replayUnsaved = !m_sessionChanges.empty();
+        if (m_replayUnsaved)
+            DebugPrint(L"VMK: %ls%ls can be saved again; the %u changes made meanwhile were made on what it holds\n",
+                       m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
+        m_sessionChanges.clear();
+    }
+    return error;
+}
 
+DWORD AppSyncStore::loadInstalledList()
+{
     std::vector<uint8_t> bytes;
     DWORD error = 0;
-    if (!ReadWholeFile(m_folder + kTuningFile, bytes, error)) {
-        m_loading = false;
+    if (!ReadWholeFile(m_folder + kTuningFile, bytes, error))
         return error;
-    }
     std::vector<AppTuningRecord> records;
     ParseAppTuningFile(bytes, records);
     if (!m_context.empty()) {
@@ -142,14 +168,57 @@ DWORD AppSyncStore::load()
                     if (!applyNamedActions(records, entry))
                         records.push_back(old);
                 }
-                m_actions.save(m_context);
+                // Written with the list, once its own file can be read.
+                if (!m_listHeld)
+                    m_actions.save(m_context);
             }
         }
     }
     if (!records.empty())
         add(records.data(), static_cast<int>(records.size()));
-    m_loading = false;
     return 0;
+}
+
+void AppSyncStore::replaySessionChanges()
+{
+    m_replaying = true;
+    for (const SessionChange& change : m_sessionChanges) {
+        if (change.removal) {
+            const auto found = find(change.identity);
+            if (found != m_records.end())
+                remove(found->second.id);
+            continue;
+        }
+        AppTuningRecord record = change.record;
+        if (put(change.identity, record))
+            cacheIcon(record);
+    }
+    m_replaying = false;
+}
+
+bool AppSyncStore::listFileStillHeld()
+{
+    const std::wstring path = m_folder + kConfigFile;
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+bool AppSyncStore::readHeldList()
+{
+    // Read whole only once it opens: a load while it is held would only build the stand-in again.
+    if (!listFileStillHeld())
+        load();
+    if (!m_listHeld)
+        return true;
+    DebugPrint(L"VMK: %ls%ls still cannot be read; it was not saved, and %u changes wait in memory for a later save\n",
+               m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
+    return false;
 }
 
 bool AppSyncStore::applyNamedActions(std::vector<AppTuningRecord>& records, const AppActionRecord& entry)
@@ -180,20 +249,12 @@ void AppSyncStore::giveRecordsContextActions()
     }
 }
 
-bool AppSyncStore::loadXml()
+StoreFileRead AppSyncStore::loadXml()
 {
-    const std::wstring path = m_folder + kConfigFile;
     pugi::xml_document document;
-    const XmlFileLoad loaded = loadXmlFile(path, document);
-    if (loaded == XmlFileLoad::Malformed) {
-        // The fallback's list is saved over this file next: keep the user's text for repair.
-        if (CopyFileW(path.c_str(), (path + L".bad").c_str(), FALSE))
-            DebugPrint(L"VMK: %ls is not a file it can read; a copy was kept as %ls.bad\n", path.c_str(), path.c_str());
-        else
-            OutputDebugStringW(L"VMK: AppsyncConfig.xml could not be kept aside\n");
-    }
-    if (loaded != XmlFileLoad::Loaded)
-        return false;
+    const StoreFileRead read = readStoreFile(L"VMK", m_folder + kConfigFile, document, isApplicationList);
+    if (read != StoreFileRead::Read)
+        return read;
     for (const pugi::xml_node& app : document.child("AppSync").children("App")) {
         const AppID id = readAppId(app);
         AppTuningRecord record;
@@ -203,7 +264,7 @@ bool AppSyncStore::loadXml()
         SetRecordText(record.name, valueOf(app, "displayname"));
         addWithId(id, record);
     }
-    return true;
+    return StoreFileRead::Read;
 }
 
 bool AppSyncStore::save()
@@ -211,6 +272,10 @@ bool AppSyncStore::save()
     Guard guard(*this);
     if (m_folder.empty())
         return false;
+    // Saved over blind, the person's list would be lost.
+    if (m_listHeld && !readHeldList())
+        return false;
+    m_replayUnsaved = false;
     bool saved = saveList(kNoRecord);
     if (!m_context.empty())
         saved = m_actions.save(m_context) && saved;

@@ -7,6 +7,7 @@
 #include <IStorage.h>
 #include <KnownFolders.h>
 #include <PathComponent.h>
+#include <StoreFileRead.h>
 #include <XmlFile.h>
 
 #include <shlobj.h>
@@ -192,20 +193,12 @@ bool DPSettings::saveSets(int monitor, const CustomSets& sets)
 
 DPSettings::FileState DPSettings::readFile(int monitor, pugi::xml_document& document)
 {
-    const std::wstring path = settingsFile(monitor);
-    switch (loadXmlFile(path, document)) {
-    case XmlFileLoad::Loaded:
-        if (isSettingsFile(document))
-            return FileState::Read;
-        [[fallthrough]];
-    case XmlFileLoad::Malformed:
-        document.reset();
-        // The defaults saved next would take its place.
-        return setXmlFileAside(L"DPSettings", path) ? FileState::Absent : FileState::Unreadable;
-    case XmlFileLoad::Unreadable:
-        DebugPrint(L"DPSettings: %ls cannot be read; it is left as it is\n", path.c_str());
+    switch (readStoreFile(L"DPSettings", settingsFile(monitor), document, isSettingsFile)) {
+    case StoreFileRead::Read:
+        return FileState::Read;
+    case StoreFileRead::Held:
         return FileState::Unreadable;
-    case XmlFileLoad::Missing:
+    case StoreFileRead::Absent:
         break;
     }
     return FileState::Absent;

@@ -8,9 +8,11 @@
 #include "IPresetJob.h"
 
 #include <LockedMap.h>
+#include <LockedSet.h>
 #include <MapLock.h>
 #include <PlugInBase.h>
 #include <PluginJobThread.h>
+#include <StoreFileRead.h>
 
 #include <atomic>
 #include <list>
@@ -105,9 +107,15 @@ private:
     void importNow(std::wstring path, int display);
     void exportNow(std::wstring path, std::list<std::wstring> names, int display);
     void removeNow(std::list<std::wstring> names, int display);
-    // Reads the display's file into the map: false (the map untouched) when it is not there or
-    // cannot be read or parsed; a file that does not parse is set aside first.
-    bool readFile(int display, bool& unreadable);
+    // Reads the display's file into `presets` (untouched unless Read); a file that does not
+    // parse is set aside first (Absent), one that cannot be read is left as it is (Held).
+    StoreFileRead readFile(int display, DisplayPresets& presets);
+    // When the display's file could not be read before, reads it again and puts the presets the
+    // session changed meanwhile (`presets`, which then holds the outcome) on what it holds;
+    // false, logged, while it still cannot be read.
+    bool readHeldFile(int display, const std::wstring& path, DisplayPresets& presets);
+    // The session's presets and default name put on a set read from a file.
+    static void takeSessionPresets(const DisplayPresets& session, DisplayPresets& stored);
     // The display's preset file; empty when it cannot be named.
     std::wstring filePath(int display);
     // The jobs may still call the DDC/CI and displays plug-ins.
@@ -122,6 +130,9 @@ private:
     LockedMap<int, std::wstring> m_currentPresets; // display id -> current preset name
     LockedMap<int, DisplayPresets> m_presets;      // display id -> its presets
     LockedMap<int, std::wstring> m_filePaths;      // display id -> its file, once resolved
+    // Files that could not be read at the last load: each display's set holds only what the
+    // session changed, and its file is not saved over until it has been read again.
+    LockedSet<std::wstring> m_heldFiles;
     IDdc* m_ddc = nullptr;                         // the DDC/CI plug-in; not owned
     IDisplay* m_displays = nullptr;                // the displays plug-in; not owned
     // The jobs' thread; other plug-ins' threads and the pages post to it while it stops.

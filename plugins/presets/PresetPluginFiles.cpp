@@ -9,6 +9,7 @@
 #include <IProduct.h>
 #include <IStorage.h>
 #include <PathComponent.h>
+#include <StoreFileRead.h>
 #include <XmlFile.h>
 
 namespace VMK {
@@ -38,28 +39,57 @@ std::wstring PresetPlugin::filePath(int display)
     return path;
 }
 
-bool PresetPlugin::readFile(int display, bool& unreadable)
+StoreFileRead PresetPlugin::readFile(int display, DisplayPresets& presets)
 {
-    unreadable = false;
     const std::wstring path = filePath(display);
     if (path.empty())
-        return false;
+        return StoreFileRead::Absent;
     pugi::xml_document document;
-    switch (loadXmlFile(path, document)) {
-    case XmlFileLoad::Loaded:
-        return m_presets.set(display, readPresetFile(document));
-    case XmlFileLoad::Unreadable:
-        unreadable = true;
-        DebugPrint(L"PresetPlugin: %ls cannot be opened; it is left as it is\n", path.c_str());
+    // A file that does not parse is kept for the user (or support) to mend: a fresh file takes
+    // its place.
+    const StoreFileRead read = readStoreFile(L"PresetPlugin", path, document);
+    if (read == StoreFileRead::Read)
+        presets = readPresetFile(document);
+    return read;
+}
+
+void PresetPlugin::takeSessionPresets(const DisplayPresets& session, DisplayPresets& stored)
+{
+    std::list<std::wstring> names;
+    session.getUserNames(names);
+    for (const std::wstring& name : names) {
+        VcpPairs pairs;
+        session.getPairs(name, pairs);
+        stored.setPairs(name, pairs);
+    }
+    std::wstring defaultName;
+    if (session.getDefaultPreset(defaultName))
+        stored.setDefaultPreset(defaultName);
+}
+
+bool PresetPlugin::readHeldFile(int display, const std::wstring& path, DisplayPresets& presets)
+{
+    if (!m_heldFiles.contains(path))
+        return true;
+    DisplayPresets stored;
+    switch (readFile(display, stored)) {
+    case StoreFileRead::Held:
+        DebugPrint(L"PresetPlugin: %ls still cannot be read; it was not saved, and the presets changed meanwhile "
+                   L"wait in memory for a later save\n",
+                   path.c_str());
         return false;
-    case XmlFileLoad::Malformed:
-        // Kept for the user (or support) to mend: a fresh file takes its place.
-        unreadable = !setXmlFileAside(L"PresetPlugin", path);
-        return false;
-    case XmlFileLoad::Missing:
+    case StoreFileRead::Read:
+        takeSessionPresets(presets, stored);
+        presets = stored;
+        storePresets(display, presets);
+        DebugPrint(L"PresetPlugin: %ls can be read again; the presets changed meanwhile were added to it\n",
+                   path.c_str());
+        break;
+    case StoreFileRead::Absent:
         break;
     }
-    return false;
+    m_heldFiles.erase(path);
+    return true;
 }
 
 bool PresetPlugin::saveFile(int display, IWorkToken*)
@@ -68,7 +98,8 @@ bool PresetPlugin::saveFile(int display, IWorkToken*)
     if (!presetsOf(display, presets))
         return false;
     const std::wstring path = filePath(display);
-    if (path.empty())
+    // Saved over blind, a file that could not be read would lose the person's presets.
+    if (path.empty() || !readHeldFile(display, path, presets))
         return false;
     pugi::xml_document document;
     buildPresetFile(presets, document);

@@ -8,8 +8,10 @@
 #include <IDdc.h>
 #include <IDisplay.h>
 #include <IWorkToken.h>
+#include <DebugPrint.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace VMK {
@@ -234,10 +236,21 @@ void PresetPlugin::loadPresetForDisplays(const std::list<int>& displays, const s
 
 void PresetPlugin::loadAll(IWorkToken* token)
 {
+    // What the session changed in the sets of files that could not be read, by file: display ids
+    // may name other monitors after a change of the set of displays.
+    std::map<std::wstring, DisplayPresets> heldSets;
+    {
+        std::map<int, DisplayPresets> sets;
+        m_presets.copyTo(sets);
+        for (const auto& [display, presets] : sets) {
+            std::wstring path;
+            if (m_filePaths.get(display, path) && m_heldFiles.contains(path))
+                heldSets[path] = presets;
+        }
+    }
     std::list<DisplayInfo> active;
     if (m_displays != nullptr && dependenciesUsable()) {
         m_displays->getActiveDisplayInfos(active);
-        // Display ids may name other monitors after a change of the set of displays.
         m_filePaths.clear();
     }
     m_presets.clear();
@@ -245,13 +258,24 @@ void PresetPlugin::loadAll(IWorkToken* token)
     for (const DisplayInfo& record : active) {
         const int display = static_cast<int>(record.displayId);
         read.push_back(display);
-        bool unreadable = false;
-        if (readFile(display, unreadable))
+        const std::wstring path = filePath(display);
+        const auto held = heldSets.find(path);
+        DisplayPresets presets;
+        const StoreFileRead file = readFile(display, presets);
+        if (file == StoreFileRead::Held) {
+            // Kept as it is: only its presets are missing for this session, and what the session
+            // changes is put on them once it can be read.
+            storePresets(display, held != heldSets.end() ? held->second : DisplayPresets());
+            if (m_heldFiles.insert(path))
+                DebugPrint(L"PresetPlugin: %ls is not saved over until it can be read\n", path.c_str());
             continue;
-        // A file that exists but cannot be opened is kept as it is: only its presets are missing
-        // for this session.
-        storePresets(display, DisplayPresets());
-        if (!unreadable)
+        }
+        m_heldFiles.erase(path);
+        // A file that could not be read before takes what the session changed meanwhile.
+        if (held != heldSets.end())
+            takeSessionPresets(held->second, presets);
+        storePresets(display, presets);
+        if (file == StoreFileRead::Absent || held != heldSets.end())
             saveFile(display, token);
     }
     enterState(kPluginRunning);

@@ -5,6 +5,7 @@
 #include "support/AppSyncMachine.h"
 #include "support/MachineFiles.h"
 #include "support/MachineTest.h"
+#include "support/NoFileInPlace.h"
 #include "support/XmlParserMemory.h"
 
 #include "modules/Icon.h"
@@ -14,11 +15,15 @@
 #include <RecordText.h>
 #include <Utf8Text.h>
 
+#include <sim/DebugOutput.h>
 #include <sim/Disk.h>
 
 #include <nlohmann/json.hpp>
 
 #include <shlobj.h>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -305,6 +310,92 @@ TEST_F(AppStoreTest, AnUnreadableConfigurationIsKeptAside)
     store().switchContext(kGamingUid);
     EXPECT_EQ(store().getCount(), 1) << "the installed list stands in";
     EXPECT_EQ(text(L"AppsyncConfig.xml.bad"), broken);
+}
+
+// Another program (a backup, a virus scanner) holds the list without sharing at the start: the
+// installed list stands in, but no save puts it over the person's list. Once the list can be read
+// it is read again, and the changes made meanwhile are made on what it holds.
+TEST_F(AppStoreTest, AListHeldAtTheStartIsNotSavedOverAndTakesTheChangesMadeMeanwhile)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    const std::string persons = "<?xml version=\"1.0\"?>\n<AppSync>\n"
+                                "<App>\n<AppID>\n<name value=\"c:\\games\\racer\\racer.exe\" />\n"
+                                "<description value=\"Racer\" />\n</AppID>\n<displayname value=\"Racer\" />\n"
+                                "<preset value=\"Racing\" />\n</App>\n"
+                                "<App>\n<AppID>\n<name value=\"c:\\tools\\view.exe\" />\n"
+                                "<description value=\"View\" />\n</AppID>\n<displayname value=\"View\" />\n"
+                                "<preset value=\"sRGB\" />\n</App>\n</AppSync>\n";
+    write(L"AppsyncConfig.xml", bytesOf(persons));
+    write(L"apptuning.cfg", tuningFile({{L"c:\\tools\\edit.exe", L"Edit"}}));
+    const std::wstring list = std::wstring(kFolder) + L"AppsyncConfig.xml";
+    const HANDLE held = CreateFileW(list.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    store().switchContext(kGamingUid);
+    ASSERT_EQ(store().getCount(), 1) << "the installed list stands in";
+    ASSERT_TRUE(add(record(L"c:\\tools\\paint.exe", L"Paint", L"Movie")));
+    AppTuningRecord edit;
+    ASSERT_TRUE(store().findRecord(AppID(L"c:\\tools\\edit.exe", L"Edit", L"", 0, 0), edit));
+    AppID removed;
+    EXPECT_FALSE(store().removeSaved(edit.id, removed)) << "a removal waits for the list as a save does";
+    machine().debugOutput().clear();
+    EXPECT_FALSE(store().save());
+    EXPECT_EQ(text(L"AppsyncConfig.xml"), persons);
+    EXPECT_EQ(text(L"JYT27Q (00000001)_appsyncAction.cfg"), "<missing>");
+    const auto lines = machine().debugOutput().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+        return line.find(list + L" still cannot be read") != std::wstring::npos;
+    }));
+    EXPECT_EQ(store().getCount(), 2) << "the change stays in view";
+
+    CloseHandle(held);
+    ASSERT_TRUE(store().save());
+    EXPECT_FALSE(store().isListHeld());
+    std::map<std::wstring, std::wstring> actions;
+    for (const AppTuningRecord& stored : records())
+        actions[VMK::RecordText(stored.key)] = VMK::RecordText(stored.action);
+    const std::map<std::wstring, std::wstring> expected = {
+        {L"c:\\games\\racer\\racer.exe", L"Racing"},
+        {L"c:\\tools\\view.exe", L"sRGB"},
+        {L"c:\\tools\\paint.exe", L"Movie"},
+    };
+    EXPECT_EQ(actions, expected) << "the installed list is not the person's";
+    const std::string saved = text(L"AppsyncConfig.xml");
+    for (const char* name : {"racer.exe", "view.exe", "paint.exe"})
+        EXPECT_NE(saved.find(name), std::string::npos) << name;
+    EXPECT_EQ(saved.find("edit.exe"), std::string::npos);
+    EXPECT_EQ(text(L"AppsyncConfig.xml.bad"), "<missing>");
+
+    // A new store reads it all back.
+    AppSyncStore::destroy();
+    store().attach(&product);
+    store().setFolder(kFolder);
+    store().switchContext(kGamingUid);
+    EXPECT_EQ(store().getCount(), 3);
+    EXPECT_EQ(actionIn(kGamingUid, L"c:\\tools\\paint.exe"), L"Movie");
+    EXPECT_EQ(actionIn(kGamingUid, kRacer), L"Racing");
+}
+
+// What is no file in the list's place is never read, waited on, nor saved over.
+TEST_F(AppStoreTest, AFifoOrADeviceInTheListsPlaceIsNeitherWaitedOnNorSavedOver)
+{
+    const struct {
+        const char* device;
+        const wchar_t* key;
+        const wchar_t* name;
+    } cases[] = {{nullptr, kRacer, L"Racer"}, {"/dev/zero", L"c:\\tools\\view.exe", L"View"}};
+    int added = 0;
+    for (const auto& c : cases) {
+        test::NoFileInPlace notAFile(std::wstring(kFolder) + L"AppsyncConfig.xml", c.device);
+        SCOPED_TRACE(notAFile.what());
+        ASSERT_TRUE(notAFile.made());
+        ASSERT_EQ(store().load(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << "no installed list";
+        ASSERT_TRUE(add(record(c.key, c.name, L"Racing")));
+        EXPECT_FALSE(store().save());
+        EXPECT_FALSE(notAFile.readerWaited());
+        EXPECT_TRUE(notAFile.leftAsItWas());
+        EXPECT_EQ(store().getCount(), ++added) << "each change made while it stands there stays";
+    }
 }
 
 // Sixteen megabytes of empty elements took 270 MB to parse.

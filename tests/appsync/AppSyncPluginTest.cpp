@@ -11,6 +11,7 @@
 #include <IStorage.h>
 #include <IVMKThread.h>
 
+#include <sim/DebugOutput.h>
 #include <sim/Disk.h>
 
 namespace {
@@ -165,6 +166,83 @@ TEST_F(AppSyncPluginTest, ARemovalItsListsFileCannotKeepLeavesTheApplicationList
     ASSERT_TRUE(test::waitUntil([&] { return plugin->getAppCount() == 0; }));
     EXPECT_FALSE(listsPainter()) << test::fileText(list);
     EXPECT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }));
+}
+
+// Both lists held by another program at the start: neither is saved over while it cannot be read.
+// Once each can be, it is read again, and what the person had is kept with the changes made since.
+TEST_F(AppSyncPluginTest, ListsHeldAtTheStartKeepWhatThePersonHadAndTakeTheChangesMadeSince)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    start();
+    std::wstring folder;
+    dynamic_cast<VMK::IStorage&>(*product).getFolder(VMK::IStorage::kUserDataFolder, folder);
+    const std::wstring filter = folder + L"\\appsync\\appsync_filter.xml";
+    const std::wstring list = test::appSyncListFile();
+    stop();
+    const std::string persons = "<?xml version=\"1.0\"?>\n<AppSync>\n"
+                                "<App>\n<AppID>\n<name value=\"c:\\games\\racer\\racer.exe\" />\n"
+                                "<description value=\"Racer\" />\n</AppID>\n<displayname value=\"Racer\" />\n"
+                                "<preset value=\"Racing\" />\n</App>\n"
+                                "<App>\n<AppID>\n<name value=\"c:\\tools\\view.exe\" />\n"
+                                "<description value=\"View\" />\n</AppID>\n<displayname value=\"View\" />\n"
+                                "<preset value=\"Racing\" />\n</App>\n</AppSync>\n";
+    const std::string removed = "<?xml version=\"1.0\"?>\n<AppSyncFilter>\n"
+                                "<AppID>\n<name value=\"c:\\windows\\notepad.exe\" />\n"
+                                "<description value=\"Notepad\" />\n<is_modern_app value=\"0\" />\n</AppID>\n"
+                                "</AppSyncFilter>\n";
+    ASSERT_TRUE(test::writeFileText(list, persons));
+    ASSERT_TRUE(test::writeFileText(filter, removed));
+    const auto onDisk = [&](const std::wstring& file) { // past a holder's lock
+        const auto bytes = machine().component<sim::Disk>().readFile(file);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+    };
+    const auto logged = [&](const std::wstring& file) {
+        const auto lines = machine().debugOutput().lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(file + L" still cannot be read") != std::wstring::npos;
+        });
+    };
+    const HANDLE heldList = CreateFileW(list.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE heldFilter = CreateFileW(filter.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(heldList, INVALID_HANDLE_VALUE);
+    ASSERT_NE(heldFilter, INVALID_HANDLE_VALUE);
+    start();
+    EXPECT_EQ(plugin->getFilterCount(), 0);
+
+    store(test::kPainterImage, L"Painter", L"Racing");
+    ASSERT_TRUE(test::waitUntil([&] { return logged(list); }));
+    EXPECT_EQ(onDisk(list), persons);
+
+    CloseHandle(heldList);
+    size_t told = events.count(L"setting_changed");
+    plugin->commit();
+    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > told; })) << "the list read again";
+    EXPECT_EQ(plugin->getAppCount(), 3);
+    for (const char* name : {"racer.exe", "view.exe", "painter.exe"})
+        EXPECT_NE(onDisk(list).find(name), std::string::npos) << name;
+
+    // Read again, the list gave its applications new ids: the removal finds Painter by its own.
+    VMK::AppTuningRecord found;
+    ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(test::kPainterImage, L"Painter", L"", 0, 0), found));
+    told = events.count(L"setting_changed");
+    plugin->removeApp(found.id);
+    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > told; }));
+    EXPECT_EQ(plugin->getAppCount(), 2);
+    EXPECT_TRUE(logged(filter));
+    EXPECT_EQ(onDisk(filter), removed);
+    EXPECT_EQ(plugin->getFilterCount(), 1);
+
+    CloseHandle(heldFilter);
+    ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(L"c:\\tools\\view.exe", L"View", L"", 0, 0), found));
+    told = events.count(L"setting_changed");
+    plugin->removeApp(found.id);
+    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > told; }));
+    EXPECT_EQ(plugin->getFilterCount(), 3);
+    const std::string kept = onDisk(filter);
+    for (const char* name : {"notepad.exe", "painter.exe", "view.exe"})
+        EXPECT_NE(kept.find(name), std::string::npos) << name;
+    EXPECT_EQ(onDisk(list + L".bad"), "<missing>");
+    EXPECT_EQ(onDisk(filter + L".bad"), "<missing>");
 }
 
 // The list is saved over a damaged one at the next removal: the damaged text is kept aside first,

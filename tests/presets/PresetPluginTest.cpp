@@ -11,6 +11,10 @@
 #include "support/WaitUntil.h"
 #include "support/XmlParserMemory.h"
 
+#include <sim/DebugOutput.h>
+#include <sim/Disk.h>
+
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -205,6 +209,50 @@ TEST_F(PresetPluginJobsTest, AFileHeldOpenWithoutSharingIsLeftAsItWas)
     CloseHandle(held);
     EXPECT_EQ(fileText(presetFile(kDellFile)), kept);
     EXPECT_FALSE(fileExists(presetFile(kDellFile) + L".bad"));
+}
+
+// Held at the start, the file is not saved over by the changes that follow; a load of every file
+// while it is still held keeps them. Once it can be read, the next save puts them on what it holds.
+TEST_F(PresetPluginJobsTest, AFileHeldAtTheStartKeepsThePersonsPresetsAndTakesTheChangesMadeMeanwhile)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    start(twoDisplays());
+    const std::wstring file = presetFile(kDellFile);
+    const std::string persons = "<?xml version=\"1.0\"?><preset name=\"Game\"><pair><vcp value=\"16\"/>"
+                                "<value value=\"5\"/></pair></preset><preset name=\"Night\"><pair><vcp value=\"18\"/>"
+                                "<value value=\"20\"/></pair></preset><default_preset value=\"Night\"/>";
+    ASSERT_TRUE(writeFileText(file, persons));
+    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    reloadAll();
+    presets().setPairs(kDell, L"Movie", {{0x10, 40}});
+    presets().saveFile(kDell);
+    drainJobs();
+    reloadAll();
+    EXPECT_TRUE(presets().hasPreset(kDell, L"Movie")) << "a load of the files while it is held keeps the change";
+    presets().saveFile(kDell);
+    drainJobs();
+    const auto onDisk = machine().component<sim::Disk>().readFile(file); // past the holder's lock
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(std::string(onDisk->begin(), onDisk->end()), persons);
+    const auto lines = machine().debugOutput().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::wstring& line) {
+                                return line.find(file + L" still cannot be read") != std::wstring::npos;
+                            }),
+              2);
+
+    CloseHandle(held);
+    ASSERT_TRUE(presets().setDefaultPreset(kDell, L"Movie"));
+    drainJobs();
+    EXPECT_EQ(fileText(file),
+              "<?xml version=\"1.0\"?><preset name=\"Game\"><pair><vcp value=\"16\"/><value value=\"5\"/></pair>"
+              "</preset><preset name=\"Movie\"><pair><vcp value=\"16\"/><value value=\"40\"/></pair></preset>"
+              "<preset name=\"Night\"><pair><vcp value=\"18\"/><value value=\"20\"/></pair></preset>"
+              "<default_preset value=\"Movie\"/>");
+    EXPECT_TRUE(presets().hasPreset(kDell, L"Game"));
+    EXPECT_TRUE(presets().isLoaded(kDell));
+    EXPECT_FALSE(fileExists(file + L".bad"));
 }
 
 TEST_F(PresetPluginJobsTest, TheFileNameStaysInTheFolderWhateverTheMonitorCallsItself)

@@ -221,6 +221,57 @@ TEST_F(GlobalCookiesTest, AFileKeptAsideIsNotTheOneTheEndOfTheRunSavesOver)
     EXPECT_NE(saved->find("<cookie key=\"lang\" value=\"de\" />"), std::string::npos);
 }
 
+// Held by another program at the start, the file is not saved over while it cannot be read; the
+// first save once it can reads it again and makes the run's changes on what it holds.
+TEST_F(GlobalCookiesTest, AFileHeldAtTheStartIsReadAgainBeforeItIsSavedOver)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    const std::string persons = "<?xml version=\"1.0\"?>\n<cookie key=\"lang\" value=\"de\" />\n"
+                                "<cookie key=\"theme\" value=\"dark\" />\n<cookie key=\"zoom\" value=\"125\" />\n";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::wstring, std::wstring>> changes; // setCookie while it is held
+        Store expected;
+    } cases[] = {
+        {"changed, removed and added",
+         {{L"theme", L"light"}, {L"zoom", L""}, {L"tab", L"3"}},
+         {{L"lang", L"de"}, {L"theme", L"light"}, {L"tab", L"3"}}},
+        {"emptied, then one added", {{L"*", L""}, {L"tab", L"3"}}, {{L"tab", L"3"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(path(L"global_cookies.xml.bad").c_str());
+        writeFile(L"global_cookies.xml", persons);
+        const HANDLE held =
+            CreateFileW(path(L"global_cookies.xml").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        fill({});
+        EXPECT_FALSE(VMK::LoadGlobalCookies());
+        VMK::Cookies cookies;
+        for (const auto& [name, value] : c.changes)
+            cookies.set(name, value);
+        machine().debugOutput().clear();
+        EXPECT_FALSE(VMK::SaveGlobalCookies());
+        EXPECT_EQ(readFile(L"global_cookies.xml"), persons);
+        const auto lines = machine().debugOutput().lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(path(L"global_cookies.xml") + L" still cannot be read") != std::wstring::npos;
+        }));
+        cookies.set(L"seen", L"1"); // the next change's save comes after the file is free
+
+        CloseHandle(held);
+        ASSERT_TRUE(VMK::SaveGlobalCookies());
+        Store expected = c.expected;
+        expected[L"seen"] = L"1";
+        const std::vector<std::wstring> names = {L"lang", L"theme", L"zoom", L"tab", L"seen"};
+        EXPECT_EQ(read(names), expected);
+        fill({});
+        ASSERT_TRUE(VMK::LoadGlobalCookies());
+        EXPECT_EQ(read(names), expected) << "as saved";
+        EXPECT_FALSE(readFile(L"global_cookies.xml.bad"));
+    }
+}
+
 // Sixteen megabytes of empty elements took 270 MB to parse.
 TEST_F(GlobalCookiesTest, AWideFileOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKeptAside)
 {

@@ -8,11 +8,11 @@
 #include <DebugPrint.h>
 #include <UiServices.h>
 #include <Utf8Text.h>
+#include <StoreFileRead.h>
 #include <XmlFile.h>
 
 #include <pugixml.hpp>
 
-#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -45,11 +45,6 @@ bool isCookieElement(const pugi::xml_node& node)
     return true;
 }
 
-// Whether the program's own file is there but could neither be read nor kept aside (a FIFO or a
-// device in its place, a file another program holds): saved over, what it holds would be lost or
-// what is no file at all replaced. Set by each load, read by the saves that follow it.
-std::atomic<bool> ownFileHeld{false};
-
 // The program's file holds top-level cookies, among other elements or not; a document with
 // elements but none of them a cookie is some other program's, or the user's.
 bool holdsCookies(const pugi::xml_document& document)
@@ -61,71 +56,96 @@ bool holdsCookies(const pugi::xml_document& document)
     return false;
 }
 
-// A file that is missing, unreadable or not a cookie file gives nothing; so does an older file
-// that holds no element. The program's own file with its declaration alone is what it saves of
-// an empty store: it reads back as one, and the older file's cookies, cleared since, do not come
-// back. The program's own file is saved over at the end of the run: one that is not XML, or
-// another document, is kept aside first, so that what it held is not lost without a word, and
-// one that cannot be read is not saved over at all. The older file is never written.
-bool loadCookieDocument(const std::wstring& path, pugi::xml_document& document, bool savedOver)
+// The program's own file: cookies, or a declaration alone, which is what it saves of an empty
+// store.
+bool isCookieFile(const pugi::xml_document& document)
+{
+    return !document.document_element() || holdsCookies(document);
+}
+
+// The older file, read when the program's own cannot be and never written: one that is missing,
+// unreadable, not a cookie file or without any element gives nothing.
+bool loadOlderCookieDocument(const std::wstring& path, pugi::xml_document& document)
 {
     switch (loadXmlFile(path, document)) {
     case XmlFileLoad::Loaded:
         if (!document.document_element())
-            return savedOver;
+            return false;
         if (holdsCookies(document))
             return true;
         [[fallthrough]];
     case XmlFileLoad::Malformed:
-        document.reset();
-        if (!savedOver)
-            DebugPrint(L"Cookies: %ls is not a file it can read; it is not used\n", path.c_str());
-        else if (!setXmlFileAside(L"Cookies", path))
-            ownFileHeld = true;
-        return false;
+        DebugPrint(L"Cookies: %ls is not a file it can read; it is not used\n", path.c_str());
+        break;
     case XmlFileLoad::Unreadable:
-        DebugPrint(savedOver ? L"Cookies: %ls cannot be read; it is left as it is and not saved over\n"
-                             : L"Cookies: %ls cannot be read\n",
-                   path.c_str());
-        if (savedOver)
-            ownFileHeld = true;
-        return false;
+        DebugPrint(L"Cookies: %ls cannot be read\n", path.c_str());
+        break;
     case XmlFileLoad::Missing:
         break;
     }
+    document.reset();
     return false;
 }
 
-} // namespace
-
-bool LoadGlobalCookies()
+GlobalCookieStore::Entries cookiesOf(const pugi::xml_document& document)
 {
-    const std::wstring folder = cookieFolder();
-    if (folder.empty())
-        return false;
-    ownFileHeld = false;
-    pugi::xml_document document;
-    if (!loadCookieDocument(folder + kCookieFile, document, true) &&
-        !loadCookieDocument(folder + kOlderCookieFile, document, false))
-        return false;
     GlobalCookieStore::Entries loaded;
     for (const pugi::xml_node& node : document.children()) {
         if (isCookieElement(node))
             loaded[fromUtf8(node.attribute("key").value())] = fromUtf8(node.attribute("value").value());
     }
-    GlobalCookieStore::replaceAll(std::move(loaded));
-    return true;
+    return loaded;
+}
+
+} // namespace
+
+// The program's own file with its declaration alone is what it saves of an empty store: it reads
+// back as one, and the older file's cookies, cleared since, do not come back. The own file is
+// saved over: one that is not XML, or another document, is kept aside first, so that what it
+// held is not lost without a word; one that cannot be read is not saved over until it has been
+// read, and what the pages change meanwhile is then made again on what it holds.
+bool LoadGlobalCookies()
+{
+    const std::wstring folder = cookieFolder();
+    if (folder.empty())
+        return false;
+    pugi::xml_document document;
+    const StoreFileRead own = readStoreFile(L"Cookies", folder + kCookieFile, document, isCookieFile);
+    const bool loaded =
+        own == StoreFileRead::Read || loadOlderCookieDocument(folder + kOlderCookieFile, document);
+    if (loaded)
+        GlobalCookieStore::replaceAll(cookiesOf(document));
+    GlobalCookieStore::noteChanges(own == StoreFileRead::Held);
+    if (own == StoreFileRead::Held)
+        DebugPrint(L"Cookies: %ls%ls is not saved over until it can be read\n", folder.c_str(), kCookieFile);
+    return loaded;
 }
 
 bool SaveGlobalCookies()
 {
-    const GlobalCookieStore::Entries entries = GlobalCookieStore::copy();
     const std::wstring folder = cookieFolder();
     if (folder.empty())
         return false;
-    // The load said why.
-    if (ownFileHeld)
-        return false;
+    const std::wstring path = folder + kCookieFile;
+    if (GlobalCookieStore::notingChanges()) {
+        // Read again first: saved over blind, what the file holds would be lost.
+        pugi::xml_document document;
+        switch (readStoreFile(L"Cookies", path, document, isCookieFile)) {
+        case StoreFileRead::Held:
+            DebugPrint(L"Cookies: %ls still cannot be read; it was not saved, and the cookies changed meanwhile "
+                       L"wait in memory for a later save\n",
+                       path.c_str());
+            return false;
+        case StoreFileRead::Read:
+            GlobalCookieStore::takeFileEntries(cookiesOf(document));
+            break;
+        case StoreFileRead::Absent:
+            // Nothing of the file's is left to keep: the store stands as it is.
+            GlobalCookieStore::takeFileEntries(GlobalCookieStore::copy());
+            break;
+        }
+    }
+    const GlobalCookieStore::Entries entries = GlobalCookieStore::copy();
     pugi::xml_document document;
     for (const auto& [name, value] : entries) {
         pugi::xml_node cookie = document.append_child("cookie");
@@ -133,7 +153,7 @@ bool SaveGlobalCookies()
         cookie.append_attribute("value") = toUtf8(value).c_str();
     }
     // No formatting flags: no indentation, a line break after the declaration and each cookie.
-    return saveXmlFile(document, folder + kCookieFile, 0);
+    return saveXmlFile(document, path, 0);
 }
 
 } // namespace VMK

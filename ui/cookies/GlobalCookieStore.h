@@ -19,4 +19,14 @@ Entries copy();
 // Takes `entries` in place of everything it held.
 void replaceAll(Entries entries);
 
+// While the cookie file cannot be read, each change is also noted, so that it can be made again
+// on what the file holds once it can be: on, from now on (what was noted before is forgotten)
+// until takeFileEntries; off, nothing is noted.
+void noteChanges(bool on);
+// Whether changes are being noted (the file has not been read since noteChanges).
+bool notingChanges();
+// The file's entries with the changes noted made on them, in place of everything the store
+// held; noting stops.
+void takeFileEntries(Entries fileEntries);
+
 } // namespace VMK::GlobalCookieStore
