@@ -48,7 +48,10 @@ class SlowMonitorsTest : public test::DdcPluginTest {
 protected:
     SlowMonitorsTest() : DdcPluginTest(test::shippedMachine("slow-monitors"), kFast, routesRecordingBuilders())
     {
-        g_routedAtMs.clear();
+        {
+            std::lock_guard lock(g_routedLock);
+            g_routedAtMs.clear();
+        }
         clock().setStepped(true);
         startProduct();
     }
