@@ -20,9 +20,9 @@ constexpr DWORD kVerifyDelayMs = 300;
 // the first wait, then a step longer before each further read. A monitor slower than the
 // standard's 40 ms (and 50 ms for a capabilities segment) is waited for instead of being asked
 // again, which it refuses while it still works on the request.
-constexpr int kReplyReads = CDisplay::kGetVcpAttempts;
-constexpr DWORD kReplyWaitMs = CDisplay::kSettleDelayMs;
-constexpr DWORD kReplyWaitStepMs = CDisplay::kRetryStepMs;
+constexpr int kAwaitedReads = CDisplay::kGetVcpAttempts;
+constexpr DWORD kAwaitStartMs = CDisplay::kSettleDelayMs;
+constexpr DWORD kAwaitStepMs = CDisplay::kRetryStepMs;
 constexpr int kFirstReadLength = 60;
 constexpr int kVerifyReadLength = 96;
 constexpr int kSegmentBufferSize = 128;
@@ -68,9 +68,9 @@ bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
         return false;
     // As Get VCP waits: 20 ms after the request, then 20, 40, 60, 80 and 100 ms before the reads,
     // until one is answered. A monitor hands its reply over once: the first answer is the one.
-    Sleep(kReplyWaitMs);
-    for (int read = 0; read < kReplyReads; ++read) {
-        Sleep(kReplyWaitMs + static_cast<DWORD>(read) * kReplyWaitStepMs);
+    Sleep(kAwaitStartMs);
+    for (int read = 0; read < kAwaitedReads; ++read) {
+        Sleep(kAwaitStartMs + static_cast<DWORD>(read) * kAwaitStepMs);
         unsigned char reply[kProbeReplyLength] = {};
         int length = sizeof reply;
         if (display->GetVCPReply(reply, &length))
@@ -131,9 +131,9 @@ bool CCapstring::awaitSegment(VMKSDK::IDisplay* display, int offset, std::vector
         if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered))
             return true;
         // A reply that came and did not fit was handed over: reading again would get nothing.
-        if (answered || read + 1 >= kReplyReads)
+        if (answered || read + 1 >= kAwaitedReads)
             return false;
-        Sleep(kReplyWaitMs + static_cast<DWORD>(read + 1) * kReplyWaitStepMs);
+        Sleep(kAwaitStartMs + static_cast<DWORD>(read + 1) * kAwaitStepMs);
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kSlow = 0x10003;
+constexpr int kViewSonic = 0x10003;
 
 struct Desk {
     int replyMs;      // what the ViewSonic needs before each reply
@@ -57,11 +57,11 @@ TEST_P(SlowViewSonicTest, KeepsDdcCiWhereABackEndReachesItAndTheGammaRampWhereNo
 {
     const Desk& desk = GetParam();
     startProduct();
-    waitUntilEnumerated(kSlow);
-    EXPECT_EQ(ddcSupport(kSlow), desk.ddcCi);
-    EXPECT_EQ(plugin().hasChannel(kSlow), desk.ddcCi);
-    EXPECT_EQ(apiCodeFor(kSlow), desk.apiCode);
-    EXPECT_EQ(brand().isNativeDriverFor(kSlow), desk.apiCode == kApiNvidia);
+    waitUntilEnumerated(kViewSonic);
+    EXPECT_EQ(ddcSupport(kViewSonic), desk.ddcCi);
+    EXPECT_EQ(plugin().hasChannel(kViewSonic), desk.ddcCi);
+    EXPECT_EQ(apiCodeFor(kViewSonic), desk.apiCode);
+    EXPECT_EQ(brand().isNativeDriverFor(kViewSonic), desk.apiCode == kApiNvidia);
     // The others keep Windows' API.
     for (const int display : {0x10001, 0x10002, 0x10004}) {
         EXPECT_EQ(ddcSupport(display), true) << display;
@@ -70,13 +70,13 @@ TEST_P(SlowViewSonicTest, KeepsDdcCiWhereABackEndReachesItAndTheGammaRampWhereNo
     int type = 0, maximum = 0, current = 0;
     std::wstring model;
     if (!desk.ddcCi) {
-        EXPECT_FALSE(ddc().queryVcp(kSlow, 0x10, type, maximum, current));
+        EXPECT_FALSE(ddc().queryVcp(kViewSonic, 0x10, type, maximum, current));
         return;
     }
     // Its capabilities came whole, wherever it is served, and its brightness reads.
-    plugin().getCapabilityModel(kSlow, model);
+    plugin().getCapabilityModel(kViewSonic, model);
     EXPECT_EQ(model, L"W2413");
-    ASSERT_TRUE(ddc().queryVcp(kSlow, 0x10, type, maximum, current));
+    ASSERT_TRUE(ddc().queryVcp(kViewSonic, 0x10, type, maximum, current));
     EXPECT_EQ(current, 40);
     EXPECT_EQ(maximum, 100);
 }
@@ -111,8 +111,8 @@ TEST_F(SlowViewSonicOnNvidiaTest, TheOtherMonitorsAreEnumeratedNoLaterThanWhenIt
     EXPECT_LE(*runningAtMs - start, 13515u);
 
     // A write of its brightness goes over the NVIDIA path to the monitor.
-    waitUntilEnumerated(kSlow);
-    EXPECT_TRUE(ddc().setVcpSync(kSlow, 0x10, 30));
+    waitUntilEnumerated(kViewSonic);
+    EXPECT_TRUE(ddc().setVcpSync(kViewSonic, 0x10, 30));
     EXPECT_TRUE(waitUntil([this] { return monitor("slow").feature(0x10)->current == 30; }));
     EXPECT_EQ(setVcpOf("slow", 0x10), (std::vector<std::pair<int, int>>{{0x10, 30}}));
 }
