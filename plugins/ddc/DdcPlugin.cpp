@@ -518,8 +518,8 @@ void DdcPlugin::enumerateOne(const DisplayInfo& record, bool stepwise)
         std::shared_ptr<IVMKJob> reads =
             std::make_shared<MemberFuncJob_T2<DdcPlugin, DisplayInfo, std::shared_ptr<IDdcChannel>>>(
                 0, &DdcPlugin::readForEnumerationLater, this, record, channel);
-        postOnDdcThread(std::move(reads), nullptr, IVMKThread::kPostNormal);
-        return;
+        if (postOnDdcThread(std::move(reads), nullptr, IVMKThread::kPostNormal))
+            return;
     }
     std::vector<int> codes = prepareEnumeration(record);
     if (!stepwise || !channel) {
