@@ -49,9 +49,10 @@ public:
     bool SendSegmentCommand(VMKSDK::IDisplay* display, int port, int offset);
     // Reads the reply to a request for `offset` (a read of `requestLength` bytes). On a reply
     // that answers the offset, `segment` becomes its text (empty: the string ended) and
-    // `checksumWrong` says whether its checksum failed.
+    // `checksumWrong` says whether its checksum failed. `answered`, when given, says whether
+    // the monitor handed anything over (false: its reply was not ready, or nothing is there).
     bool ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength, std::vector<unsigned char>& segment,
-                     bool& checksumWrong);
+                     bool& checksumWrong, bool* answered = nullptr);
 
     // Whether reading the display's string failed since the cache was cleared, and noting it
     // (for a display that reads its string another way).
@@ -86,6 +87,9 @@ private:
     void keepText(VMKSDK::IDisplay* display, std::string text);
     // Sets a flag of the display's record while the cache is valid.
     bool setValidRecordFlag(VMKSDK::IDisplay* display, std::uint8_t sDisplayCacheEntry::*flag, std::uint8_t value);
+    // Reads the reply to the request just sent for `offset`: after the segment's reply delay,
+    // and, while the monitor has handed nothing over, again after Get VCP's waits.
+    bool awaitSegment(VMKSDK::IDisplay* display, int offset, std::vector<unsigned char>& segment, bool& checksumWrong);
     // Reads the text from the monitor in segments.
     bool readSegments(VMKSDK::IDisplay* display, std::string& text);
     // Reads it through the driver's own interface.

@@ -16,9 +16,13 @@ namespace {
 constexpr DWORD kTryStepMs = 16;
 constexpr DWORD kSegmentReplyDelayMs = 90;
 constexpr DWORD kVerifyDelayMs = 300;
-constexpr DWORD kProbeReplyDelayMs = 40;
-constexpr int kProbeAttempts = 5;
-constexpr DWORD kProbeStepMs = 20;
+// A reply that has not come yet is read again after the waits Get VCP makes before its reads:
+// the first wait, then a step longer before each further read. A monitor slower than the
+// standard's 40 ms (and 50 ms for a capabilities segment) is waited for instead of being asked
+// again, which it refuses while it still works on the request.
+constexpr int kAwaitedReads = CDisplay::kGetVcpAttempts;
+constexpr DWORD kAwaitStartMs = CDisplay::kSettleDelayMs;
+constexpr DWORD kAwaitStepMs = CDisplay::kRetryStepMs;
 constexpr int kFirstReadLength = 60;
 constexpr int kVerifyReadLength = 96;
 constexpr int kSegmentBufferSize = 128;
@@ -58,20 +62,19 @@ bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
     int nameSize = sizeof name;
     display->GetDisplayInfo(100, name, &nameSize);
 
-    // As Get VCP does: a monitor hands its reply over once, so each try repeats the request,
-    // and waits a step longer for a monitor slower than the standard.
-    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
-        if (attempt > 0)
-            Sleep(attempt * kProbeStepMs);
-        const unsigned char request[4] = {DdcCi::kHostSource, DdcCi::kLengthFlag | 2, DdcCi::kGetVcp,
-                                          DdcCi::kVcpVersionCode};
-        if (!display->SendDDCCommand(request, sizeof request))
-            return false;
-        Sleep(kProbeReplyDelayMs + attempt * kProbeStepMs);
+    const unsigned char request[4] = {DdcCi::kHostSource, DdcCi::kLengthFlag | 2, DdcCi::kGetVcp,
+                                      DdcCi::kVcpVersionCode};
+    if (!display->SendDDCCommand(request, sizeof request))
+        return false;
+    // As Get VCP waits: 20 ms after the request, then 20, 40, 60, 80 and 100 ms before the reads,
+    // until one is answered. A monitor hands its reply over once: the first answer is the one.
+    Sleep(kAwaitStartMs);
+    for (int read = 0; read < kAwaitedReads; ++read) {
+        Sleep(kAwaitStartMs + static_cast<DWORD>(read) * kAwaitStepMs);
         unsigned char reply[kProbeReplyLength] = {};
         int length = sizeof reply;
-        if (display->GetVCPReply(reply, &length) && reply[0] == DdcCi::kDisplayWrite)
-            return true;
+        if (display->GetVCPReply(reply, &length))
+            return reply[0] == DdcCi::kDisplayWrite;
     }
     return false;
 }
@@ -87,12 +90,15 @@ bool CCapstring::SendSegmentCommand(VMKSDK::IDisplay* display, int port, int off
 }
 
 bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength,
-                             std::vector<unsigned char>& segment, bool& checksumWrong)
+                             std::vector<unsigned char>& segment, bool& checksumWrong, bool* answered)
 {
     unsigned char reply[kSegmentBufferSize] = {DdcCi::kDisplayRead};
     int length = std::clamp(requestLength, 0, kSegmentBufferSize);
     SdkLog::Print(g_pProtocolLog, 5, "Read Segment 0x%x\n", offset);
-    if (!display->GetVCPReply(reply, &length))
+    const bool read = display->GetVCPReply(reply, &length) != FALSE;
+    if (answered)
+        *answered = read;
+    if (!read)
         return false;
     length = std::clamp(length, 0, kSegmentBufferSize);
     const CDriver* driver = display->GetDriver();
@@ -114,6 +120,21 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
     checksumWrong = withChecksum && DdcCi::Checksum(DdcCi::kReplyChecksumSeed, reply, n + 2) != reply[n + 2];
     segment.assign(reply + 5, reply + 2 + n);
     return true;
+}
+
+bool CCapstring::awaitSegment(VMKSDK::IDisplay* display, int offset, std::vector<unsigned char>& segment,
+                              bool& checksumWrong)
+{
+    Sleep(kSegmentReplyDelayMs);
+    for (int read = 0;; ++read) {
+        bool answered = false;
+        if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered))
+            return true;
+        // A reply that came and did not fit was handed over: reading again would get nothing.
+        if (answered || read + 1 >= kAwaitedReads)
+            return false;
+        Sleep(kAwaitStartMs + static_cast<DWORD>(read + 1) * kAwaitStepMs);
+    }
 }
 
 bool CCapstring::readThroughDriver(VMKSDK::IDisplay* display, std::string& text)
@@ -146,9 +167,8 @@ bool CCapstring::readSegments(VMKSDK::IDisplay* display, std::string& text)
         for (int round = 0; round < kVerificationRounds && !accepted; ++round) {
             const bool sent = SendSegmentCommand(display, port, offset);
             SdkLog::Print(g_pProtocolLog, 5, "SendSegmentCommand=>Offset:%d \n", offset);
-            Sleep(kSegmentReplyDelayMs);
             bool checksumWrong = false;
-            if (!sent || !ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong))
+            if (!sent || !awaitSegment(display, offset, segment, checksumWrong))
                 break;
             if (!checksumWrong) {
                 accepted = true;

@@ -322,8 +322,12 @@ bool DdcChannel::answersAfterRestart(const std::function<bool()>& answers, bool 
 bool DdcChannel::checkDdcSupport()
 {
     IDdc_Native* native = nullptr;
+    // What the back end of the rest showed of the monitor, for when the display SDK reaches it no
+    // better and it goes back there.
+    bool showedBefore = false;
     for (;;) {
         showedDdcCi_ = false;
+        repliedWhole_ = false;
         busySinceTick_ = 0;
         // The display SDK has just found every monitor, when it was brought in for this display,
         // or had found them before: finding them all again would ask every monitor once more.
@@ -332,32 +336,43 @@ bool DdcChannel::checkDdcSupport()
         // Slow firmware is not missing firmware: it is given the time it asks for.
         if (busySinceTick_ != 0 && answersOnceNotBusy())
             return true;
-        // It is there and speaks DDC/CI: its capabilities or brightness tell the rest.
-        if (showedDdcCi_ || native != nullptr)
+        // A whole reply ("unsupported", a value above its maximum) shows that this back end
+        // reaches the monitor: its capabilities or brightness tell the rest. Null messages, replies
+        // that did not read or none at all may be this back end's timing, which another may meet.
+        if (native != nullptr || repliedWhole_)
             break;
-
-        if (product_ == nullptr)
-            return false;
-        auto* displays = dynamic_cast<IDisplay*>(product_->getPlugin(kDisplaysPluginId));
-        if (displays == nullptr)
-            return false;
-        DisplayInfo record;
-        displays->getDisplayInfo(static_cast<DWORD>(display_), record);
-        // A built-in panel without DDC/CI is normal; no other back end would reach it either.
-        if (isInternalPanel(record, g_brightnessProbe))
-            return false;
-
-        // An external monitor that does not answer here may answer through the display SDK.
+        native = displaySdkToTry();
+        if (native == nullptr)
+            break;
         // Only this display goes there; a second failure is the answer.
-        native = dynamic_cast<IDdc_Native*>(product_->getPlugin(kDdcPluginId));
-        if (native == nullptr || native->isNativeDriver() || native->isNativeDriverFor(display_))
-            return false;
+        showedBefore = showedDdcCi_;
         native->routeToNativeDriver(display_, true);
     }
-    // It answers nothing through the display SDK either: it goes back to the back end of the rest.
-    if (native != nullptr && !showedDdcCi_)
+    // It answers nothing through the display SDK: it goes back to the back end of the rest, with
+    // what it showed there.
+    if (native != nullptr && !showedDdcCi_) {
         native->routeToNativeDriver(display_, false);
+        showedDdcCi_ = showedBefore;
+    }
     return false;
+}
+
+IDdc_Native* DdcChannel::displaySdkToTry()
+{
+    if (product_ == nullptr)
+        return nullptr;
+    auto* displays = dynamic_cast<IDisplay*>(product_->getPlugin(kDisplaysPluginId));
+    if (displays == nullptr)
+        return nullptr;
+    DisplayInfo record;
+    displays->getDisplayInfo(static_cast<DWORD>(display_), record);
+    // A built-in panel without DDC/CI is normal; no other back end would reach it either.
+    if (isInternalPanel(record, g_brightnessProbe))
+        return nullptr;
+    auto* native = dynamic_cast<IDdc_Native*>(product_->getPlugin(kDdcPluginId));
+    if (native == nullptr || native->isNativeDriver() || native->isNativeDriverFor(display_))
+        return nullptr;
+    return native;
 }
 
 bool DdcChannel::makesMonitorBusy(int code) noexcept
@@ -534,6 +549,8 @@ bool DdcChannel::answersMccsVersion()
     // A version above 3.x is no MCCS this program knows; any other answer shows the monitor there.
     if (answer != VcpAnswer::Value && showsDdcCi(answer))
         showedDdcCi_ = true;
+    if (answer == VcpAnswer::Unsupported || answer == VcpAnswer::AboveMaximum)
+        repliedWhole_ = true;
     return false;
 }
 

@@ -7,8 +7,10 @@
 //
 // A monitor speaks DDC/CI when it answers an MCCS version; one that answers its version in a way
 // no version reads (a value above the maximum it sends, "unsupported", nothing after taking the
-// request) speaks it too when its capabilities read, or its brightness answers. Such a monitor's
-// version is the one its capabilities name, else 2.1; the channel answers VCP 0xDF with it, and
+// request) speaks it too when its capabilities read, or its brightness answers (one whose replies
+// never came whole, only null messages, replies that do not read or nothing, is first tried on
+// the display SDK's back end, whose waits may meet a slow monitor's). Such a monitor's version
+// is the one its capabilities name, else 2.1; the channel answers VCP 0xDF with it, and
 // waits for it after a busy write by its brightness. A display that speaks DDC/CI always counts
 // as listing VCP 0xDF.
 #include "DdcPacing.h"
@@ -26,6 +28,7 @@
 namespace VMK {
 
 class DisplayInfo;
+class IDdc_Native;
 class IProduct;
 class WmiBrightnessProbe;
 
@@ -77,9 +80,11 @@ public:
 
     // Checks DDC/CI again (with this class's check) and reloads the capabilities.
     virtual void reloadCapabilities();
-    // Whether the display answers its MCCS version. When nothing answers, an external display
-    // is tried once more through the display SDK's back end (the plug-in routes it there, the
-    // other displays keep theirs), and stays there when it answers there.
+    // Whether the display answers its MCCS version. When it neither answers one nor sends a
+    // whole reply otherwise (null messages, replies that do not read and silence are no such
+    // reply), an external display is tried once more through the display SDK's back end (the
+    // plug-in routes it there, the other displays keep theirs), and stays there when it answers
+    // there; else it goes back with what it showed before.
     virtual bool checkDdcSupport();
     // The delay the next transaction waits after this one.
     virtual DWORD delayAfter(int code, bool isWrite, int value);
@@ -135,8 +140,12 @@ private:
     bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
     void useCapabilities(const VcpCapabilities& capabilities);
     // One Get VCP of the MCCS version through the channel; true when it names a version. A monitor
-    // that answers otherwise is noted as showing DDC/CI, one that sends the null message as busy.
+    // that answers otherwise is noted as showing DDC/CI, one that sends the null message as busy,
+    // one whose reply came whole ("unsupported", a value above its maximum) as reached.
     bool answersMccsVersion();
+    // The display SDK's back end to try an external display on, when the product offers it and
+    // the display is not served there yet; null otherwise.
+    IDdc_Native* displaySdkToTry();
     // Asks the version again, as the busy monitor's waits allow, until kBusyPatienceMs after its
     // first null message.
     bool answersOnceNotBusy();
@@ -167,6 +176,8 @@ private:
     std::atomic<bool> versionRead_{false};
     // The last check's reads showed a monitor that speaks DDC/CI without answering a version.
     bool showedDdcCi_ = false;
+    // The last check's reads got a whole reply that names no version: the back end reaches it.
+    bool repliedWhole_ = false;
     // When the last check's reads first met the null message; 0 when they did not.
     ULONGLONG busySinceTick_ = 0;
     // The wait the last null message asked for; 0 after any other answer. DDC thread only.

@@ -19,6 +19,7 @@
 #include <DispConfigChangedEventArgs.h>
 #include <MemberFuncJob.h>
 #include <MemberFuncJob_T1.h>
+#include <MemberFuncJob_T2.h>
 #include <MemberFuncJob_T3.h>
 #include <MemberFuncJob_T4.h>
 #include <SystemEventId.h>
@@ -523,6 +524,17 @@ void DdcPlugin::enumerateOne(const DisplayInfo& record, bool stepwise)
     if (channel)
         m_channels.set(display, channel);
     decideDdcSupport(record, hasChannel(display));
+    if (channel && servedBesideTheRest(display)) {
+        // A monitor the display SDK serves beside the back end of the others is one that back end
+        // could not read: slow or odd, it may take up to a second a read there. Its reads go each
+        // as a job of its own, the first behind what the DDC thread does now, so that the other
+        // displays' enumeration does not wait for them.
+        std::shared_ptr<IVMKJob> reads =
+            std::make_shared<MemberFuncJob_T2<DdcPlugin, DisplayInfo, std::shared_ptr<IDdcChannel>>>(
+                0, &DdcPlugin::readForEnumerationLater, this, record, channel);
+        if (postOnDdcThread(std::move(reads), nullptr, IVMKThread::kPostNormal))
+            return;
+    }
     std::vector<int> codes = prepareEnumeration(record);
     if (!stepwise || !channel) {
         for (const int code : codes)
@@ -531,6 +543,20 @@ void DdcPlugin::enumerateOne(const DisplayInfo& record, bool stepwise)
         return;
     }
     readStepwise(display, channel, std::move(codes), 0);
+}
+
+void DdcPlugin::readForEnumerationLater(DisplayInfo record, std::shared_ptr<IDdcChannel> channel)
+{
+    // A display enumerated anew since, or gone, has its channel replaced: this enumeration is over.
+    std::shared_ptr<IDdcChannel> current;
+    if (!m_channels.get(record.displayId, current) || current != channel)
+        return;
+    readStepwise(record.displayId, std::move(channel), prepareEnumeration(record), 0);
+}
+
+bool DdcPlugin::servedBesideTheRest(int display)
+{
+    return nativeSdkApi() != nullptr && currentSdkApi() != nativeSdkApi() && isRoutedToNativeSdkApi(display);
 }
 
 void DdcPlugin::readStepwise(int display, std::shared_ptr<IDdcChannel> channel, std::vector<int> codes, size_t next)

@@ -126,8 +126,14 @@ public:
     void enumerateNow();
     // Builds the display's channel and reads what the enumeration reads; then the display is
     // ready and takes the writes kept for its monitor. `stepwise` makes each read a job of its
-    // own, so that other displays' reads and writes go in between. On the DDC thread.
+    // own, so that other displays' reads and writes go in between; a display served by the
+    // display SDK beside the others is always read so. On the DDC thread.
     void enumerateOne(const DisplayInfo& record, bool stepwise);
+    // What enumerateOne() does after the channel of a display served by the display SDK beside the
+    // others, as a job of its own: prepares the reads and makes them stepwise.
+    void readForEnumerationLater(DisplayInfo record, std::shared_ptr<IDdcChannel> channel);
+    // Whether the display is served by the display SDK beside the back end of the others.
+    static bool servedBesideTheRest(int display);
     // What the enumeration does once a display's channel is built, before its reads: names the
     // back end; returns the codes it reads, the firmware level when the display speaks DDC/CI.
     virtual std::vector<int> prepareEnumeration(const DisplayInfo& record);
@@ -202,6 +208,10 @@ public:
     bool outdatedByTheCache(const DdcReadResult& read);
     void publishVcp(int display, int code, int type, int maximum, int current);
 
+    // Whether the display's enumeration has not ended yet: its writes are kept meanwhile. A
+    // display the display SDK serves beside the others may still be read after the plug-in runs.
+    bool isEnumerating(int display) const;
+
 protected:
     IDisplay* displays() const noexcept { return m_displays; }
     VCPCache& cache() noexcept { return m_cache; }
@@ -214,7 +224,6 @@ protected:
     // A display that speaks DDC/CI and is not being enumerated; one found without DDC/CI is
     // looked at again when its back-off allows.
     bool isReady(int display);
-    bool isEnumerating(int display) const;
     // From now on the writes of the record's monitor are kept until its enumeration ends.
     void holdForEnumeration(const DisplayInfo& record);
     // Takes a check's answer for the display; a change of an answer decided before for the same

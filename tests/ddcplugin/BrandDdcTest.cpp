@@ -463,6 +463,8 @@ TEST_F(BackEndSwitchTest, AMonitorFailingOnTheWindowsPathGoesToTheSdkAloneAndThe
     EXPECT_EQ(apiCodeFor(kMute), kApiMonitorConfiguration);
     EXPECT_TRUE(plugin().hasChannel(kLate));
     EXPECT_FALSE(plugin().hasChannel(kMute));
+    // The monitor served there is read after the plug-in runs, each read a job of its own.
+    ASSERT_TRUE(waitUntil([this] { return !plugin().isEnumerating(kLate); }));
     int type = 0, maximum = 0, current = 0;
     ASSERT_TRUE(ddc().queryVcp(kLate, 0x10, type, maximum, current));
     EXPECT_EQ(35, current);

@@ -7,6 +7,7 @@
 #include <IExecute.h>
 #include <ProductBuilders.h>
 
+#include <sim/Machine.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 
 #include <stdexcept>
@@ -111,6 +112,16 @@ void PluginStateLog::onPluginEvent(int pluginId, int state)
         return;
     std::lock_guard lock(mutex_);
     states_.push_back(state);
+    timesMs_.push_back(sim::Machine::current().clock().nowMs());
+}
+
+std::optional<uint64_t> PluginStateLog::firstAtMs(int state) const
+{
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < states_.size(); ++i)
+        if (states_[i] == state)
+            return timesMs_[i];
+    return std::nullopt;
 }
 
 std::vector<int> PluginStateLog::states() const
@@ -123,6 +134,7 @@ void PluginStateLog::clear()
 {
     std::lock_guard lock(mutex_);
     states_.clear();
+    timesMs_.clear();
 }
 
 ObservedProduct::ObservedProduct(VMK::IApp* app, std::function<void(VMK::IProduct&)> onBus,

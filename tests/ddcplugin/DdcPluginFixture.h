@@ -86,11 +86,14 @@ class PluginStateLog : public VMK::IPluginEvent {
 public:
     void onPluginEvent(int pluginId, int state) override;
     std::vector<int> states() const;
+    // The machine time of the first announcement of the state; nullopt before it came.
+    std::optional<uint64_t> firstAtMs(int state) const;
     void clear();
 
 private:
     mutable std::mutex mutex_;
     std::vector<int> states_;
+    std::vector<uint64_t> timesMs_; // the machine time of each state's announcement
 };
 
 // The program's product; `onBus` runs as soon as its event bus exists. `app` may be null: the

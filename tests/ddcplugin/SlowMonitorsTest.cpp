@@ -3,9 +3,14 @@
 #include "DdcPluginFixture.h"
 #include "support/BrandDesk.h"
 
+#include <DdcPlugin_Tavo.h>
+
+#include <sim/Machine.h>
 #include <sim/ddcci/DdcCiFaults.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -14,10 +19,39 @@ constexpr int kSlow = 0x10002;
 constexpr int kSilentCodes = 0x10003;
 constexpr int kSlowCapabilities = 0x10004;
 
+// When each display was first sent to the display SDK's back end, in machine time.
+std::mutex g_routedLock;
+std::map<int, uint64_t> g_routedAtMs;
+
+class RoutesRecordingPlugin : public VMK::DdcPlugin_Tavo {
+public:
+    using DdcPlugin_Tavo::DdcPlugin_Tavo;
+
+    void routeToNativeDriver(int display, bool native) override
+    {
+        if (native) {
+            std::lock_guard lock(g_routedLock);
+            g_routedAtMs.emplace(display, sim::Machine::current().clock().nowMs());
+        }
+        DdcPlugin_Tavo::routeToNativeDriver(display, native);
+    }
+};
+
+VMK::ProductBuilders routesRecordingBuilders()
+{
+    VMK::ProductBuilders builders = VMK::productBuilders();
+    builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<RoutesRecordingPlugin>();
+    return builders;
+}
+
 class SlowMonitorsTest : public test::DdcPluginTest {
 protected:
-    SlowMonitorsTest() : DdcPluginTest(test::shippedMachine("slow-monitors"))
+    SlowMonitorsTest() : DdcPluginTest(test::shippedMachine("slow-monitors"), kFast, routesRecordingBuilders())
     {
+        {
+            std::lock_guard lock(g_routedLock);
+            g_routedAtMs.clear();
+        }
         clock().setStepped(true);
         startProduct();
     }
@@ -71,9 +105,21 @@ TEST_F(SlowMonitorsTest, FirmwareThatSendsTheNullMessageWhenReadTooSoonStillSpea
     EXPECT_TRUE(plugin().hasChannel(kSlow));
     std::list<int> values;
     EXPECT_TRUE(ddc().getVcpValues(kSlow, 0x12, values));
-    // Before it concluded, the check asked its version again after longer waits, for two
+    // Before the check gave Windows up, it asked the version again after longer waits, for two
     // seconds from its first null message (a check of a silent monitor is over within one).
-    const std::vector<test::Request> versions = getVcpOf("slow", 0xDF);
+    // Then, as nothing came whole, the display SDK was tried, which reaches this desk's monitors
+    // only through Windows too: the monitor went back to Windows.
+    uint64_t routedAtMs = 0;
+    {
+        std::lock_guard lock(g_routedLock);
+        ASSERT_EQ(g_routedAtMs.count(kSlow), 1u);
+        routedAtMs = g_routedAtMs[kSlow];
+    }
+    EXPECT_FALSE(dynamic_cast<VMK::DdcPlugin_Tavo&>(plugin()).isNativeDriverFor(kSlow));
+    std::vector<test::Request> versions = getVcpOf("slow", 0xDF);
+    versions.erase(std::remove_if(versions.begin(), versions.end(),
+                                  [&](const test::Request& request) { return request.timeMs >= routedAtMs; }),
+                   versions.end());
     ASSERT_GE(versions.size(), 2u);
     EXPECT_GE(versions.back().timeMs - versions.front().timeMs, 1500u);
     EXPECT_LE(versions.back().timeMs - versions.front().timeMs, 3000u);

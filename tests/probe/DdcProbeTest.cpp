@@ -4,6 +4,7 @@
 // plug-in stays on the Windows path and shows the brand's codes and MOBA support.
 #include "ProbeRun.h"
 
+#include "support/BrandDesk.h"
 #include "support/TestEdids.h"
 
 #include <sim/Machine.h>
@@ -168,6 +169,38 @@ TEST(DdcProbeTest, TheShippedMachinesOfRealMonitorsShowWholeStringsOnEveryPath)
         }
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(seen, 4u);
+    }
+}
+
+TEST(DdcProbeTest, AMonitorSlowerThanWindowsWaitsIsListedAsTheDisplaySdkReachesIt)
+{
+    // The NVIDIA desk's ViewSonic needs 100 ms before each reply: Windows' monitor API gets no
+    // value from it, the NVIDIA path gets its brightness and its capabilities. Without the
+    // library it has no DDC/CI; at 60 ms Windows reaches it.
+    struct Case {
+        int replyMs;
+        bool gpuLibrary;
+        std::string line;
+    };
+    const Case cases[] = {
+        {100, true,
+         R"({"id":65539,"name":"VG1655","ddcci":true,"api":"NV3 API","native":true,"model":"W2413","moba":false,)"
+         R"("vcp":{"10":{"type":0,"maximum":100,"current":40},"12":{"type":0,"maximum":100,"current":50}}})"},
+        {100, false,
+         R"({"id":65539,"name":"VG1655","ddcci":false,"api":"Vista API","native":false,"model":null,"moba":false,)"
+         R"("vcp":{}})"},
+        {60, false,
+         R"({"id":65539,"name":"VG1655","ddcci":true,"api":"Vista API","native":false,"model":"W2413","moba":false,)"
+         R"("vcp":{"10":{"type":0,"maximum":100,"current":40},"12":{"type":0,"maximum":100,"current":50}}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.replyMs) + (c.gpuLibrary ? " ms with" : " ms without") + " the library");
+        int exitCode = -1;
+        const std::vector<std::string> lines =
+            jsonLines(test::runProbe(test::nvidiaDeskWithSlowViewSonic(c.replyMs, c.gpuLibrary), "--ddc", exitCode));
+        EXPECT_EQ(exitCode, 0);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[2], c.line + "\n");
     }
 }
 

@@ -22,12 +22,17 @@ constexpr const char* kDellCapabilities =
 class CapabilitiesReaderTest : public test::DdcCiTestMachine {
 protected:
     // The Dell's DDC/CI side, replaced by one that sends `capabilities`.
+    // `replyMs`, when given, is what it needs before each reply.
     sim::DdcCiResponder& dellSends(const std::string& capabilities,
-                                   sim::DdcCiDescription::CapabilitiesEnd end = {})
+                                   sim::DdcCiDescription::CapabilitiesEnd end = {}, DWORD replyMs = 0)
     {
         sim::DdcCiDescription description;
         description.capabilities = capabilities;
         description.capabilitiesEnd = end;
+        if (replyMs > 0) {
+            description.timing.getVcpMs = replyMs;
+            description.timing.capabilitiesMs = replyMs;
+        }
         description.features[0xDF] = sim::VcpFeature{};
         description.features[0xDF].code = 0xDF;
         description.features[0xDF].maximum = 0xFFFF;
@@ -166,6 +171,42 @@ TEST_F(CapabilitiesReaderTest, AVerificationWaitsBeforeItReadsAgain)
         }
     }
     EXPECT_EQ(requests, 3);
+}
+
+TEST_F(CapabilitiesReaderTest, AMonitorSlowerThanTheStandardIsWaitedForRatherThanAskedAgain)
+{
+    // It needs 100 ms before each reply and takes no request while it works on one: each read
+    // that comes too soon is made again later, and every request is sent once. The reads wait
+    // up to 320 ms after a request. Stepped, so that a busy host stretches no wait.
+    clock().setStepped(true);
+    struct Case {
+        DWORD replyMs;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{100, true}, Case{300, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.replyMs);
+        g_pCaching->ClearCache();
+        dell->SetDDCResult(1);
+        record(0).enumerated = 1;
+        record(0).displayPort = 0x1000;
+        record(0).ddcUsable = 1;
+        dellSends("vcp(10 12 DF)model(W2413)", {}, c.replyMs);
+        dellBus().clearLog();
+        bool ok = false;
+        EXPECT_EQ(capString(*dell, &ok), c.succeeds ? "vcp(10 12 DF)model(W2413)" : "");
+        EXPECT_EQ(ok, c.succeeds ? TRUE : FALSE);
+        if (!c.succeeds)
+            continue;
+        EXPECT_EQ(requestedOffsets(), (std::vector<int>{0, 25}));
+        // The presence probe's request once, then one request per segment.
+        std::vector<sim::I2cTransaction> requests;
+        for (const auto& transaction : traffic())
+            if (transaction.direction == Direction::Write)
+                requests.push_back(transaction);
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[0].bytes[2], 0x01);
+        EXPECT_EQ(requests[0].bytes[3], 0xDF);
+    }
 }
 
 TEST_F(CapabilitiesReaderTest, AMonitorThatNeverEndsIsStopped)

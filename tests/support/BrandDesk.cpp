@@ -37,6 +37,29 @@ std::string shippedMachine(const std::string& name)
     return text.str();
 }
 
+std::string nvidiaDeskWithSlowViewSonic(int replyMs, bool gpuLibrary)
+{
+    std::string description = shippedMachine("real-monitors-nvidia");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = description.find(from);
+        if (at == std::string::npos)
+            throw std::runtime_error("real-monitors-nvidia.xml lacks " + from);
+        description.replace(at, from.size(), to);
+    };
+    replace("<clock speed=\"1\"", "<clock stepped=\"true\" speed=\"1\"");
+    const std::string ms = std::to_string(replyMs);
+    replace(R"(<timing get-vcp-ms="60" capabilities-ms="60"/>)",
+            "<timing get-vcp-ms=\"" + ms + "\" capabilities-ms=\"" + ms + "\"/>");
+    if (!gpuLibrary) {
+        const size_t from = description.find("<nvapi>");
+        const size_t to = description.find("</nvapi>");
+        if (from == std::string::npos || to == std::string::npos)
+            throw std::runtime_error("real-monitors-nvidia.xml lacks its nvapi section");
+        description.erase(from, to + std::string("</nvapi>").size() - from);
+    }
+    return description;
+}
+
 std::string brandDesk()
 {
     return shippedMachine("brand-monitors");

@@ -10,6 +10,10 @@ namespace test {
 std::string brandEdidHex(uint16_t productCode, const std::string& name);
 // The description of a machine shipped in sim/machines, by its file name without ".xml".
 std::string shippedMachine(const std::string& name);
+// The shipped NVIDIA desk of four real monitors (sim/machines/real-monitors-nvidia.xml) on a
+// stepped clock, with its ViewSonic ("slow", the third) needing `replyMs` before each reply; with
+// `gpuLibrary` false the machine has no NVIDIA library, so the display SDK has only Windows' API.
+std::string nvidiaDeskWithSlowViewSonic(int replyMs, bool gpuLibrary);
 // Three monitors on one adapter: "gaming" (the brand's JYT27Q, sRGB), "commercial" (the
 // brand's QXM32, Night View) and "other" (another maker's, which offers colour modes too): the
 // shipped description sim/machines/brand-monitors.xml.

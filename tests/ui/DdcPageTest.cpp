@@ -6,6 +6,7 @@
 #include "support/HoldJob.h"
 #include "support/MachineFiles.h"
 
+#include <DdcPlugin.h>
 #include <DisplayInfo.h>
 #include <GammaFileIo.h>
 #include <IDataEvent.h>
@@ -713,6 +714,68 @@ TEST_F(FadingMonitorPageTest, AChangeAtTheMenuWhileTheAnswerIsHeldBackIsShownOnc
     EXPECT_EQ(monitorValue("fading", 0x10), 20);
     EXPECT_EQ(writesTo("fading", 0x10).size(), writes);
     EXPECT_TRUE(pageShows(L"ddc.vcp16", 20)) << lastUpdate(L"ddc.vcp16");
+}
+
+// The shipped NVIDIA desk with its ViewSonic (the third monitor) needing 100 ms before each
+// reply, more than Windows' monitor API waits: the page as the person uses it, with and without
+// the NVIDIA library through which the display SDK reaches the monitor.
+class SlowViewSonicPageTest : public DdcPageTest {
+protected:
+    static constexpr DWORD kViewSonic = 0x10003;
+
+    explicit SlowViewSonicPageTest(bool gpuLibrary) : DdcPageTest(test::nvidiaDeskWithSlowViewSonic(100, gpuLibrary))
+    {
+        clock().setStepped(true);
+    }
+    void SetUp() override
+    {
+        DdcPageTest::SetUp();
+        waitForGamma();
+        // A monitor the display SDK serves beside the others is read after the plug-in runs.
+        auto* plugin = dynamic_cast<VMK::DdcPlugin*>(product().getPlugin(VMK::kDdcPluginId));
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(test::waitUntil([plugin] { return !plugin->isEnumerating(kViewSonic); }));
+        displays().setCurrentDisplay(kViewSonic);
+    }
+    std::array<uint16_t, 768> viewSonicRamp()
+    {
+        const sim::DisplayState state = machine().component<sim::Displays>().state();
+        return machine().component<sim::Displays>().gammaRamp(*state.findSource(L"\\\\.\\DISPLAY3"));
+    }
+};
+
+class SlowViewSonicOnNvidiaPageTest : public SlowViewSonicPageTest {
+protected:
+    SlowViewSonicOnNvidiaPageTest() : SlowViewSonicPageTest(true) {}
+};
+
+TEST_F(SlowViewSonicOnNvidiaPageTest, ItsBrightnessFromThePageReachesItsBusAndNotTheGammaRamp)
+{
+    EXPECT_EQ(external(L"getData", {L"ddc.display"}), LR"({"name":"ddc.display","disp":3,"ddc":1,"gamma":0})");
+    EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("value":40,)"), std::wstring::npos)
+        << external(L"getData", {L"ddc.vcp16"});
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"30"}), L"true");
+    EXPECT_TRUE(test::waitUntil([&] { return monitorValue("slow", 0x10) == 30; }));
+    EXPECT_EQ(writesTo("slow", 0x10), std::vector<int>{30});
+    EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 30); })) << lastUpdate(L"ddc.vcp16");
+    drainWorker();
+    EXPECT_EQ(viewSonicRamp()[128], 128 * 257) << "the screen's ramp stays neutral";
+    EXPECT_EQ(viewSonicRamp()[255], 65535);
+}
+
+class SlowViewSonicWithoutGpuLibraryPageTest : public SlowViewSonicPageTest {
+protected:
+    SlowViewSonicWithoutGpuLibraryPageTest() : SlowViewSonicPageTest(false) {}
+};
+
+TEST_F(SlowViewSonicWithoutGpuLibraryPageTest, ItsBrightnessFromThePageGoesToTheGammaRamp)
+{
+    EXPECT_EQ(external(L"getData", {L"ddc.display"}), LR"({"name":"ddc.display","disp":3,"ddc":0,"gamma":1})");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"30"}), L"true");
+    drainWorker();
+    EXPECT_EQ(viewSonicRamp()[255], 58981); // 65535 + (0.3 - 0.5) * 0.5 * 65536 + 0.5, truncated
+    EXPECT_TRUE(writesTo("slow", 0x10).empty());
+    EXPECT_EQ(monitorValue("slow", 0x10), 40);
 }
 
 } // namespace

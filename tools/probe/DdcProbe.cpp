@@ -39,10 +39,22 @@ VMK::ProductBuilders buildersFor(bool sdkBackEnd)
     return builders;
 }
 
-bool waitUntilRunning(VMK::DdcPlugin_Tavo& plugin)
+// Until the plug-in runs and every display's enumeration has ended: a display the display SDK
+// serves beside the others is read after the plug-in runs.
+bool waitUntilEnumerated(VMK::DdcPlugin_Tavo& plugin, VMK::IDisplay& displays)
 {
+    auto enumerated = [&] {
+        if (plugin.getState() != VMK::kPluginRunning)
+            return false;
+        std::list<VMK::DisplayInfo> records;
+        displays.getActiveDisplayInfos(records);
+        for (const VMK::DisplayInfo& record : records)
+            if (plugin.isEnumerating(record.displayId))
+                return false;
+        return true;
+    };
     const DWORD start = GetTickCount();
-    while (plugin.getState() != VMK::kPluginRunning) {
+    while (!enumerated()) {
         if (GetTickCount() - start > kEnumerationPatienceMs)
             return false;
         Sleep(20);
@@ -114,7 +126,7 @@ int printDdc(bool sdkBackEnd)
     if (plugin == nullptr || displays == nullptr) {
         std::fprintf(stderr, "monovue-probe: the DDC/CI plug-in could not be built\n");
         exitCode = 1;
-    } else if (!waitUntilRunning(*plugin)) {
+    } else if (!waitUntilEnumerated(*plugin, *displays)) {
         std::fprintf(stderr, "monovue-probe: the DDC/CI plug-in did not finish enumerating\n");
         exitCode = 1;
     } else {

@@ -1,0 +1,120 @@
+// The program's DDC/CI plug-in on the shipped NVIDIA desk of four real monitors, with its
+// ViewSonic slower to reply than Windows' monitor API waits: the display SDK reaches it through
+// the NVIDIA library where the machine has one, and only then.
+#include "DdcPluginFixture.h"
+#include "support/BrandDesk.h"
+
+#include <CurrentSdkApi.h>
+#include <DdcPlugin_Tavo.h>
+#include <DriverInfo.h>
+
+#include <ostream>
+
+namespace {
+
+constexpr int kViewSonic = 0x10003;
+
+struct Desk {
+    int replyMs;      // what the ViewSonic needs before each reply
+    bool gpuLibrary;  // the machine has the NVIDIA library
+    bool ddcCi;       // the ViewSonic keeps DDC/CI
+    int apiCode;      // the back end that serves it
+};
+
+void PrintTo(const Desk& desk, std::ostream* out)
+{
+    *out << desk.replyMs << " ms, " << (desk.gpuLibrary ? "with" : "without") << " the NVIDIA library";
+}
+
+class NvidiaDeskTest : public test::DdcPluginTest {
+protected:
+    NvidiaDeskTest(int replyMs, bool gpuLibrary)
+        : DdcPluginTest(test::nvidiaDeskWithSlowViewSonic(replyMs, gpuLibrary), kFast)
+    {
+        clock().setStepped(true);
+    }
+
+    VMK::DdcPlugin_Tavo& brand() { return dynamic_cast<VMK::DdcPlugin_Tavo&>(plugin()); }
+    static int apiCodeFor(int display)
+    {
+        sDriverInfo driver{};
+        driver.version = sizeof driver;
+        VMK::ISdkAPI* api = VMK::sdkApiFor(display);
+        return api != nullptr && api->getDriverInfo(display, &driver) ? driver.ApiCode : -1;
+    }
+    void waitUntilEnumerated(int display)
+    {
+        ASSERT_TRUE(waitUntil([this, display] { return !plugin().isEnumerating(display); }));
+    }
+};
+
+class SlowViewSonicTest : public NvidiaDeskTest, public testing::WithParamInterface<Desk> {
+protected:
+    SlowViewSonicTest() : NvidiaDeskTest(GetParam().replyMs, GetParam().gpuLibrary) {}
+};
+
+TEST_P(SlowViewSonicTest, KeepsDdcCiWhereABackEndReachesItAndTheGammaRampWhereNone)
+{
+    const Desk& desk = GetParam();
+    startProduct();
+    waitUntilEnumerated(kViewSonic);
+    EXPECT_EQ(ddcSupport(kViewSonic), desk.ddcCi);
+    EXPECT_EQ(plugin().hasChannel(kViewSonic), desk.ddcCi);
+    EXPECT_EQ(apiCodeFor(kViewSonic), desk.apiCode);
+    EXPECT_EQ(brand().isNativeDriverFor(kViewSonic), desk.apiCode == kApiNvidia);
+    // The others keep Windows' API.
+    for (const int display : {0x10001, 0x10002, 0x10004}) {
+        EXPECT_EQ(ddcSupport(display), true) << display;
+        EXPECT_EQ(apiCodeFor(display), kApiMonitorConfiguration) << display;
+    }
+    int type = 0, maximum = 0, current = 0;
+    std::wstring model;
+    if (!desk.ddcCi) {
+        EXPECT_FALSE(ddc().queryVcp(kViewSonic, 0x10, type, maximum, current));
+        return;
+    }
+    // Its capabilities came whole, wherever it is served, and its brightness reads.
+    plugin().getCapabilityModel(kViewSonic, model);
+    EXPECT_EQ(model, L"W2413");
+    ASSERT_TRUE(ddc().queryVcp(kViewSonic, 0x10, type, maximum, current));
+    EXPECT_EQ(current, 40);
+    EXPECT_EQ(maximum, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, SlowViewSonicTest,
+                         testing::Values(Desk{100, true, true, kApiNvidia},
+                                         Desk{100, false, false, kApiMonitorConfiguration},
+                                         Desk{60, false, true, kApiMonitorConfiguration},
+                                         Desk{60, true, true, kApiMonitorConfiguration}));
+
+class SlowViewSonicOnNvidiaTest : public NvidiaDeskTest {
+protected:
+    SlowViewSonicOnNvidiaTest() : NvidiaDeskTest(100, true) {}
+};
+
+TEST_F(SlowViewSonicOnNvidiaTest, TheOtherMonitorsAreEnumeratedNoLaterThanWhenItFailedAndItsWritesReachItsBus)
+{
+    const uint64_t start = clock().nowMs();
+    startProduct();
+    // When each of the others had its last request of the enumeration, and when the plug-in ran,
+    // on this desk before the ViewSonic was tried through the display SDK (it then failed on
+    // Windows' API after 5.7 s of attempts).
+    const std::vector<std::pair<std::string, uint64_t>> before = {
+        {"long-caps", 3570}, {"null-end", 5200}, {"poor-link", 13370}};
+    for (const auto& [monitor, lastMs] : before) {
+        const std::vector<test::Request> sent = requests(monitor);
+        ASSERT_FALSE(sent.empty()) << monitor;
+        EXPECT_LE(sent.back().timeMs - start, lastMs) << monitor;
+    }
+    const std::optional<uint64_t> runningAtMs = pluginStates.firstAtMs(VMK::kPluginRunning);
+    ASSERT_TRUE(runningAtMs);
+    EXPECT_LE(*runningAtMs - start, 13515u);
+
+    // A write of its brightness goes over the NVIDIA path to the monitor.
+    waitUntilEnumerated(kViewSonic);
+    EXPECT_TRUE(ddc().setVcpSync(kViewSonic, 0x10, 30));
+    EXPECT_TRUE(waitUntil([this] { return monitor("slow").feature(0x10)->current == 30; }));
+    EXPECT_EQ(setVcpOf("slow", 0x10), (std::vector<std::pair<int, int>>{{0x10, 30}}));
+}
+
+} // namespace
