@@ -139,10 +139,10 @@ TEST_F(AppSyncPluginTest, AnIdGivenBeforeADisplayChangeStillNamesItsApplication)
     auto* displays = dynamic_cast<VMK::IDisplay*>(product->getPlugin(VMK::kDisplaysPluginId));
     ASSERT_NE(displays, nullptr);
     const std::wstring before = store->getContext();
-    const size_t told = events.count(L"setting_changed");
     displays->setCurrentDisplay(displays->getCurrentDisplay() == kRightDisplay ? kLeftDisplay : kRightDisplay);
-    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > told; }));
-    ASSERT_NE(store->getContext(), before) << "reloaded for the other display";
+    // The store's lock covers the switch, its save and its load: the new context is read once
+    // the list was reloaded.
+    ASSERT_TRUE(test::waitUntil([&] { return store->getContext() != before; })) << "reloaded for the other display";
     ASSERT_NE(test::fileText(test::appSyncListFile()).find("\"Painter\""), std::string::npos);
     EXPECT_LT(test::fileText(test::appSyncListFile()).find("\"Painter\""),
               test::fileText(test::appSyncListFile()).find("\"Contoso Calculator\""))

@@ -206,8 +206,10 @@ TEST_F(AppSyncPageControlsTest, ADeletePressedAfterADisplayChangeRemovesTheAppli
     const std::wstring context = store->getContext();
     const DWORD other = displays->getCurrentDisplay() == kRightDisplay ? kLeftDisplay : kRightDisplay;
     displays->setCurrentDisplay(other);
+    // The store's lock covers the switch, its save and its load: the new context is read once
+    // the list was reloaded; the program tells the new list, which the page does not see yet.
+    ASSERT_TRUE(settles([&] { return store->getContext() != context; })) << "the list was reloaded for the other display";
     ASSERT_TRUE(chromium().waitFor("window.heldLists.length > 0"));
-    ASSERT_NE(store->getContext(), context) << "the list was reloaded for the other display";
     EXPECT_EQ(chromium().evaluate(row("calculator.exe") + ".dataset.id"), calculatorId) << "the page's list is the one before";
 
     chromium().click("#appsync-list li[data-id='" + calculatorId + "'] button");
