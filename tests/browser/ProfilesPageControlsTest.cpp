@@ -115,7 +115,8 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
     auto& boxes = machine().component<sim::MessageBoxes>();
     auto& dialogs = machine().component<sim::FileDialogs>();
     const auto answerIs = [&](const std::string& said) {
-        return chromium().waitFor("document.getElementById('profile-answer').textContent === " + nlohmann::json(said).dump());
+        return chromium().waitFor("((e) => e.checkVisibility() && e.innerText.trim() === " + nlohmann::json(said).dump() +
+                                  ")(document.getElementById('profile-answer'))");
     };
     const std::string documents = "C:\\Users\\User\\Documents\\";
     const std::wstring first = L"C:\\Users\\User\\Documents\\first.profile";
