@@ -182,16 +182,29 @@ bool AppSyncStore::update(AppTuningRecord& record)
     return put(AppID(RecordText(record.key), RecordText(record.name), L"", 0, 0), record);
 }
 
-int AppSyncStore::firstFreeId() const
+int AppSyncStore::idFor(const AppTuningRecord& record) const
 {
-    int id = 1;
-    for (const auto& entry : m_ids) {
-        if (entry.first > id)
-            break;
-        if (entry.first == id)
-            ++id;
+    const std::wstring key = LowerCaseCopy(RecordText(record.key));
+    const std::wstring name = RecordText(record.name);
+    for (const auto& [id, given] : m_given) {
+        if (given.key == key && given.name == name && m_ids.find(id) == m_ids.end())
+            return id;
     }
+    int id = 1;
+    while (m_ids.find(id) != m_ids.end() || m_given.find(id) != m_given.end())
+        ++id;
     return id;
+}
+
+void AppSyncStore::giveId(const AppTuningRecord& record)
+{
+    m_given[record.id] = GivenId{LowerCaseCopy(RecordText(record.key)), RecordText(record.name)};
+}
+
+void AppSyncStore::releaseId(int id)
+{
+    m_ids.erase(id);
+    m_given.erase(id);
 }
 
 bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
@@ -199,7 +212,7 @@ bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
     Guard guard(*this);
     const auto found = find(AppID(RecordText(record.key), RecordText(record.name), L"", 0, 0));
     if (found == m_records.end()) {
-        record.id = firstFreeId();
+        record.id = idFor(record);
     } else {
         if (found->second.nopoll == record.nopoll && RecordText(found->second.action) == RecordText(record.action))
             return false;
@@ -210,13 +223,14 @@ bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
     // An identity the map orders as equal to the new one gives way with its id.
     const auto same = m_records.find(id);
     if (same != m_records.end() && same->second.id != record.id) {
-        m_ids.erase(same->second.id);
+        releaseId(same->second.id);
         dropIcon(same->second.id);
         m_records.erase(same);
     }
     m_records[id] = record;
     const std::wstring key = keyOf(id);
     m_ids[record.id] = key;
+    giveId(record);
     if (!m_loading || !m_actions.hasKey(m_context, key))
         m_actions.set(m_context, key, RecordText(record.action));
     if (m_listHeld && !m_loading && !m_replaying)
@@ -227,7 +241,7 @@ bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
 bool AppSyncStore::remove(int id)
 {
     Guard guard(*this);
-    m_ids.erase(id);
+    releaseId(id);
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if (it->second.id == id) {
             const std::wstring key = RecordText(it->second.key);

@@ -73,8 +73,9 @@ public:
     bool addWithId(const AppID& id, AppTuningRecord& record);
     // put() with the identity of the record's key and display name.
     bool update(AppTuningRecord& record);
-    // Stores the record for the identity: a new id for a new application, false when an
-    // application's nopoll flag and action are stored already.
+    // Stores the record for the identity: a new id for a new application (the id it had before
+    // when it comes back with a reload), false when an application's nopoll flag and action are
+    // stored already.
     bool put(const AppID& id, AppTuningRecord& record);
     bool remove(int id);
     // Removes the application with this id once "AppsyncConfig.xml" is written without it, and
@@ -133,7 +134,13 @@ private:
     void cacheIcon(const AppTuningRecord& record);
     void dropIcon(int id);
     void dropIcons();
-    int firstFreeId() const;
+    // The id for an application new to the records: the one it was given before in this run
+    // when that is free, else the first id neither in use nor given to another application.
+    int idFor(const AppTuningRecord& record) const;
+    // The id is in use by the application of the record (its key and display name) from now on.
+    void giveId(const AppTuningRecord& record);
+    // The id is free for any application.
+    void releaseId(int id);
     StoreFileRead loadXml();
     // "apptuning.cfg" and the older list, in place of "AppsyncConfig.xml".
     DWORD loadInstalledList();
@@ -155,6 +162,15 @@ private:
     std::wstring m_folder;
     Records m_records;
     std::map<int, std::wstring> m_ids; // record id -> key
+    // The pages name an application by its id, and may still hold one from before a reload (a
+    // change of the current display reloads the list): each id given in this run, with the key
+    // (lower case) and display name of its application, outlives a reload, so that the same
+    // application gets it back and no other one takes it. A removal frees it.
+    struct GivenId {
+        std::wstring key;
+        std::wstring name;
+    };
+    std::map<int, GivenId> m_given;
     int m_enabled = 0;
     AppActionStore m_actions;
     std::map<int, HICON> m_icons;      // record id -> icon of the program file

@@ -108,7 +108,7 @@ DWORD AppSyncStore::load()
     ++m_loads;
     m_records.clear();
     m_ids.clear();
-    // Ids are given anew: no icon may stay under an id another application gets.
+    // Each record read keeps the id it had in this run; its icon is cached again with it.
     dropIcons();
     m_loading = true;
     m_actions.load(m_context);

@@ -72,9 +72,9 @@ void Playtone::attach(IPreset* presets, IDdc* ddc)
 
 std::wstring Playtone::refusal()
 {
-    std::list<int> values;
-    if (m_ddc == nullptr || m_presets == nullptr || !m_ddc->getVcpValues(0, kColorModeCode, values))
-        return L"This monitor keeps no colour-mode settings.";
+    if (m_ddc == nullptr || m_presets == nullptr)
+        return L"The colour-mode settings are not available.";
+    // One reason for one monitor: the page's words are those a colour-mode write to it gets.
     return ColourModesOpen(m_ddc, 0) ? std::wstring() : std::wstring(kColourModesClosedReason);
 }
 

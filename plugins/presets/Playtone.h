@@ -38,9 +38,11 @@ public:
     // The preset plug-in's thread and the DDC/CI plug-in, handed over once the plug-in starts.
     void attach(IPreset* presets, IDdc* ddc);
 
-    // Why the current display's colour-mode settings are not offered: it lists no colour modes
-    // (VCP 0xDC), or does not take them from the program (ColourModesOpen); empty when they are.
-    // Every operation below is refused then.
+    // Why the current display's colour-mode settings are not offered: the colour-mode rule's
+    // reason wherever the display does not take colour modes from the program (ColourModesOpen:
+    // it lists none, is set through the gamma emulation, or keeps them closed), the same words a
+    // colour-mode write to it is refused with; empty when it takes them. Every operation below
+    // is refused then.
     virtual std::wstring refusal();
     // Reads the fifteen controls again on the preset thread.
     virtual bool update();

@@ -152,6 +152,44 @@ TEST_F(AppStoreTest, NewApplicationsTakeTheFirstFreeId)
     EXPECT_EQ(VMK::RecordText(found.key), L"d.exe");
 }
 
+// The pages name an application by its id and may still hold one from before a reload: a
+// reload gives every application its id back, whatever the file's order, and the id of one the
+// file no longer holds goes to no other application until that one comes back. A removal frees
+// its id.
+TEST_F(AppStoreTest, AReloadGivesEachApplicationItsIdBackAndTheIdOfOneItLostToNoOther)
+{
+    store().switchContext(kGamingUid);
+    for (const auto& [key, name] : {std::pair{L"z.exe", L"Zed"}, std::pair{L"a.exe", L"Able"}, std::pair{L"m.exe", L"Em"}})
+        ASSERT_TRUE(add(record(key, name)));
+    const auto app = [](const char* key, const char* name) {
+        return std::string("<App><AppID><name value=\"") + key + "\"/><description value=\"" + name +
+               "\"/></AppID><displayname value=\"" + name + "\"/><preset value=\"\"/></App>";
+    };
+    // Read in another order, without Em, with a new one.
+    write(L"AppsyncConfig.xml",
+          bytesOf("<?xml version=\"1.0\"?><AppSync>" + app("a.exe", "Able") + app("n.exe", "En") + app("z.exe", "Zed") +
+                  "</AppSync>"));
+    ASSERT_EQ(store().load(), 0u);
+    const auto idOf = [&](const wchar_t* key) {
+        for (const AppTuningRecord& each : records()) {
+            if (VMK::RecordText(each.key) == key)
+                return each.id;
+        }
+        return 0;
+    };
+    EXPECT_EQ(idOf(L"z.exe"), 1);
+    EXPECT_EQ(idOf(L"a.exe"), 2);
+    EXPECT_EQ(idOf(L"n.exe"), 4) << "not Em's";
+    AppTuningRecord none;
+    EXPECT_FALSE(store().getRecordById(3, none));
+
+    ASSERT_TRUE(add(record(L"m.exe", L"Em")));
+    EXPECT_EQ(idOf(L"m.exe"), 3) << "back with its own";
+    ASSERT_TRUE(store().remove(2));
+    ASSERT_TRUE(add(record(L"b.exe", L"Bee")));
+    EXPECT_EQ(idOf(L"b.exe"), 2) << "a removed application's id is free";
+}
+
 TEST_F(AppStoreTest, StoringWhatIsStoredChangesNothing)
 {
     store().switchContext(kGamingUid);

@@ -120,6 +120,45 @@ TEST_F(AppSyncPluginTest, AddingAndRemovingTellThePage)
     EXPECT_EQ(plugin->getAppCount(), 1) << "an unknown id changes nothing else";
 }
 
+// A change of the current display reloads the list, whose file holds Painter before Calculator;
+// the page still holds the ids it was given before (Calculator's the first): a removal by such
+// an id removes the application it was given to.
+TEST_F(AppSyncPluginTest, AnIdGivenBeforeADisplayChangeStillNamesItsApplication)
+{
+    start();
+    const std::wstring calculatorKey =
+        L"c:\\program files\\windowsapps\\contoso.calculator_1.2.3.0_x64__8wekyb3d8bbwe\\calculator.exe";
+    ASSERT_TRUE(plugin->addApp(L"Contoso Calculator", calculatorKey));
+    ASSERT_TRUE(plugin->addApp(L"Painter", test::kPainterImage));
+    VMK::AppSyncStore* store = VMK::AppSyncStore::existing();
+    VMK::AppTuningRecord calculator;
+    VMK::AppTuningRecord painter;
+    ASSERT_TRUE(store->findRecord(VMK::AppID(calculatorKey, L"Contoso Calculator", L"", 0, 0), calculator));
+    ASSERT_TRUE(store->findRecord(VMK::AppID(test::kPainterImage, L"Painter", L"", 0, 0), painter));
+    ASSERT_EQ(std::make_pair(calculator.id, painter.id), std::make_pair(1, 2));
+
+    auto* displays = dynamic_cast<VMK::IDisplay*>(product->getPlugin(VMK::kDisplaysPluginId));
+    ASSERT_NE(displays, nullptr);
+    const std::wstring before = store->getContext();
+    displays->setCurrentDisplay(displays->getCurrentDisplay() == kRightDisplay ? kLeftDisplay : kRightDisplay);
+    // The store's lock covers the switch, its save and its load: the new context is read once
+    // the list was reloaded.
+    ASSERT_TRUE(test::waitUntil([&] { return store->getContext() != before; })) << "reloaded for the other display";
+    ASSERT_NE(test::fileText(test::appSyncListFile()).find("\"Painter\""), std::string::npos);
+    EXPECT_LT(test::fileText(test::appSyncListFile()).find("\"Painter\""),
+              test::fileText(test::appSyncListFile()).find("\"Contoso Calculator\""))
+        << "the file's order is not the order the ids were given in";
+
+    plugin->removeApp(calculator.id);
+    ASSERT_TRUE(test::waitUntil([&] { return plugin->getAppCount() == 1; }));
+    VMK::AppTuningRecord left;
+    EXPECT_FALSE(store->findRecord(VMK::AppID(calculatorKey, L"Contoso Calculator", L"", 0, 0), left));
+    ASSERT_TRUE(store->findRecord(VMK::AppID(test::kPainterImage, L"Painter", L"", 0, 0), left));
+    EXPECT_EQ(left.id, painter.id);
+    EXPECT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }));
+    EXPECT_EQ(test::fileText(test::appSyncListFile()).find("Contoso Calculator"), std::string::npos);
+}
+
 TEST_F(AppSyncPluginTest, ARemovedApplicationStaysOutOfTheListUntilTheFilterIsCleared)
 {
     start();

@@ -6,9 +6,12 @@
 #include "PageControls.h"
 
 #include "support/AppSyncMachine.h"
+#include "support/MachineFiles.h"
 #include "support/ScratchFolder.h"
 
+#include <AppSyncStore.h>
 #include <IAppSync.h>
+#include <IDisplay.h>
 #include <IPlugin.h>
 #include <presenter/CurrentProduct.h>
 
@@ -143,10 +146,13 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     EXPECT_TRUE(settles([&] { return appSync->getFilterCount() == 0; }));
     EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-filter').textContent === '0'"));
 
-    // Add program… with its dialog answered: Painter is listed again.
+    // Add program… with its dialog answered: Painter is listed again. The dialog is the page's
+    // dialog's own, in front of it and of the browser.
     machine().component<sim::FileDialogs>().answerNext(kPainterImage);
     chromium().click("#appsync-browse");
     EXPECT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+    ASSERT_FALSE(machine().component<sim::FileDialogs>().shown().empty());
+    EXPECT_EQ(machine().component<sim::FileDialogs>().shown().back().owner, reinterpret_cast<uintptr_t>(dialog().hwnd()));
 
     // A program dropped on the drop area, and another file on the navigation: the page stays,
     // and says what adds a program.
@@ -163,6 +169,62 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     EXPECT_TRUE(chromium().waitFor("window.monovue.connected() && !document.getElementById('page-appsync').hidden"));
     std::filesystem::remove_all(folder);
 
+    EXPECT_EQ(problems(), "");
+}
+
+// Calculator and Painter added in that order, then another display made the current one from
+// outside the page (as the tray does): the plug-in reloads its list, whose file holds Painter
+// first. Delete pressed on Calculator before the page heard of the new list removes Calculator.
+TEST_F(AppSyncPageControlsTest, ADeletePressedAfterADisplayChangeRemovesTheApplicationChosen)
+{
+    OPEN_SHELL();
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    auto* displays = VMK::currentPlugin<VMK::IDisplay>(VMK::kDisplaysPluginId);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_NE(displays, nullptr);
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    // The calculator's program file, without a version resource: listed under its file name.
+    ASSERT_TRUE(writeFileText(kCalculatorImage, "MZ"));
+    for (const auto& [image, name] : {std::pair<std::wstring, std::string>{kCalculatorImage, "calculator.exe"},
+                                      std::pair<std::wstring, std::string>{kPainterImage, "Maler"}}) {
+        machine().component<sim::FileDialogs>().answerNext(image);
+        chromium().click("#appsync-browse");
+        ASSERT_TRUE(chromium().waitFor("!!" + row(name))) << text("appsync-list");
+    }
+    ASSERT_TRUE(chromium().waitFor("document.querySelectorAll('#appsync-list li').length === 2")) << text("appsync-list");
+    const std::string calculatorId = chromium().evaluate(row("calculator.exe") + ".dataset.id").get<std::string>();
+
+    // The lists the program tells from now on are held back from the page.
+    chromium().evaluate("window.heldLists = []; const shellUpdate = window.update_Data; "
+                        "window.update_Data = (text) => { if (JSON.parse(text).name === 'appsync.config') "
+                        "window.heldLists.push(text); else shellUpdate(text); }; "
+                        "window.releaseLists = () => { window.update_Data = shellUpdate; "
+                        "window.heldLists.forEach(shellUpdate); }");
+    VMK::AppSyncStore* store = VMK::AppSyncStore::existing();
+    ASSERT_NE(store, nullptr);
+    const std::wstring context = store->getContext();
+    const DWORD other = displays->getCurrentDisplay() == kRightDisplay ? kLeftDisplay : kRightDisplay;
+    displays->setCurrentDisplay(other);
+    // The store's lock covers the switch, its save and its load: the new context is read once
+    // the list was reloaded; the program tells the new list, which the page does not see yet.
+    ASSERT_TRUE(settles([&] { return store->getContext() != context; })) << "the list was reloaded for the other display";
+    ASSERT_TRUE(chromium().waitFor("window.heldLists.length > 0"));
+    EXPECT_EQ(chromium().evaluate(row("calculator.exe") + ".dataset.id"), calculatorId) << "the page's list is the one before";
+
+    chromium().click("#appsync-list li[data-id='" + calculatorId + "'] button");
+    EXPECT_TRUE(settles([&] { return appSync->getFilterCount() == 1 && appSync->getAppCount() == 1; }))
+        << appSync->getAppCount();
+    VMK::AppTuningRecord left;
+    EXPECT_TRUE(store->findRecord(VMK::AppID(kPainterImage, L"", L"", 0, 0), left)) << "Painter stays";
+    EXPECT_EQ(fileText(appSyncListFile()).find("calculator.exe"), std::string::npos) << fileText(appSyncListFile());
+
+    // The lists come to the page late: it shows Painter alone, and nothing refused.
+    chromium().evaluate("window.releaseLists()");
+    EXPECT_TRUE(chromium().waitFor("document.querySelectorAll('#appsync-list li').length === 1 && !!" + row("Maler")))
+        << text("appsync-list");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-list-answer').textContent === ''"))
+        << text("appsync-list-answer");
     EXPECT_EQ(problems(), "");
 }
 

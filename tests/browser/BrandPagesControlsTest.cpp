@@ -10,6 +10,10 @@
 #include "support/DdcWrites.h"
 #include "support/MachineFiles.h"
 
+#include <IDisplay.h>
+#include <IPlugin.h>
+#include <presenter/CurrentProduct.h>
+
 #include <sim/FileDialogs.h>
 
 #include <algorithm>
@@ -30,6 +34,27 @@ protected:
         return std::find(values.begin(), values.end(), value) != values.end();
     }
     std::string answer() { return text("playtone-answer"); }
+    // The display whose EDID name holds `name`; 0 when none does.
+    static DWORD displayNamed(VMK::IDisplay& displays, const std::wstring& name)
+    {
+        std::list<VMK::DisplayInfo> records;
+        displays.getActiveDisplayInfos(records);
+        for (const VMK::DisplayInfo& record : records) {
+            if (record.monitorName.find(name) != std::wstring::npos)
+                return static_cast<DWORD>(record.displayId);
+        }
+        return 0;
+    }
+    // Script: true once the Colour-mode settings page shows its controls and no reason for
+    // their absence, or (`offered` false) the reason and no controls.
+    static std::string colourModesOffered(bool offered)
+    {
+        const std::string reason = "This monitor does not take colour modes from Monovue.";
+        const std::string page = "document.getElementById('page-colourmodes')";
+        return std::string(offered ? "" : "!") + "document.getElementById('playtone-controls').checkVisibility() && " +
+               (offered ? "!" : "") + page + ".innerText.includes(" + nlohmann::json(reason).dump() + ") && " +
+               (offered ? "!" : "") + "document.getElementById('playtone-unsupported').checkVisibility()";
+    }
     std::string skipped()
     {
         return chromium().evaluate("Array.from(document.querySelectorAll('#playtone-skipped li'), "
@@ -51,6 +76,8 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
         << text("display-desc");
     ASSERT_TRUE(showPage("colourmodes"));
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('playtone-controls').hidden")) << text("page-colourmodes");
+    // The gaming monitor takes colour modes: no reason why not is shown.
+    EXPECT_TRUE(chromium().waitFor(colourModesOffered(true))) << text("page-colourmodes");
 
     // Exported under a name typed without extension: the file takes the settings file's one.
     typeInto("playtone-file-name", "noext");
@@ -103,6 +130,20 @@ TEST_F(BrandPagesControlsTest, ColourModeFilesResetsAndTheMonitorsOwnFeaturesRea
     chromium().click("#playtone-refresh");
     EXPECT_TRUE(chromium().waitFor("document.getElementById('playtone-answer').textContent === 'The settings were read again.'"))
         << answer();
+
+    // The current monitor changed while the page is shown, from outside it (as the tray menu
+    // does on the program's main thread): the page follows, to the other maker's monitor, which
+    // keeps its colour modes closed, and back.
+    auto* displays = VMK::currentPlugin<VMK::IDisplay>(VMK::kDisplaysPluginId);
+    ASSERT_NE(displays, nullptr);
+    const DWORD gamingId = displays->getCurrentDisplay();
+    const DWORD otherId = displayNamed(*displays, L"27G1G4");
+    ASSERT_NE(otherId, 0u);
+    ASSERT_NE(otherId, gamingId);
+    displays->setCurrentDisplay(otherId);
+    EXPECT_TRUE(chromium().waitFor(colourModesOffered(false))) << text("page-colourmodes");
+    displays->setCurrentDisplay(gamingId);
+    EXPECT_TRUE(chromium().waitFor(colourModesOffered(true))) << text("page-colourmodes");
 
     // The Display page's own features of the monitor.
     ASSERT_TRUE(showPage("display"));

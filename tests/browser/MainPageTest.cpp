@@ -207,7 +207,9 @@ TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
 }
 
 // The notices the program relays to the page, each told on the status line: the displays'
-// change as the hidden window relays it ("no value") and as the display view model sends it (1).
+// change as the display view model sends it (1), a set or a setting of the displays. The relay
+// of a change (3254, "no value"), which a change of the current monitor brings too, tells of no
+// change of the displays.
 TEST_F(MainPageTest, TheStatusLineTellsOfTheProgramsNotices)
 {
     OPEN_MAIN_PAGE();
@@ -223,10 +225,10 @@ TEST_F(MainPageTest, TheStatusLineTellsOfTheProgramsNotices)
         return [this, text] { dialog().runJs(L"update_Data", {text}); };
     };
     const Case cases[] = {
-        {relay(3254), "The displays changed."},
         {relay(3255), "A display was rotated."},
         {notice(L"{\"name\":\"ddc.enumeration\",\"value\":1}"), "The monitors were looked for again."},
         {notice(L"{\"name\":\"evt.disp_config_changed\",\"value\":1}"), "The displays changed."},
+        {notice(L"{\"name\":\"evt.disp_setting_changed\",\"value\":1}"), "The displays changed."},
     };
     for (const Case& c : cases) {
         chromium().evaluate("document.getElementById('status').textContent = ''");
@@ -235,6 +237,29 @@ TEST_F(MainPageTest, TheStatusLineTellsOfTheProgramsNotices)
         EXPECT_TRUE(chromium().waitFor(shown))
             << c.status << ": " << chromium().evaluate("document.getElementById('status').textContent").dump();
     }
+
+    // Another monitor chosen on the Monitor page with the keyboard: no display changed, and the
+    // status line never says one did, neither for the relay the choice brings nor for a relay
+    // alone. A rotation's relay, which the dialog handles after them, shows they were heard.
+    chromium().evaluate("window.statusSeen = []; new MutationObserver(() => window.statusSeen.push("
+                        "document.getElementById('status').textContent)).observe(document.getElementById('status'), "
+                        "{childList: true, characterData: true, subtree: true})");
+    ASSERT_TRUE(showPage("monitor"));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-current').options.length === 2"));
+    const nlohmann::json shownBefore = chromium().evaluate("document.getElementById('monitor-name').textContent");
+    chromium().evaluate("document.getElementById('monitor-current').focus()");
+    const bool first = chromium().evaluate("document.getElementById('monitor-current').selectedIndex === 0") == true;
+    chromium().pressKey(first ? "ArrowDown" : "ArrowUp", first ? 0x28 : 0x26);
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-name').textContent !== " + shownBefore.dump()));
+    for (const std::function<void()>& before : std::vector<std::function<void()>>{[] {}, relay(3254)}) {
+        chromium().evaluate("document.getElementById('status').textContent = ''");
+        before();
+        relay(3255)();
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === 'A display was rotated.'"))
+            << chromium().evaluate("document.getElementById('status').textContent").dump();
+    }
+    EXPECT_EQ(chromium().evaluate("window.statusSeen.filter(t => t !== '' && t !== 'A display was rotated.')"),
+              nlohmann::json::array());
 
     // A monitor's orientation readings (VCP AA) tell of a rotation only when a known orientation
     // changed to another: not a monitor without the code, not the first reading, not a value

@@ -123,10 +123,15 @@ TEST_F(OutsideNoticesTest, TheProgramsFactsAndItsPlugInsWordsReadAsTheyShould)
     fire(VMK::kDdcPluginId, refused);
     EXPECT_TRUE(showsText("#status", "The monitor did not take the value.")) << reads("#status");
     EXPECT_EQ(reads("#monitor-save-failed"), aocUnsaved);
+    // One reason for the AOC: the Colour-mode settings page gives the words a colour mode sent
+    // to it is refused with.
     ASSERT_TRUE(showPage("colourmodes"));
-    EXPECT_TRUE(showsText("#playtone-unsupported", "This monitor keeps no colour-mode settings."))
+    EXPECT_TRUE(showsText("#playtone-unsupported", "This monitor does not take colour modes from Monovue."))
         << reads("#playtone-unsupported");
     EXPECT_EQ(reads("#playtone-controls"), "<not shown>");
+    EXPECT_EQ(chromium().evaluate("window.external.setData('ddc.vcp220', '3')"), false);
+    EXPECT_TRUE(showsText("#status", "Colour mode was not changed: This monitor does not take colour modes from Monovue."))
+        << reads("#status");
 
     // The DELL again: its values are the monitor's own report.
     ASSERT_TRUE(showPage("monitor"));

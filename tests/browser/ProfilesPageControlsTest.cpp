@@ -1,7 +1,8 @@
 // The Colour profiles page used as a person uses it, on the default machine: the mode chosen
 // with the keyboard, each of the six sliders moved by its arrow keys, the colour temperature
 // typed, a profile saved, used, exported (asked first over an existing file, kept on "No"),
-// deleted and imported with real clicks, and the resets
+// deleted and imported with real clicks, each export and import told as done, cancelled or
+// failed, and the resets
 // of one mode and of all, each followed into the profiles the registry keeps.
 #include "PageControls.h"
 
@@ -109,31 +110,67 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
     chromium().click("#profile-select");
     EXPECT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 1; }));
 
-    // Exported over a note of the user's of that name: the dialog asks, and "No" keeps the note.
+    // Every export and import ends with its own words on the page, each in place of the one
+    // before: done, cancelled and failed for both.
+    auto& boxes = machine().component<sim::MessageBoxes>();
+    auto& dialogs = machine().component<sim::FileDialogs>();
+    const auto answerIs = [&](const std::string& said) {
+        return chromium().waitFor("((e) => e.checkVisibility() && e.innerText.trim() === " + nlohmann::json(said).dump() +
+                                  ")(document.getElementById('profile-answer'))");
+    };
+    const std::string documents = "C:\\Users\\User\\Documents\\";
+    const std::wstring first = L"C:\\Users\\User\\Documents\\first.profile";
+    dialogs.answerNext(first);
+    chromium().click("#profile-export");
+    EXPECT_TRUE(answerIs("The profiles were exported to " + documents + "first.profile.")) << text("profile-answer");
+    EXPECT_NE(fileText(first).find("<name>Evening</name>"), std::string::npos);
+
+    // Exported over a note of the user's of that name: the dialog asks, "No" keeps the note, and
+    // Cancel ends the export.
     const std::wstring file = L"C:\\Users\\User\\Documents\\evening.profile";
     ASSERT_TRUE(writeFileText(file, "the user's own note"));
-    auto& boxes = machine().component<sim::MessageBoxes>();
-    machine().component<sim::FileDialogs>().answerNext(L"C:\\Users\\User\\Documents\\evening");
+    dialogs.answerNext(L"C:\\Users\\User\\Documents\\evening");
     boxes.answerNext(IDNO);
-    machine().component<sim::FileDialogs>().cancelNext();
+    dialogs.cancelNext();
     chromium().click("#profile-export");
-    EXPECT_TRUE(settles([&] { return !boxes.shown().empty() && machine().component<sim::FileDialogs>().openDialogs().empty(); }));
+    EXPECT_TRUE(answerIs("Export cancelled.")) << text("profile-answer");
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, L"evening.profile already exists.\nDo you want to replace it?");
     EXPECT_EQ(fileText(file), "the user's own note");
 
-    // Exported with "Yes", deleted, and imported back, each with a click.
-    machine().component<sim::FileDialogs>().answerNext(L"C:\\Users\\User\\Documents\\evening");
+    // A file that cannot be replaced (read-only), "Yes" answered: kept, and the page says so.
+    const std::wstring kept = L"C:\\Users\\User\\Documents\\kept.profile";
+    ASSERT_TRUE(writeFileText(kept, "earlier"));
+    ASSERT_TRUE(SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY));
+    dialogs.answerNext(kept);
     boxes.answerNext(IDYES);
     chromium().click("#profile-export");
-    EXPECT_TRUE(settles([&] { return fileText(file).find("<name>Evening</name>") != std::string::npos; }));
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent.includes('exported')"));
+    EXPECT_TRUE(answerIs(documents + "kept.profile could not be written. No file was changed.")) << text("profile-answer");
+    EXPECT_EQ(fileText(kept), "earlier");
+
+    // Exported with "Yes", deleted, and imported back, each with a click.
+    dialogs.answerNext(L"C:\\Users\\User\\Documents\\evening");
+    boxes.answerNext(IDYES);
+    chromium().click("#profile-export");
+    EXPECT_TRUE(answerIs("The profiles were exported to " + documents + "evening.profile.")) << text("profile-answer");
+    EXPECT_NE(fileText(file).find("<name>Evening</name>"), std::string::npos);
     chromium().click("#profile-delete");
     EXPECT_TRUE(chromium().waitFor("!document.querySelector('#profile-list input[value=Evening]')"));
     EXPECT_FALSE(stored(kGamer, L"Evening", L"Contrast"));
-    machine().component<sim::FileDialogs>().answerNext(file);
+    dialogs.answerNext(file);
     chromium().click("#profile-import");
+    EXPECT_TRUE(answerIs("The profiles of " + documents + "evening.profile were imported.")) << text("profile-answer");
     EXPECT_TRUE(chromium().waitFor("!!document.querySelector('#profile-list input[value=Evening]')"));
+    EXPECT_EQ(stored(kGamer, L"Evening", L"Contrast"), 1);
+    dialogs.cancelNext();
+    chromium().click("#profile-import");
+    EXPECT_TRUE(answerIs("Import cancelled.")) << text("profile-answer");
+    const std::wstring notes = L"C:\\Users\\User\\Documents\\notes.profile";
+    ASSERT_TRUE(writeFileText(notes, "not a profile"));
+    dialogs.answerNext(notes);
+    chromium().click("#profile-import");
+    EXPECT_TRUE(answerIs(documents + "notes.profile is missing or is not a profile file. No profile was changed."))
+        << text("profile-answer");
     EXPECT_EQ(stored(kGamer, L"Evening", L"Contrast"), 1);
 
     // Every mode reset: the Gamer's contrast and the Designer's temperature are the built-in ones again.

@@ -247,8 +247,9 @@ TEST_F(PlaytoneTest, AMonitorThatKeepsItsColourModesClosedIsOfferedNothing)
 
     ddc().setValue(0, 0xC6, 0x84);
     EXPECT_EQ(settings().refusal(), L"");
+    // A monitor that lists no colour modes is refused a colour mode with the same words.
     ddc().list(0xDC, {}, false);
-    EXPECT_EQ(settings().refusal(), L"This monitor keeps no colour-mode settings.");
+    EXPECT_EQ(settings().refusal(), L"This monitor does not take colour modes from Monovue.");
 }
 
 TEST_F(PlaytoneTest, AnUpdateWhileTheDdcPluginPostsNoReadStillEnds)

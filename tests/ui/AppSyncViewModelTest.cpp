@@ -309,7 +309,7 @@ TEST_F(AppSyncViewModelTest, AddProgramAsksForAProgramAndTakesAShortcutsTarget)
     ASSERT_EQ(dialogs.shown().size(), 1u);
     const sim::FileDialogRecord shown = dialogs.shown().front();
     EXPECT_FALSE(shown.save);
-    EXPECT_EQ(shown.owner, 0u);
+    EXPECT_EQ(shown.owner, 0u) << "a presenter without a dialog gives no owner";
     EXPECT_EQ(shown.flags & 0x1004u, 0x1004u) << "file must exist, read-only box hidden";
     EXPECT_EQ(shown.filters, (std::vector<sim::FileTypeFilter>{{L"Programs ", L"*.exe"}}));
     EXPECT_EQ(shown.initialName, L"*.exe") << "this machine has no program-files folder";

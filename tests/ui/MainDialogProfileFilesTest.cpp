@@ -183,7 +183,7 @@ TEST_F(MainDialogProfileFilesTest, AnExportOverAnExistingFileAsksFirstAndKeepsIt
     boxes().answerNext(IDNO);
     dialogs().cancelNext();
     js(L"jsExportProfiles", {number(kGamerMode), text(L"Warm")});
-    EXPECT_THAT(notices(), testing::IsEmpty());
+    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_export\",\"result\":\"cancelled\"}"));
     EXPECT_EQ(test::fileText(note), "the user's own note");
     const std::vector<sim::MessageBoxRecord> asked = boxes().shown();
     ASSERT_EQ(asked.size(), 1u);
@@ -199,7 +199,7 @@ TEST_F(MainDialogProfileFilesTest, AnExportOverAnExistingFileAsksFirstAndKeepsIt
     EXPECT_EQ(boxes().shown().size(), 2u);
 }
 
-TEST_F(MainDialogProfileFilesTest, CancelledDialogsChangeNothingAndTellThePageNothing)
+TEST_F(MainDialogProfileFilesTest, CancelledDialogsChangeNothingAndTellThePageSo)
 {
     saveGamerProfile(L"Warm", 7);
     const std::wstring existing = kDocuments + L"\\warm.profile";
@@ -212,7 +212,8 @@ TEST_F(MainDialogProfileFilesTest, CancelledDialogsChangeNothingAndTellThePageNo
     js(L"jsImportProfiles", {number(kGamerMode)});
 
     EXPECT_EQ(dialogs().shown().size(), 2u);
-    EXPECT_THAT(notices(), testing::IsEmpty());
+    EXPECT_THAT(notices(), testing::ElementsAre(L"{\"name\":\"evt.profile_export\",\"result\":\"cancelled\"}",
+                                                L"{\"name\":\"evt.profile_import\",\"result\":\"cancelled\"}"));
     EXPECT_EQ(test::fileText(existing), "earlier");
     EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Warm")), 7u);
 }

@@ -504,11 +504,15 @@ void CTintwellDlg::tellRefused(const std::wstring& setting, const std::wstring& 
 void CTintwellDlg::sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome)
 {
     using Result = ProfileFileOutcome::Result;
-    if (!m_presenter || outcome.result == Result::cancelled)
+    if (!m_presenter)
         return;
     JsonHelper json(name);
-    json.AddValue(L"result", outcome.result == Result::done ? L"done" : L"failed");
-    json.AddValue(L"file", outcome.path);
+    // A cancel is told too: the page says so in place of the outcome of an earlier export.
+    json.AddValue(L"result", outcome.result == Result::done        ? L"done"
+                             : outcome.result == Result::cancelled ? L"cancelled"
+                                                                   : L"failed");
+    if (outcome.result != Result::cancelled)
+        json.AddValue(L"file", outcome.path);
     if (outcome.skipped)
         json.addInt(L"skipped", static_cast<int>(outcome.skipped));
     sendToPage(*m_presenter, json);

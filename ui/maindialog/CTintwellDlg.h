@@ -79,7 +79,8 @@ private:
     // Tells the page that a value it sent was refused, and why, as the view models do.
     void tellRefused(const std::wstring& setting, const std::wstring& value, const std::wstring& reason);
     // Tells the page how an import or export it asked for ended: {"name":`name`,
-    // "result":"done" or "failed","file":<the chosen path>}. A cancelled dialog tells nothing.
+    // "result":"done" or "failed","file":<the chosen path>}, or {"name":`name`,"result":"cancelled"}
+    // for a dialog the person cancelled.
     void sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome);
     void showUi();
     void resizeUi(long long width, long long height);

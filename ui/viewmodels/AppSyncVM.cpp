@@ -3,7 +3,9 @@
 #include "JsonHelper.h"
 #include "ProgramBrowseDialog.h"
 
+#include "dialog/IGui.h"
 #include "presenter/IBasicPresenter.h"
+#include "presenter/IPresenter.h"
 #include "presenter/MemberName.h"
 
 #include <AppSyncConfigText.h>
@@ -271,7 +273,10 @@ void AppSyncVM::browse()
 {
     if (!m_appSync)
         return;
-    const std::optional<std::wstring> path = askProgramToAdd();
+    // Owned by the page's dialog: without an owner the dialog can open behind the browser.
+    auto* dialog = dynamic_cast<IPresenter*>(presenter());
+    IGui* gui = dialog ? dialog->getGui() : nullptr;
+    const std::optional<std::wstring> path = askProgramToAdd(gui ? gui->getHwnd() : nullptr);
     if (!path)
         return;
     m_appSync->addAppsByPath({*path});

@@ -24,9 +24,10 @@ std::wstring initialName()
 
 } // namespace
 
-std::optional<std::wstring> askProgramToAdd()
+std::optional<std::wstring> askProgramToAdd(HWND owner)
 {
     FileNameRequest request;
+    request.owner = owner;
     request.filter = kProgramsFilter;
     request.initialName = initialName();
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;

@@ -7,9 +7,13 @@
 // every text into the page through textContent.
 (function () {
   const lastPageCookie = "shell.last_page";
-  // Notices the status line tells the user about.
+  // Notices the status line tells the user about. The displays plug-in's word that the set of
+  // displays or their settings changed carries a value; the main dialog's relay ("no value")
+  // follows each of those, and also a change of the current monitor, which changes no display
+  // (the pages show the monitor chosen): the relay tells nothing here.
   const statusTexts = {
     "evt.disp_config_changed": "The displays changed.",
+    "evt.disp_setting_changed": "The displays changed.",
     "ddc.vcp170": "A display was rotated.",
     "ddc.enumeration": "The monitors were looked for again.",
     "ddc.write_refused": "The monitor did not take the value."
@@ -55,6 +59,13 @@
     const before = orientations.get(disp);
     orientations.set(disp, value);
     return before !== undefined && before !== value;
+  }
+
+  // Whether a notice of the status line's tells of what its text says.
+  function told(notice) {
+    if (notice.name === "ddc.vcp170") return rotated(notice);
+    if (notice.name === "evt.disp_config_changed") return notice.value !== "no value";
+    return true;
   }
 
   // Each page's handler `name`, for every page that has one.
@@ -159,7 +170,7 @@
   window.update_Data = function (text) {
     const notice = parse(text);
     if (!notice || typeof notice.name !== "string") return;
-    if (statusTexts[notice.name] && (notice.name !== "ddc.vcp170" || rotated(notice)))
+    if (statusTexts[notice.name] && told(notice))
       setStatus(statusTexts[notice.name], notice.name === "ddc.write_refused");
     if (notice.name === "evt.value_refused") setStatus(refusalText(notice), true);
     for (const page of pages.values()) {

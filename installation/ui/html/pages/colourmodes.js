@@ -115,8 +115,10 @@
   });
 
   window.monovueShell.register("colourmodes", {
+    // A change of the displays or of the current monitor: the page reads whether it may offer
+    // its controls again.
     owns: (name) => name === "evt.playtone.update" || name === "evt.disp_config_changed" ||
-      Object.prototype.hasOwnProperty.call(fileOutcomes, name),
+      name === "evt.control_disp_changed" || Object.prototype.hasOwnProperty.call(fileOutcomes, name),
     notice(notice) {
       if (Object.prototype.hasOwnProperty.call(fileOutcomes, notice.name)) {
         fileNotice(notice);

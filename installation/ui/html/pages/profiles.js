@@ -126,22 +126,31 @@
     readProfiles();
   });
   // The file dialogs answer later (over the bridge the call returns as the dialog opens): the
-  // outcome comes as a notice.
+  // outcome comes as a notice. The answer of an earlier export or import goes as the button is
+  // pressed, so that it is never read as this one's.
+  const answer = document.getElementById("profile-answer");
   document.getElementById("profile-export").addEventListener("click", () => {
     const names = checkedNames();
-    if (names.length) external().jsExportProfiles(mode(), names.join(","));
+    if (!names.length) return;
+    answer.textContent = "";
+    external().jsExportProfiles(mode(), names.join(","));
   });
-  document.getElementById("profile-import").addEventListener("click", () => external().jsImportProfiles(mode()));
+  document.getElementById("profile-import").addEventListener("click", () => {
+    answer.textContent = "";
+    external().jsImportProfiles(mode());
+  });
 
   const fileOutcomes = {
     "evt.profile_import": {
       done: (file, skipped) =>
         "The profiles of " + file + " were imported." +
         (skipped > 0 ? " Only the first 1,000 are taken from one file: " + skipped + " more were skipped." : ""),
+      cancelled: () => "Import cancelled.",
       failed: (file) => file + " is missing or is not a profile file. No profile was changed."
     },
     "evt.profile_export": {
       done: (file) => "The profiles were exported to " + file + ".",
+      cancelled: () => "Export cancelled.",
       failed: (file) => file + " could not be written. No file was changed."
     }
   };
@@ -149,7 +158,7 @@
   function fileNotice(notice) {
     const outcome = fileOutcomes[notice.name][notice.result];
     if (!outcome) return;
-    document.getElementById("profile-answer").textContent = outcome(String(notice.file), Number(notice.skipped) || 0);
+    answer.textContent = outcome(String(notice.file), Number(notice.skipped) || 0);
     if (notice.name === "evt.profile_import" && notice.result === "done") readProfiles();
   }
 
