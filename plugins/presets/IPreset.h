@@ -27,6 +27,7 @@ public:
     virtual bool remove(int display, const std::wstring& name) = 0;
     // Applies the preset on the plug-in's thread; a newer save or load cancels it.
     virtual bool load(int display, const std::wstring& name) = 0;
+    // False, and nothing changed, where the display's presets have no room for them.
     virtual bool setPairs(int display, const std::wstring& name, const VcpPairs& pairs) = 0;
     // Progress of the running save, else of the running load; -1 when neither runs.
     virtual int getProgress() = 0;

@@ -209,7 +209,8 @@ bool PresetPlugin::setPairs(int display, const std::wstring& name, const VcpPair
     const int id = resolve(display);
     DisplayPresets presets;
     presetsOf(id, presets);
-    presets.setPairs(name, pairs);
+    if (!presets.setPairs(name, pairs))
+        return false;
     storePresets(id, presets);
     return true;
 }
