@@ -359,7 +359,8 @@
     },
     "preset.imported": (value, skipped) => {
       presetAnswer(value === 1 ? "Imported." + (skipped > 0 ? " A monitor keeps at most " + mostPresets.toLocaleString("en-US") +
-        " presets of up to " + mostPairs + " values each: " + skipped + " more were left out." : "")
+        " presets of up to " + mostPairs + " values each: " + skipped + (skipped === 1 ? " more was" : " more were") +
+        " left out." : "")
         : value === 0 ? "That file holds no presets Monovue can read." : "Import cancelled.");
       pullPresets();
     },

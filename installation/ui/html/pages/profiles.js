@@ -138,7 +138,7 @@
       done: (file, skipped) =>
         "The profiles of " + file + " were imported." +
         (skipped > 0 ? " Only the first 1,000 are taken from one file, and a colour mode keeps at most 1,000: " +
-          skipped + " more were skipped." : ""),
+          skipped + (skipped === 1 ? " more was skipped." : " more were skipped.") : ""),
       failed: (file) => file + " is missing or is not a profile file. No profile was changed."
     },
     "evt.profile_export": {
