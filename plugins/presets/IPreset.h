@@ -40,6 +40,7 @@ public:
     virtual bool reserved(int first, int second, int third) = 0;
     virtual bool importFile(const std::wstring& path, int display) = 0;
     virtual bool exportPresets(const std::wstring& path, const std::list<std::wstring>& names, int display) = 0;
+    // Removes the names on the plug-in's thread, then publishes "PresetChanged".
     virtual bool removePresets(const std::list<std::wstring>& names, int display) = 0;
     // Runs the job on the plug-in's thread.
     virtual void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) = 0;

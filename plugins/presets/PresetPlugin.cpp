@@ -294,6 +294,8 @@ void PresetPlugin::removeNow(std::list<std::wstring> names, int display)
 {
     for (const std::wstring& name : names)
         remove(display, name);
+    // A page that listed the names before this job ran lists them again.
+    publish(L"PresetChanged");
 }
 
 } // namespace VMK

@@ -445,6 +445,8 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     click("preset-delete");
     click("preset-delete-do");
     ASSERT_TRUE(waitForText("preset-answer", "Deleted \"Night\".")) << text("preset-answer");
+    // The removal runs on the plug-in's thread: the page lists the presets again once it ran.
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 1"));
     EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
     EXPECT_TRUE(machineShows([&] {
         const std::string kept = fileText(presetFile);

@@ -363,6 +363,12 @@ TEST_F(PresetPluginJobsTest, ImportAndExportGoThroughTheUsersFiles)
     EXPECT_EQ(events.keys().back(), L"export_job_failed");
     EXPECT_EQ(fileText(exported), "<?xml version=\"1.0\"?><presets pnp=\"DEL40EE\"><preset name=\"Game\"><pair>"
                                   "<vcp value=\"16\"/><value value=\"80\"/></pair></preset></presets>");
+
+    // A removal runs on the plug-in's thread, after the page listed the names: it says the set changed.
+    presets().removePresets({L"Game"}, kDell);
+    drainJobs();
+    EXPECT_FALSE(presets().hasPreset(kDell, L"Game"));
+    EXPECT_EQ(events.keys().back(), L"PresetChanged");
 }
 
 // `count` presets named `prefix` and a number, each of `pairs` pairs.
