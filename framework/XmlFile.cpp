@@ -18,19 +18,6 @@ namespace {
 
 // Files the program reads are small settings files; anything far larger is not one of them.
 constexpr LONGLONG kLargestFile = 16 * 1024 * 1024;
-// Settings files nest a few levels. The parser builds every level before it could tell that a
-// file is no settings file: a file nested two million deep took 140 MB and seconds.
-constexpr size_t kDeepestNesting = 256;
-// The nodes (elements, attributes, texts) a settings file may hold. The parser spends about 64
-// bytes on a node, so a flat file of 16 MB of "<a/>" took 270 MB; this many cost 13 MB at most,
-// so that a file at both bounds costs about three times its size (its bytes, the parser's copy,
-// the nodes). The largest files the program writes are far smaller: the application list takes
-// 10 nodes an application, the filter list 7, a preset of the 15 values a preset saves 77, a
-// partition file 5,105 with four sets of 255 zones (the most a layout is given), the cookies 603
-// (201 entries), an export of the 1,000 colour profiles an import takes 17,001. This bound leaves
-// room for 20,000 applications or 2,500 presets of one monitor, ten times what a well-stocked
-// machine holds.
-constexpr size_t kMostNodes = 200'000;
 // What a file may hold in place of a document and still count as an empty one.
 constexpr unsigned int kDocumentWithoutElement = pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration;
 
@@ -103,9 +90,11 @@ bool isDeclarationOnly(const std::vector<char>& bytes, pugi::xml_encoding encodi
 // Whether the document in the text is larger than a settings file can be: elements nested deeper
 // than `deepest`, or more than `most` nodes (elements, attributes, texts and character data, what
 // the parser builds), counted over its characters (one byte each) without building anything.
-// Comments, processing instructions and declarations are stepped over, quoted attribute values
-// may hold '>', and text of blanks alone is no node, as the parser drops it; nor is what comes
-// before the first markup (a byte-order mark).
+// Comments and processing instructions are stepped over, quoted attribute values may hold '>',
+// and text of blanks alone is no node, as the parser drops it; nor is what comes before the first
+// markup (a byte-order mark). A document type declaration counts as too large: the program never
+// writes one, and the parser reads its internal subset by rules of its own (quoted '>', nested
+// declarations and comments), so that what follows it could not be counted as the parser reads it.
 bool outgrows(std::string_view text, size_t deepest, size_t most)
 {
     // The position after the first `closing` from `at`, or npos when there is none.
@@ -130,8 +119,10 @@ bool outgrows(std::string_view text, size_t deepest, size_t most)
             at = skipPast(at + 9, "]]>");
         } else if (rest.rfind("<?", 0) == 0)
             at = skipPast(at + 2, "?>");
-        else if (rest.rfind("<!", 0) == 0 || rest.rfind("</", 0) == 0) {
-            if (rest[1] == '/' && depth > 0)
+        else if (rest.rfind("<!", 0) == 0)
+            return true;
+        else if (rest.rfind("</", 0) == 0) {
+            if (depth > 0)
                 --depth;
             at = skipPast(at + 2, ">");
         } else {
@@ -210,8 +201,8 @@ XmlFileLoad loadXmlFile(const std::wstring& path, pugi::xml_document& document)
         return XmlFileLoad::Unreadable;
     const TextForm form = textFormOf(bytes);
     const bool tooLarge = form.unitBytes == 1
-                              ? outgrows(std::string_view(bytes.data(), bytes.size()), kDeepestNesting, kMostNodes)
-                              : outgrows(narrowed(bytes, form), kDeepestNesting, kMostNodes);
+                              ? outgrows(std::string_view(bytes.data(), bytes.size()), kDeepestXmlNesting, kMostXmlNodes)
+                              : outgrows(narrowed(bytes, form), kDeepestXmlNesting, kMostXmlNodes);
     if (tooLarge)
         return XmlFileLoad::Malformed;
     const pugi::xml_parse_result parsed =

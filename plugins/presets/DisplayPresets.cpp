@@ -34,10 +34,20 @@ bool DisplayPresets::getPairs(const std::wstring& name, VcpPairs& pairs) const
     return true;
 }
 
+bool DisplayPresets::hasRoomFor(const std::wstring& name, size_t pairCount) const
+{
+    // "Factory Default" is kept beside the presets of the monitor's own.
+    const size_t own = m_presets.size() - (contains(kFactoryDefault) ? 1 : 0);
+    return pairCount <= kMostPairs && (contains(name) || own < kMostPresets);
+}
+
 bool DisplayPresets::setPairs(const std::wstring& name, const VcpPairs& pairs)
 {
-    if (name != kFactoryDefault || !contains(name))
-        m_presets[name] = pairs;
+    if (name == kFactoryDefault && contains(name))
+        return true;
+    if (!hasRoomFor(name, pairs.size()))
+        return false;
+    m_presets[name] = pairs;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // One monitor's presets: named lists of (VCP code, value) pairs written to the monitor in list
 // order, the built-in "Factory Default", and the name of the preset applied at every load.
 // A value type: the plug-in keeps one per display and hands out copies.
+#include <cstddef>
 #include <list>
 #include <map>
 #include <string>
@@ -16,6 +17,11 @@ public:
     static constexpr const wchar_t* kFactoryDefault = L"Factory Default";
     // MCCS "restore factory defaults".
     static constexpr int kRestoreDefaultsCode = 0x04;
+    // The presets of its own a monitor keeps ("Factory Default" aside), and the values a preset
+    // holds: a saved preset holds 15 at most. At both caps the monitor's preset file holds 162,002
+    // nodes, within what a settings file may hold, so that every file written is read back whole.
+    static constexpr size_t kMostPresets = 1000;
+    static constexpr size_t kMostPairs = 32;
 
     // A new set: only "Factory Default", no default preset, not loaded.
     DisplayPresets();
@@ -28,8 +34,11 @@ public:
     // The same without "Factory Default".
     virtual bool getUserNames(std::list<std::wstring>& names) const;
     virtual bool getPairs(const std::wstring& name, VcpPairs& pairs) const;
-    // Inserts or replaces; "Factory Default" never changes. Always true.
+    // Inserts or replaces; "Factory Default" never changes. False, and nothing changed, for more
+    // than kMostPairs pairs, or for a new name once kMostPresets presets of its own are kept.
     virtual bool setPairs(const std::wstring& name, const VcpPairs& pairs);
+    // Whether setPairs takes these pairs under that name.
+    bool hasRoomFor(const std::wstring& name, size_t pairCount) const;
     // Refuses "Factory Default" and absent names; leaves the default name as it is.
     virtual bool remove(const std::wstring& name);
     // A non-empty name must be present; an empty one clears the default.

@@ -27,6 +27,7 @@ public:
     virtual bool remove(int display, const std::wstring& name) = 0;
     // Applies the preset on the plug-in's thread; a newer save or load cancels it.
     virtual bool load(int display, const std::wstring& name) = 0;
+    // False, and nothing changed, where the display's presets have no room for them.
     virtual bool setPairs(int display, const std::wstring& name, const VcpPairs& pairs) = 0;
     // Progress of the running save, else of the running load; -1 when neither runs.
     virtual int getProgress() = 0;
@@ -39,6 +40,7 @@ public:
     virtual bool reserved(int first, int second, int third) = 0;
     virtual bool importFile(const std::wstring& path, int display) = 0;
     virtual bool exportPresets(const std::wstring& path, const std::list<std::wstring>& names, int display) = 0;
+    // Removes the names on the plug-in's thread, then publishes "PresetChanged".
     virtual bool removePresets(const std::list<std::wstring>& names, int display) = 0;
     // Runs the job on the plug-in's thread.
     virtual void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) = 0;

@@ -3,12 +3,19 @@
 #include "DecimalAttribute.h"
 
 #include <Utf8Text.h>
+#include <XmlFile.h>
 
 #include <cstring>
 
 namespace VMK {
 
 namespace {
+
+// Nodes of a preset file: a preset and its name, and for each pair its element, the code's
+// element and attribute and the value's; then the default and its name.
+constexpr size_t kNodesOfAPreset = 2 + 5 * DisplayPresets::kMostPairs;
+static_assert(DisplayPresets::kMostPresets * kNodesOfAPreset + 2 <= kMostXmlNodes,
+              "a preset file at the caps is read back whole");
 
 bool readPair(const pugi::xml_node& pair, std::pair<int, int>& read)
 {
@@ -43,6 +50,20 @@ void appendPreset(pugi::xml_node parent, const std::wstring& name, const VcpPair
     }
 }
 
+// Takes the readable presets among `parent`'s children that `presets` has room for, counting
+// those it has not in `left`.
+void takePresets(const pugi::xml_node& parent, DisplayPresets& presets, size_t* left)
+{
+    if (left)
+        *left = 0;
+    for (const pugi::xml_node& preset : parent.children("preset")) {
+        std::wstring name;
+        VcpPairs pairs;
+        if (readPreset(preset, name, pairs) && !presets.setPairs(name, pairs) && left)
+            ++*left;
+    }
+}
+
 } // namespace
 
 void buildPresetFile(const DisplayPresets& presets, pugi::xml_document& document)
@@ -60,16 +81,11 @@ void buildPresetFile(const DisplayPresets& presets, pugi::xml_document& document
         document.append_child("default_preset").append_attribute("value") = toUtf8(defaultName).c_str();
 }
 
-DisplayPresets readPresetFile(const pugi::xml_document& document)
+DisplayPresets readPresetFile(const pugi::xml_document& document, size_t* left)
 {
     DisplayPresets presets;
     presets.setLoaded(true);
-    for (const pugi::xml_node& preset : document.children("preset")) {
-        std::wstring name;
-        VcpPairs pairs;
-        if (readPreset(preset, name, pairs))
-            presets.setPairs(name, pairs);
-    }
+    takePresets(document, presets, left);
     const std::wstring defaultName = fromUtf8(document.child("default_preset").attribute("value").value());
     if (!defaultName.empty())
         presets.setDefaultPreset(defaultName);
@@ -91,19 +107,16 @@ void buildExportFile(const DisplayPresets& presets, const std::wstring& modelId,
     }
 }
 
-bool importPresetFile(const pugi::xml_document& document, DisplayPresets& presets)
+bool importPresetFile(const pugi::xml_document& document, DisplayPresets& presets, size_t* left)
 {
     const pugi::xml_node root = document.find_child([](const pugi::xml_node& node) {
         return node.type() == pugi::node_element;
     });
+    if (left)
+        *left = 0;
     if (std::strcmp(root.name(), "presets") != 0 || !root.attribute("pnp"))
         return false;
-    for (const pugi::xml_node& preset : root.children("preset")) {
-        std::wstring name;
-        VcpPairs pairs;
-        if (readPreset(preset, name, pairs))
-            presets.setPairs(name, pairs);
-    }
+    takePresets(root, presets, left);
     return true;
 }
 

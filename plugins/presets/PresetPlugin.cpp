@@ -209,7 +209,8 @@ bool PresetPlugin::setPairs(int display, const std::wstring& name, const VcpPair
     const int id = resolve(display);
     DisplayPresets presets;
     presetsOf(id, presets);
-    presets.setPairs(name, pairs);
+    if (!presets.setPairs(name, pairs))
+        return false;
     storePresets(id, presets);
     return true;
 }
@@ -293,6 +294,8 @@ void PresetPlugin::removeNow(std::list<std::wstring> names, int display)
 {
     for (const std::wstring& name : names)
         remove(display, name);
+    // A page that listed the names before this job ran lists them again.
+    publish(L"PresetChanged");
 }
 
 } // namespace VMK

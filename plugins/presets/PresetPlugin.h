@@ -87,9 +87,10 @@ public:
     void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) override;
     void cancelJobs() override;
 
-    // Data events beyond the preset jobs' own: an import that found no presets file, and the
-    // outcome of an export.
+    // Data events beyond the preset jobs' own: an import that found no presets file, a save the
+    // monitor's presets had no room for, and the outcome of an export.
     static constexpr const wchar_t* kImportFailedKey = L"import_job_failed";
+    static constexpr const wchar_t* kSaveRefusedKey = L"save_job_refused";
     static constexpr const wchar_t* kExportDoneKey = L"export_job_completed";
     static constexpr const wchar_t* kExportFailedKey = L"export_job_failed";
 

@@ -2,6 +2,7 @@
 #include "PresetPlugin.h"
 
 #include "PresetDocuments.h"
+#include "PresetImportEventArgs.h"
 
 #include <DebugPrint.h>
 #include <DisplayInfo.h>
@@ -48,8 +49,20 @@ StoreFileRead PresetPlugin::readFile(int display, DisplayPresets& presets)
     // A file that does not parse is kept for the user (or support) to mend: a fresh file takes
     // its place.
     const StoreFileRead read = readStoreFile(L"PresetPlugin", path, document);
-    if (read == StoreFileRead::Read)
-        presets = readPresetFile(document);
+    if (read == StoreFileRead::Read) {
+        size_t left = 0;
+        presets = readPresetFile(document, &left);
+        // Written by hand, or before presets had caps: what the monitor cannot keep stays in a
+        // copy, as the next save writes what it keeps.
+        if (left != 0) {
+            const std::wstring copy = path + L".bad";
+            const bool copied = CopyFileW(path.c_str(), copy.c_str(), FALSE);
+            DebugPrint(L"PresetPlugin: %ls holds %u presets beyond the %u of up to %u values a monitor keeps; %ls\n",
+                       path.c_str(), static_cast<unsigned>(left), static_cast<unsigned>(DisplayPresets::kMostPresets),
+                       static_cast<unsigned>(DisplayPresets::kMostPairs),
+                       copied ? (L"the whole file was copied to " + copy).c_str() : L"it could not be copied aside");
+        }
+    }
     return read;
 }
 
@@ -120,13 +133,18 @@ void PresetPlugin::importNow(std::wstring path, int display)
     }
     DisplayPresets presets;
     presetsOf(display, presets);
-    if (!importPresetFile(document, presets)) {
+    PresetImportEventArgs completed;
+    if (!importPresetFile(document, presets, &completed.left)) {
         DebugPrint(L"PresetPlugin: %ls holds no presets it can import\n", path.c_str());
         publish(kImportFailedKey);
         return;
     }
+    if (completed.left != 0)
+        DebugPrint(L"PresetPlugin: the monitor had no room for %u presets of %ls\n",
+                   static_cast<unsigned>(completed.left), path.c_str());
     storePresets(display, presets);
-    publish(L"import_job_completed");
+    if (product() != nullptr)
+        product()->fireDataEvent(kPresetPluginId, &completed);
 }
 
 void PresetPlugin::exportNow(std::wstring path, std::list<std::wstring> names, int display)

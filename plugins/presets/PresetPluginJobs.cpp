@@ -4,6 +4,7 @@
 #include "ProgressCounter.h"
 
 #include <ColourModeRule.h>
+#include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IDdc.h>
 #include <IDisplay.h>
@@ -136,7 +137,14 @@ void PresetPlugin::savePreset(int display, const std::wstring& name, IWorkToken*
         VcpPairs pairs;
         // A cancelled read keeps what it read so far.
         readPairs(display, codes, pairs, token);
-        presets.setPairs(name, pairs);
+        if (!presets.setPairs(name, pairs)) {
+            // Another save filled the monitor's presets since the page asked.
+            DebugPrint(L"PresetPlugin: no room for the preset %ls; the monitor keeps %u presets\n", name.c_str(),
+                       static_cast<unsigned>(DisplayPresets::kMostPresets));
+            setProgress(token, 100);
+            publish(kSaveRefusedKey);
+            return;
+        }
         storePresets(display, presets);
     }
     saveFile(display, token);
@@ -196,8 +204,10 @@ void PresetPlugin::savePresetForDisplays(const std::list<int>& displays, const s
             if (entry.read)
                 pairs.emplace_back(entry.code, entry.value);
         }
-        presets.setPairs(name, pairs);
-        storePresets(row.front().display, presets);
+        if (presets.setPairs(name, pairs))
+            storePresets(row.front().display, presets);
+        else
+            DebugPrint(L"PresetPlugin: no room for the preset %ls of display %d\n", name.c_str(), row.front().display);
     }
     setProgress(token, 100);
 }

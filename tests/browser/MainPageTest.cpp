@@ -195,7 +195,8 @@ TEST_F(MainPageTest, ColourProfilesReachTheRegistry)
     machine().component<sim::FileDialogs>().answerNext(bulkFile);
     chromium().evaluate("document.getElementById('profile-import').click()");
     EXPECT_TRUE(chromium().waitFor(
-        "document.getElementById('profile-answer').textContent.includes('first 1,000 are taken from one file: 2 more')"));
+        "document.getElementById('profile-answer').textContent.includes('first 1,000 are taken from one file, and a "
+        "colour mode keeps at most 1,000: 2 more were skipped.')"));
 
     // A file that is no profile file: said so on the page.
     const std::wstring notProfiles = L"C:\\Users\\User\\Documents\\notes.profile";

@@ -445,11 +445,34 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
     click("preset-delete");
     click("preset-delete-do");
     ASSERT_TRUE(waitForText("preset-answer", "Deleted \"Night\".")) << text("preset-answer");
+    // The removal runs on the plug-in's thread: the page lists the presets again once it ran.
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 1"));
     EXPECT_EQ(optionTexts("preset-list"), std::vector<std::string>{"Evening"});
     EXPECT_TRUE(machineShows([&] {
         const std::string kept = fileText(presetFile);
         return kept.find(evening) != std::string::npos && kept.find("Night") == std::string::npos;
     })) << fileText(presetFile);
+
+    // A monitor keeps at most 1,000 presets: an import takes what fits and says how many it left,
+    // and a save under a new name is refused with the reason.
+    std::string many = "<presets pnp=\"DEL40EE\">";
+    for (int i = 0; i < 1001; ++i)
+        many += "<preset name=\"P" + std::to_string(1000 + i) + "\"><pair><vcp value=\"16\"/><value value=\"" +
+                std::to_string(i % 100) + "\"/></pair></preset>";
+    ASSERT_TRUE(writeFileText(notes, many + "</presets>"));
+    machine().component<sim::FileDialogs>().answerNext(notes);
+    click("preset-import");
+    ASSERT_TRUE(waitForText("preset-answer", "Imported. A monitor keeps at most 1,000 presets of up to 32 values each: "
+                                             "2 more were left out."))
+        << text("preset-answer");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 1000"));
+    type("preset-name", "Later");
+    click("preset-save");
+    EXPECT_TRUE(waitForText("preset-answer", "This monitor keeps 1,000 presets, the most Monovue keeps: delete one to "
+                                             "save another."))
+        << text("preset-answer");
+    EXPECT_TRUE(machineShows([&] { return fileText(presetFile).find("P1998") != std::string::npos; }));
+    EXPECT_EQ(fileText(presetFile).find("P1999"), std::string::npos);
 
     // Contrast and colour preset, moved with the keyboard, reach the monitor.
     ASSERT_TRUE(chromium().waitFor("document.getElementById('contrast').value === '75' && "

@@ -173,6 +173,29 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
         << text("profile-answer");
     EXPECT_EQ(stored(kGamer, L"Evening", L"Contrast"), 1);
 
+    // A mode keeps at most 1,000 profiles: an import takes what fits and says how many it left, and
+    // a save under a new name is refused with the reason.
+    std::string many = "<?xml version=\"1.0\"?><tintwell>";
+    for (int i = 0; i < 1001; ++i)
+        many += "<profile><name>N" + std::to_string(1000 + i) + "</name><mode>" + std::to_string(kGamer) +
+                "</mode></profile>";
+    const std::wstring manyFile = L"C:\\Users\\User\\Documents\\many.profile";
+    ASSERT_TRUE(writeFileText(manyFile, many + "</tintwell>"));
+    machine().component<sim::FileDialogs>().answerNext(manyFile);
+    chromium().click("#profile-import");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent === 'The profiles of "
+                                   "C:\\\\Users\\\\User\\\\Documents\\\\many.profile were imported. Only the first 1,000 are "
+                                   "taken from one file, and a colour mode keeps at most 1,000: 2 more were skipped.'"))
+        << chromium().evaluate("document.getElementById('profile-answer').textContent").dump();
+    EXPECT_TRUE(chromium().waitFor("document.querySelectorAll('#profile-list input').length === 1000"));
+    typeInto("profile-name", "Later");
+    chromium().click("#profile-save");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent === "
+                                   "'\u201CLater\u201D was not saved: a colour mode keeps at most 1,000 profiles. Delete one "
+                                   "first.'"))
+        << chromium().evaluate("document.getElementById('profile-answer').textContent").dump();
+    EXPECT_FALSE(stored(kGamer, L"Later", L"Contrast"));
+
     // Every mode reset: the Gamer's contrast and the Designer's temperature are the built-in ones again.
     chromium().click("#reset-all");
     EXPECT_TRUE(settles([&] { return stored(kGamer, L"", L"Contrast") == 0 && stored(1, L"", L"ColorSpace") == 0; }));

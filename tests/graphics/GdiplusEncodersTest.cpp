@@ -6,6 +6,8 @@
 
 #include <sim/Disk.h>
 
+#include <sys/resource.h>
+
 #include <cwchar>
 #include <map>
 #include <optional>
@@ -80,6 +82,20 @@ protected:
         if (!encoder || GdipSaveImageToFile(bitmap, path, &*encoder, nullptr) != Ok)
             return std::nullopt;
         return disk().readFile(path);
+    }
+    // A square bitmap of one colour saved as JPEG: the file's bytes.
+    std::vector<uint8_t> solidJpeg(int size, const wchar_t* path)
+    {
+        GpBitmap* bitmap = nullptr;
+        EXPECT_EQ(GdipCreateBitmapFromScan0(size, size, 0, PixelFormat32bppARGB, nullptr, &bitmap), Ok);
+        GpGraphics* graphics = nullptr;
+        GdipGetImageGraphicsContext(bitmap, &graphics);
+        GdipGraphicsClear(graphics, 0xFF3080C0);
+        GdipDeleteGraphics(graphics);
+        const auto bytes = saved(bitmap, L"image/jpeg", path);
+        GdipDisposeImage(bitmap);
+        EXPECT_TRUE(bytes);
+        return bytes.value_or(std::vector<uint8_t>{});
     }
 };
 
@@ -232,6 +248,95 @@ TEST_F(GdiplusEncodersTest, AnIconMadeFromABitmapHasItsPixelsAndIsTheCallersToDe
     GdipDisposeImage(back);
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_EQ(GdipCreateBitmapFromHICON(icon, &back), InvalidParameter);
+}
+
+// The CRC of a PNG chunk: over its type and data, polynomial 0xEDB88320.
+uint32_t pngCrc(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
+}
+
+// The most the process has held at once, in bytes.
+uint64_t peakHeld()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST_F(GdiplusEncodersTest, APictureWhoseDataCannotFillTheSizeItsHeaderClaimsIsRefusedBeforeItsPixelsAreMade)
+{
+    // A 4 x 4 PNG whose header (and its CRC) says 16,384 x 16,384: its few bytes of deflate data
+    // give at most some tens of kilobytes, not the 1 GiB of pixels.
+    std::vector<uint8_t> png = test::solidPng(4, 4, 0xFFFF0000);
+    ASSERT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    putBigEndian(png, 16, 16384, 4);
+    putBigEndian(png, 20, 16384, 4);
+    putBigEndian(png, 29, pngCrc(png.data() + 12, 17), 4);
+    ASSERT_LT(png.size(), 100u);
+    ASSERT_TRUE(disk().writeFile(L"C:\\out\\claims.png", png));
+
+    // The same with a JPEG: its frame header says 16,384 x 16,384 over a few hundred bytes.
+    std::vector<uint8_t> jpeg = solidJpeg(16, L"C:\\out\\small.jpg");
+    bool framed = false;
+    for (size_t i = 2; i + 8 < jpeg.size() && !framed; ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            putBigEndian(jpeg, i + 5, 16384, 2);
+            putBigEndian(jpeg, i + 7, 16384, 2);
+            framed = true;
+        }
+    }
+    ASSERT_TRUE(framed);
+    ASSERT_TRUE(disk().writeFile(L"C:\\out\\claims.jpg", jpeg));
+
+    // An icon file whose one entry is that PNG.
+    std::vector<uint8_t> icon{0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+    for (const uint32_t field : {static_cast<uint32_t>(png.size()), 22u})
+        for (int i = 0; i < 4; ++i)
+            icon.push_back(static_cast<uint8_t>(field >> (8 * i)));
+    icon.insert(icon.end(), png.begin(), png.end());
+    ASSERT_TRUE(disk().writeFile(L"C:\\out\\claims.ico", icon));
+
+    const uint64_t before = peakHeld();
+    for (const wchar_t* path : {L"C:\\out\\claims.png", L"C:\\out\\claims.jpg"}) {
+        GpBitmap* bitmap = nullptr;
+        EXPECT_EQ(GdipCreateBitmapFromFile(path, &bitmap), OutOfMemory) << path;
+        EXPECT_EQ(bitmap, nullptr);
+    }
+    SetLastError(0);
+    EXPECT_EQ(LoadImageW(nullptr, L"C:\\out\\claims.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE), nullptr);
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_LT(peakHeld() - before, uint64_t{64} << 20) << "the pixels the headers claim were made";
+
+    // Pictures that compress as well as their formats allow still load: one colour over 2,048 x
+    // 2,048 pixels, about a thousand pixels' bytes a byte in the PNG.
+    const std::vector<uint8_t> solid = test::solidPng(2048, 2048, 0xFF3080C0);
+    ASSERT_LT(solid.size(), 2048u * 2048u * 4u / 500u);
+    ASSERT_TRUE(disk().writeFile(L"C:\\out\\solid.png", solid));
+    solidJpeg(2048, L"C:\\out\\solid.jpg");
+    for (const wchar_t* path : {L"C:\\out\\solid.png", L"C:\\out\\solid.jpg"}) {
+        GpBitmap* bitmap = nullptr;
+        ASSERT_EQ(GdipCreateBitmapFromFile(path, &bitmap), Ok) << path;
+        UINT width = 0;
+        GdipGetImageWidth(bitmap, &width);
+        EXPECT_EQ(width, 2048u) << path;
+        ARGB color = 0;
+        GdipBitmapGetPixel(bitmap, 2047, 2047, &color);
+        EXPECT_NEAR(static_cast<int>(color >> 8 & 0xFF), 0x80, 4) << path;
+        GdipDisposeImage(bitmap);
+    }
 }
 
 } // namespace

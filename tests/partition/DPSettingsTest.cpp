@@ -437,6 +437,41 @@ TEST_F(DPSettingsTest, AWideFileOfSixteenMegabytesCostsAFewTimesItsSizeAndIsKept
     EXPECT_EQ(test::fileSize(file + L".bad"), bytes.size());
 }
 
+// The parser reads a document type's internal subset whole, quotes and comments in it included,
+// where a count that stops at its first '>' lost its way: the file below loaded 4.2 million nodes.
+TEST_F(DPSettingsTest, AFileWithADocumentTypeIsKeptAsideUnparsedWhateverItsSubsetHides)
+{
+    const std::string sets = "<DPSetings><custom><grid left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></custom>"
+                             "<custom1/><custom2/><custom3/>";
+    const std::string hiding = "<!DOCTYPE r [ <!ENTITY x '> <!--'> ]>";
+    std::string deep;
+    for (int level = 0; level < 300; ++level)
+        deep += "<a>";
+    for (int level = 0; level < 300; ++level)
+        deep += "</a>";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a plain document type", "<?xml version=\"1.0\"?><!DOCTYPE DPSetings>" + sets + "</DPSetings>"},
+        {"a subset hiding 300 levels", hiding + sets + deep + "</DPSetings>"},
+        {"a subset hiding 16 MB of elements",
+         test::wideXml(hiding + sets, "</DPSetings>", test::kLargestSettingsFile)},
+    };
+    const std::wstring file = settings.settingsFile(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW((file + L".bad").c_str());
+        ASSERT_TRUE(test::writeFileText(file, c.bytes));
+        test::XmlParserMemory memory;
+        ZoneList zones;
+        EXPECT_FALSE(settings.loadCustom(1, zones, 0));
+        EXPECT_LE(memory.peak(), 2 * c.bytes.size());
+        EXPECT_FALSE(test::fileExists(file));
+        EXPECT_EQ(test::fileSize(file + L".bad"), c.bytes.size());
+    }
+}
+
 TEST_F(DPSettingsTest, AFileThatCannotBeReadIsNeitherKeptAsideNorSavedOver)
 {
     const std::wstring file = settings.settingsFile(1);

@@ -1,6 +1,7 @@
 #include "PresetPluginFixture.h"
 
 #include <PlaytoneFileEventArgs.h>
+#include <PresetImportEventArgs.h>
 
 #include <DataEventArgs.h>
 #include <EmptyJob.h>
@@ -36,6 +37,8 @@ void PresetEvents::onDataEvent(int, VMK::DataEventArgs* args)
             fileOutcomes_.push_back(L"import written " + std::to_wstring(file->written) + L" refused " +
                                     std::to_wstring(file->refused));
     }
+    if (const auto* imported = dynamic_cast<const VMK::PresetImportEventArgs*>(args))
+        fileOutcomes_.push_back(L"presets imported, left out " + std::to_wstring(imported->left));
     keys_.push_back(args->key);
     published_.notify_all();
 }

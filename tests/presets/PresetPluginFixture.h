@@ -27,7 +27,7 @@ public:
     bool waitFor(const std::wstring& key, int count = 1);
     std::vector<std::wstring> keys() const;
     // The ends of colour-mode file exports and imports: "export done", "export failed: <reason>",
-    // "import written 3 refused 1".
+    // "import written 3 refused 1"; and of preset imports: "presets imported, left out 400".
     std::vector<std::wstring> fileOutcomes() const;
     std::function<void(const std::wstring&)> onEvent;
 

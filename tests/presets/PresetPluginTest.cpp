@@ -410,6 +410,122 @@ TEST_F(PresetPluginJobsTest, ImportAndExportGoThroughTheUsersFiles)
     EXPECT_EQ(events.keys().back(), L"export_job_failed");
     EXPECT_EQ(fileText(exported), "<?xml version=\"1.0\"?><presets pnp=\"DEL40EE\"><preset name=\"Game\"><pair>"
                                   "<vcp value=\"16\"/><value value=\"80\"/></pair></preset></presets>");
+
+    // A removal runs on the plug-in's thread, after the page listed the names: it says the set changed.
+    presets().removePresets({L"Game"}, kDell);
+    drainJobs();
+    EXPECT_FALSE(presets().hasPreset(kDell, L"Game"));
+    EXPECT_EQ(events.keys().back(), L"PresetChanged");
+}
+
+// `count` presets named `prefix` and a number, each of `pairs` pairs.
+std::string presetElements(const std::string& prefix, int count, int pairs)
+{
+    std::string text;
+    for (int preset = 0; preset < count; ++preset) {
+        text += "<preset name=\"" + prefix + std::to_string(10000 + preset) + "\">";
+        for (int pair = 0; pair < pairs; ++pair)
+            text += "<pair><vcp value=\"" + std::to_string(16 + pair) + "\"/><value value=\"" +
+                    std::to_string(preset) + "\"/></pair>";
+        text += "</preset>";
+    }
+    return text;
+}
+
+std::string exportFile(const std::string& presets)
+{
+    return "<presets pnp=\"DEL40EE\">" + presets + "</presets>";
+}
+
+// Two imports of 1,400 presets each made a file of 215,600 nodes that the next start refused.
+TEST_F(PresetPluginJobsTest, AMonitorKeepsAThousandPresetsOfUpToThirtyTwoValuesAndItsFileReadsBackWholeAfterARestart)
+{
+    start(twoDisplays());
+    const std::wstring imported = presetFile(L"import.xml");
+    const auto import = [&](const std::string& text) {
+        ASSERT_TRUE(writeFileText(imported, text));
+        presets().importFile(imported, kDell);
+        drainJobs();
+    };
+    // 1,400 presets of 15 values, as a save makes them: the first 1,000 are taken.
+    import(exportFile(presetElements("A", 1400, 15)));
+    // The same names with 32 values each replace them: the monitor's presets are at both caps.
+    import(exportFile(presetElements("A", 1000, 32)));
+    // New names find no room, nor does a preset of 33 values under any name.
+    import(exportFile(presetElements("B", 400, 15)));
+    import(exportFile(presetElements("A", 1, 33)));
+    EXPECT_EQ(events.fileOutcomes(),
+              (std::vector<std::wstring>{L"presets imported, left out 400", L"presets imported, left out 0",
+                                         L"presets imported, left out 400", L"presets imported, left out 1"}));
+    // Saving the monitor's values under a new name finds no room either; a name held takes up to 32.
+    presets().save(kDell, L"New");
+    ASSERT_TRUE(events.waitFor(VMK::PresetPlugin::kSaveRefusedKey));
+    EXPECT_FALSE(presets().hasPreset(kDell, L"New"));
+    EXPECT_FALSE(presets().setPairs(kDell, L"New", {{0x10, 1}}));
+    EXPECT_TRUE(presets().setPairs(kDell, L"A10999", VMK::VcpPairs(32, {0x10, 7})));
+    EXPECT_FALSE(presets().setPairs(kDell, L"A10999", VMK::VcpPairs(33, {0x10, 7})));
+    presets().setDefaultPreset(kDell, L"A10999");
+    drainJobs();
+
+    // The file at the caps comes back whole after a restart, with nothing kept aside (the default
+    // preset is applied at the start).
+    stop();
+    start(twoDisplays());
+    const std::vector<std::wstring> keys = events.keys();
+    int loads = static_cast<int>(std::count(keys.begin(), keys.end(), L"load_job_completed"));
+    EXPECT_TRUE(presets().isLoaded(kDell));
+    EXPECT_FALSE(fileExists(presetFile(kDellFile) + L".bad"));
+    std::list<std::wstring> names;
+    presets().getUserPresetNames(kDell, names);
+    ASSERT_EQ(names.size(), 1000u);
+    EXPECT_EQ(names.front(), L"A10000");
+    EXPECT_EQ(names.back(), L"A10999");
+    // Applied, each preset writes the values it was given.
+    const auto applied = [&](const std::wstring& name) {
+        const size_t before = ddc().writes().size();
+        presets().load(kDell, name);
+        EXPECT_TRUE(events.waitFor(L"load_job_completed", ++loads));
+        drainJobs();
+        const std::vector<Write> writes = ddc().writes();
+        return std::vector<Write>(writes.begin() + static_cast<std::ptrdiff_t>(before), writes.end());
+    };
+    const auto writesOf = [](int count, int value) {
+        std::vector<Write> writes;
+        for (int code = 16; code < 16 + count; ++code)
+            writes.push_back({kDell, code, value});
+        return writes;
+    };
+    EXPECT_EQ(applied(L"A10000"), writesOf(32, 0));
+    EXPECT_EQ(applied(L"A10500"), writesOf(32, 500));
+    EXPECT_EQ(applied(L"A10999"), std::vector<Write>(32, Write{kDell, 0x10, 7}));
+    std::wstring defaultName;
+    EXPECT_TRUE(presets().getDefaultPreset(kDell, defaultName));
+    EXPECT_EQ(defaultName, L"A10999");
+
+    // An export of them all imports whole on another monitor.
+    const std::wstring exported = presetFile(L"export.xml");
+    presets().exportPresets(exported, names, kDell);
+    drainJobs();
+    presets().importFile(exported, kAoc);
+    drainJobs();
+    EXPECT_EQ(events.fileOutcomes().back(), L"presets imported, left out 0");
+    std::list<std::wstring> copied;
+    presets().getUserPresetNames(kAoc, copied);
+    EXPECT_EQ(copied, names);
+}
+
+// Written by hand, or before a monitor's presets had caps: what it cannot keep stays in a copy.
+TEST_F(PresetPluginJobsTest, AFileHoldingMorePresetsThanAMonitorKeepsIsReadAsFarAsTheyGoAndCopiedAside)
+{
+    start(twoDisplays());
+    const std::string file = presetElements("A", 1200, 1);
+    ASSERT_TRUE(writeFileText(presetFile(kDellFile), file));
+    reloadAll();
+    std::list<std::wstring> names;
+    presets().getUserPresetNames(kDell, names);
+    EXPECT_EQ(names.size(), 1000u);
+    EXPECT_EQ(names.back(), L"A10999");
+    EXPECT_EQ(fileText(presetFile(kDellFile) + L".bad"), file);
 }
 
 TEST_F(PresetPluginJobsTest, StoppingTheProductCancelsTheLoadAndCallsNoStoppedPlugin)

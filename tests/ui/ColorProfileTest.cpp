@@ -412,6 +412,74 @@ TEST_F(ColorProfileTest, AnImportTakesTheFirstThousandProfilesAndCountsTheRest)
     EXPECT_EQ(profiles, 1000u);
 }
 
+// An export of 12,000 profiles (twelve imports of 1,000) was a file no import took anything from.
+TEST_F(ColorProfileTest, AModeKeepsAThousandProfilesAndAnExportOfThemAllImportsWhole)
+{
+    const auto profilesText = [](const std::string& prefix, int count, int mode) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "<profile><name>" + prefix + std::to_string(i) + "</name><mode>" + std::to_string(mode) +
+                    "</mode><contrast>" + std::to_string(i % 50) + "</contrast><blue>" + std::to_string(i) +
+                    "</blue></profile>";
+        return text;
+    };
+    const std::wstring path = kFolder + L"many.xml";
+    VMK::ColorProfile profile;
+    size_t skipped = 0;
+    writeFile(path, "<?xml version=\"1.0\"?><tintwell>" + profilesText("P", 1000, 6) + "</tintwell>");
+    ASSERT_TRUE(profile.importFile(path, &skipped));
+    EXPECT_EQ(skipped, 0u);
+    // A full mode replaces the profiles it holds and takes no new one; other modes take theirs.
+    writeFile(path, "<?xml version=\"1.0\"?><tintwell>" + profilesText("Q", 3, 6) + profilesText("P", 2, 6) +
+                        profilesText("R", 1, 5) + "</tintwell>");
+    ASSERT_TRUE(profile.importFile(path, &skipped));
+    EXPECT_EQ(skipped, 3u);
+    EXPECT_FALSE(exists(key(L"6\\Q0")));
+    EXPECT_TRUE(exists(key(L"5\\R0")));
+    EXPECT_TRUE(VMK::ColorProfile::hasRoomFor(6, L"P999"));
+    EXPECT_TRUE(VMK::ColorProfile::hasRoomFor(6, L"Designer"));
+    EXPECT_FALSE(VMK::ColorProfile::hasRoomFor(6, L"New"));
+    profile.clear();
+    profile.mode = 6;
+    profile.name = L"New";
+    EXPECT_FALSE(profile.save());
+    EXPECT_FALSE(exists(key(L"6\\New")));
+    profile.name = L"P7";
+    profile.red = 77;
+    EXPECT_TRUE(profile.save());
+
+    // The export of all 1,000 is read back whole into an empty hive.
+    std::wstring names;
+    for (int i = 0; i < 1000; ++i)
+        names += L"P" + std::to_wstring(i) + L",";
+    const std::wstring exported = kFolder + L"all.profile";
+    ASSERT_TRUE(profile.exportFile(6, exported, names));
+    // More names than a mode keeps would make a file that no import takes whole.
+    writeFile(kFolder + L"kept.profile", "the user's own");
+    EXPECT_FALSE(profile.exportFile(6, kFolder + L"kept.profile", names + L"P0"));
+    const auto kept = disk().readFile(kFolder + L"kept.profile");
+    EXPECT_EQ(kept ? std::string(kept->begin(), kept->end()) : std::string(), "the user's own");
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, kProfiles.c_str()), ERROR_SUCCESS);
+    ASSERT_TRUE(profile.importFile(exported, &skipped));
+    EXPECT_EQ(skipped, 0u);
+    for (const int i : {0, 7, 500, 999}) {
+        SCOPED_TRACE(i);
+        const std::wstring name = L"6\\P" + std::to_wstring(i);
+        // P7 was saved again with its red alone.
+        EXPECT_EQ(number(key(name), L"Contrast"), i == 7 ? 0 : i % 50);
+        EXPECT_EQ(number(key(name), L"Blue"), i == 7 ? 0 : i);
+        EXPECT_EQ(number(key(name), L"Red"), i == 7 ? 77 : 0);
+    }
+    HKEY mode = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key(L"6").c_str(), 0, KEY_READ, &mode), ERROR_SUCCESS);
+    DWORD profiles = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(mode, nullptr, nullptr, nullptr, &profiles, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(mode);
+    EXPECT_EQ(profiles, 1000u);
+}
+
 TEST_F(ColorProfileTest, AFileThatCannotBeReadImportsNothing)
 {
     struct Case {

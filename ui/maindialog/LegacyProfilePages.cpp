@@ -107,11 +107,11 @@ void DeleteProfiles(DWORD mode, const std::wstring& names)
     }
 }
 
-void SaveProfileAs(DWORD mode, const std::wstring& name)
+bool SaveProfileAs(DWORD mode, const std::wstring& name)
 {
     ColorProfile profile = profileOf(mode);
     profile.name = CutToUtf16Units(name, ColorProfile::kMaxNameLength);
-    profile.save();
+    return profile.save();
 }
 
 } // namespace VMK

@@ -19,7 +19,8 @@ std::wstring ProfileListText(DWORD mode);
 // Deletes the user profiles named in the comma-separated list (empty pieces skipped); only
 // keys directly below the mode's key go.
 void DeleteProfiles(DWORD mode, const std::wstring& names);
-// Saves the mode's current values under `name` (cut to a profile name's length).
-void SaveProfileAs(DWORD mode, const std::wstring& name);
+// Saves the mode's current values under `name` (cut to a profile name's length); false when it
+// could not be saved (see ColorProfile::save).
+bool SaveProfileAs(DWORD mode, const std::wstring& name);
 
 } // namespace VMK

@@ -276,10 +276,18 @@ void CTintwellDlg::addPageMethods()
         DebugPrint(L"[CTintwellDlg::jsGetProfiles] %d\n", static_cast<int>(mode));
         return ExternalValue::text(ProfileListText(mode));
     });
-    methods.add(L"jsSaveProfile", {T::UI4, T::BSTR}, T::none, [](const Arguments& arguments) {
+    methods.add(L"jsSaveProfile", {T::UI4, T::BSTR}, T::none, [this](const Arguments& arguments) {
         const DWORD mode = unsignedInteger(arguments, 0);
         DebugPrint(L"[CTintwellDlg::jsSaveProfile] %d\n", static_cast<int>(mode));
-        SaveProfileAs(mode, text(arguments, 1));
+        // A full mode takes no new name: the page is told, as the save itself answers nothing.
+        const std::wstring name = text(arguments, 1);
+        if (!ColorProfile::hasRoomFor(static_cast<int32_t>(mode), name)) {
+            DebugPrint(L"[CTintwellDlg::jsSaveProfile] mode %d keeps %u profiles; %ls was not saved\n",
+                       static_cast<int>(mode), static_cast<unsigned>(ColorProfile::kMostProfilesPerMode), name.c_str());
+            sendProfileFileNotice(L"evt.profile_save", {ProfileFileOutcome::Result::failed, name});
+            return kNothing;
+        }
+        SaveProfileAs(mode, name);
         return kNothing;
     });
     methods.add(L"jsImportProfiles", {T::UI4}, T::none, [this](const Arguments&) {

@@ -44,9 +44,10 @@ ProfileFileOutcome ImportProfileFile(HWND owner)
     ProfileFileOutcome outcome = outcomeOf(path, path && profile.importFile(*path, &skipped));
     outcome.skipped = skipped;
     if (skipped)
-        DebugPrint(L"Imported the first %u profiles of %s and skipped %u more\n",
-                   static_cast<unsigned>(ColorProfile::kMaxImportedProfiles), path->c_str(),
-                   static_cast<unsigned>(skipped));
+        DebugPrint(L"Imported %s and skipped %u profiles beyond the first %u of a file or the %u a mode keeps\n",
+                   path->c_str(), static_cast<unsigned>(skipped),
+                   static_cast<unsigned>(ColorProfile::kMaxImportedProfiles),
+                   static_cast<unsigned>(ColorProfile::kMostProfilesPerMode));
     return outcome;
 }
 

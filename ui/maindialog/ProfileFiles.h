@@ -14,10 +14,11 @@ struct ProfileFileOutcome {
     enum class Result { cancelled, done, failed };
     Result result = Result::cancelled;
     std::wstring path; // the file the user chose; empty when cancelled
-    size_t skipped = 0; // profiles an import left out for the bound on one import
+    size_t skipped = 0; // profiles an import left out: beyond what one import takes, or a mode keeps
 };
 
-// Imports the profiles of the chosen file, at most ColorProfile::kMaxImportedProfiles of them.
+// Imports the profiles of the chosen file, at most ColorProfile::kMaxImportedProfiles of them and
+// each while its mode has room.
 // A missing, unreadable or unparsable file fails and changes no profile.
 ProfileFileOutcome ImportProfileFile(HWND owner);
 // Writes the profiles of `mode` named in the comma-separated `names` to the chosen file; the

@@ -116,9 +116,22 @@ bool ColorProfile::isBuiltInName(const std::wstring& candidate)
     return false;
 }
 
+bool ColorProfile::hasRoomFor(int32_t mode, const std::wstring& name)
+{
+    const std::wstring kept = CutToUtf16Units(name, kMaxNameLength);
+    if (usesModeKey(kept) || RegistryKey::open(HKEY_CURRENT_USER, ProfileUserKeyPath(mode, kept), KEY_READ).valid())
+        return true;
+    const RegistryKey modeKey = openModeKey(mode);
+    DWORD profiles = 0;
+    return !modeKey.valid() ||
+           (RegQueryInfoKeyW(modeKey.get(), nullptr, nullptr, nullptr, &profiles, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+            profiles < kMostProfilesPerMode);
+}
+
 bool ColorProfile::save() const
 {
-    if (name.find(L'\\') != std::wstring::npos)
+    if (name.find(L'\\') != std::wstring::npos || !hasRoomFor(mode, name))
         return false;
     const RegistryKey key =
         RegistryKey::create(HKEY_CURRENT_USER, keyPathOf(mode, CutToUtf16Units(name, kMaxNameLength)), KEY_ALL_ACCESS);

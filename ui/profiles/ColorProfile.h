@@ -32,8 +32,16 @@ public:
     // Exact, case-sensitive match with one of the six built-in names.
     static bool isBuiltInName(const std::wstring& candidate);
 
+    // The user profiles a mode keeps. An export of them all is then a file of 17,001 nodes that
+    // an import takes whole.
+    static constexpr size_t kMostProfilesPerMode = 1000;
+    // Whether a profile of that mode and name can be saved: the mode's own, one the mode holds
+    // already, or a new one while the mode keeps fewer than kMostProfilesPerMode.
+    static bool hasRoomFor(int32_t mode, const std::wstring& name);
+
     // Writes the record to its key. False, and nothing written, when the name holds a backslash
-    // (it would make nested keys that no page can list or delete) or the key cannot be written.
+    // (it would make nested keys that no page can list or delete), when its mode has no room for
+    // it, or when the key cannot be written.
     bool save() const;
     // Reads the profile of `mode` that the record's name selects. For the mode's own key, the
     // built-in profiles whose keys are missing are made first; false when the key still cannot
@@ -47,15 +55,17 @@ public:
 
     // Saves the profiles of a profile file to the key its own mode and name select, skipping
     // those that could never be listed (a mode outside kFirstMode..kLastMode, a backslash in the
-    // name). Only the first kMaxImportedProfiles profiles of a file are taken; `skipped`, when
-    // given, receives how many came after them. False, and nothing written, when the file is
-    // missing, unreadable or not XML. Uses the record as its working record.
+    // name). Only the first kMaxImportedProfiles profiles of a file are taken, each while its
+    // mode has room; `skipped`, when given, receives how many came after them or found no room.
+    // False, and nothing written, when the file is missing, unreadable or not XML. Uses the
+    // record as its working record.
     bool importFile(const std::wstring& path, size_t* skipped = nullptr);
     // More profiles than any page lists in a useful way; a file with more is someone else's
     // data, and taking all of it would keep the dialog busy for as long as it holds.
     static constexpr size_t kMaxImportedProfiles = 1000;
     // Writes the profiles of `mode` named in the comma-separated `names` to a profile file that
-    // replaces `path` only once it is whole. Uses the record as its working record.
+    // replaces `path` only once it is whole; false, and nothing written, for more names than a
+    // mode keeps, as an import would not take them all. Uses the record as its working record.
     bool exportFile(int32_t mode, const std::wstring& path, const std::wstring& names);
 };
 

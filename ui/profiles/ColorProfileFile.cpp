@@ -46,6 +46,14 @@ bool isListableMode(int32_t mode)
     return mode >= ColorProfile::kFirstMode && mode <= ColorProfile::kLastMode;
 }
 
+// Nodes of a profile file: the root, and for each profile its element and eight children with
+// their texts. An export of every profile a mode keeps, and so any export, is read back whole.
+constexpr size_t kNodesOfAProfile = 1 + 8 * 2;
+static_assert(1 + ColorProfile::kMostProfilesPerMode * kNodesOfAProfile <= kMostXmlNodes,
+              "an export of a mode's profiles is read back whole");
+static_assert(ColorProfile::kMostProfilesPerMode <= ColorProfile::kMaxImportedProfiles,
+              "an export of a mode's profiles is imported whole");
+
 } // namespace
 
 bool ColorProfile::importFile(const std::wstring& path, size_t* skipped)
@@ -76,8 +84,14 @@ bool ColorProfile::importFile(const std::wstring& path, size_t* skipped)
         gamma = numberChild(element, "gamma");
         contrast = numberChild(element, "contrast");
         // save() refuses a name holding a backslash itself.
-        if (isListableMode(mode))
-            save();
+        if (!isListableMode(mode))
+            continue;
+        if (!hasRoomFor(mode, name)) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
+        save();
     }
     return true;
 }
@@ -89,12 +103,15 @@ bool ColorProfile::exportFile(int32_t exportedMode, const std::wstring& path, co
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
     pugi::xml_node root = document.append_child("tintwell");
+    size_t count = 0;
     for (size_t start = 0; start <= names.size();) {
         const size_t comma = std::min(names.find(L',', start), names.size());
         const std::wstring listed = names.substr(start, comma - start);
         start = comma + 1;
         if (listed.empty())
             continue;
+        if (++count > kMostProfilesPerMode)
+            return false;
         loadNamed(exportedMode, listed);
         pugi::xml_node profile = root.append_child("profile");
         profile.append_child("name").text().set(toUtf8(listed).c_str());

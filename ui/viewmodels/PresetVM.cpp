@@ -10,6 +10,7 @@
 #include <IPlugin.h>
 #include <IPreset.h>
 #include <IProduct.h>
+#include <PresetImportEventArgs.h>
 #include <PresetPlugin.h>
 
 #include <list>
@@ -28,6 +29,7 @@ const std::map<std::wstring, std::pair<const wchar_t*, int>>& pageNotices()
 {
     static const std::map<std::wstring, std::pair<const wchar_t*, int>> notices = {
         {L"save_job_completed", {L"preset.saved", 1}},
+        {PresetPlugin::kSaveRefusedKey, {L"preset.saved", 0}},
         {L"load_job_completed", {L"preset.applied", 1}},
         {L"import_job_completed", {L"preset.imported", 1}},
         {PresetPlugin::kImportFailedKey, {L"preset.imported", 0}},
@@ -120,6 +122,11 @@ bool PresetVM::runCommand(const std::wstring& command, const std::wstring& argum
         // "Factory Default" never changes: a save under its name would only seem to work.
         if (arguments.empty() || arguments.size() > kMaxNameLength || arguments == DisplayPresets::kFactoryDefault)
             return false;
+        // A new name needs room among the monitor's presets.
+        std::list<std::wstring> names;
+        m_presets->getUserPresetNames(kPresetDisplay, names);
+        if (names.size() >= DisplayPresets::kMostPresets && !m_presets->hasPreset(kPresetDisplay, arguments))
+            return false;
         return m_presets->save(kPresetDisplay, arguments);
     }
     if (isMember(command, L"apply"))
@@ -162,14 +169,19 @@ void PresetVM::onDataEvent(int publisher, DataEventArgs* args)
     if (publisher != kPresetPluginId || !args)
         return;
     const auto notice = pageNotices().find(args->key);
-    if (notice != pageNotices().end())
-        sendOutcome(notice->second.first, notice->second.second);
+    if (notice == pageNotices().end())
+        return;
+    // An import tells how many presets the monitor had no room for.
+    const auto* imported = dynamic_cast<const PresetImportEventArgs*>(args);
+    sendOutcome(notice->second.first, notice->second.second, imported ? imported->left : 0);
 }
 
-void PresetVM::sendOutcome(const wchar_t* name, int value)
+void PresetVM::sendOutcome(const wchar_t* name, int value, size_t skipped)
 {
     JsonHelper json(name);
     json.addInt(L"value", value);
+    if (skipped != 0)
+        json.addInt(L"skipped", static_cast<int>(skipped));
     sendToPage(json);
 }
 

@@ -8,6 +8,8 @@
 #include "IDdcClient.h"
 #include "ViewModelBase.h"
 
+#include <cstddef>
+
 namespace VMK {
 
 class IDdcSupport;
@@ -42,8 +44,9 @@ private:
     // The current display speaks DDC/CI and the plug-in holds its presets.
     bool offered();
     bool runCommand(const std::wstring& command, const std::wstring& arguments);
-    // A notice to the page: {"name", "value"}.
-    void sendOutcome(const wchar_t* name, int value);
+    // A notice to the page: {"name", "value"}, and for an import that left presets out, how
+    // many ("skipped").
+    void sendOutcome(const wchar_t* name, int value, size_t skipped = 0);
 
     IPreset* m_presets = nullptr;         // plug-in 5, not owned
     IDdcSupport* m_ddcSupport = nullptr;  // plug-in 2, not owned

@@ -3,6 +3,7 @@
 #include "PictureEncoding.h"
 #include "PictureFiles.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,12 @@ void leaveOnJpegError(j_common_ptr info)
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
 }
 
+// Huffman coding gives every 8 x 8 block at least its DC difference, a code of one bit or more,
+// so a picture's data holds at most 512 pixels a byte: a header claiming 16,384 x 16,384 over a
+// few hundred bytes cannot be filled, and is refused before its rows are made. Arithmetic coding,
+// which can pack more, is held to the same bound.
+constexpr uint64_t kMostPixelsPerByte = 8 * 8 * 8;
+
 // Runs libjpeg into `rgb` (sized by `sized` once the header is read); kept free of objects with
 // destructors, as an error leaves it through longjmp.
 bool decompressJpeg(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height,
@@ -38,7 +45,8 @@ bool decompressJpeg(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        static_cast<uint64_t>(info.image_width) * info.image_height > kMostDecodedPixels) {
+        static_cast<uint64_t>(info.image_width) * info.image_height >
+            std::min(kMostDecodedPixels, static_cast<uint64_t>(size) * kMostPixelsPerByte)) {
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,6 +202,44 @@ std::optional<DecodedPicture> decodeIconDib(const std::vector<uint8_t>& bytes, s
     return picture;
 }
 
+uint32_t bigEndianDword(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return (static_cast<uint32_t>(bytes[at]) << 24) | (static_cast<uint32_t>(bytes[at + 1]) << 16) |
+           (static_cast<uint32_t>(bytes[at + 2]) << 8) | static_cast<uint32_t>(bytes[at + 3]);
+}
+
+// Whether a PNG's compressed image data can hold the pixels its header declares. Deflate gives
+// at most 258 bytes for the two shortest codes (one bit each) of a match, 1,032 bytes a byte, so
+// a picture needs at least its rows' bytes / 1,032 of IDAT data: an 83-byte file claiming
+// 16,384 x 16,384 cannot be one, and is refused before its pixels are made.
+bool pngDataCanFill(const std::vector<uint8_t>& bytes)
+{
+    constexpr size_t kSignatureSize = 8;
+    constexpr size_t kChunkFrame = 12; // length, type, CRC
+    constexpr uint64_t kMostDeflateRatio = 1032;
+    if (bytes.size() < kSignatureSize + kChunkFrame + 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    const uint64_t width = bigEndianDword(bytes, 16);
+    const uint64_t height = bigEndianDword(bytes, 20);
+    const uint64_t depth = bytes[24];
+    // Samples a pixel: grey, -, RGB, palette index, grey and alpha, -, RGBA.
+    static constexpr uint8_t kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint8_t colourType = bytes[25];
+    const uint64_t samples = colourType < std::size(kSamples) ? kSamples[colourType] : 0;
+    uint64_t data = 0;
+    for (size_t at = kSignatureSize; at + 8 <= bytes.size();) {
+        const uint64_t length = bigEndianDword(bytes, at);
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0)
+            data += std::min<uint64_t>(length, bytes.size() - at - 8);
+        if (length > bytes.size() - at - 8 || std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            break;
+        at += kChunkFrame + static_cast<size_t>(length);
+    }
+    // The pixels' bits alone, without the filter byte of each row or interlacing's extra rows.
+    const uint64_t needed = width * height / 8 * depth * samples;
+    return data * kMostDeflateRatio >= needed;
+}
+
 } // namespace
 
 std::optional<DecodedPicture> decodePng(const std::vector<uint8_t>& bytes)
@@ -209,7 +248,7 @@ std::optional<DecodedPicture> decodePng(const std::vector<uint8_t>& bytes)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return std::nullopt;
-    if (static_cast<uint64_t>(image.width) * image.height > kMostDecodedPixels) {
+    if (static_cast<uint64_t>(image.width) * image.height > kMostDecodedPixels || !pngDataCanFill(bytes)) {
         png_image_free(&image);
         return std::nullopt;
     }

@@ -247,7 +247,11 @@
     pull();
   });
 
-  // Presets.
+  // Presets: the program keeps at most this many of a monitor's own, of at most this many values.
+  const mostPresets = 1000;
+  const mostPairs = 32;
+  const presetsFull = "This monitor keeps " + mostPresets.toLocaleString("en-US") +
+    " presets, the most Monovue keeps: delete one to save another.";
   function pullPresets() {
     const reply = read("preset.names");
     const offered = !!reply && Number(reply.supported) === 1;
@@ -309,6 +313,11 @@
       presetAnswer("\"Factory Default\" is the monitor's own; choose another name.");
       return;
     }
+    const list = byId("preset-list");
+    if (list.options.length >= mostPresets && !Array.prototype.some.call(list.options, (option) => option.value === name)) {
+      presetAnswer(presetsFull);
+      return;
+    }
     presetAnswer(window.external.call("preset.save", name) === "1" ? "Reading the monitor's values…" : "The preset could not be saved.");
   });
   byId("preset-apply").addEventListener("click", () => {
@@ -368,8 +377,8 @@
   });
 
   const presetNotices = {
-    "preset.saved": () => {
-      presetAnswer("Saved the monitor's values.");
+    "preset.saved": (value) => {
+      presetAnswer(value === 0 ? presetsFull : "Saved the monitor's values.");
       pullPresets();
     },
     "preset.applied": () => {
@@ -379,9 +388,11 @@
       // The page shows what the monitor holds now, cancelled or not.
       readBack();
     },
-    "preset.imported": (value) => {
-      presetAnswer(value === 1 ? "Imported." : value === 0 ? "That file holds no presets Monovue can read."
-        : "Import cancelled.");
+    "preset.imported": (value, skipped) => {
+      presetAnswer(value === 1 ? "Imported." + (skipped > 0 ? " A monitor keeps at most " + mostPresets.toLocaleString("en-US") +
+        " presets of up to " + mostPairs + " values each: " + skipped + (skipped === 1 ? " more was" : " more were") +
+        " left out." : "")
+        : value === 0 ? "That file holds no presets Monovue can read." : "Import cancelled.");
       pullPresets();
     },
     "preset.exported": (value) => {
@@ -452,7 +463,7 @@
       } else if (notice.name === "ddc.ramp_refused") {
         rampRefused(notice);
       } else if (presetNotices[notice.name]) {
-        presetNotices[notice.name](Number(notice.value));
+        presetNotices[notice.name](Number(notice.value), Number(notice.skipped) || 0);
       } else if (pulls.has(notice.name)) {
         pull();
       }

@@ -144,7 +144,8 @@
     "evt.profile_import": {
       done: (file, skipped) =>
         "The profiles of " + file + " were imported." +
-        (skipped > 0 ? " Only the first 1,000 are taken from one file: " + skipped + " more were skipped." : ""),
+        (skipped > 0 ? " Only the first 1,000 are taken from one file, and a colour mode keeps at most 1,000: " +
+          skipped + (skipped === 1 ? " more was skipped." : " more were skipped.") : ""),
       cancelled: () => "Import cancelled.",
       failed: (file) => file + " is missing or is not a profile file. No profile was changed."
     },
@@ -152,6 +153,10 @@
       done: (file) => "The profiles were exported to " + file + ".",
       cancelled: () => "Export cancelled.",
       failed: (file) => file + " could not be written. No file was changed."
+    },
+    // The notice names the profile that was not saved.
+    "evt.profile_save": {
+      failed: (name) => "\u201C" + name + "\u201D was not saved: a colour mode keeps at most 1,000 profiles. Delete one first."
     }
   };
 
