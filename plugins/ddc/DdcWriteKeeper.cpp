@@ -10,8 +10,8 @@ bool DdcWriteKeeper::hold(const DdcMonitorIdentity& monitor, int display, DdcHol
     MapLock::Guard guard(lock_);
     bool writesLeft = false;
     for (auto it = held_.begin(); it != held_.end();) {
-        // Another monitor now shows on the display (a switch between computers): its writes wait
-        // for it, and for it alone.
+        // Another monitor now shows on the display (a switch between computers): the writes of
+        // the one that showed there wait for it, and for it alone, for a while.
         if (it->first != monitor.text && it->second.display == display && it->second.reason != DdcHold::Away)
             it = departLocked(it, nowTick, writesLeft);
         else

@@ -61,8 +61,8 @@ TEST_F(HeldWritesPageTest, AnInputSwitchedTwiceAndABrightnessDuringOneBusyTimeLa
     const auto [firstCode, firstValue, firstMs] = writes[0];
     const auto [secondCode, secondValue, secondMs] = writes[1];
     const auto [thirdCode, thirdValue, thirdMs] = writes[2];
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{firstCode, firstValue}, {secondCode, secondValue}, {thirdCode, thirdValue}}),
-              (std::vector<std::pair<int, int>>{{0x60, 17}, {0x60, 15}, {0x10, 60}}));
+    const std::vector<std::pair<int, int>> landed{{firstCode, firstValue}, {secondCode, secondValue}, {thirdCode, thirdValue}};
+    EXPECT_EQ(landed, (std::vector<std::pair<int, int>>{{0x60, 17}, {0x60, 15}, {0x10, 60}}));
     EXPECT_GE(secondMs, firstMs + 3000);
     EXPECT_GE(thirdMs, secondMs + 3000);
     EXPECT_EQ(monitors().responder("switching")->feature(0x60)->current, 15);
