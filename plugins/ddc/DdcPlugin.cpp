@@ -54,6 +54,7 @@ uint64_t believedReadKey(int display, int code)
 {
     return uint64_t{3} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
 }
+constexpr uint64_t kRefuseGoneKey = uint64_t{4} << 48;
 
 // The power broadcast's events after which a monitor may answer again.
 constexpr WPARAM kResumedAutomatically = 0x12;  // PBT_APMRESUMEAUTOMATIC
@@ -197,8 +198,8 @@ void DdcPlugin::onDisplaysChanged(const DispConfigChangedEventArgs& change)
         if (!active.count(display))
             changed.push_back(display);
     m_states.keepOnly(active);
-    // A monitor that left keeps what was kept for it until it is back.
-    m_keeper->departAllBut(active);
+    // A monitor that left keeps what was kept for it until it is back, for a while.
+    departAllBut(active);
     for (const int display : changed) {
         m_channels.erase(display);
         m_cache.clearDisplay(display);
@@ -242,7 +243,7 @@ bool DdcPlugin::considerLook(int display, std::shared_ptr<WorkOperation>* token)
     if (display == 0 || isEnumerating(display) || !m_states.takeLook(display, GetTickCount64()))
         return false;
     // What the display's ramp takes from now on is kept for its monitor too.
-    m_keeper->hold(identityOf(display), display, DdcHold::LookedAt, GetTickCount64());
+    holdWrites(identityOf(display), display, DdcHold::LookedAt);
     std::shared_ptr<IVMKJob> look =
         std::make_shared<MemberFuncJob_T1<DdcPlugin, int>>(0, &DdcPlugin::lookAgain, this, display);
     // Behind every read and write of the displays that answer.
@@ -330,7 +331,7 @@ void DdcPlugin::sendOnceMore(int display, int code, int value)
 
 void DdcPlugin::watchBusyMonitor(int display, int code)
 {
-    m_keeper->hold(identityOf(display), display, DdcHold::Busy, GetTickCount64());
+    holdWrites(identityOf(display), display, DdcHold::Busy);
     scheduleBusyQuestion(display, code, getChannel(display, false));
 }
 
@@ -501,7 +502,7 @@ void DdcPlugin::enumerateNow()
     for (const DisplayInfo& record : records)
         active.insert(record.displayId);
     m_states.keepOnly(active);
-    m_keeper->departAllBut(active);
+    departAllBut(active);
     // Every display waits for its turn: writes to it are kept until then.
     for (const DisplayInfo& record : records)
         holdForEnumeration(record);
@@ -595,7 +596,49 @@ void DdcPlugin::finishEnumeration(int display)
 
 void DdcPlugin::holdForEnumeration(const DisplayInfo& record)
 {
-    m_keeper->hold(identityOf(record), record.displayId, DdcHold::Enumerating, GetTickCount64());
+    holdWrites(identityOf(record), record.displayId, DdcHold::Enumerating);
+}
+
+void DdcPlugin::holdWrites(const DdcMonitorIdentity& monitor, int display, DdcHold reason)
+{
+    if (m_keeper->hold(monitor, display, reason, GetTickCount64()))
+        postRefuseGone();
+}
+
+void DdcPlugin::departAllBut(const std::set<int>& active)
+{
+    if (m_keeper->departAllBut(active, GetTickCount64()))
+        postRefuseGone();
+}
+
+void DdcPlugin::postRefuseGone()
+{
+    std::shared_ptr<IVMKJob> job = std::make_shared<MemberFuncJob<DdcPlugin>>(0, &DdcPlugin::refuseGone, this);
+    postOnDdcThread(std::move(job), nullptr, IVMKThread::kPostNormal);
+}
+
+void DdcPlugin::refuseGone()
+{
+    const ULONGLONG now = GetTickCount64();
+    ULONGLONG nextTick = 0;
+    for (const DdcWriteKeeper::Gone& gone : m_keeper->takeGone(now, kAwayBoundMs, nextTick)) {
+        DisplayInfo record;
+        // Another monitor shows on the display now: what that one holds is for its own
+        // enumeration to publish, not the value from before of the monitor that left.
+        const bool shownByAnother = m_displays != nullptr &&
+                                    m_displays->getDisplayInfo(static_cast<DWORD>(gone.display), record) &&
+                                    record.isActive;
+        for (const auto& [code, kept] : gone.writes) {
+            DebugPrint(L"DdcPlugin: the monitor that was display 0x%x is gone; VCP 0x%02X = %d is not sent\n",
+                       gone.display, code, kept.value);
+            if (!shownByAnother)
+                refuseKept(gone.display, code, kept);
+            else if (!kept.copy)
+                tellRefused(code, requestOf(gone.display, kept));
+        }
+    }
+    if (nextTick != 0)
+        m_timers->schedule(kRefuseGoneKey, static_cast<DWORD>(nextTick - now), [this] { postRefuseGone(); });
 }
 
 bool DdcPlugin::isEnumerating(int display) const
@@ -603,19 +646,23 @@ bool DdcPlugin::isEnumerating(int display) const
     return m_keeper->reasonOf(display) == DdcHold::Enumerating;
 }
 
-std::wstring DdcPlugin::identityOf(const DisplayInfo& record)
+DdcMonitorIdentity DdcPlugin::identityOf(const DisplayInfo& record)
 {
-    std::wstring uid;
+    DdcMonitorIdentity monitor;
     if (m_displays != nullptr)
-        m_displays->getUid(record, uid);
-    return uid.empty() ? L"#" + std::to_wstring(record.displayId) : uid;
+        m_displays->getUid(record, monitor.text);
+    // Without an EDID there is no model id, and the serial in the uid is the display id.
+    monitor.own = !monitor.text.empty() && !record.modelId.empty();
+    if (monitor.text.empty())
+        monitor.text = L"#" + std::to_wstring(record.displayId);
+    return monitor;
 }
 
-std::wstring DdcPlugin::identityOf(int display)
+DdcMonitorIdentity DdcPlugin::identityOf(int display)
 {
     DdcSupportAnswer known;
     if (m_ddcSupport.get(display, known) && !known.identity.empty())
-        return known.identity;
+        return DdcMonitorIdentity{known.identity, known.ownIdentity};
     DisplayInfo record;
     record.displayId = static_cast<DWORD>(display);
     if (m_displays != nullptr)
@@ -772,6 +819,7 @@ void DdcPlugin::decideDdcSupport(const DisplayInfo& record, bool supported)
     DdcSupportAnswer answer;
     if (m_displays != nullptr)
         m_displays->getUid(record, answer.identity);
+    answer.ownIdentity = identityOf(record).own;
     answer.supported = supported;
     DdcSupportAnswer before;
     const bool decidedBefore = m_ddcSupport.get(record.displayId, before) && before.identity == answer.identity;

@@ -29,7 +29,10 @@
 // enumeration found no DDC/CI, or it stayed busy kBusyBoundMs after the write; whoever shows them
 // is told, and what the monitor holds is published (what its enumeration read, else the value
 // before them). A monitor away from the desktop is waited for: its enumeration once it is back
-// decides. A look that finds no DDC/CI drops its copies without a word: the ramp took them.
+// decides, unless it stays away kAwayBoundMs, when they are refused. A monitor whose identity is
+// made of its display id (no EDID) cannot be told from the next one shown on that display: its
+// writes are refused as it leaves. A look that finds no DDC/CI drops its copies without a word:
+// the ramp took them.
 #include "DdcAskedValues.h"
 #include "DdcDisplayStates.h"
 #include "DdcEventGate.h"
@@ -56,6 +59,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -84,6 +88,10 @@ public:
     // after the write its held writes are given up.
     static constexpr DWORD kBusyAskEveryMs = 500;
     static constexpr ULONGLONG kBusyBoundMs = 10000;
+    // How long the writes held for a monitor that left the desktop wait for its return: long
+    // enough for one that drops off while it switches its input or wakes, short enough that one
+    // unplugged for good is told about.
+    static constexpr ULONGLONG kAwayBoundMs = 30000;
 
     explicit DdcPlugin(IProduct* product);
     // Stops the DDC thread, deletes the channels and the back end.
@@ -240,9 +248,20 @@ private:
     // Whether the DDC thread takes jobs: checked before a write touches the cache.
     bool ddcThreadRuns();
     // The identity under which a monitor's writes are kept: the displays plug-in's uid of the
-    // display, or its id when it has none.
-    std::wstring identityOf(const DisplayInfo& record);
-    std::wstring identityOf(int display);
+    // display, or its id when it has none; the uid of a monitor without an EDID, made of its
+    // display id, is not its own.
+    DdcMonitorIdentity identityOf(const DisplayInfo& record);
+    DdcMonitorIdentity identityOf(int display);
+    // The monitor's writes are held for `reason` from now; writes of a monitor that left the
+    // display meanwhile are refused when it is gone (refuseGone).
+    void holdWrites(const DdcMonitorIdentity& monitor, int display, DdcHold reason);
+    // The displays not among `active` left the desktop.
+    void departAllBut(const std::set<int>& active);
+    // On the DDC thread: the writes of the monitors that are gone (left without an identity of
+    // their own, or away kAwayBoundMs) are refused, and the next monitor away is waited for.
+    void refuseGone();
+    // Has refuseGone run on the DDC thread.
+    void postRefuseGone();
     // Keeps a write to a display that cannot take it now (being enumerated); false when nothing
     // holds its writes.
     bool keepForLater(int display, int code, int value);
@@ -372,6 +391,7 @@ private:
     // What a check decided of a display: of which monitor (its identity) and whether it speaks DDC/CI.
     struct DdcSupportAnswer {
         std::wstring identity;
+        bool ownIdentity = true; // see DdcMonitorIdentity
         bool supported = false;
     };
     LockedMap<int, DdcSupportAnswer> m_ddcSupport; // display id -> its answer, once decided

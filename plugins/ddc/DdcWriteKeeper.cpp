@@ -1,26 +1,29 @@
 #include "DdcWriteKeeper.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace VMK {
 
-void DdcWriteKeeper::hold(const std::wstring& identity, int display, DdcHold reason, ULONGLONG nowTick)
+bool DdcWriteKeeper::hold(const DdcMonitorIdentity& monitor, int display, DdcHold reason, ULONGLONG nowTick)
 {
     MapLock::Guard guard(lock_);
+    bool writesLeft = false;
     for (auto it = held_.begin(); it != held_.end();) {
-        // Another monitor now shows on the display (a switch between computers): its writes wait
-        // for it, and for it alone.
-        if (it->first != identity && it->second.display == display && it->second.reason != DdcHold::Away) {
-            if (it->second.writes.empty()) {
-                it = held_.erase(it);
-                continue;
-            }
-            it->second.reason = DdcHold::Away;
-        }
-        ++it;
+        // Another monitor now shows on the display (a switch between computers): the writes of
+        // the one that showed there wait for it, and for it alone, for a while.
+        if (it->first != monitor.text && it->second.display == display && it->second.reason != DdcHold::Away)
+            it = departLocked(it, nowTick, writesLeft);
+        else
+            ++it;
     }
-    Held& held = held_[identity];
+    Held& held = held_[monitor.text];
     held.display = display;
     held.reason = reason;
     held.sinceTick = nowTick;
+    held.awaySinceTick = 0;
+    held.ownIdentity = monitor.own;
+    return writesLeft;
 }
 
 std::optional<DdcHold> DdcWriteKeeper::reasonOf(int display) const
@@ -86,22 +89,60 @@ void DdcWriteKeeper::endLook(int display)
     }
 }
 
-void DdcWriteKeeper::departAllBut(const std::set<int>& active)
+bool DdcWriteKeeper::departAllBut(const std::set<int>& active, ULONGLONG nowTick)
 {
     MapLock::Guard guard(lock_);
+    bool writesLeft = false;
     for (auto it = held_.begin(); it != held_.end();) {
-        Held& held = it->second;
-        if (held.reason == DdcHold::Away || active.count(held.display) > 0) {
+        if (it->second.reason == DdcHold::Away || active.count(it->second.display) > 0)
+            ++it;
+        else
+            it = departLocked(it, nowTick, writesLeft);
+    }
+    return writesLeft;
+}
+
+std::vector<DdcWriteKeeper::Gone> DdcWriteKeeper::takeGone(ULONGLONG nowTick, ULONGLONG awayBoundMs,
+                                                           ULONGLONG& nextTick)
+{
+    MapLock::Guard guard(lock_);
+    std::vector<Gone> gone = std::move(gone_);
+    gone_.clear();
+    nextTick = 0;
+    for (auto it = held_.begin(); it != held_.end();) {
+        const Held& held = it->second;
+        if (held.reason != DdcHold::Away) {
             ++it;
             continue;
         }
-        if (held.writes.empty()) {
-            it = held_.erase(it);
+        const ULONGLONG dueTick = held.awaySinceTick + awayBoundMs;
+        if (nowTick < dueTick) {
+            nextTick = nextTick == 0 ? dueTick : std::min(nextTick, dueTick);
+            ++it;
             continue;
         }
-        held.reason = DdcHold::Away;
-        ++it;
+        gone.push_back(Gone{held.display, held.writes.inOrder()});
+        it = held_.erase(it);
     }
+    return gone;
+}
+
+DdcWriteKeeper::HeldMap::iterator DdcWriteKeeper::departLocked(HeldMap::iterator it, ULONGLONG nowTick,
+                                                               bool& writesLeft)
+{
+    Held& held = it->second;
+    if (held.writes.empty())
+        return held_.erase(it);
+    writesLeft = true;
+    // Its identity passes to whichever monitor is next shown on its display: what was asked for
+    // it must not reach that one.
+    if (!held.ownIdentity) {
+        gone_.push_back(Gone{held.display, held.writes.inOrder()});
+        return held_.erase(it);
+    }
+    held.reason = DdcHold::Away;
+    held.awaySinceTick = nowTick;
+    return std::next(it);
 }
 
 DdcWriteKeeper::Held* DdcWriteKeeper::findLocked(int display)

@@ -1,7 +1,10 @@
 #pragma once
-// The newest value of each VCP code, with the codes in the order they first came: what is kept
-// for a monitor that cannot take its writes yet, so that each setting reaches it once, in the
-// order the person made them. Not locked: its owner guards it.
+// The newest value of each VCP code, with the codes in the order of their newest values: what is
+// kept for a monitor that cannot take its writes yet, so that each setting reaches it once and
+// the settings reach it in the order the person last made them. A code asked again goes behind
+// the codes asked since: a brightness asked after an input switch lands on the new input, one
+// asked before it on the input the person was looking at. Not locked: its owner guards it.
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -17,14 +20,15 @@ public:
         const auto found = newest_.find(code);
         return found == newest_.end() ? nullptr : &found->second;
     }
-    // Keeps the value in place of the code's; a code that had none comes last.
+    // Keeps the value in place of the code's, and the code comes last.
     void keep(int code, Value value)
     {
-        if (newest_.insert_or_assign(code, std::move(value)).second)
-            order_.push_back(code);
+        if (!newest_.insert_or_assign(code, std::move(value)).second)
+            order_.erase(std::find(order_.begin(), order_.end(), code));
+        order_.push_back(code);
     }
     bool empty() const noexcept { return order_.empty(); }
-    // The codes and their values in the order the codes first came.
+    // The codes and their values in the order of their newest values.
     std::vector<std::pair<int, Value>> inOrder() const
     {
         std::vector<std::pair<int, Value>> values;
@@ -34,7 +38,7 @@ public:
     }
 
 private:
-    std::vector<int> order_;      // codes in the order they first came
+    std::vector<int> order_;      // codes, the one whose value came last at the end
     std::map<int, Value> newest_; // code -> newest value
 };
 

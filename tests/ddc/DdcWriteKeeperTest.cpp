@@ -1,5 +1,6 @@
 // The one keeper of the writes a monitor cannot take now: the newest value of each code in the
-// order the codes came, kept under the monitor's identity whatever held it.
+// order of the newest values, kept under the monitor's identity whatever held it, and given up for
+// a monitor that is gone.
 #include <DdcWriteKeeper.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@ using VMK::DdcWriteKeeper;
 
 constexpr int kLeft = 0x10001;
 constexpr int kRight = 0x10002;
+
+const VMK::DdcMonitorIdentity kDell{L"DELL-1"};
+const VMK::DdcMonitorIdentity kAoc{L"AOC-2"};
+const VMK::DdcMonitorIdentity kOther{L"OTHER-3"};
 
 DdcKeptWrite write(int value, std::optional<int> before = std::nullopt)
 {
@@ -39,22 +44,25 @@ std::vector<std::tuple<int, int, int, bool>> released(DdcWriteKeeper& keeper, in
     return writes;
 }
 
-TEST(DdcWriteKeeper, EveryReasonKeepsTheNewestValueOfEachCodeInTheOrderTheCodesCame)
+TEST(DdcWriteKeeper, EveryReasonKeepsTheNewestValueOfEachCodeInTheOrderOfTheNewestValues)
 {
     for (const DdcHold reason : {DdcHold::Enumerating, DdcHold::Busy}) {
         SCOPED_TRACE(static_cast<int>(reason));
         DdcWriteKeeper keeper;
         EXPECT_FALSE(keeper.keep(kLeft, 0x10, write(30)));
-        keeper.hold(L"DELL-1", kLeft, reason, 5000);
+        keeper.hold(kDell, kLeft, reason, 5000);
         EXPECT_EQ(keeper.reasonOf(kLeft), reason);
         EXPECT_EQ(keeper.heldSince(kLeft), 5000u);
+        EXPECT_TRUE(keeper.keep(kLeft, 0x60, write(0x11, 0x0F)));
         EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(30, 75)));
         EXPECT_TRUE(keeper.keep(kLeft, 0x12, write(50, 40)));
-        // The newer brightness keeps its place and what the monitor had before the first.
+        EXPECT_TRUE(keeper.keep(kLeft, 0x60, write(0x0F, 0x11)));
+        // The newer brightness goes behind the input and the contrast asked since, with what the
+        // monitor had before the first.
         EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(35, 30)));
         EXPECT_FALSE(keeper.keep(kRight, 0x10, write(30)));
-        EXPECT_EQ(released(keeper, kLeft),
-                  (std::vector<std::tuple<int, int, int, bool>>{{0x10, 35, 75, false}, {0x12, 50, 40, false}}));
+        EXPECT_EQ(released(keeper, kLeft), (std::vector<std::tuple<int, int, int, bool>>{
+                                               {0x12, 50, 40, false}, {0x60, 0x0F, 0x0F, false}, {0x10, 35, 75, false}}));
         EXPECT_EQ(keeper.reasonOf(kLeft), std::nullopt);
         EXPECT_EQ(keeper.heldSince(kLeft), 0u);
         EXPECT_TRUE(keeper.release(kLeft).empty());
@@ -65,7 +73,7 @@ TEST(DdcWriteKeeper, ALookKeepsOnlyCopiesOfWhatTheRampTookAndDropsThemWhenItFind
 {
     DdcWriteKeeper keeper;
     EXPECT_FALSE(keeper.keepCopy(kLeft, 0x10, 40)) << "no look under way";
-    keeper.hold(L"DELL-1", kLeft, DdcHold::LookedAt, 0);
+    keeper.hold(kDell, kLeft, DdcHold::LookedAt, 0);
     EXPECT_FALSE(keeper.keep(kLeft, 0x10, write(40))) << "a write the ramp did not take";
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x10, 40));
     keeper.endLook(kLeft);
@@ -74,10 +82,10 @@ TEST(DdcWriteKeeper, ALookKeepsOnlyCopiesOfWhatTheRampTookAndDropsThemWhenItFind
 
     // A look that finds DDC/CI has the display enumerated: the copies wait for that, the newest
     // of each code, and a write meant for the monitor joins them.
-    keeper.hold(L"DELL-1", kLeft, DdcHold::LookedAt, 0);
+    keeper.hold(kDell, kLeft, DdcHold::LookedAt, 0);
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x10, 40));
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x10, 60));
-    keeper.hold(L"DELL-1", kLeft, DdcHold::Enumerating, 100);
+    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 100);
     keeper.endLook(kLeft);
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x12, 20));
     EXPECT_TRUE(keeper.keep(kLeft, 0x14, write(5)));
@@ -88,10 +96,10 @@ TEST(DdcWriteKeeper, ALookKeepsOnlyCopiesOfWhatTheRampTookAndDropsThemWhenItFind
 TEST(DdcWriteKeeper, AMonitorAwayFromTheDesktopGetsItsWritesBackUnderItsIdentityAlone)
 {
     DdcWriteKeeper keeper;
-    keeper.hold(L"DELL-1", kLeft, DdcHold::Busy, 1000);
+    keeper.hold(kDell, kLeft, DdcHold::Busy, 1000);
     EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(40, 75)));
-    keeper.hold(L"AOC-2", kRight, DdcHold::Busy, 1000);
-    keeper.departAllBut({});
+    keeper.hold(kAoc, kRight, DdcHold::Busy, 1000);
+    EXPECT_TRUE(keeper.departAllBut({}, 2000));
     // Gone, its display id names it no more.
     EXPECT_EQ(keeper.reasonOf(kLeft), std::nullopt);
     EXPECT_FALSE(keeper.keep(kLeft, 0x10, write(45)));
@@ -99,26 +107,87 @@ TEST(DdcWriteKeeper, AMonitorAwayFromTheDesktopGetsItsWritesBackUnderItsIdentity
 
     // Another monitor shows on that display (a switch between computers): it gets nothing, and
     // the AOC, which had nothing kept, is forgotten.
-    keeper.hold(L"OTHER-3", kLeft, DdcHold::Enumerating, 3000);
+    keeper.hold(kOther, kLeft, DdcHold::Enumerating, 3000);
     EXPECT_TRUE(keeper.release(kLeft).empty());
-    keeper.hold(L"AOC-2", kRight, DdcHold::Enumerating, 3000);
+    keeper.hold(kAoc, kRight, DdcHold::Enumerating, 3000);
     EXPECT_TRUE(keeper.release(kRight).empty());
 
     // Back, under another display id: its writes are there, its hold counting from its return.
-    keeper.hold(L"DELL-1", kRight, DdcHold::Enumerating, 7500);
+    keeper.hold(kDell, kRight, DdcHold::Enumerating, 7500);
     EXPECT_EQ(keeper.heldSince(kRight), 7500u);
+    ULONGLONG next = 0;
+    EXPECT_TRUE(keeper.takeGone(7500, 30000, next).empty());
     EXPECT_EQ(released(keeper, kRight), (std::vector<std::tuple<int, int, int, bool>>{{0x10, 40, 75, false}}));
 }
 
 TEST(DdcWriteKeeper, AMonitorReplacedOnItsDisplayWhileHeldKeepsItsWritesForItsReturn)
 {
     DdcWriteKeeper keeper;
-    keeper.hold(L"DELL-1", kLeft, DdcHold::Enumerating, 0);
+    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 0);
     EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(40)));
-    keeper.hold(L"OTHER-3", kLeft, DdcHold::Enumerating, 100);
+    keeper.hold(kOther, kLeft, DdcHold::Enumerating, 100);
     EXPECT_TRUE(keeper.release(kLeft).empty());
-    keeper.hold(L"DELL-1", kLeft, DdcHold::Enumerating, 200);
+    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 200);
     EXPECT_EQ(released(keeper, kLeft), (std::vector<std::tuple<int, int, int, bool>>{{0x10, 40, -1, false}}));
+}
+
+// (display, code, value) of the writes given up.
+std::vector<std::tuple<int, int, int>> given(const std::vector<DdcWriteKeeper::Gone>& gone)
+{
+    std::vector<std::tuple<int, int, int>> writes;
+    for (const DdcWriteKeeper::Gone& monitor : gone)
+        for (const auto& [code, kept] : monitor.writes)
+            writes.emplace_back(monitor.display, code, kept.value);
+    return writes;
+}
+
+TEST(DdcWriteKeeper, AMonitorWithoutAnIdentityOfItsOwnKeepsNothingOnceItLeavesItsDisplay)
+{
+    // Identities made of the display id, as a monitor without an EDID has.
+    const VMK::DdcMonitorIdentity first{L"Plug & Play Display (10001)", false};
+    const VMK::DdcMonitorIdentity second{L"Plug & Play Display (10002)", false};
+    DdcWriteKeeper keeper;
+    ULONGLONG next = 0;
+    EXPECT_FALSE(keeper.hold(first, kLeft, DdcHold::Busy, 1000));
+    EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(40, 75)));
+    keeper.hold(second, kRight, DdcHold::Busy, 1000);
+    EXPECT_TRUE(keeper.departAllBut({}, 2000));
+    // The other monitor, back first, takes the first one's display and so its identity.
+    keeper.hold(first, kLeft, DdcHold::Enumerating, 3000);
+    EXPECT_TRUE(keeper.release(kLeft).empty());
+    EXPECT_EQ(given(keeper.takeGone(3000, 30000, next)), (std::vector<std::tuple<int, int, int>>{{kLeft, 0x10, 40}}));
+    EXPECT_EQ(next, 0u);
+    EXPECT_TRUE(keeper.takeGone(3000, 30000, next).empty());
+
+    // Replaced on its display by a monitor with an EDID, without leaving the desktop first.
+    keeper.hold(first, kLeft, DdcHold::Busy, 4000);
+    EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(45)));
+    EXPECT_TRUE(keeper.hold(kDell, kLeft, DdcHold::Enumerating, 5000));
+    EXPECT_TRUE(keeper.release(kLeft).empty());
+    EXPECT_EQ(given(keeper.takeGone(5000, 30000, next)), (std::vector<std::tuple<int, int, int>>{{kLeft, 0x10, 45}}));
+}
+
+TEST(DdcWriteKeeper, AMonitorAwayPastTheBoundKeepsNothing)
+{
+    DdcWriteKeeper keeper;
+    keeper.hold(kDell, kLeft, DdcHold::Busy, 1000);
+    EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(40, 75)));
+    keeper.hold(kAoc, kRight, DdcHold::Busy, 1000);
+    EXPECT_TRUE(keeper.keep(kRight, 0x12, write(20)));
+    EXPECT_TRUE(keeper.departAllBut({kRight}, 2000));
+    EXPECT_TRUE(keeper.departAllBut({}, 12000));
+    ULONGLONG next = 0;
+    EXPECT_TRUE(keeper.takeGone(31999, 30000, next).empty());
+    EXPECT_EQ(next, 32000u);
+    EXPECT_EQ(given(keeper.takeGone(32000, 30000, next)), (std::vector<std::tuple<int, int, int>>{{kLeft, 0x10, 40}}));
+    EXPECT_EQ(next, 42000u);
+    // Back after it was given up: nothing waits for it. The AOC, back within the bound, has its own.
+    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 33000);
+    EXPECT_TRUE(keeper.release(kLeft).empty());
+    keeper.hold(kAoc, kRight, DdcHold::Enumerating, 33000);
+    EXPECT_TRUE(keeper.takeGone(50000, 30000, next).empty());
+    EXPECT_EQ(next, 0u);
+    EXPECT_EQ(released(keeper, kRight), (std::vector<std::tuple<int, int, int, bool>>{{0x12, 20, -1, false}}));
 }
 
 } // namespace

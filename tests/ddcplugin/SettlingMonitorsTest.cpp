@@ -127,6 +127,37 @@ TEST_F(SettlingMonitorsTest, SettingsAfterAnInputSwitchLandOnceTheMonitorAnswers
     EXPECT_EQ(last->current, 45);
 }
 
+TEST_F(SettlingMonitorsTest, SettingsHeldThroughABusyTimeLeaveInTheOrderTheyWereLastAsked)
+{
+    readIntoCache(kSwitching, kBrightness);
+    clearBusLog("switching");
+    ASSERT_TRUE(ddc().setVcp(kSwitching, kInputSource, 17, nullptr));
+    Sleep(230);
+    // Brightness for input 17, then back to input 15 and a brightness for it: 60 belongs to
+    // input 15, and must not land while the monitor still shows 17.
+    EXPECT_TRUE(ddc().setVcp(kSwitching, kBrightness, 45, nullptr));
+    Sleep(100);
+    EXPECT_TRUE(ddc().setVcp(kSwitching, kInputSource, 15, nullptr));
+    Sleep(100);
+    EXPECT_TRUE(ddc().setVcp(kSwitching, kBrightness, 60, nullptr));
+
+    ASSERT_TRUE(waitUntil([&] { return monitorHolds("switching", kBrightness) == 60; }));
+    drainDdcThread();
+    std::vector<std::pair<int, int>> writes;
+    std::vector<uint64_t> times;
+    for (const test::Request& request : requests("switching"))
+        if (request.opcode == 0x03 && request.data.size() == 3) {
+            writes.emplace_back(request.data[0], request.data[1] << 8 | request.data[2]);
+            times.push_back(request.timeMs);
+        }
+    ASSERT_EQ(writes, (std::vector<std::pair<int, int>>{{kInputSource, 17}, {kInputSource, 15}, {kBrightness, 60}}));
+    // Each after the 3 s the switch before it keeps the monitor busy.
+    EXPECT_GE(times[1], times[0] + 3000);
+    EXPECT_GE(times[2], times[1] + 3000);
+    EXPECT_EQ(monitorHolds("switching", kInputSource), 15);
+    EXPECT_TRUE(refusedWrites.events().empty());
+}
+
 TEST_F(SettlingMonitorsTest, AHeldSettingIsRefusedAndToldWhenTheMonitorStaysBusyPastTheBound)
 {
     readIntoCache(kSlowSwitching, kBrightness);
