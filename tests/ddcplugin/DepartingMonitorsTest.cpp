@@ -2,10 +2,9 @@
 // an EDID, whose identities are made of their display ids, and a Dell that a switch between
 // computers replaces with another monitor on the same display.
 #include "DdcPluginFixture.h"
+#include "RefusedWriteLog.h"
 
 #include "support/TestEdids.h"
-
-#include <DdcWriteRefusedEventArgs.h>
 
 #include <sim/Displays.h>
 #include <sim/Machine.h>
@@ -20,8 +19,9 @@ constexpr int kFirstDisplay = 0x10001;
 constexpr int kSecondDisplay = 0x10002;
 constexpr int kDellDisplay = 0x10003;
 
-constexpr int kBrightness = 0x10;
-constexpr int kInputSource = 0x60;
+using test::kBrightness;
+using test::kInputSource;
+using test::RefusedWriteLog;
 
 // A monitor busy for 3 s after an input switch, with brightness at `brightness`.
 std::string switchingMonitor(const char* id, const std::string& edid, int brightness, bool connected = true)
@@ -45,28 +45,6 @@ std::string departingDeskDescription()
            switchingMonitor("other", "008_Acer_ACR054F", 70, false) + "</adapter></displays></machine>";
 }
 
-// Every "ddc_write_refused" of plug-in 2, as (display, code, value, machine time).
-class RefusedWriteLog : public VMK::IDataEvent {
-public:
-    void onDataEvent(int id, VMK::DataEventArgs* args) override
-    {
-        const auto* refused = dynamic_cast<const VMK::DdcWriteRefusedEventArgs*>(args);
-        if (id != VMK::kDdcPluginId || refused == nullptr)
-            return;
-        std::lock_guard lock(mutex_);
-        events_.emplace_back(refused->display, refused->code, refused->value, sim::Machine::current().clock().nowMs());
-    }
-    void onDataEvent2(int, VMK::DataEventArgs*) override {}
-    std::vector<std::tuple<int, int, int, uint64_t>> events() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::tuple<int, int, int, uint64_t>> events_;
-};
 
 class DepartingMonitorsTest : public test::DdcPluginTest {
 protected:

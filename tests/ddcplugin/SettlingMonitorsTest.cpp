@@ -3,9 +3,8 @@
 // one that answers "busy" meanwhile, one that leaves the desktop meanwhile, and ones that ignore a
 // write that comes too soon after the one before.
 #include "DdcPluginFixture.h"
+#include "RefusedWriteLog.h"
 #include "support/BrandDesk.h"
-
-#include <DdcWriteRefusedEventArgs.h>
 
 #include <sim/Displays.h>
 
@@ -23,32 +22,11 @@ constexpr int kHasty = 0x10004;
 constexpr int kStubborn = 0x10005;
 constexpr int kNullBusy = 0x10006;
 
-constexpr int kBrightness = 0x10;
-constexpr int kInputSource = 0x60;
+using test::kBrightness;
+using test::kInputSource;
+using test::RefusedWriteLog;
 constexpr int kOtherInput = 0x11;
 
-// Every "ddc_write_refused" of plug-in 2, as (display, code, value, machine time).
-class RefusedWriteLog : public VMK::IDataEvent {
-public:
-    void onDataEvent(int id, VMK::DataEventArgs* args) override
-    {
-        const auto* refused = dynamic_cast<const VMK::DdcWriteRefusedEventArgs*>(args);
-        if (id != VMK::kDdcPluginId || refused == nullptr)
-            return;
-        std::lock_guard lock(mutex_);
-        events_.emplace_back(refused->display, refused->code, refused->value, sim::Machine::current().clock().nowMs());
-    }
-    void onDataEvent2(int, VMK::DataEventArgs*) override {}
-    std::vector<std::tuple<int, int, int, uint64_t>> events() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::tuple<int, int, int, uint64_t>> events_;
-};
 
 class SettlingMonitorsTest : public test::DdcPluginTest {
 protected:
