@@ -59,6 +59,19 @@ protected:
         return true;
     }
 
+    // How many profiles the colour mode's key holds (its subkeys), or none when it cannot be read.
+    std::optional<DWORD> profileCount(const std::wstring& mode)
+    {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, key(mode).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+            return std::nullopt;
+        DWORD profiles = 0;
+        const LSTATUS status = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &profiles, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
+        RegCloseKey(opened);
+        return status == ERROR_SUCCESS ? std::optional<DWORD>(profiles) : std::nullopt;
+    }
+
     std::optional<sim::RegistryValue> value(const std::wstring& path, const wchar_t* name)
     {
         return registry().value(L"HKCU\\" + path, name);
@@ -402,14 +415,7 @@ TEST_F(ColorProfileTest, AnImportTakesTheFirstThousandProfilesAndCountsTheRest)
     EXPECT_EQ(skipped, 3u);
     EXPECT_EQ(number(key(L"6\\P999"), L"Contrast"), 999 % 50);
     EXPECT_FALSE(exists(key(L"6\\P1000")));
-    HKEY mode = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key(L"6").c_str(), 0, KEY_READ, &mode), ERROR_SUCCESS);
-    DWORD profiles = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(mode, nullptr, nullptr, nullptr, &profiles, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(mode);
-    EXPECT_EQ(profiles, 1000u);
+    EXPECT_EQ(profileCount(L"6"), 1000u);
 }
 
 // An export of 12,000 profiles (twelve imports of 1,000) was a file no import took anything from.
@@ -470,14 +476,7 @@ TEST_F(ColorProfileTest, AModeKeepsAThousandProfilesAndAnExportOfThemAllImportsW
         EXPECT_EQ(number(key(name), L"Blue"), i == 7 ? 0 : i);
         EXPECT_EQ(number(key(name), L"Red"), i == 7 ? 77 : 0);
     }
-    HKEY mode = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key(L"6").c_str(), 0, KEY_READ, &mode), ERROR_SUCCESS);
-    DWORD profiles = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(mode, nullptr, nullptr, nullptr, &profiles, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(mode);
-    EXPECT_EQ(profiles, 1000u);
+    EXPECT_EQ(profileCount(L"6"), 1000u);
 }
 
 TEST_F(ColorProfileTest, AFileThatCannotBeReadImportsNothing)
