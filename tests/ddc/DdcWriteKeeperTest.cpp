@@ -19,8 +19,8 @@ using VMK::DdcWriteKeeper;
 constexpr int kLeft = 0x10001;
 constexpr int kRight = 0x10002;
 
-const VMK::DdcMonitorIdentity kDell{L"DELL-1"};
-const VMK::DdcMonitorIdentity kAoc{L"AOC-2"};
+const VMK::DdcMonitorIdentity kDellMonitor{L"DELL-1"};
+const VMK::DdcMonitorIdentity kAocMonitor{L"AOC-2"};
 const VMK::DdcMonitorIdentity kOther{L"OTHER-3"};
 
 DdcKeptWrite write(int value, std::optional<int> before = std::nullopt)
@@ -50,7 +50,7 @@ TEST(DdcWriteKeeper, EveryReasonKeepsTheNewestValueOfEachCodeInTheOrderOfTheNewe
         SCOPED_TRACE(static_cast<int>(reason));
         DdcWriteKeeper keeper;
         EXPECT_FALSE(keeper.keep(kLeft, 0x10, write(30)));
-        keeper.hold(kDell, kLeft, reason, 5000);
+        keeper.hold(kDellMonitor, kLeft, reason, 5000);
         EXPECT_EQ(keeper.reasonOf(kLeft), reason);
         EXPECT_EQ(keeper.heldSince(kLeft), 5000u);
         EXPECT_TRUE(keeper.keep(kLeft, 0x60, write(0x11, 0x0F)));
@@ -73,7 +73,7 @@ TEST(DdcWriteKeeper, ALookKeepsOnlyCopiesOfWhatTheRampTookAndDropsThemWhenItFind
 {
     DdcWriteKeeper keeper;
     EXPECT_FALSE(keeper.keepCopy(kLeft, 0x10, 40)) << "no look under way";
-    keeper.hold(kDell, kLeft, DdcHold::LookedAt, 0);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::LookedAt, 0);
     EXPECT_FALSE(keeper.keep(kLeft, 0x10, write(40))) << "a write the ramp did not take";
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x10, 40));
     keeper.endLook(kLeft);
@@ -82,10 +82,10 @@ TEST(DdcWriteKeeper, ALookKeepsOnlyCopiesOfWhatTheRampTookAndDropsThemWhenItFind
 
     // A look that finds DDC/CI has the display enumerated: the copies wait for that, the newest
     // of each code, and a write meant for the monitor joins them.
-    keeper.hold(kDell, kLeft, DdcHold::LookedAt, 0);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::LookedAt, 0);
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x10, 40));
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x10, 60));
-    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 100);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::Enumerating, 100);
     keeper.endLook(kLeft);
     EXPECT_TRUE(keeper.keepCopy(kLeft, 0x12, 20));
     EXPECT_TRUE(keeper.keep(kLeft, 0x14, write(5)));
@@ -96,9 +96,9 @@ TEST(DdcWriteKeeper, ALookKeepsOnlyCopiesOfWhatTheRampTookAndDropsThemWhenItFind
 TEST(DdcWriteKeeper, AMonitorAwayFromTheDesktopGetsItsWritesBackUnderItsIdentityAlone)
 {
     DdcWriteKeeper keeper;
-    keeper.hold(kDell, kLeft, DdcHold::Busy, 1000);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::Busy, 1000);
     EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(40, 75)));
-    keeper.hold(kAoc, kRight, DdcHold::Busy, 1000);
+    keeper.hold(kAocMonitor, kRight, DdcHold::Busy, 1000);
     EXPECT_TRUE(keeper.departAllBut({}, 2000));
     // Gone, its display id names it no more.
     EXPECT_EQ(keeper.reasonOf(kLeft), std::nullopt);
@@ -109,11 +109,11 @@ TEST(DdcWriteKeeper, AMonitorAwayFromTheDesktopGetsItsWritesBackUnderItsIdentity
     // the AOC, which had nothing kept, is forgotten.
     keeper.hold(kOther, kLeft, DdcHold::Enumerating, 3000);
     EXPECT_TRUE(keeper.release(kLeft).empty());
-    keeper.hold(kAoc, kRight, DdcHold::Enumerating, 3000);
+    keeper.hold(kAocMonitor, kRight, DdcHold::Enumerating, 3000);
     EXPECT_TRUE(keeper.release(kRight).empty());
 
     // Back, under another display id: its writes are there, its hold counting from its return.
-    keeper.hold(kDell, kRight, DdcHold::Enumerating, 7500);
+    keeper.hold(kDellMonitor, kRight, DdcHold::Enumerating, 7500);
     EXPECT_EQ(keeper.heldSince(kRight), 7500u);
     ULONGLONG next = 0;
     EXPECT_TRUE(keeper.takeGone(7500, 30000, next).empty());
@@ -123,11 +123,11 @@ TEST(DdcWriteKeeper, AMonitorAwayFromTheDesktopGetsItsWritesBackUnderItsIdentity
 TEST(DdcWriteKeeper, AMonitorReplacedOnItsDisplayWhileHeldKeepsItsWritesForItsReturn)
 {
     DdcWriteKeeper keeper;
-    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 0);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::Enumerating, 0);
     EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(40)));
     keeper.hold(kOther, kLeft, DdcHold::Enumerating, 100);
     EXPECT_TRUE(keeper.release(kLeft).empty());
-    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 200);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::Enumerating, 200);
     EXPECT_EQ(released(keeper, kLeft), (std::vector<std::tuple<int, int, int, bool>>{{0x10, 40, -1, false}}));
 }
 
@@ -162,7 +162,7 @@ TEST(DdcWriteKeeper, AMonitorWithoutAnIdentityOfItsOwnKeepsNothingOnceItLeavesIt
     // Replaced on its display by a monitor with an EDID, without leaving the desktop first.
     keeper.hold(first, kLeft, DdcHold::Busy, 4000);
     EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(45)));
-    EXPECT_TRUE(keeper.hold(kDell, kLeft, DdcHold::Enumerating, 5000));
+    EXPECT_TRUE(keeper.hold(kDellMonitor, kLeft, DdcHold::Enumerating, 5000));
     EXPECT_TRUE(keeper.release(kLeft).empty());
     EXPECT_EQ(given(keeper.takeGone(5000, 30000, next)), (std::vector<std::tuple<int, int, int>>{{kLeft, 0x10, 45}}));
 }
@@ -170,9 +170,9 @@ TEST(DdcWriteKeeper, AMonitorWithoutAnIdentityOfItsOwnKeepsNothingOnceItLeavesIt
 TEST(DdcWriteKeeper, AMonitorAwayPastTheBoundKeepsNothing)
 {
     DdcWriteKeeper keeper;
-    keeper.hold(kDell, kLeft, DdcHold::Busy, 1000);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::Busy, 1000);
     EXPECT_TRUE(keeper.keep(kLeft, 0x10, write(40, 75)));
-    keeper.hold(kAoc, kRight, DdcHold::Busy, 1000);
+    keeper.hold(kAocMonitor, kRight, DdcHold::Busy, 1000);
     EXPECT_TRUE(keeper.keep(kRight, 0x12, write(20)));
     EXPECT_TRUE(keeper.departAllBut({kRight}, 2000));
     EXPECT_TRUE(keeper.departAllBut({}, 12000));
@@ -182,9 +182,9 @@ TEST(DdcWriteKeeper, AMonitorAwayPastTheBoundKeepsNothing)
     EXPECT_EQ(given(keeper.takeGone(32000, 30000, next)), (std::vector<std::tuple<int, int, int>>{{kLeft, 0x10, 40}}));
     EXPECT_EQ(next, 42000u);
     // Back after it was given up: nothing waits for it. The AOC, back within the bound, has its own.
-    keeper.hold(kDell, kLeft, DdcHold::Enumerating, 33000);
+    keeper.hold(kDellMonitor, kLeft, DdcHold::Enumerating, 33000);
     EXPECT_TRUE(keeper.release(kLeft).empty());
-    keeper.hold(kAoc, kRight, DdcHold::Enumerating, 33000);
+    keeper.hold(kAocMonitor, kRight, DdcHold::Enumerating, 33000);
     EXPECT_TRUE(keeper.takeGone(50000, 30000, next).empty());
     EXPECT_EQ(next, 0u);
     EXPECT_EQ(released(keeper, kRight), (std::vector<std::tuple<int, int, int, bool>>{{0x12, 20, -1, false}}));
