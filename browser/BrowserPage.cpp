@@ -232,6 +232,20 @@ bool BrowserPage::present(PageOpening& opening, VMK::PageRole role)
         DebugPrint(L"[BrowserPage] the page has no address to show\n");
         return tellPageMissing(L"Monovue could not find its window's page.");
     }
+    if (m_inWindowChain && !sessionLive()) {
+        // The page is on its way to the browser: a second hand-off would open a second window,
+        // and whichever page connected last would take the session from the other, leaving a
+        // dead page where the person looks. The one page comes forward once it connects; while
+        // the person is told that it did not come, that box, in front of everything, is the
+        // answer.
+        if (m_connectWatch || m_tellingPageMissing) {
+            m_raiseOnConnect = true;
+            return true;
+        }
+        // Left to the person to open: they are told the same file again, whose key still serves.
+        if (m_leftToPerson && !m_handOffs.empty())
+            return handOver(m_handOffs.back());
+    }
     m_inWindowChain = true;
     switch (PageWindowChain::instance().present(*this, role)) {
     case PageWindowChain::Presented::shown:
@@ -259,7 +273,14 @@ bool BrowserPage::openWindow()
     if (!handOff)
         return tellPageMissing(L"Monovue could not write the file that opens its window in your web browser.");
     m_handOffs.push_back(*handOff);
-    switch (m_opening->open(*handOff)) {
+    return handOver(*handOff);
+}
+
+bool BrowserPage::handOver(const std::wstring& handOff)
+{
+    const PageOpening::Opened opened = m_opening->open(handOff);
+    m_leftToPerson = opened == PageOpening::Opened::leftToPerson;
+    switch (opened) {
     case PageOpening::Opened::failed:
         return tellPageMissing(L"Monovue could not start your web browser.");
     case PageOpening::Opened::browserStarted:
@@ -598,6 +619,7 @@ void BrowserPage::noticeSession()
         m_loaded = true;
         KillTimer(m_window, kConnectTimer);
         m_connectWatch = false;
+        m_leftToPerson = false;
         // The keys they held are spent.
         for (const std::wstring& handOff : m_handOffs)
             m_opening->remove(handOff);

@@ -99,9 +99,10 @@ public:
     std::string entryAddress() const;
 
     // Brings the page before the person (dialog thread): the program's browser window shows
-    // it, brought forward, or a new one is opened through `opening` (PageWindowChain.h). False
-    // when the page could not be handed to a browser and did not come while the person was
-    // told so.
+    // it, brought forward, or a new one is opened through `opening` (PageWindowChain.h). Asked
+    // again while its page is on its way to the browser, nothing is handed over again: the page
+    // comes forward once it connects. False when the page could not be handed to a browser and
+    // did not come while the person was told so.
     bool present(PageOpening& opening, VMK::PageRole role);
     // Any thread: the start of the dialog's addresses ("/dialog/<number>/").
     std::string pagePrefix() const;
@@ -126,6 +127,8 @@ private:
     void serveWindowWork();
     // Hands the page to the browser in a new window; false when it could not (the person was told).
     bool openWindow();
+    // Opens the hand-off file `handOff` the build's way; false as openWindow.
+    bool handOver(const std::wstring& handOff);
     // The hand-off file whose key is unspent, written anew when none is; nullopt when none can be.
     std::optional<std::wstring> unspentHandOff();
     // The page did not come (`why` says what failed): the person is told how to open it by
@@ -193,6 +196,7 @@ private:
     bool m_connectWatch = false;               // the connection's patience runs
     bool m_tellingPageMissing = false;         // the box saying the page did not come is up
     bool m_raiseOnConnect = false;             // the window is brought forward once the page connects
+    bool m_leftToPerson = false;               // the last hand-off was left to the person to open
     std::optional<WindowAction> m_windowAction; // what the window search is for, while it runs
     std::wstring m_titleMark;                  // the mark the page shows in its title meanwhile
     ULONGLONG m_searchEndsAtMs = 0;            // machine time the search gives up

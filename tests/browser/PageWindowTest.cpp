@@ -284,6 +284,81 @@ TEST_F(PageWindowTest, OneBrowserWindowServesEveryDialogInTurn)
         << "a native dialog window was shown beside the page";
 }
 
+// A second start while the browser is still opening the page (handed over, not yet connected),
+// as a second click on the shortcut while the browser is slow to show: nothing is handed over
+// again, so no second window takes the session from the first; the one page comes forward once
+// it connects, and the tray's Exit leaves no window behind.
+TEST_F(PageWindowTest, ASecondStartBeforeThePageConnectsBringsThatPageForwardAndExitLeavesNoWindow)
+{
+    START_BROWSER();
+    pretendBrowserStarts(true);
+    clock().setSpeed(kBrowserSpeed);
+    std::thread& mainDialog = onMainThread([] {
+        VMK::ShowTintwellGui(nullptr);
+        // The stand-in main window's loop is no program's: it goes on for the test's next steps.
+        MSG quit;
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    });
+    ASSERT_TRUE(eventually([] { return announcedPageCount() == 1; }));
+    const std::string handedOver = lastAnnouncedPage();
+
+    desktop().setForeground(otherWindow_);
+    onMainThread([] { VMK::ShowTintwellGui(nullptr); }).join();
+    EXPECT_EQ(announcedPageCount(), 1) << "a second page was handed to the browser";
+
+    // The browser shows the first hand-off's page at last.
+    chromium().open(handedOver);
+    ASSERT_TRUE(showing("index.html", kShellShown)) << chromium().evaluate("document.body.innerText").dump();
+    EXPECT_TRUE(eventually([this] { return browserInFront(); })) << "the page came forward once it connected";
+    EXPECT_EQ(chromium().pageCount(), 1);
+    EXPECT_EQ(announcedPageCount(), 1);
+    EXPECT_EQ(chromium().evaluate("window.monovue.connected()"), true);
+
+    // The tray's Exit: the program's loop ends, and with it the dialog and its window.
+    desk_.hidden.run([] { PostQuitMessage(1); });
+    mainDialog.join();
+    EXPECT_TRUE(chromium().waitForPageCount(0)) << "a window was left open after Exit";
+    clock().setSpeed(kDoneSpeed);
+}
+
+// A second start while the browser is on its way, whose page then never comes: the person is told
+// once, 10 s after the one hand-off, and the dialog ends; a later start hands the page over anew,
+// under a fresh key, instead of finding a dead end.
+TEST_F(PageWindowTest, ASecondStartWhileAPageThatNeverComesIsOnItsWayLeavesNoDeadEnd)
+{
+    keepProgramsPageGrace();
+    clock().setStepped(true);
+    pretendBrowserStarts(true);
+    // The second start comes to the main thread while the first one's dialog waits for its page.
+    static int handOffsAtSecondStart = 0;
+    static ULONGLONG secondStartAtMs = 0;
+    desk_.hidden.run([] {
+        SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            KillTimer(nullptr, timer);
+            handOffsAtSecondStart = announcedPageCount();
+            secondStartAtMs = GetTickCount64();
+            VMK::ShowTintwellGui(nullptr);
+        });
+        VMK::ShowTintwellGui(nullptr);
+    });
+    ASSERT_EQ(handOffsAtSecondStart, 1) << "the second start came after the hand-off";
+    const ULONGLONG handedAtMs = lastAnnouncedAtMs();
+    EXPECT_LT(secondStartAtMs, handedAtMs + 10000) << "the second start came before the page's patience ran out";
+    EXPECT_EQ(announcedPageCount(), 1) << "a second page was handed to the browser";
+    const std::string firstAddress = lastAnnouncedPage();
+    const std::vector<sim::MessageBoxRecord> boxes = machine().component<sim::MessageBoxes>().shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].shownAtMs - handedAtMs, 10000u) << "told 10 s after the one hand-off";
+    EXPECT_EQ(boxes[0].text.rfind(L"Monovue's window did not open in your web browser within 10 seconds.", 0), 0u)
+        << sim::toUtf8(boxes[0].text);
+    EXPECT_EQ(FindWindowW(L"MonovueHtmlDialog", nullptr), nullptr) << "the dialog ended";
+
+    pretendBrowserStarts(false);
+    desk_.hidden.run([] { VMK::ShowTintwellGui(nullptr); });
+    EXPECT_EQ(announcedPageCount(), 2) << "the later start handed its page over";
+    EXPECT_NE(lastAnnouncedPage(), firstAddress);
+}
+
 // A browser started on the hand-off that shows no page: 10 s after the hand-off the person is
 // told so, in a box in front of everything, with the hand-off file to open by hand (never the
 // page's key), and the dialog ends instead of waiting hidden. A browser that cannot be started

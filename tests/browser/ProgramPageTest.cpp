@@ -1,6 +1,7 @@
 // The program itself, a real process on the default machine, with its main dialog's page in
-// headless Chromium: the tray opens the dialog over the bridge, a further request brings the
-// same page's window forward, and a display change reaches the page.
+// headless Chromium: the tray opens the dialog over the bridge, a second start before the page
+// was opened names the same page again, a further request brings the same page's window
+// forward, a display change reaches the page, and Exit closes the page's window.
 #include "BrowserFixture.h"
 #include "support/MachineFiles.h"
 #include "support/ProgramProcess.h"
@@ -98,8 +99,16 @@ TEST_F(ProgramPageTest, TheTrayOpensTheMainDialogAndAFurtherRequestBringsTheSame
 
     // A click on the tray icon, as the shell reports it to the icon's window.
     ASSERT_TRUE(PostMessageW(hidden, VMK::TaskTray::kCallbackMessage, kTrayIcon, WM_LBUTTONDOWN));
-    const auto [firstFile, firstEnd] = nextAnnouncement(0);
+    const auto [firstFile, toldEnd] = nextAnnouncement(0);
     ASSERT_FALSE(firstFile.empty()) << program_->output();
+
+    // A second start of the program before the page was opened: it hands over to the running
+    // one and ends, and the person is told the same file again, not a second page.
+    ProgramProcess second(machine().root(), MONOVUE_EXECUTABLE, {});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.waitForExit(), 0) << second.output();
+    const auto [toldAgain, firstEnd] = nextAnnouncement(toldEnd);
+    EXPECT_EQ(toldAgain, firstFile) << program_->output();
     const std::string address = addressIn(firstFile);
     ASSERT_EQ(address.rfind("http://127.0.0.1:", 0), 0u) << address;
     chromium_->open("file://" + firstFile);
@@ -119,7 +128,7 @@ TEST_F(ProgramPageTest, TheTrayOpensTheMainDialogAndAFurtherRequestBringsTheSame
     EXPECT_TRUE(chromium_->waitFor("window.titlesSeen.some((title) => /^TAVO Monovue \\[[0-9a-f]{8}\\]$/.test(title)) && "
                                    "document.title === 'TAVO Monovue'"))
         << chromium_->evaluate("window.titlesSeen").dump();
-    EXPECT_EQ(logCount(L"ShowTintwellGui\n"), 2u);
+    EXPECT_EQ(logCount(L"ShowTintwellGui\n"), 3u);
     EXPECT_EQ(logCount(L"[CTintwellDlg::OnInitDialog]\n"), 1u);
     EXPECT_EQ(program_->output().find(kAnnouncement, firstEnd), std::string::npos) << program_->output();
     EXPECT_EQ(chromium_->evaluate("window.monovue.connected()"), true);
@@ -128,6 +137,11 @@ TEST_F(ProgramPageTest, TheTrayOpensTheMainDialogAndAFurtherRequestBringsTheSame
     ASSERT_TRUE(PostMessageW(hidden, WM_DISPLAYCHANGE, 32, MAKELPARAM(3840, 2160)));
     EXPECT_TRUE(chromium_->waitFor("window.noticesSeen.includes('evt.disp_config_changed')"))
         << chromium_->evaluate("window.noticesSeen").dump();
+
+    // The tray menu's Exit ends the program, and its page's window goes with it.
+    ASSERT_TRUE(PostMessageW(hidden, WM_COMMAND, VMK::kCommandExit, 0));
+    EXPECT_EQ(program_->waitForExit(), 0) << program_->output();
+    EXPECT_TRUE(chromium_->waitForPageCount(0)) << "a window was left open after Exit";
 }
 
 } // namespace
