@@ -166,6 +166,9 @@ TEST_F(DisplayChangeDelayTest, TheDisplaysAreReadAgainHalfASecondAfterADisplayCh
 TEST_F(DisplayChangeEventsTest, APluggedMonitorIsAConfigurationChangeWithOldAndNewIds)
 {
     ASSERT_NE(displaysPlugin, nullptr);
+    // Stepped: the plug's broadcasts reach the plug-in within the delay of one re-enumeration
+    // however late a loaded host runs them, and the look for a further one takes its machine time.
+    clock().setStepped(true);
     displays().plug(L"spare");
 
     const std::vector<Published> events = published(1);
