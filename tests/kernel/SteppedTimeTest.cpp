@@ -274,13 +274,11 @@ TEST_F(SteppedTimeTest, AYieldAfterAWaitOrBetweenStepsOfWorkIsNoPoll)
     EXPECT_EQ(clock().nowMs(), start + 10) << "after a wait of its own";
     const HANDLE step = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     for (int i = 0; i < 4; ++i) {
-        if (i % 2 == 0) {
-            SetEvent(step);
+        SetEvent(step); // a step that wakes whoever waits for it
+        if (i % 2 == 0)
             SwitchToThread();
-        } else {
-            ResetEvent(step);
+        else
             Sleep(0);
-        }
         EXPECT_EQ(clock().nowMs(), start + 10) << "after step " << i;
     }
     EXPECT_EQ(sleptUntil.load(), 0u);
