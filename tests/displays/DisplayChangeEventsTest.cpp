@@ -65,13 +65,13 @@ private:
 
 class DisplayChangeEventsTest : public test::DeskMachineTest {
 protected:
-    // Sped up, yet slow enough that ten messages posted at once arrive well within the delay
-    // of a re-enumeration on a busy machine.
-    static constexpr double kClockSpeed = 10.0;
-
-    explicit DisplayChangeEventsTest(double clockSpeed = kClockSpeed)
-        : DeskMachineTest(clockSpeed), app(hidden.window()), product(&app)
+    // Stepped: messages and broadcasts posted at once arrive within the delay of one
+    // re-enumeration however late a loaded host runs them, the delay is pinned from both sides,
+    // and the look for a further event takes its machine time only once every thread waits (the
+    // hidden window has handled what it was told by then).
+    DisplayChangeEventsTest() : app(hidden.window()), product(&app)
     {
+        clock().setStepped(true);
         product.start();
         product.addListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &log);
         displaysPlugin = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));
@@ -141,13 +141,7 @@ TEST_F(DisplayChangeEventsTest, ANewResolutionIsASettingChangeAndTheHiddenWindow
     EXPECT_GE(told[0].atMs, events[0].atMs);
 }
 
-// Stepped, so that a loaded host cannot stretch the delay: it is pinned from both sides.
-class DisplayChangeDelayTest : public DisplayChangeEventsTest {
-protected:
-    DisplayChangeDelayTest() { clock().setStepped(true); }
-};
-
-TEST_F(DisplayChangeDelayTest, TheDisplaysAreReadAgainHalfASecondAfterADisplayChange)
+TEST_F(DisplayChangeEventsTest, TheDisplaysAreReadAgainHalfASecondAfterADisplayChange)
 {
     ASSERT_NE(displaysPlugin, nullptr);
     ASSERT_TRUE(PostMessageW(hidden.window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080)));
@@ -188,7 +182,6 @@ TEST_F(DisplayChangeEventsTest, APluggedMonitorIsAConfigurationChangeWithOldAndN
 TEST_F(DisplayChangeEventsTest, ABurstOfDisplayChangesGivesOneReEnumeration)
 {
     ASSERT_NE(displaysPlugin, nullptr);
-    clock().setStepped(true); // the burst then arrives within the delay however late a loaded host runs it
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(PostMessageW(hidden.window(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080)));
 

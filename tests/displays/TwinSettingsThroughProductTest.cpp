@@ -15,6 +15,7 @@
 #include <GammaSettingsFile.h>
 #include <IDisplay.h>
 #include <IPivot.h>
+#include <IPlugin.h>
 #include <IStorage.h>
 #include <PathComponent.h>
 #include <Product.h>
@@ -70,10 +71,12 @@ protected:
         gamma_ = dynamic_cast<VMK::IGdi*>(product_->getPlugin(VMK::kGammaPluginId));
         pivot_ = dynamic_cast<VMK::IPivot*>(product_->getPlugin(VMK::kPivotPluginId));
         ASSERT_TRUE(partition_ && displays_ && gamma_ && pivot_);
+        // The gamma plug-in runs once its start job loaded every screen's setting, the twins'
+        // after the DELL's.
+        auto* gammaPlugin = dynamic_cast<VMK::IPlugin*>(gamma_);
+        ASSERT_NE(gammaPlugin, nullptr);
         ASSERT_TRUE(test::waitUntil([&] {
-            int type = 0, maximum = 0, current = 0;
-            return partition_->getState() == VMK::kPluginRunning &&
-                   gamma_->getVcp(kDellDisplay, kBrightness, type, maximum, current);
+            return partition_->getState() == VMK::kPluginRunning && gammaPlugin->getState() == VMK::kPluginRunning;
         }));
     }
     void stopProduct()

@@ -218,6 +218,9 @@ TEST_F(WindowThreadsTest, UiThreadRunsJobsThroughItsMessageOnlyWindow)
 
 TEST_F(WindowThreadsTest, UiThreadStopLeavesItsWindowDestroyed)
 {
+    // Stepped: the stop's patience (1.9 s) passes only while the thread waits, so a loaded host
+    // that is slow to run the two jobs cannot make the stop give up on them.
+    clock().setStepped(true);
     uiThread.reset(VmkUiThread::create());
     auto& thread = uiThread;
     ASSERT_EQ(post(*thread, 0, std::make_shared<EmptyJob>(0))->wait(60000).status(), WorkResult::kStatusDone);

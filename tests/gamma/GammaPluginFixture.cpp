@@ -5,6 +5,8 @@
 #include "support/MachineFiles.h"
 #include "support/WaitUntil.h"
 
+#include "kernel/CriticalSection.h"
+
 #include <GammaRampRefusedEventArgs.h>
 #include <DataEventArgs.h>
 #include <IContextMenu.h>
@@ -100,16 +102,29 @@ public:
 bool CountingGammaPlugin::apply(unsigned long displayKey, VMK::_GDI_Setting setting, bool save)
 {
     std::shared_ptr<HoldJob> hold;
+    std::function<void()> preempted;
     {
         std::lock_guard lock(holdMutex_);
         hold.swap(nextApplyHold_);
+        preempted.swap(nextApplyPreempted_);
     }
     if (hold)
         hold->run(nullptr);
     ++applies;
     if (save)
         ++savingApplies;
-    return GDI_Plugin::apply(displayKey, setting, save);
+    if (!preempted)
+        return GDI_Plugin::apply(displayKey, setting, save);
+    win32::kernel::preemptAtLockReleases(std::move(preempted));
+    const bool applied = GDI_Plugin::apply(displayKey, setting, save);
+    win32::kernel::preemptAtLockReleases({});
+    return applied;
+}
+
+void CountingGammaPlugin::preemptNextApply(std::function<void()> preempted)
+{
+    std::lock_guard lock(holdMutex_);
+    nextApplyPreempted_ = std::move(preempted);
 }
 
 std::shared_ptr<HoldJob> CountingGammaPlugin::holdNextApply()

@@ -11,6 +11,7 @@
 #include <Product.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // Holds the worker in the next apply until the hold is released: a change made meanwhile
     // overtakes the setting being applied.
     std::shared_ptr<HoldJob> holdNextApply();
+    // The next apply calls `preempted` on the worker each time it lets go of the last lock it
+    // holds, as a host that switches threads right there would: another thread can act in the
+    // gaps between the apply's steps.
+    void preemptNextApply(std::function<void()> preempted);
 
     std::atomic<int> applies{0};
     std::atomic<int> savingApplies{0};
@@ -38,6 +43,7 @@ public:
 private:
     std::mutex holdMutex_;
     std::shared_ptr<HoldJob> nextApplyHold_;
+    std::function<void()> nextApplyPreempted_;
 };
 
 // A "vcp<code>" event, or a "ramp_refused" one with the value asked for as its current value.

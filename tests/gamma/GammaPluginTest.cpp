@@ -14,6 +14,8 @@
 #include <sim/Machine.h>
 
 #include <cstring>
+#include <map>
+#include <thread>
 #include <mutex>
 
 namespace test {
@@ -464,6 +466,44 @@ TEST_F(NarrowGammaTest, ARefusedRampThatANewerChangeOvertookIsToldThroughTheNewe
         EXPECT_EQ(shownRamp(kFirstGdiName)[0], c.black);
         EXPECT_EQ(doubleAt(firstSettingsFile(), 8), c.brightness / 100.0);
     }
+}
+
+// The take-back of a refused ramp is one step with the callers' changes: a change made on another
+// thread in any gap between the steps of the refused apply, its take-back's look and store
+// included, is never set back under the caller. Each round lets the change in at a later gap; the
+// plug-in always ends at the value it told last for each code.
+TEST_F(NarrowGammaTest, AChangeMadeWhileARefusedRampIsTakenBackIsNeverLost)
+{
+    startProduct();
+    int round = 1;
+    for (bool changed = true; changed; ++round) {
+        SCOPED_TRACE("the change in gap " + std::to_string(round));
+        gamma().setVcp(kFirstOutput, 0x12, 50);
+        gamma().setVcp(kFirstOutput, 0x10, 55);
+        drainWorker();
+        events.take();
+
+        int gaps = 0;
+        changed = false;
+        gamma().preemptNextApply([&] {
+            if (++gaps != round)
+                return;
+            // Another thread's change, made while the worker stands in this gap.
+            std::thread([&] { changed = gamma().setVcp(kFirstOutput, 0x12, 52); }).join();
+        });
+        ASSERT_TRUE(gamma().setVcp(kFirstOutput, 0x10, 100)); // refused once applied
+        drainWorker(); // the refused apply, which posted the change's own apply if it came
+        drainWorker();
+
+        std::map<int, int> told;
+        for (const GammaEvent& event : events.take())
+            if (event.key.rfind(L"vcp", 0) == 0)
+                told[event.code] = event.current;
+        for (const auto& [code, value] : told)
+            EXPECT_EQ(valueOf(gamma(), kFirstOutput, code), value) << "code " << code;
+        EXPECT_EQ(valueOf(gamma(), kFirstOutput, 0x10), 55) << "the screen never took 100";
+    }
+    EXPECT_GT(round, 3) << "the apply had gaps to make the change in";
 }
 
 } // namespace

@@ -219,6 +219,75 @@ TEST_F(SteppedTimeTest, AWaitThatAPollerDependsOnEndsAtItsMachineDeadline)
     }
 }
 
+// Two threads that poll at once, each for what the other threads do: neither waits, yet both
+// poll for nothing new, so time moves on to the sleeper's deadline as with one poller.
+TEST_F(SteppedTimeTest, TwoPollersBesideASleepLetItEndAtItsMachineDeadline)
+{
+    const uint64_t start = clock().nowMs();
+    std::atomic<uint64_t> sleptUntil{0};
+    std::atomic<int> gaveUp{0};
+    auto sleeper = [&] {
+        Sleep(1000);
+        sleptUntil = clock().nowMs();
+    };
+    const auto pollerOf = [&](void (*poll)()) {
+        return [&, poll] {
+            // Bounds a hang only: the poll ends as soon as time has moved on.
+            const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (sleptUntil == 0) {
+                if (std::chrono::steady_clock::now() >= hung) {
+                    ++gaveUp;
+                    return;
+                }
+                poll();
+            }
+        };
+    };
+    auto sleeps = pollerOf([] { Sleep(0); });
+    auto switches = pollerOf([] { SwitchToThread(); });
+    const HANDLE threads[] = {startThread(sleeper), startThread(sleeps), startThread(switches)};
+    for (HANDLE thread : threads)
+        ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForMultipleObjects(3, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(gaveUp.load(), 0) << "machine time stood still under the two pollers";
+    EXPECT_EQ(sleptUntil.load(), start + 1000);
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+}
+
+// A yield is a poll only when it finds nothing changed since the thread's last one: a yield
+// right after a wait of the thread's own, or between steps of its own work that change the
+// machine, leaves time where it is while every other thread waits.
+TEST_F(SteppedTimeTest, AYieldAfterAWaitOrBetweenStepsOfWorkIsNoPoll)
+{
+    const uint64_t start = clock().nowMs();
+    std::atomic<uint64_t> sleptUntil{0};
+    auto sleeper = [&] {
+        Sleep(1000);
+        sleptUntil = clock().nowMs();
+    };
+    const HANDLE thread = startThread(sleeper);
+    ASSERT_NE(thread, nullptr);
+    // Time reaches this wait's end only once the sleeper waits too.
+    Sleep(10);
+    SwitchToThread();
+    EXPECT_EQ(clock().nowMs(), start + 10) << "after a wait of its own";
+    const HANDLE step = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SetEvent(step); // a step that wakes whoever waits for it
+        if (i % 2 == 0)
+            SwitchToThread();
+        else
+            Sleep(0);
+        EXPECT_EQ(clock().nowMs(), start + 10) << "after step " << i;
+    }
+    EXPECT_EQ(sleptUntil.load(), 0u);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(sleptUntil.load(), start + 1000);
+    CloseHandle(step);
+    CloseHandle(thread);
+}
+
 TEST_F(SteppedTimeTest, TimeRunsOnFromWhereItStoodOnceSteppingEnds)
 {
     Sleep(2000);

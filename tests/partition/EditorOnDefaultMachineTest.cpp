@@ -139,10 +139,12 @@ TEST_F(EditorOnDefaultMachineTest, TheToolbarFollowsTheMouseToTheTopRightCornerO
 {
     editEveryMonitor();
     VMK::DPEditToolbar& toolbar = *VMK::DPEditToolbar::current();
-    ASSERT_TRUE(waitUntil([&] { return toolbar.screen() == 1; }));
+    // The toolbar takes its screen, then moves there: its place is read once the window thread
+    // has done what it was given.
+    ASSERT_TRUE(waitUntil([&] { return toolbar.screen() == 1; }) && windowThreadDone());
     EXPECT_EQ(test::edges(windowRect(toolbar.window())), (test::Edges{3616, 13, 3830, 53}));
     mouse().moveTo(4500, 500);
-    ASSERT_TRUE(waitUntil([&] { return toolbar.screen() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return toolbar.screen() == 2; }) && windowThreadDone());
     EXPECT_EQ(test::edges(windowRect(toolbar.window())), (test::Edges{5536, 13, 5750, 53}));
     EXPECT_EQ(toolbar.owner(), overlays().gridWindowOf(2));
 

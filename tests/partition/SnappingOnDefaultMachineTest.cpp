@@ -194,13 +194,20 @@ TEST_F(SnappingOnDefaultMachineTest, TheDispatcherEndsWithThePartitionEvenWhenIt
     // The window thread waits for good in a job of its own: the shutdown's clean-up never runs
     // there, the thread is terminated, and its window goes without a WM_DESTROY.
     const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::shared_ptr<VMK::IVMKJob> hang = std::make_shared<test::CallJob>([never] { WaitForSingleObject(never, INFINITE); });
+    const HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> hang = std::make_shared<test::CallJob>([never, started] {
+        SetEvent(started);
+        WaitForSingleObject(never, INFINITE);
+    });
     ASSERT_TRUE(partition_->postJob2(&hang, nullptr, VMK::IVMKThread::kPostNormal));
+    // A job still queued when the stop comes is cancelled, never run.
+    ASSERT_TRUE(test::waitForObject(started));
     stopProduct();
     EXPECT_FALSE(dispatcher().exists());
     EXPECT_EQ(dispatcher().windows(), nullptr);
     EXPECT_EQ(VMK::DPPluginWindow, nullptr);
     CloseHandle(never);
+    CloseHandle(started);
 }
 
 TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherIsEndedThoughItsJobNeverEnds)
@@ -209,11 +216,17 @@ TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcher
     // stop, the window thread is terminated in that wait, and the shutdown ends the stop it began
     // by terminating the dispatcher's thread in its job.
     const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::shared_ptr<VMK::IVMKJob> hold = std::make_shared<test::CallJob>([never] { WaitForSingleObject(never, INFINITE); });
+    const HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> hold = std::make_shared<test::CallJob>([never, started] {
+        SetEvent(started);
+        WaitForSingleObject(never, INFINITE);
+    });
     ASSERT_TRUE(product_->runOnThread(dispatcher().thread(), &hold, nullptr, VMK::IVMKThread::kPostNormal));
+    ASSERT_TRUE(test::waitForObject(started));
     stopProduct();
     EXPECT_FALSE(dispatcher().exists());
     CloseHandle(never);
+    CloseHandle(started);
 }
 
 TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcherLetsItsJobEndBeforeThePartitionGoes)
@@ -225,15 +238,22 @@ TEST_F(SnappingOnDefaultMachineTest, ADestructionCutOffWhileItStopsTheDispatcher
     product_->addListener(VMK::kPluginEventKind, VMK::kPartitionPluginId, static_cast<VMK::IPluginEvent*>(&states));
     std::optional<uint64_t> jobEndedAtMs;
     VMK::DesktopPartitonPlugin* partition = partition_;
-    std::shared_ptr<VMK::IVMKJob> slow = std::make_shared<test::CallJob>([&jobEndedAtMs, partition] {
+    const HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::shared_ptr<VMK::IVMKJob> slow = std::make_shared<test::CallJob>([&jobEndedAtMs, partition, started] {
+        SetEvent(started);
         Sleep(8000);
         (void)partition->getLayout(1);
         jobEndedAtMs = sim::Machine::current().clock().nowMs();
     });
     ASSERT_TRUE(product_->runOnThread(dispatcher().thread(), &slow, nullptr, VMK::IVMKThread::kPostNormal));
+    // A job still queued when the stop comes is cancelled, never run: the stop must find it running.
+    ASSERT_TRUE(test::waitForObject(started));
+    CloseHandle(started);
     stopProduct();
     EXPECT_FALSE(dispatcher().exists());
-    ASSERT_TRUE(jobEndedAtMs && states.stoppingAtMs && states.stoppedAtMs);
+    ASSERT_TRUE(jobEndedAtMs && states.stoppingAtMs && states.stoppedAtMs)
+        << "job ended: " << jobEndedAtMs.has_value() << ", stopping: " << states.stoppingAtMs.has_value()
+        << ", stopped: " << states.stoppedAtMs.has_value();
     EXPECT_LE(*jobEndedAtMs, *states.stoppedAtMs);
 }
 

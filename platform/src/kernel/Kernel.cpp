@@ -74,14 +74,15 @@ enum class Asker {
 
 // With lock() held, in stepped time: once every thread of the machine waits, and each has looked
 // at its condition since the last change, nothing but time can wake one; time moves on to the
-// earliest deadline among them. A poller asks as the one thread that does not wait. A waiter out
-// of patience lets threads that are blocked outside the machine's waits count as waiting; never
-// one that the host still runs or has yet to run, however slowly, nor one queued for the kernel's
-// lock, nor a waiter woken by a change it has not looked at. True when machine time moved.
-bool advanceSteppedTime(sim::Clock& clock, Asker asker)
+// earliest deadline among them. A poller asks with the threads that do not wait but poll for
+// nothing new (`idlePollers`, itself among them). A waiter out of patience lets threads that are
+// blocked outside the machine's waits count as waiting; never one that the host still runs or has
+// yet to run, however slowly, nor one queued for the kernel's lock, nor a waiter woken by a change
+// it has not looked at. True when machine time moved.
+bool advanceSteppedTime(sim::Clock& clock, Asker asker, size_t idlePollers = 0)
 {
     State& s = state();
-    const size_t counted = s.steppedWaiters.size() + (asker == Asker::poller ? 1 : 0);
+    const size_t counted = s.steppedWaiters.size() + (asker == Asker::poller ? idlePollers : 0);
     if (counted < static_cast<size_t>(liveThreadCount()) &&
         (asker != Asker::waiterOutOfPatience || anyThreadRunsOutsideWaits()))
         return false;
@@ -246,20 +247,24 @@ bool waitUntil(KernelLock& held, uint64_t deadlineUs, const std::function<bool()
 void yieldTurn()
 {
     if (sim::Machine::current().clock().stepped()) {
-        // What this thread's last poll found: the count of changes and the machine time. A poll
-        // that finds both as they were polls again for nothing new; one after a wait of its own,
-        // or a single yield between steps of work, does not.
-        thread_local uint64_t t_polledAtChange = kNever;
-        thread_local uint64_t t_polledAtUs = kNever;
         KernelLock held(lock());
         sim::Clock& clock = watchedClockLocked();
-        currentThreadObject(); // a thread the platform did not start counts from its first poll on
+        // A thread the platform did not start counts from its first poll on.
+        const std::shared_ptr<ThreadObject> self = currentThreadObject();
+        PollRecord& poll = self->lastPoll;
+        // A poll that finds both the count of changes and the machine time as its last one did
+        // polls again for nothing new; one after a wait of its own, or a single yield between
+        // steps of work, does not.
         const uint64_t changes = g_changes;
         const uint64_t now = clock.nowUs();
-        if (t_polledAtChange == changes && t_polledAtUs == now && clock.stepped())
-            advanceSteppedTime(clock, Asker::poller);
-        t_polledAtChange = changes;
-        t_polledAtUs = now;
+        const bool idle = poll.changes == changes && poll.atUs == now;
+        const uint64_t previous = poll.sequence;
+        static uint64_t s_polls = 0; // guarded by lock()
+        poll = PollRecord{changes, now, ++s_polls, idle};
+        // The other pollers count as waiting when they too polled for nothing new since this
+        // thread's last poll: each of them polls on only for what time brings.
+        if (idle && clock.stepped())
+            advanceSteppedTime(clock, Asker::poller, 1 + idlePollersSince(previous, changes, now, *self));
     }
     std::this_thread::yield();
 }

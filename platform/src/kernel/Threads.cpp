@@ -294,6 +294,22 @@ bool anyThreadRunsOutsideWaits()
     return lock().queued() > 0;
 }
 
+size_t idlePollersSince(uint64_t since, uint64_t changes, uint64_t atUs, const ThreadObject& asker)
+{
+    size_t count = 0;
+    std::lock_guard guard(liveRecordsMutex());
+    for (const auto& weak : liveRecords()) {
+        const auto thread = weak.lock();
+        // One in a wait counts among the waiters.
+        if (!thread || thread.get() == &asker || thread->finished || thread->kernelWaits > 0)
+            continue;
+        const PollRecord& poll = thread->lastPoll;
+        if (poll.idle && poll.sequence > since && poll.changes == changes && poll.atUs == atUs)
+            ++count;
+    }
+    return count;
+}
+
 DWORD currentThreadId()
 {
     return currentThreadObject()->id();

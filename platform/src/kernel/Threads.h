@@ -10,6 +10,16 @@ namespace win32::kernel {
 
 class MutexObject;
 
+// A thread's last poll (Sleep(0), SwitchToThread): the count of changes and the machine time it
+// found, its place in the order of every thread's polls, and whether it found both as its poll
+// before did.
+struct PollRecord {
+    uint64_t changes = kNever;
+    uint64_t atUs = kNever;
+    uint64_t sequence = 0;
+    bool idle = false;
+};
+
 class ThreadObject : public Object {
 public:
     explicit ThreadObject(DWORD id) : id_(id) {}
@@ -35,6 +45,7 @@ public:
     int priority = THREAD_PRIORITY_NORMAL;
     // Mutexes this thread owns, abandoned when it ends.
     std::vector<std::weak_ptr<MutexObject>> ownedMutexes;
+    PollRecord lastPoll;
 
 private:
     DWORD id_;
@@ -49,6 +60,10 @@ int liveThreadCount();
 // on the host or waits for its turn there (or has yet to begin, or is queued for lock()), rather
 // than being blocked.
 bool anyThreadRunsOutsideWaits();
+// With lock() held: how many threads other than `asker`, in none of the machine's waits, polled
+// after the poll numbered `since` and found nothing changed then or since (their last poll found
+// the count of changes and the machine time given, as did the one before it).
+size_t idlePollersSince(uint64_t since, uint64_t changes, uint64_t atUs, const ThreadObject& asker);
 
 // Stands for a host that is slow to start threads, for tests of stepped time: while held, a
 // thread the platform starts runs nothing, not even its own start in the platform, until released.
