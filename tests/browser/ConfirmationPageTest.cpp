@@ -86,12 +86,13 @@ protected:
         EXPECT_EQ(png.substr(1, 3), "PNG");
         std::ofstream(std::string(MONOVUE_BUILD_DIR) + "/" + name, std::ios::binary) << png;
     }
+    // Enter goes down on the focused button, which the key's press clicks: the dialog ends and its
+    // page's window closes. The key's release is not sent: it would reach a page that may be
+    // closing by then, which the browser never answers.
     void pressEnter()
     {
         chromium().command("Input.dispatchKeyEvent", {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"},
                                                       {"windowsVirtualKeyCode", 13}, {"text", "\r"}});
-        chromium().command("Input.dispatchKeyEvent",
-                           {{"type", "keyUp"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13}});
     }
 
     ProductOnStandInMainThread desk_;
