@@ -278,6 +278,7 @@ bool AppSyncStore::removeSaved(int id, AppID& removed)
     m_replayUnsaved = false;
     remove(id);
     // The file holds every record the memory does.
+    m_saveFailed = false;
     m_sessionChanges.clear();
     if (!m_context.empty())
         m_actions.save(m_context);

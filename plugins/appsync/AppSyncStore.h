@@ -185,6 +185,8 @@ private:
     bool m_listHeld = false;
     // The changes made since the list was last written, in order.
     std::vector<SessionChange> m_sessionChanges;
+    // The last save could not write the list: the changes since wait for a later one.
+    bool m_saveFailed = false;
     // The changes were made again on the list read at a load that no save has written yet.
     bool m_replayUnsaved = false;
     int m_loads = 0;

@@ -123,7 +123,10 @@ DWORD AppSyncStore::load()
     const DWORD error = list == StoreFileRead::Read ? 0 : loadInstalledList();
     m_loading = false;
     // The changes no save has written yet (the list was held, or its write failed) are made again
-    // on what was read, so that they stay in view; they are kept until a save writes them.
+    // on what was read, so that they stay in view; they are kept until a save writes them. Else
+    // what was read stands.
+    if (!m_listHeld && !m_saveFailed)
+        m_sessionChanges.clear();
     replaySessionChanges();
     if (m_listHeld && list != StoreFileRead::Held) {
         // Read, or gone (kept aside, removed): nothing of the person's is lost by a save now.
@@ -285,9 +288,11 @@ bool AppSyncStore::save()
                    m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
         if (!m_context.empty())
             m_actions.save(m_context);
+        m_saveFailed = true;
         return false;
     }
     m_replayUnsaved = false;
+    m_saveFailed = false;
     m_sessionChanges.clear();
     bool saved = true;
     if (!m_context.empty())
