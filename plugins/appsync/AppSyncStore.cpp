@@ -233,7 +233,7 @@ bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
     giveId(record);
     if (!m_loading || !m_actions.hasKey(m_context, key))
         m_actions.set(m_context, key, RecordText(record.action));
-    if (m_listHeld && !m_loading && !m_replaying)
+    if (!m_loading && !m_replaying)
         m_sessionChanges.push_back({false, id, record});
     return true;
 }
@@ -245,7 +245,7 @@ bool AppSyncStore::remove(int id)
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if (it->second.id == id) {
             const std::wstring key = RecordText(it->second.key);
-            if (m_listHeld && !m_replaying)
+            if (!m_replaying)
                 m_sessionChanges.push_back({true, it->first, it->second});
             m_records.erase(it);
             m_actions.remove(m_context, key);
@@ -277,6 +277,9 @@ bool AppSyncStore::removeSaved(int id, AppID& removed)
         return false;
     m_replayUnsaved = false;
     remove(id);
+    // The file holds every record the memory does.
+    m_saveFailed = false;
+    m_sessionChanges.clear();
     if (!m_context.empty())
         m_actions.save(m_context);
     return true;

@@ -61,7 +61,8 @@ public:
     // Writes "AppsyncConfig.xml" and the context's action file, each replaced whole. When the
     // list could not be read at its load, it is read first and the changes made since are made
     // again on what it holds; while it still cannot be read nothing is written (false, logged)
-    // and the changes wait in memory for a later save.
+    // and the changes wait in memory for a later save. So do they when the list cannot be
+    // written (false, logged): a reload makes them again on what it reads.
     bool save();
     // Whether "AppsyncConfig.xml" could not be read at the last load and has not been since.
     bool isListHeld();
@@ -120,8 +121,9 @@ private:
     // No record has this id: a list saved "without" it holds every record.
     static constexpr int kNoRecord = 0;
 
-    // A change the session made while the list file could not be read, made again on the list
-    // once it can be: an application stored (added, or its action changed), or one removed.
+    // A change the session made that the list file does not hold yet (it could not be read, or
+    // not be written), made again on the list whenever it is read until a save writes it: an
+    // application stored (added, or its action changed), or one removed.
     struct SessionChange {
         bool removal = false;
         AppID identity;
@@ -181,8 +183,10 @@ private:
     bool m_replaying = false;
     // "AppsyncConfig.xml" could not be read at the last load: it is not saved over until it is.
     bool m_listHeld = false;
-    // The changes made since, in order.
+    // The changes made since the list was last written, in order.
     std::vector<SessionChange> m_sessionChanges;
+    // The last save could not write the list: the changes since wait for a later one.
+    bool m_saveFailed = false;
     // The changes were made again on the list read at a load that no save has written yet.
     bool m_replayUnsaved = false;
     int m_loads = 0;

@@ -122,7 +122,11 @@ DWORD AppSyncStore::load()
     }
     const DWORD error = list == StoreFileRead::Read ? 0 : loadInstalledList();
     m_loading = false;
-    // Made again on what was read; while the list is still held, so that they stay in view.
+    // The changes no save has written yet (the list was held, or its write failed) are made again
+    // on what was read, so that they stay in view; they are kept until a save writes them. Else
+    // what was read stands.
+    if (!m_listHeld && !m_saveFailed)
+        m_sessionChanges.clear();
     replaySessionChanges();
     if (m_listHeld && list != StoreFileRead::Held) {
         // Read, or gone (kept aside, removed): nothing of the person's is lost by a save now.
@@ -131,7 +135,10 @@ DWORD AppSyncStore::load()
         if (m_replayUnsaved)
             DebugPrint(L"VMK: %ls%ls can be saved again; the %u changes made meanwhile were made on what it holds\n",
                        m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
-        m_sessionChanges.clear();
+    } else if (!m_listHeld && !m_sessionChanges.empty()) {
+        DebugPrint(L"VMK: %ls%ls was read again without the %u changes it could not be written with; they were made "
+                   L"again on it and wait for a later save\n",
+                   m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
     }
     return error;
 }
@@ -275,8 +282,19 @@ bool AppSyncStore::save()
     // Saved over blind, the person's list would be lost.
     if (m_listHeld && !readHeldList())
         return false;
+    if (!saveList(kNoRecord)) {
+        DebugPrint(L"VMK: %ls%ls could not be written; the %u changes made since its last save stay in memory for a "
+                   L"later save\n",
+                   m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
+        if (!m_context.empty())
+            m_actions.save(m_context);
+        m_saveFailed = true;
+        return false;
+    }
     m_replayUnsaved = false;
-    bool saved = saveList(kNoRecord);
+    m_saveFailed = false;
+    m_sessionChanges.clear();
+    bool saved = true;
     if (!m_context.empty())
         saved = m_actions.save(m_context) && saved;
     return saved;

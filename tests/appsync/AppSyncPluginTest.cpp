@@ -207,6 +207,42 @@ TEST_F(AppSyncPluginTest, ARemovalItsListsFileCannotKeepLeavesTheApplicationList
     EXPECT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }));
 }
 
+// The list file refuses the write before the reload that a change of the current display makes:
+// the application added meanwhile stays listed after the reload, and the next save that can
+// write the file writes it.
+TEST_F(AppSyncPluginTest, AnApplicationTheListCouldNotBeWrittenWithOutlivesADisplayChange)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    start();
+    store(L"c:\\games\\racer\\racer.exe", L"Racer", L"Racing");
+    const std::wstring list = test::appSyncListFile();
+    const auto lists = [&](const char* name) { return test::fileText(list).find(name) != std::string::npos; };
+    ASSERT_TRUE(test::waitUntil([&] { return lists("\"Racer\""); })) << test::fileText(list);
+    ASSERT_TRUE(SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_READONLY));
+    store(test::kPainterImage, L"Painter", L"Racing");
+    ASSERT_EQ(plugin->getAppCount(), 2);
+
+    VMK::AppSyncStore* store = VMK::AppSyncStore::existing();
+    auto* displays = dynamic_cast<VMK::IDisplay*>(product->getPlugin(VMK::kDisplaysPluginId));
+    ASSERT_NE(displays, nullptr);
+    const std::wstring before = store->getContext();
+    displays->setCurrentDisplay(displays->getCurrentDisplay() == kRightDisplay ? kLeftDisplay : kRightDisplay);
+    ASSERT_TRUE(test::waitUntil([&] { return store->getContext() != before; })) << "reloaded for the other display";
+    EXPECT_EQ(plugin->getAppCount(), 2);
+    VMK::AppTuningRecord painter;
+    EXPECT_TRUE(store->findRecord(VMK::AppID(test::kPainterImage, L"Painter", L"", 0, 0), painter));
+    EXPECT_FALSE(lists("\"Painter\""));
+    const auto lines = machine().debugOutput().lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
+        return line.find(list + L" could not be written") != std::wstring::npos;
+    })) << "the log says that the changes wait in memory";
+
+    ASSERT_TRUE(SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(store->save());
+    EXPECT_TRUE(lists("\"Painter\"")) << test::fileText(list);
+    EXPECT_TRUE(lists("\"Racer\"")) << test::fileText(list);
+}
+
 // Both lists held by another program at the start: neither is saved over while it cannot be read.
 // Once each can be, it is read again, and what the person had is kept with the changes made since.
 TEST_F(AppSyncPluginTest, ListsHeldAtTheStartKeepWhatThePersonHadAndTakeTheChangesMadeSince)
