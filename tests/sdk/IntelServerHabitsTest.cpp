@@ -53,7 +53,12 @@ TEST_F(IntelTrustingServerTest, APossibleValuesRequestAsksForNoMoreThanItsRecord
 
 class IntelWholeBlockServerTest : public test::IntelTestMachine {
 protected:
-    IntelWholeBlockServerTest() : IntelTestMachine({.cuiAttributes = R"(i2c-read="whole-block")"}) {}
+    // On stepped time: at fifty times real speed a busy host's stall is seconds of machine time
+    // inside the detection's exchanges, and a loaded run once saw it fall back to the MCCS calls.
+    IntelWholeBlockServerTest() : IntelTestMachine({.cuiAttributes = R"(i2c-read="whole-block")"})
+    {
+        clock().setStepped(true);
+    }
 };
 
 TEST_F(IntelWholeBlockServerTest, ARawReplyStaysInsideTheCallersLengthAndTheRecord)
