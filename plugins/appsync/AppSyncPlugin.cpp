@@ -226,8 +226,7 @@ void AppSyncPlugin::saveStore()
         return;
     const int loads = store->loadCount();
     store->save();
-    // The list was read again (it could not be before): the pages show what it holds now, under
-    // the ids given anew.
+    // The list was read again (it could not be before): the pages show what it holds now.
     if (store->loadCount() != loads)
         iconsAndNotice();
 }

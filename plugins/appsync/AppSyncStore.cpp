@@ -266,8 +266,8 @@ bool AppSyncStore::removeSaved(int id, AppID& removed)
     if (m_listHeld) {
         if (!readHeldList())
             return false;
-        // Read again, the list gave its applications new ids: the one chosen is found by its
-        // identity, and when the list holds it no more, it is removed already.
+        // Read again, the list may hold the application under another record, or no more (then
+        // it is removed already): the one chosen is found by its identity.
         const auto found = find(removed);
         if (found == m_records.end())
             return save();

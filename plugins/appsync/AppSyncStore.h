@@ -66,7 +66,7 @@ public:
     bool save();
     // Whether "AppsyncConfig.xml" could not be read at the last load and has not been since.
     bool isListHeld();
-    // How many loads the store has done: the ids are given anew at each.
+    // How many loads the store has done: the pages rebuild their list after one they did not ask for.
     int loadCount();
 
     // Stores every record not yet stored (keys lower-cased); true when any was.

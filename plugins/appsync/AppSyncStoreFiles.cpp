@@ -294,10 +294,7 @@ bool AppSyncStore::save()
     m_replayUnsaved = false;
     m_saveFailed = false;
     m_sessionChanges.clear();
-    bool saved = true;
-    if (!m_context.empty())
-        saved = m_actions.save(m_context) && saved;
-    return saved;
+    return m_context.empty() || m_actions.save(m_context);
 }
 
 bool AppSyncStore::saveList(int withoutId)

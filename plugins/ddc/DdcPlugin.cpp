@@ -91,6 +91,13 @@ DdcWriteRequest requestOf(int display, const DdcKeptWrite& kept)
     return request;
 }
 
+// Without an EDID there is no model id, and the serial in the uid is the display id: another
+// monitor on that display later has the same uid.
+bool isOwnIdentity(const DisplayInfo& record, const std::wstring& uid)
+{
+    return !uid.empty() && !record.modelId.empty();
+}
+
 } // namespace
 
 DdcPlugin::DdcPlugin(IProduct* product)
@@ -651,8 +658,7 @@ DdcMonitorIdentity DdcPlugin::identityOf(const DisplayInfo& record)
     DdcMonitorIdentity monitor;
     if (m_displays != nullptr)
         m_displays->getUid(record, monitor.text);
-    // Without an EDID there is no model id, and the serial in the uid is the display id.
-    monitor.own = !monitor.text.empty() && !record.modelId.empty();
+    monitor.own = isOwnIdentity(record, monitor.text);
     if (monitor.text.empty())
         monitor.text = L"#" + std::to_wstring(record.displayId);
     return monitor;
@@ -819,7 +825,7 @@ void DdcPlugin::decideDdcSupport(const DisplayInfo& record, bool supported)
     DdcSupportAnswer answer;
     if (m_displays != nullptr)
         m_displays->getUid(record, answer.identity);
-    answer.ownIdentity = identityOf(record).own;
+    answer.ownIdentity = isOwnIdentity(record, answer.identity);
     answer.supported = supported;
     DdcSupportAnswer before;
     const bool decidedBefore = m_ddcSupport.get(record.displayId, before) && before.identity == answer.identity;
