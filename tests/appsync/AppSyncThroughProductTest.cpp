@@ -151,8 +151,10 @@ TEST_F(AppSyncThroughProductTest, APackagedApplicationWhoseWindowComesLateIsAppl
     inFront(frame);
     Sleep(2000);
 
-    showCalculatorIn(frame, {200, 330, 600, 600});
+    // Read before the window is made: it exists from some moment inside the call, and machine
+    // time may move on within it.
     const uint64_t appearedUs = clock.nowUs();
+    showCalculatorIn(frame, {200, 330, 600, 600});
     ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty(); }));
     clock.setStepped(false);
     EXPECT_EQ(modesWritten("left"), std::vector<int>{17});

@@ -7,6 +7,7 @@
 #include <sim/Services.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace win32::window {
 namespace {
@@ -109,7 +110,10 @@ State& state()
         return new std::vector<std::unique_ptr<State>>;
     }();
     static const sim::Machine* served = nullptr;
+    // Two threads may be the first to ask after the machine changed: one record is made.
+    static std::mutex switching;
     const sim::Machine& machine = sim::Machine::current();
+    std::lock_guard lock(switching);
     if (served != &machine) {
         auto fresh = std::make_unique<State>();
         if (!records->empty()) {
