@@ -1,6 +1,7 @@
 #include "DdcPendingWrites.h"
 
 #include "VCPCache.h"
+#include "VCPSequence.h"
 
 namespace VMK {
 
@@ -9,15 +10,17 @@ uint64_t DdcPendingWrites::keyOf(int display, int code) noexcept
     return uint64_t{static_cast<uint32_t>(display)} << 32 | static_cast<uint32_t>(code);
 }
 
-void DdcPendingWrites::carry(int code, const DdcWriteRequest& request)
+void DdcPendingWrites::carryNumbered(int code, DdcWriteRequest& request)
 {
-    if (request.sequence == 0)
-        return;
     MapLock::Guard guard(lock_);
-    auto [entry, inserted] = newest_.try_emplace(keyOf(request.display, code), request.sequence);
-    // Two callers may post in the other order than they numbered their values.
-    if (!inserted && VCPCache::isNewer(request.sequence, entry->second))
-        entry->second = request.sequence;
+    request.sequence = nextVcpSequence();
+    newest_[keyOf(request.display, code)] = request.sequence;
+}
+
+int DdcPendingWrites::numberRead()
+{
+    MapLock::Guard guard(lock_);
+    return nextVcpSequence();
 }
 
 bool DdcPendingWrites::overtaken(int code, const DdcWriteRequest& request) const
@@ -27,6 +30,13 @@ bool DdcPendingWrites::overtaken(int code, const DdcWriteRequest& request) const
     MapLock::Guard guard(lock_);
     const auto entry = newest_.find(keyOf(request.display, code));
     return entry != newest_.end() && VCPCache::isNewer(entry->second, request.sequence);
+}
+
+bool DdcPendingWrites::readBeforeWriteOnItsWay(int display, int code, int readSequence) const
+{
+    MapLock::Guard guard(lock_);
+    const auto entry = newest_.find(keyOf(display, code));
+    return entry != newest_.end() && VCPCache::isNewer(readSequence, entry->second);
 }
 
 void DdcPendingWrites::settle(int code, const DdcWriteRequest& request)

@@ -310,7 +310,10 @@ void DdcPlugin::readOnceBelieved(int display, int code, ULONGLONG delayMs)
 void DdcPlugin::onReadBack(int sequence, const WorkResult& result)
 {
     DdcReadResult read;
-    if (!parseDdcResult(result, read) || !read.answered)
+    // An answer from before a write still on its way says nothing of that write, which has a
+    // read-back of its own.
+    if (!parseDdcResult(result, read) || !read.answered ||
+        m_pendingWrites->readBeforeWriteOnItsWay(read.display, read.code, sequence))
         return;
     int asked = 0;
     // A write that makes the monitor busy acts (an input switch, auto setup): it is not repeated.

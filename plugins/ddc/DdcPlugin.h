@@ -16,8 +16,10 @@
 // write of a value the monitor lists, which it took less than DdcAskedValues::kOldAnswerBoundMs
 // ago (a slow or fading panel answers its old value for a while), is not shown: a later read that
 // agrees settles it, else the monitor is read once more when the bound has passed and its answer
-// is shown. A write the monitor did not take is published as "ddc_write_refused"
-// (DdcWriteRefusedEventArgs).
+// is shown. A read that reached the monitor before a write of its code still on its way (writes
+// go ahead of queued reads, but a read may be under way already) answers the value from before
+// that write: it is neither shown nor taken to contradict it. A write the monitor did not take
+// is published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
 //
 // One keeper (DdcWriteKeeper) holds the writes a monitor cannot take now, the newest of each
 // code, under the monitor's identity: while it is enumerated, while a look at it is under way

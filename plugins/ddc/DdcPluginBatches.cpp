@@ -5,7 +5,6 @@
 #include "DdcBatchReadJob.h"
 #include "DdcBatchWriteJob.h"
 #include "DdcResultParse.h"
-#include "VCPSequence.h"
 
 #include <VMKThread.h>
 
@@ -89,7 +88,7 @@ bool DdcPlugin::getVcpAll(int code, std::list<int>& displays)
         if (isReady(display))
             served.push_back(display);
     }
-    const int sequence = nextVcpSequence();
+    const int sequence = m_pendingWrites->numberRead();
     auto job = std::make_shared<DdcBatchReadJob>(
         code, std::move(served), static_cast<IMccs*>(this),
         [this](int read, const WorkResult& result) { onBatchRead(read, result); }, sequence);
@@ -148,6 +147,8 @@ void DdcPlugin::stepTo(int display, int code, int type, int maximum, int current
         news.push_back(VcpNews{display, type, maximum, value});
     if (value != current)
         batch.push_back(std::move(request));
+    else
+        m_pendingWrites->settle(code, request);
 }
 
 bool DdcPlugin::postBatchWrite(int code, std::list<DdcWriteRequest> batch, const std::vector<VcpNews>& news)

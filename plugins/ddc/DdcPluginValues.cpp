@@ -6,7 +6,6 @@
 #include "DdcSyncWaitJob.h"
 #include "DdcWriteJob.h"
 #include "DdcWriteRefusedEventArgs.h"
-#include "VCPSequence.h"
 #include "VcpEventArgs.h"
 
 #include <IDisplay.h>
@@ -91,7 +90,7 @@ bool DdcPlugin::getVcp(int display, int code, int& type, int& maximum, int& curr
 bool DdcPlugin::postRead(int display, int code, std::shared_ptr<WorkOperation>* token, int mode,
                          DdcJobCallback callback)
 {
-    const int sequence = nextVcpSequence();
+    const int sequence = m_pendingWrites->numberRead();
     auto job = std::make_shared<DdcReadJob>(static_cast<IMccs*>(this), display, std::move(callback), sequence, code);
     return postOnDdcThread(job, token, mode);
 }
@@ -294,6 +293,10 @@ bool DdcPlugin::outdatedByTheCache(const DdcReadResult& read)
 
 void DdcPlugin::updateAndPublish(int display, int code, int type, int maximum, int current, int sequence)
 {
+    // The answer is from before a write still on its way: shown, it would undo that write on the
+    // page until the write's own read-back.
+    if (m_pendingWrites->readBeforeWriteOnItsWay(display, code, sequence))
+        return;
     ULONGLONG believedFrom = 0;
     const ULONGLONG now = GetTickCount64();
     if (m_asked.contradictsFreshWrite(display, code, current, sequence, now, believedFrom)) {
@@ -326,7 +329,7 @@ DdcWriteRequest DdcPlugin::writeToCache(int display, int code, int value, bool& 
         request.before = *before;
     else if (m_cache.find(display, code, cached))
         request.before = cached;
-    request.sequence = nextVcpSequence();
+    m_pendingWrites->carryNumbered(code, request);
     request.announcement = std::make_shared<DdcWriteAnnouncement>();
     changed = m_cache.write(display, code, value, request.sequence);
     m_asked.asked(display, code, value, request.sequence, sentAgain);
@@ -336,13 +339,13 @@ DdcWriteRequest DdcPlugin::writeToCache(int display, int code, int value, bool& 
 bool DdcPlugin::postAndAnnounce(int code, std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token,
                                 const std::list<DdcWriteRequest>& requests, const std::vector<VcpNews>& news)
 {
-    for (const DdcWriteRequest& request : requests)
-        m_pendingWrites->carry(code, request);
     if (!postOnDdcThread(std::move(job), token, IVMKThread::kPostPriority)) {
         // Nobody heard of the values yet: the cache quietly takes back what it was told.
-        for (const DdcWriteRequest& request : requests)
+        for (const DdcWriteRequest& request : requests) {
+            m_pendingWrites->settle(code, request);
             if (request.sequence != 0)
                 m_cache.restore(request.display, code, request.sequence, request.before ? &*request.before : nullptr);
+        }
         return false;
     }
     for (const VcpNews& item : news)

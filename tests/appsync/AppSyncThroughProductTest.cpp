@@ -131,7 +131,7 @@ TEST_F(AppSyncThreeMonitorsTest, AWindowExactlyFillingTheLeftMonitorChangesOnlyT
     }
     desktop().moveWindow(handle, {0, 0, 1921, 1080});
     product->fireSystemEvent(11, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("middle").empty() && modesWritten("left").size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("middle").empty() && modesWritten("left").size() >= 2; }));
     EXPECT_EQ(modesWritten("left"), (std::vector<int>{17, 19}));
     EXPECT_EQ(modesWritten("middle"), std::vector<int>{19});
     EXPECT_TRUE(modesWritten("right").empty());
@@ -149,7 +149,9 @@ TEST_F(AppSyncThroughProductTest, APackagedApplicationWhoseWindowComesLateIsAppl
     sim::Clock& clock = machine().clock();
     clock.setStepped(true);
     inFront(frame);
-    Sleep(2000);
+    // The frame is looked at when it comes in front and every second after: the window appears
+    // just after the second look, the longest wait there can be.
+    Sleep(2001);
 
     // Read before the window is made: it exists from some moment inside the call, and machine
     // time may move on within it.
@@ -165,9 +167,10 @@ TEST_F(AppSyncThroughProductTest, APackagedApplicationWhoseWindowComesLateIsAppl
             writtenUs = transaction.timeUs;
     }
     EXPECT_GE(writtenUs, appearedUs);
-    // The frame is looked at again every second; the write then waits at most for the bus's
-    // pause after another request (DDC/CI's 50 ms).
-    EXPECT_LE(writtenUs - appearedUs, 1050000u);
+    // The next look, a second after the last; the write then waits at most for a read of another
+    // monitor under way on the DDC thread (the pivot plug-in reads orientations every 2.5 s): its
+    // reply 40 ms after the request, then the 80 ms rest Windows' monitor API is given after each.
+    EXPECT_LE(writtenUs - appearedUs, 1000000u + 120000u);
 }
 
 TEST_F(AppSyncThroughProductTest, TheIconsAreWrittenAsPngFilesInTheCommonApplicationDataFolder)

@@ -6,6 +6,8 @@
 #include <DdcBatchWriteJob.h>
 #include <DdcReadResult.h>
 
+#include "kernel/CriticalSection.h"
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -117,6 +119,66 @@ TEST_F(ValueTest, AReadQueuedBeforeAWriteCannotUndoTheWrite)
     const auto events = vcpEvents.events(L"vcp16");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].current, 30);
+}
+
+// Writes go ahead of queued reads, but a read numbered after a write may reach the monitor
+// before the write is even queued: the writer stops between the two. Its answer is the value
+// from before the write; taken as the monitor's, it would be shown over the write, and a
+// read-back would send the write a second time.
+TEST_F(ValueTest, AReadThatReachesTheMonitorBeforeAWriteOnItsWayIsNeitherShownNorSendsItAgain)
+{
+    for (const bool readBack : {false, true}) {
+        // The writer stops at the first, second or third lock it lets go of once the cache holds
+        // the new value: numbered, and not queued yet (or queued already, which must not matter).
+        for (int gap = 1; gap <= 3; ++gap) {
+            SCOPED_TRACE(std::string(readBack ? "the read-back of the write before" : "a read asked for") +
+                         " at release " + std::to_string(gap));
+            ASSERT_TRUE(ddc().setVcpSync(kLeft, 0x10, 75));
+            readIntoCache(kLeft, 0x10);
+            if (readBack)
+                ASSERT_TRUE(ddc().setVcpSync(kLeft, 0x10, 40));
+            drainDdcThread();
+            clearBusLog("left");
+            vcpEvents.clear();
+            int releases = 0;
+            win32::kernel::preemptAtLockReleases([&] {
+                if (cached(kLeft, 0x10) != 30 || ++releases != gap)
+                    return;
+                if (readBack) {
+                    // The read-back of 40 comes 1.5 s after it.
+                    Sleep(1600);
+                    ASSERT_TRUE(waitUntil([&] { return getVcpOf("left", 0x10).size() == 1; }));
+                    drainDdcThread();
+                    return;
+                }
+                int type = 0, maximum = 0, current = 0;
+                std::shared_ptr<VMK::WorkOperation> read;
+                ASSERT_TRUE(ddc().getVcp(kLeft, 0x10, type, maximum, current, &read));
+                read->wait(-1);
+            });
+            const bool posted = ddc().setVcp(kLeft, 0x10, 30, nullptr);
+            win32::kernel::preemptAtLockReleases({});
+            ASSERT_TRUE(posted);
+            ASSERT_GE(releases, gap);
+            drainDdcThread();
+
+            EXPECT_EQ(getVcpOf("left", 0x10).size(), 1u);
+            EXPECT_EQ(setVcpOf("left", 0x10), (Writes{{0x10, 30}}));
+            EXPECT_EQ(monitor("left").feature(0x10)->current, 30);
+            EXPECT_EQ(cached(kLeft, 0x10), 30);
+            std::vector<int> shown;
+            for (const test::VcpEvent& event : vcpEvents.events(L"vcp16"))
+                shown.push_back(event.current);
+            EXPECT_EQ(shown, std::vector<int>{30});
+
+            // The write's own read-back, 1.5 s after it, agrees and sends nothing more.
+            Sleep(2000);
+            ASSERT_TRUE(waitUntil([&] { return getVcpOf("left", 0x10).size() == 2; }));
+            drainDdcThread();
+            EXPECT_EQ(setVcpOf("left", 0x10), (Writes{{0x10, 30}}));
+            EXPECT_EQ(cached(kLeft, 0x10), 30);
+        }
+    }
 }
 
 // A listener that reads the code again when it hears of a new value, as a view model may.
