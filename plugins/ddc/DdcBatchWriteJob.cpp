@@ -23,7 +23,7 @@ bool DdcBatchWriteJob::isSame(IVMKJob* next)
         return false;
     return std::equal(m_writes.begin(), m_writes.end(), batch->m_writes.begin(),
                       [](const DdcWriteRequest& mine, const DdcWriteRequest& theirs) {
-                          return mine.display == theirs.display;
+                          return mine.display == theirs.display && replacedBy(mine, theirs);
                       });
 }
 

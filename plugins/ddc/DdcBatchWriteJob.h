@@ -1,7 +1,7 @@
 #pragma once
-// One VCP code written to several displays in one job on the DDC thread. A batch queued right
-// behind for the same code and the same displays in the same order replaces it (the values
-// may differ), and a display whose value a newer queued write replaces is skipped.
+// One VCP code written to several displays in one job on the DDC thread. A newer batch queued
+// right behind for the same code and the same displays in the same order replaces it (the values
+// may differ), and a display whose value a newer write replaces is skipped.
 #include "DdcPendingWrites.h"
 #include "DdcWriteKeeper.h"
 #include "DdcWriteRequest.h"

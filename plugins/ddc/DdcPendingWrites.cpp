@@ -14,7 +14,7 @@ void DdcPendingWrites::carryNumbered(int code, DdcWriteRequest& request)
 {
     MapLock::Guard guard(lock_);
     request.sequence = nextVcpSequence();
-    newest_[keyOf(request.display, code)] = request.sequence;
+    newest_[keyOf(request.display, code)] = Newest{request.sequence, true};
 }
 
 int DdcPendingWrites::numberRead()
@@ -29,14 +29,14 @@ bool DdcPendingWrites::overtaken(int code, const DdcWriteRequest& request) const
         return false;
     MapLock::Guard guard(lock_);
     const auto entry = newest_.find(keyOf(request.display, code));
-    return entry != newest_.end() && VCPCache::isNewer(entry->second, request.sequence);
+    return entry != newest_.end() && VCPCache::isNewer(entry->second.sequence, request.sequence);
 }
 
 bool DdcPendingWrites::readBeforeWriteOnItsWay(int display, int code, int readSequence) const
 {
     MapLock::Guard guard(lock_);
     const auto entry = newest_.find(keyOf(display, code));
-    return entry != newest_.end() && VCPCache::isNewer(readSequence, entry->second);
+    return entry != newest_.end() && entry->second.onItsWay && VCPCache::isNewer(readSequence, entry->second.sequence);
 }
 
 void DdcPendingWrites::settle(int code, const DdcWriteRequest& request)
@@ -45,8 +45,8 @@ void DdcPendingWrites::settle(int code, const DdcWriteRequest& request)
         return;
     MapLock::Guard guard(lock_);
     const auto entry = newest_.find(keyOf(request.display, code));
-    if (entry != newest_.end() && entry->second == request.sequence)
-        newest_.erase(entry);
+    if (entry != newest_.end() && entry->second.sequence == request.sequence)
+        entry->second.onItsWay = false;
 }
 
 } // namespace VMK

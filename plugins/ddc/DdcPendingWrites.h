@@ -1,7 +1,8 @@
 #pragma once
-// The newest value of each display and code that a write job is carrying to the monitor, from
-// the moment the write is numbered until its job is through. A write job whose value a newer
-// queued write replaces sends nothing. Queued writes of one display and code replace each other
+// The newest write of each display and code, numbered when it is asked for, and whether a job is
+// still carrying it to the monitor. A write job whose value a newer write replaces sends nothing,
+// whether the newer one is queued or sent already (two callers may queue their writes in the
+// other order than they numbered them). Queued writes of one display and code replace each other
 // only when they are next to each other in the queue; when a slider moves several monitors,
 // writes to the displays alternate, and without this every movement would reach every monitor
 // long after the slider stopped.
@@ -26,20 +27,25 @@ public:
     void carryNumbered(int code, DdcWriteRequest& request);
     // The number of a read about to be posted.
     int numberRead();
-    // Whether a newer write of the request's display and code is on its way.
+    // Whether a newer write of the request's display and code was asked for.
     bool overtaken(int code, const DdcWriteRequest& request) const;
     // Whether a write of the display and code numbered before the read `readSequence` is still
     // on its way: the read, answered meanwhile, reached the monitor before that write did.
     bool readBeforeWriteOnItsWay(int display, int code, int readSequence) const;
-    // The job that carried the request is through, or none will: forgets it unless a newer one
-    // came since.
+    // The job that carried the request is through, or none will: unless a newer one came since,
+    // nothing is on its way any more.
     void settle(int code, const DdcWriteRequest& request);
 
 private:
+    struct Newest {
+        int sequence = 0;
+        bool onItsWay = false;
+    };
+
     static uint64_t keyOf(int display, int code) noexcept;
 
-    mutable MapLock lock_;               // guards newest_ and the numbering of reads and writes
-    std::map<uint64_t, int> newest_;     // (display, code) -> sequence number of the newest write
+    mutable MapLock lock_;              // guards newest_ and the numbering of reads and writes
+    std::map<uint64_t, Newest> newest_; // (display, code) -> the newest write
 };
 
 } // namespace VMK

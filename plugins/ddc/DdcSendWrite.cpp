@@ -1,8 +1,14 @@
 #include "DdcSendWrite.h"
 
 #include "IMccs.h"
+#include "VCPCache.h"
 
 namespace VMK {
+
+bool replacedBy(const DdcWriteRequest& queued, const DdcWriteRequest& behind)
+{
+    return queued.sequence == 0 || behind.sequence == 0 || VCPCache::isNewer(behind.sequence, queued.sequence);
+}
 
 DdcWriteOutcome sendWrite(IMccs& mccs, int code, const DdcWriteRequest& request, DdcPendingWrites* pending,
                           DdcWriteKeeper* keeper, const DdcWriteRefused& refused)

@@ -15,7 +15,9 @@ WorkResult DdcWriteJob::run(WorkOperation*)
 bool DdcWriteJob::isSame(IVMKJob* next)
 {
     const auto* write = dynamic_cast<DdcWriteJob*>(next);
-    return write != nullptr && write->display() == display() && write->code() == code();
+    // Only a newer value replaces this one: an older one queued behind it sends nothing.
+    return write != nullptr && write->display() == display() && write->code() == code() &&
+           replacedBy(m_request, write->m_request);
 }
 
 } // namespace VMK

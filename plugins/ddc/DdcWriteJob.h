@@ -1,6 +1,6 @@
 #pragma once
 // One VCP write on the DDC thread. Of several queued writes of one display and code only the
-// last is sent, so a dragged slider sends its latest value.
+// newest is sent, so a dragged slider sends its latest value.
 #include "DdcJobBase.h"
 #include "DdcPendingWrites.h"
 #include "DdcWriteKeeper.h"

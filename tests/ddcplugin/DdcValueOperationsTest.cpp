@@ -5,6 +5,7 @@
 
 #include <DdcBatchWriteJob.h>
 #include <DdcReadResult.h>
+#include <DdcWriteJob.h>
 
 #include "kernel/CriticalSection.h"
 
@@ -262,6 +263,29 @@ TEST_F(ValueTest, QueuedWritesOfOneDisplayAndCodeSendOnlyTheLast)
     EXPECT_EQ(setVcpOf("right", 0x10), (Writes{{0x10, 15}}));
     EXPECT_EQ(monitor("left").feature(0x10)->current, 30);
     EXPECT_EQ(monitor("right").feature(0x10)->current, 15);
+}
+
+// Two callers may queue their writes in the other order than they numbered them: the newer value
+// is sent and the older one not, and nothing is left on its way, which would keep every read
+// after it from being shown.
+TEST_F(ValueTest, WritesQueuedInTheOtherOrderThanAskedSendTheNewerAndLeaveNothingOnItsWay)
+{
+    clearBusLog("left");
+    auto pending = std::make_shared<VMK::DdcPendingWrites>();
+    VMK::DdcWriteRequest older{kLeft, 40};
+    VMK::DdcWriteRequest newer{kLeft, 60};
+    pending->carryNumbered(0x10, older);
+    pending->carryNumbered(0x10, newer);
+    auto hold = holdDdcThread();
+    std::shared_ptr<VMK::WorkOperation> token;
+    for (const VMK::DdcWriteRequest& request : {newer, older})
+        ddc().post(0, std::make_shared<VMK::DdcWriteJob>(&mccs(), 0x10, request, nullptr, pending), &token,
+                   VMK::IVMKThread::kPostPriority);
+    hold->release();
+    token->wait(-1);
+
+    EXPECT_EQ(setVcpOf("left", 0x10), (Writes{{0x10, 60}}));
+    EXPECT_FALSE(pending->readBeforeWriteOnItsWay(kLeft, 0x10, pending->numberRead()));
 }
 
 TEST_F(ValueTest, AlternatingWritesToTwoMonitorsSendEachMonitorOnlyItsLastValue)
