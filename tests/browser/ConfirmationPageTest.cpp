@@ -130,7 +130,9 @@ TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
     expectEnded();
     EXPECT_TRUE(waitUntil([this] { return desk_.dellMode() == Mode(1920, 1080, 60); }));
 
-    // Nothing pressed: when the countdown ends, the mode before comes back.
+    // Nothing pressed: when the countdown ends, the mode before comes back. The box is made after
+    // this moment, and its countdown is 15 s.
+    const ULONGLONG beforeAsking = GetTickCount64();
     askFor(1280, 1024);
     // The countdown started when the box was made, some machine time before the page came (more
     // on a loaded host): what is left of it is the box's own answer, read after this moment.
@@ -143,6 +145,7 @@ TEST_F(ConfirmationPageTest, APersonKeepsRevertsOrLetsTheCountdownEnd)
     clock().setSpeed(5.0); // the person's part is over
     expectEnded();
     EXPECT_GE(GetTickCount64() - asked, leftMs) << "the box ended before the time it told the page had passed";
+    EXPECT_GE(GetTickCount64() - beforeAsking, 15000u);
     EXPECT_TRUE(waitUntil([this] { return desk_.dellMode() == Mode(1920, 1080, 60); }));
 }
 

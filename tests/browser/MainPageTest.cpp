@@ -234,9 +234,11 @@ TEST_F(MainPageTest, TheStatusLineTellsOfTheProgramsNotices)
     for (const Case& c : cases) {
         chromium().evaluate("document.getElementById('status').textContent = ''");
         c.send();
-        const std::string shown = std::string("document.getElementById('status').textContent === '") + c.status + "'";
+        // As a person reads it: laid out, as styled.
+        const std::string shown = std::string("((e) => e.checkVisibility() && e.innerText.trim() === '") + c.status +
+                                  "')(document.getElementById('status'))";
         EXPECT_TRUE(chromium().waitFor(shown))
-            << c.status << ": " << chromium().evaluate("document.getElementById('status').textContent").dump();
+            << c.status << ": " << chromium().evaluate("document.getElementById('status').innerText").dump();
     }
 
     // Another monitor chosen on the Monitor page with the keyboard: no display changed, and the

@@ -193,6 +193,7 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     ASSERT_EQ(displays.setMode(kDell, sim::DisplayMode{1920, 1080, 60, 32}), sim::LayoutError::None);
     displayChanged(1920, 1080);
     EXPECT_TRUE(showsText("#display-current-res", "1920 × 1080")) << reads("#display-current-res");
+    EXPECT_TRUE(showsText("#status", "The displays changed.")) << reads("#status");
     EXPECT_TRUE(showsText("#display-is-native", "no")) << reads("#display-is-native");
     // The current display chosen elsewhere in the program (another page, the tray): the page
     // follows it and back.
