@@ -141,14 +141,14 @@ void DdcPlugin::stepTo(int display, int code, int type, int maximum, int current
 {
     // The lower bound is the reported type (0 on the monitor-configuration back end).
     const int value = std::min(std::max(wanted, type), maximum);
+    // Already there (the cache holds it, or a write of it is queued): nothing to ask for, and a
+    // write numbered now would overtake the queued one.
+    if (value == current)
+        return;
     bool changed = false;
-    DdcWriteRequest request = writeToCache(display, code, value, changed);
+    batch.push_back(writeToCache(display, code, value, changed));
     if (changed)
         news.push_back(VcpNews{display, type, maximum, value});
-    if (value != current)
-        batch.push_back(std::move(request));
-    else
-        m_pendingWrites->settle(code, request);
 }
 
 bool DdcPlugin::postBatchWrite(int code, std::list<DdcWriteRequest> batch, const std::vector<VcpNews>& news)

@@ -356,6 +356,25 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepTest,
                                            StepCase{"DownToTheBottom", 5, -10, 0, true}),
                          [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
+// A hotkey pressed twice at the top of the range: the second step finds the first's value and
+// asks for nothing, and the first still reaches the monitor.
+TEST_F(ValueTest, AStepThatFindsTheTopWhileTheStepBeforeIsQueuedLeavesThatStepToBeSent)
+{
+    ASSERT_TRUE(ddc().setVcpSync(kLeft, 0x10, 95));
+    readIntoCache(kLeft, 0x10);
+    drainDdcThread();
+    clearBusLog("left");
+    auto hold = holdDdcThread();
+    for (int press = 0; press < 2; ++press) {
+        std::list<int> displays{kLeft};
+        ASSERT_TRUE(ddc().stepVcp(0x10, 10, displays));
+    }
+    hold->release();
+    drainDdcThread();
+    EXPECT_EQ(setVcpOf("left", 0x10), (Writes{{0x10, 100}}));
+    EXPECT_EQ(monitor("left").feature(0x10)->current, 100);
+}
+
 TEST_F(ValueTest, AScaledStepMovesEachMonitorByTheSameShareOfItsRange)
 {
     readIntoCache(kLeft, 0x10);  // 75 of 100
