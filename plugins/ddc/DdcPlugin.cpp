@@ -289,21 +289,22 @@ void DdcPlugin::scheduleReadBack(int display, int code)
     // A momentary code acts rather than holds a value: reading it back tells nothing.
     if (getResetValue(display, code, reset))
         return;
-    m_timers->schedule(readBackKey(display, code), kReadBackAfterMs, [this, display, code] {
-        int ready = display;
-        if (admits(ready))
-            postRead(display, code, nullptr, IVMKThread::kPostNormal,
-                     [this](int sequence, const WorkResult& result) { onReadBack(sequence, result); });
-    });
+    readLater(readBackKey(display, code), kReadBackAfterMs, display, code,
+              [this](int sequence, const WorkResult& result) { onReadBack(sequence, result); });
 }
 
 void DdcPlugin::readOnceBelieved(int display, int code, ULONGLONG delayMs)
 {
-    m_timers->schedule(believedReadKey(display, code), static_cast<DWORD>(delayMs), [this, display, code] {
+    readLater(believedReadKey(display, code), static_cast<DWORD>(delayMs), display, code,
+              [this](int sequence, const WorkResult& result) { onRead(sequence, result); });
+}
+
+void DdcPlugin::readLater(uint64_t key, DWORD delayMs, int display, int code, DdcJobCallback callback)
+{
+    m_timers->schedule(key, delayMs, [this, display, code, callback = std::move(callback)] {
         int ready = display;
         if (admits(ready))
-            postRead(display, code, nullptr, IVMKThread::kPostNormal,
-                     [this](int sequence, const WorkResult& result) { onRead(sequence, result); });
+            postRead(display, code, nullptr, IVMKThread::kPostNormal, callback);
     });
 }
 

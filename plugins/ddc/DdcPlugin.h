@@ -366,6 +366,9 @@ private:
     // Reads the code `delayMs` from now, when a read that contradicts the write just sent is taken
     // for the monitor's value, in place of such a read already waiting.
     void readOnceBelieved(int display, int code, ULONGLONG delayMs);
+    // Reads the code `delayMs` from now, if the display admits it then, in place of the read
+    // scheduled under `key` that has not gone yet; its answer goes to `callback`.
+    void readLater(uint64_t key, DWORD delayMs, int display, int code, DdcJobCallback callback);
     // Writes the value once more, as the read-back after it will know.
     void sendOnceMore(int display, int code, int value);
     // The display's monitor is busy after a write of `code`: its writes are held, and it is asked
