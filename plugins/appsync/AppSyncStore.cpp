@@ -36,11 +36,6 @@ bool equalsIgnoringCase(const std::wstring& a, const std::wstring& b)
     return a.size() == b.size() && LowerCaseCopy(a) == LowerCaseCopy(b);
 }
 
-std::wstring keyOf(const AppID& id)
-{
-    return id.path.empty() ? id.exeName : id.path;
-}
-
 // The system's shared application icon, which nobody may destroy.
 bool isSharedIcon(HICON icon)
 {
@@ -48,6 +43,11 @@ bool isSharedIcon(HICON icon)
 }
 
 } // namespace
+
+std::wstring AppSyncStore::keyOf(const AppID& id)
+{
+    return id.path.empty() ? id.exeName : id.path;
+}
 
 AppSyncStore* AppSyncStore::instance()
 {
@@ -144,9 +144,10 @@ bool AppSyncStore::switchContext(const std::wstring& name)
     if (hadContext)
         save();
     m_context = name;
+    const bool wasHeld = m_listHeld;
     load();
-    // The list read again took the session's changes: on disk they are not yet.
-    if (m_replayUnsaved)
+    // The list, held until now, was read again and took the session's changes: on disk they are not yet.
+    if (wasHeld && !m_listHeld && !m_sessionChanges.empty())
         save();
     return hadContext;
 }
@@ -234,7 +235,7 @@ bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
     if (!m_loading || !m_actions.hasKey(m_context, key))
         m_actions.set(m_context, key, RecordText(record.action));
     if (!m_loading && !m_replaying)
-        m_sessionChanges.push_back({false, id, record});
+        m_sessionChanges.push_back({false, id, record, m_context});
     return true;
 }
 
@@ -246,7 +247,7 @@ bool AppSyncStore::remove(int id)
         if (it->second.id == id) {
             const std::wstring key = RecordText(it->second.key);
             if (!m_replaying)
-                m_sessionChanges.push_back({true, it->first, it->second});
+                m_sessionChanges.push_back({true, it->first, it->second, m_context});
             m_records.erase(it);
             m_actions.remove(m_context, key);
             dropIcon(id);
@@ -275,10 +276,10 @@ bool AppSyncStore::removeSaved(int id, AppID& removed)
     }
     if (!saveList(id))
         return false;
-    m_replayUnsaved = false;
     remove(id);
     // The file holds every record the memory does.
     m_saveFailed = false;
+    saveOtherContextsActions();
     m_sessionChanges.clear();
     if (!m_context.empty())
         m_actions.save(m_context);

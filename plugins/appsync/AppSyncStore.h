@@ -128,8 +128,13 @@ private:
         bool removal = false;
         AppID identity;
         AppTuningRecord record;
+        // The context (display) whose action it set: made again on another display's list, the
+        // application is stored there with that display's own action.
+        std::wstring context;
     };
 
+    // The key an application's action is stored under: its path, else its program file's name.
+    static std::wstring keyOf(const AppID& id);
     // Writes "AppsyncConfig.xml" with every record but the one with the id `withoutId`.
     bool saveList(int withoutId);
     Records::iterator find(const AppID& id);
@@ -148,6 +153,10 @@ private:
     DWORD loadInstalledList();
     // Makes the session's changes again on the records just loaded.
     void replaySessionChanges();
+    // Once the list holds the session's changes: the actions they set in other contexts than the
+    // current one go to those contexts' action files, read afresh (a save writes only the current
+    // context's, and one that could not write the list may not have written them when they were left).
+    void saveOtherContextsActions();
     // Whether the list file is still held by another program (it exists and cannot be opened).
     bool listFileStillHeld();
     // The list file read again, when it could not be read before: false while it still cannot be.
@@ -187,8 +196,6 @@ private:
     std::vector<SessionChange> m_sessionChanges;
     // The last save could not write the list: the changes since wait for a later one.
     bool m_saveFailed = false;
-    // The changes were made again on the list read at a load that no save has written yet.
-    bool m_replayUnsaved = false;
     int m_loads = 0;
 };
 

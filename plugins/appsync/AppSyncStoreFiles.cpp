@@ -22,6 +22,7 @@
 
 #include <pugixml.hpp>
 
+#include <set>
 #include <sstream>
 
 namespace VMK {
@@ -131,8 +132,7 @@ DWORD AppSyncStore::load()
     if (m_listHeld && list != StoreFileRead::Held) {
         // Read, or gone (kept aside, removed): nothing of the person's is lost by a save now.
         m_listHeld = false;
-        m_replayUnsaved = !m_sessionChanges.empty();
-        if (m_replayUnsaved)
+        if (!m_sessionChanges.empty())
             DebugPrint(L"VMK: %ls%ls can be saved again; the %u changes made meanwhile were made on what it holds\n",
                        m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
     } else if (!m_listHeld && !m_sessionChanges.empty()) {
@@ -197,10 +197,31 @@ void AppSyncStore::replaySessionChanges()
             continue;
         }
         AppTuningRecord record = change.record;
+        // A change made on another display chose that display's action; this one keeps its own.
+        std::wstring own;
+        if (change.context != m_context && m_actions.lookup(m_context, keyOf(change.identity), own))
+            SetRecordText(record.action, own);
         if (put(change.identity, record))
             cacheIcon(record);
     }
     m_replaying = false;
+}
+
+void AppSyncStore::saveOtherContextsActions()
+{
+    std::set<std::wstring> contexts;
+    for (const SessionChange& change : m_sessionChanges) {
+        if (!change.removal && change.context != m_context && !change.context.empty())
+            contexts.insert(change.context);
+    }
+    for (const std::wstring& context : contexts) {
+        m_actions.load(context);
+        for (const SessionChange& change : m_sessionChanges) {
+            if (!change.removal && change.context == context)
+                m_actions.set(context, keyOf(change.identity), RecordText(change.record.action));
+        }
+        m_actions.save(context);
+    }
 }
 
 bool AppSyncStore::listFileStillHeld()
@@ -291,8 +312,8 @@ bool AppSyncStore::save()
         m_saveFailed = true;
         return false;
     }
-    m_replayUnsaved = false;
     m_saveFailed = false;
+    saveOtherContextsActions();
     m_sessionChanges.clear();
     return m_context.empty() || m_actions.save(m_context);
 }

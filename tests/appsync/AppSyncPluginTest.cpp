@@ -243,6 +243,72 @@ TEST_F(AppSyncPluginTest, AnApplicationTheListCouldNotBeWrittenWithOutlivesADisp
     EXPECT_TRUE(lists("\"Racer\"")) << test::fileText(list);
 }
 
+// An action chosen on one display while the list cannot be written (read-only, or held by another
+// program) stays that display's: the reload a change of display makes keeps the other display's
+// own action for the application, and once the list can be written each display's action file
+// holds its own.
+class ActionWhileListRefusedTest : public AppSyncPluginTest {
+protected:
+    void chooseWhileRefused(bool held)
+    {
+        start();
+        VMK::AppSyncStore* store = VMK::AppSyncStore::existing();
+        auto* displays = dynamic_cast<VMK::IDisplay*>(product->getPlugin(VMK::kDisplaysPluginId));
+        ASSERT_NE(displays, nullptr);
+        const DWORD first = displays->getCurrentDisplay();
+        const DWORD second = first == kRightDisplay ? kLeftDisplay : kRightDisplay;
+        const auto show = [&](DWORD display) {
+            const std::wstring before = store->getContext();
+            displays->setCurrentDisplay(display);
+            return test::waitUntil([&] { return store->getContext() != before; });
+        };
+        const std::wstring key = L"c:\\games\\racer\\racer.exe";
+        this->store(key, L"Racer", L"Racing");
+        const std::wstring firstContext = store->getContext();
+        ASSERT_TRUE(show(second));
+        const std::wstring secondContext = store->getContext();
+        this->store(key, L"Racer", L"FPS");
+        ASSERT_TRUE(show(first));
+
+        const std::wstring list = test::appSyncListFile();
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (held)
+            holder = CreateFileW(list.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        else
+            ASSERT_TRUE(SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_READONLY));
+        ASSERT_TRUE(!held || holder != INVALID_HANDLE_VALUE);
+        this->store(key, L"Racer", L"MOBA");
+        ASSERT_TRUE(show(second));
+        std::wstring action;
+        EXPECT_TRUE(store->lookupAction(secondContext, key, action));
+        EXPECT_EQ(action, L"FPS");
+
+        if (held)
+            CloseHandle(holder);
+        else
+            ASSERT_TRUE(SetFileAttributesW(list.c_str(), FILE_ATTRIBUTE_NORMAL));
+        ASSERT_TRUE(store->save());
+        // Each display's actions as its file holds them, read again as the display is shown.
+        for (const auto& [display, context, wanted] : {std::tuple{first, firstContext, L"MOBA"},
+                                                       std::tuple{second, secondContext, L"FPS"}}) {
+            ASSERT_TRUE(show(display));
+            action.clear();
+            EXPECT_TRUE(store->lookupAction(context, key, action));
+            EXPECT_EQ(action, wanted);
+        }
+    }
+};
+
+TEST_F(ActionWhileListRefusedTest, ReadOnly)
+{
+    chooseWhileRefused(false);
+}
+
+TEST_F(ActionWhileListRefusedTest, HeldByAnotherProgram)
+{
+    chooseWhileRefused(true);
+}
+
 // Both lists held by another program at the start: neither is saved over while it cannot be read.
 // Once each can be, it is read again, and what the person had is kept with the changes made since.
 TEST_F(AppSyncPluginTest, ListsHeldAtTheStartKeepWhatThePersonHadAndTakeTheChangesMadeSince)
@@ -296,7 +362,7 @@ TEST_F(AppSyncPluginTest, ListsHeldAtTheStartKeepWhatThePersonHadAndTakeTheChang
     for (const char* name : {"racer.exe", "view.exe", "painter.exe"})
         EXPECT_NE(onDisk(list).find(name), std::string::npos) << name;
 
-    // Read again, the list gave its applications new ids: the removal finds Painter by its own.
+    // Read again, the list kept its applications' ids: the removal finds Painter by its own.
     VMK::AppTuningRecord found;
     ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(test::kPainterImage, L"Painter", L"", 0, 0), found));
     told = events.count(L"setting_changed");
