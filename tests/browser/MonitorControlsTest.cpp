@@ -86,9 +86,11 @@ protected:
     {
         return chromium().evaluate("document.getElementById('" + id + "').textContent").get<std::string>();
     }
+    // True once the element reads `wanted` as a person sees it: displayed, its text as laid out.
     bool waitForText(const std::string& id, const std::string& wanted)
     {
-        return chromium().waitFor("document.getElementById('" + id + "').textContent === " + nlohmann::json(wanted).dump());
+        return chromium().waitFor("((e) => e.checkVisibility() && e.innerText === " + nlohmann::json(wanted).dump() +
+                                  ")(document.getElementById('" + id + "'))");
     }
     // A person's click on the element the selector finds, scrolled into view first.
     void clickOn(const std::string& selector)
@@ -655,6 +657,8 @@ TEST_F(SlowMonitorsControlsTest, AValueTheMonitorCannotHoldShowsNoneOnItsControl
     EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x10) == clicked; })) << vcpOf("over-maximum", 0x10);
     EXPECT_EQ(thumb("brightness"), "visible");
     EXPECT_NE(fill("brightness"), "none");
+    // Of 0..100, filled as far as the value.
+    EXPECT_NE(fill("brightness").find(std::to_string(clicked) + "%"), std::string::npos) << fill("brightness");
     EXPECT_EQ(chromium().evaluate("document.getElementById('brightness').getAttribute('aria-valuetext')"), nullptr);
     // The list, moved with the keyboard, takes its first preset.
     pressOn("colour-mode", "ArrowDown", 0x28);

@@ -183,17 +183,14 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
     ASSERT_TRUE(writeFileText(manyFile, many + "</tintwell>"));
     machine().component<sim::FileDialogs>().answerNext(manyFile);
     chromium().click("#profile-import");
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent === 'The profiles of "
-                                   "C:\\\\Users\\\\User\\\\Documents\\\\many.profile were imported. Only the first 1,000 are "
-                                   "taken from one file, and a colour mode keeps at most 1,000: 2 more were skipped.'"))
-        << chromium().evaluate("document.getElementById('profile-answer').textContent").dump();
+    EXPECT_TRUE(answerIs("The profiles of " + documents + "many.profile were imported. Only the first 1,000 are "
+                         "taken from one file, and a colour mode keeps at most 1,000: 2 more were skipped."))
+        << text("profile-answer");
     EXPECT_TRUE(chromium().waitFor("document.querySelectorAll('#profile-list input').length === 1000"));
     typeInto("profile-name", "Later");
     chromium().click("#profile-save");
-    EXPECT_TRUE(chromium().waitFor("document.getElementById('profile-answer').textContent === "
-                                   "'\u201CLater\u201D was not saved: a colour mode keeps at most 1,000 profiles. Delete one "
-                                   "first.'"))
-        << chromium().evaluate("document.getElementById('profile-answer').textContent").dump();
+    EXPECT_TRUE(answerIs("\u201CLater\u201D was not saved: a colour mode keeps at most 1,000 profiles. Delete one first."))
+        << text("profile-answer");
     EXPECT_FALSE(stored(kGamer, L"Later", L"Contrast"));
 
     // Every mode reset: the Gamer's contrast and the Designer's temperature are the built-in ones again.
