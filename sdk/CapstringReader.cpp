@@ -23,6 +23,11 @@ constexpr DWORD kVerifyDelayMs = 300;
 constexpr int kAwaitedReads = CDisplay::kGetVcpAttempts;
 constexpr DWORD kAwaitStartMs = CDisplay::kSettleDelayMs;
 constexpr DWORD kAwaitStepMs = CDisplay::kRetryStepMs;
+// As Get VCP waits before its first read: 20 ms after the request, then 20 ms more.
+constexpr DWORD kProbeFirstReadMs = kAwaitStartMs + kAwaitStartMs;
+// A presence request can be lost, or its reply come garbled: it is sent once more before the
+// monitor is taken to lack DDC/CI, which keeps its string unread until the cache is cleared.
+constexpr int kProbeRequests = 2;
 constexpr int kFirstReadLength = 60;
 constexpr int kVerifyReadLength = 96;
 constexpr int kSegmentBufferSize = 128;
@@ -51,6 +56,27 @@ bool isNullMessage(const unsigned char* reply, int length, bool withChecksum)
     return !withChecksum || (length >= 3 && DdcCi::Checksum(DdcCi::kReplyChecksumSeed, reply, 2) == reply[2]);
 }
 
+// What one read of an awaited reply found.
+enum class ReadOutcome { NotReady, Usable, Unusable };
+
+// Reads the reply to the request just sent: `firstReadMs` after it, and while the monitor has
+// handed nothing over, again after kAwaitStartMs and a step more before each further read, up
+// to kAwaitedReads reads. A monitor hands its reply over once: a reply that came and is of no
+// use ends the wait, as reading again would get nothing.
+template <typename Read>
+bool awaitReply(DWORD firstReadMs, Read read)
+{
+    Sleep(firstReadMs);
+    for (int n = 0;; ++n) {
+        const ReadOutcome outcome = read();
+        if (outcome != ReadOutcome::NotReady)
+            return outcome == ReadOutcome::Usable;
+        if (n + 1 >= kAwaitedReads)
+            return false;
+        Sleep(kAwaitStartMs + static_cast<DWORD>(n + 1) * kAwaitStepMs);
+    }
+}
+
 } // namespace
 
 bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
@@ -64,17 +90,20 @@ bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
 
     const unsigned char request[4] = {DdcCi::kHostSource, DdcCi::kLengthFlag | 2, DdcCi::kGetVcp,
                                       DdcCi::kVcpVersionCode};
-    if (!display->SendDDCCommand(request, sizeof request))
-        return false;
-    // As Get VCP waits: 20 ms after the request, then 20, 40, 60, 80 and 100 ms before the reads,
-    // until one is answered. A monitor hands its reply over once: the first answer is the one.
-    Sleep(kAwaitStartMs);
-    for (int read = 0; read < kAwaitedReads; ++read) {
-        Sleep(kAwaitStartMs + static_cast<DWORD>(read) * kAwaitStepMs);
+    // Each request is awaited rather than sent again soon, which a slow monitor still at work on
+    // it would refuse: reads 40, 80, 140, 220 and 320 ms after it, until one is answered.
+    const auto readPresence = [display] {
         unsigned char reply[kProbeReplyLength] = {};
         int length = sizeof reply;
-        if (display->GetVCPReply(reply, &length))
-            return reply[0] == DdcCi::kDisplayWrite;
+        if (!display->GetVCPReply(reply, &length))
+            return ReadOutcome::NotReady;
+        return reply[0] == DdcCi::kDisplayWrite ? ReadOutcome::Usable : ReadOutcome::Unusable;
+    };
+    for (int sent = 0; sent < kProbeRequests; ++sent) {
+        if (!display->SendDDCCommand(request, sizeof request))
+            return false;
+        if (awaitReply(kProbeFirstReadMs, readPresence))
+            return true;
     }
     return false;
 }
@@ -125,16 +154,12 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
 bool CCapstring::awaitSegment(VMKSDK::IDisplay* display, int offset, std::vector<unsigned char>& segment,
                               bool& checksumWrong)
 {
-    Sleep(kSegmentReplyDelayMs);
-    for (int read = 0;; ++read) {
+    return awaitReply(kSegmentReplyDelayMs, [&] {
         bool answered = false;
         if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered))
-            return true;
-        // A reply that came and did not fit was handed over: reading again would get nothing.
-        if (answered || read + 1 >= kAwaitedReads)
-            return false;
-        Sleep(kAwaitStartMs + static_cast<DWORD>(read + 1) * kAwaitStepMs);
-    }
+            return ReadOutcome::Usable;
+        return answered ? ReadOutcome::Unusable : ReadOutcome::NotReady;
+    });
 }
 
 bool CCapstring::readThroughDriver(VMKSDK::IDisplay* display, std::string& text)

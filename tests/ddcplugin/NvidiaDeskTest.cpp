@@ -8,6 +8,7 @@
 #include <DdcPlugin_Tavo.h>
 #include <DriverInfo.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -92,26 +93,28 @@ protected:
     SlowViewSonicOnNvidiaTest() : NvidiaDeskTest(100, true) {}
 };
 
-TEST_F(SlowViewSonicOnNvidiaTest, TheOtherMonitorsAreEnumeratedNoLaterThanWhenItFailedAndItsWritesReachItsBus)
+TEST_F(SlowViewSonicOnNvidiaTest, TheOtherMonitorsAreEnumeratedBeforeItsValuesAreReadAndItsWritesReachItsBus)
 {
-    const uint64_t start = clock().nowMs();
     startProduct();
-    // When each of the others had its last request of the enumeration, and when the plug-in ran,
-    // on this desk before the ViewSonic was tried through the display SDK (it then failed on
-    // Windows' API after 5.7 s of attempts).
-    const std::vector<std::pair<std::string, uint64_t>> before = {
-        {"long-caps", 3570}, {"null-end", 5200}, {"poor-link", 13370}};
-    for (const auto& [monitor, lastMs] : before) {
+    waitUntilEnumerated(kViewSonic);
+    // The ViewSonic's values, each read at its slow pace, wait until the others are enumerated
+    // and the plug-in runs: its first Get VCP of a value comes after all of that. What it was
+    // sent before is its probe (code DF, its MCCS version) and its capabilities string.
+    const std::vector<test::Request> slow = requests("slow");
+    const auto firstValueRead = std::find_if(slow.begin(), slow.end(), [](const test::Request& request) {
+        return request.opcode == 0x01 && !request.data.empty() && request.data[0] != 0xDF;
+    });
+    ASSERT_NE(firstValueRead, slow.end());
+    for (const std::string monitor : {"long-caps", "null-end", "poor-link"}) {
         const std::vector<test::Request> sent = requests(monitor);
         ASSERT_FALSE(sent.empty()) << monitor;
-        EXPECT_LE(sent.back().timeMs - start, lastMs) << monitor;
+        EXPECT_LT(sent.back().timeMs, firstValueRead->timeMs) << monitor;
     }
     const std::optional<uint64_t> runningAtMs = pluginStates.firstAtMs(VMK::kPluginRunning);
     ASSERT_TRUE(runningAtMs);
-    EXPECT_LE(*runningAtMs - start, 13515u);
+    EXPECT_LT(*runningAtMs, firstValueRead->timeMs);
 
     // A write of its brightness goes over the NVIDIA path to the monitor.
-    waitUntilEnumerated(kViewSonic);
     EXPECT_TRUE(ddc().setVcpSync(kViewSonic, 0x10, 30));
     EXPECT_TRUE(waitUntil([this] { return monitor("slow").feature(0x10)->current == 30; }));
     EXPECT_EQ(setVcpOf("slow", 0x10), (std::vector<std::pair<int, int>>{{0x10, 30}}));

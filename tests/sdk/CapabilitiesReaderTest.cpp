@@ -40,6 +40,15 @@ protected:
         return machine().component<sim::DdcCiMonitors>().attach("dell-s2817q", description);
     }
     void setFaults(const sim::DdcCiFaults& faults) { dellSide().setFaults(faults); }
+    // The Dell's record as its enumeration leaves it, with nothing fetched and no failed fetch.
+    void resetDellRecord()
+    {
+        g_pCaching->ClearCache();
+        dell->SetDDCResult(1);
+        record(0).enumerated = 1;
+        record(0).displayPort = 0x1000;
+        record(0).ddcUsable = 1;
+    }
 
     // The offsets of the capabilities requests on the Dell's bus, in order.
     std::vector<int> requestedOffsets()
@@ -116,11 +125,7 @@ TEST_F(CapabilitiesReaderTest, SegmentFaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_pCaching->ClearCache();
-        dell->SetDDCResult(1);
-        record(0).enumerated = 1;
-        record(0).displayPort = 0x1000;
-        record(0).ddcUsable = 1;
+        resetDellRecord();
         dellSends(c.capabilities).setFaults(c.faults);
         dellBus().clearLog();
         bool ok = false;
@@ -144,10 +149,7 @@ TEST_F(CapabilitiesReaderTest, ANullMessageEndsTheStringOnlyAfterItsText)
     EXPECT_TRUE(dell->CapsIsCapSupported(0x60));
 
     // A null message instead of the first segment tells nothing of the string.
-    g_pCaching->ClearCache();
-    record(0).enumerated = 1;
-    record(0).displayPort = 0x1000;
-    record(0).ddcUsable = 1;
+    resetDellRecord();
     dellSends("", sim::DdcCiDescription::CapabilitiesEnd::NullMessage);
     capString(*dell, &ok);
     EXPECT_FALSE(ok);
@@ -185,11 +187,7 @@ TEST_F(CapabilitiesReaderTest, AMonitorSlowerThanTheStandardIsWaitedForRatherTha
     };
     for (const Case& c : {Case{100, true}, Case{300, true}, Case{400, false}}) {
         SCOPED_TRACE(c.replyMs);
-        g_pCaching->ClearCache();
-        dell->SetDDCResult(1);
-        record(0).enumerated = 1;
-        record(0).displayPort = 0x1000;
-        record(0).ddcUsable = 1;
+        resetDellRecord();
         dellSends("vcp(10 12 DF)model(W2413)", {}, c.replyMs);
         dellBus().clearLog();
         bool ok = false;
@@ -207,6 +205,27 @@ TEST_F(CapabilitiesReaderTest, AMonitorSlowerThanTheStandardIsWaitedForRatherTha
         EXPECT_EQ(requests[0].bytes[2], 0x01);
         EXPECT_EQ(requests[0].bytes[3], 0xDF);
     }
+}
+
+TEST_F(CapabilitiesReaderTest, APresenceReplyThatCameGarbledIsAskedForOnceMore)
+{
+    // The first reply to the presence request lost its leading byte on the way. The monitor is
+    // asked once more, rather than taken to lack DDC/CI and left unread until the cache is cleared.
+    const test::Bytes versionReply =
+        test::withReplyChecksum({0x6E, 0x88, 0x02, 0x00, 0xDF, 0x00, 0xFF, 0xFF, 0x02, 0x01});
+    scripted().script({test::Bytes(versionReply.begin() + 1, versionReply.end()), versionReply,
+                       test::withReplyChecksum({0x6E, 0x8A, 0xE3, 0x00, 0x00, 'v', 'c', 'p', '(', '1', '0', ')'}),
+                       test::withReplyChecksum({0x6E, 0x83, 0xE3, 0x00, 0x07})});
+    bool ok = false;
+    EXPECT_EQ(capString(*dell, &ok), "vcp(10)");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(record(0).capsFetched, 1);
+    int presenceRequests = 0;
+    for (const auto& transaction : traffic())
+        if (transaction.direction == Direction::Write && transaction.bytes.size() == 5 &&
+            transaction.bytes[2] == 0x01 && transaction.bytes[3] == 0xDF)
+            ++presenceRequests;
+    EXPECT_EQ(presenceRequests, 2);
 }
 
 TEST_F(CapabilitiesReaderTest, AMonitorThatNeverEndsIsStopped)
