@@ -109,7 +109,8 @@ private:
     void exportNow(std::wstring path, std::list<std::wstring> names, int display);
     void removeNow(std::list<std::wstring> names, int display);
     // Reads the display's file into `presets` (untouched unless Read); a file that does not
-    // parse is set aside first (Absent), one that cannot be read is left as it is (Held).
+    // parse is set aside first (Absent), one that cannot be read, or holds more than a monitor
+    // keeps and cannot be copied aside, is left as it is (Held).
     StoreFileRead readFile(int display, DisplayPresets& presets);
     // When the display's file could not be read before, reads it again and puts the presets the
     // session changed meanwhile (`presets`, which then holds the outcome) on what it holds;

@@ -13,6 +13,8 @@
 #include <StoreFileRead.h>
 #include <XmlFile.h>
 
+#include <utility>
+
 namespace VMK {
 
 IStorage* PresetPlugin::storage()
@@ -51,17 +53,22 @@ StoreFileRead PresetPlugin::readFile(int display, DisplayPresets& presets)
     const StoreFileRead read = readStoreFile(L"PresetPlugin", path, document);
     if (read == StoreFileRead::Read) {
         size_t left = 0;
-        presets = readPresetFile(document, &left);
+        DisplayPresets capped = readPresetFile(document, &left);
         // Written by hand, or before presets had caps: what the monitor cannot keep stays in a
-        // copy, as the next save writes what it keeps.
+        // copy, as the next save writes what it keeps. Without the copy the file counts as held,
+        // so that no save writes the capped set over it.
         if (left != 0) {
             const std::wstring copy = path + L".bad";
             const bool copied = CopyFileW(path.c_str(), copy.c_str(), FALSE);
             DebugPrint(L"PresetPlugin: %ls holds %u presets beyond the %u of up to %u values a monitor keeps; %ls\n",
                        path.c_str(), static_cast<unsigned>(left), static_cast<unsigned>(DisplayPresets::kMostPresets),
                        static_cast<unsigned>(DisplayPresets::kMostPairs),
-                       copied ? (L"the whole file was copied to " + copy).c_str() : L"it could not be copied aside");
+                       copied ? (L"the whole file was copied to " + copy).c_str()
+                              : L"it could not be copied aside and is left as it is");
+            if (!copied)
+                return StoreFileRead::Held;
         }
+        presets = std::move(capped);
     }
     return read;
 }

@@ -528,6 +528,29 @@ TEST_F(PresetPluginJobsTest, AFileHoldingMorePresetsThanAMonitorKeepsIsReadAsFar
     EXPECT_EQ(fileText(presetFile(kDellFile) + L".bad"), file);
 }
 
+// Saved over without its copy, the file would lose what the monitor cannot keep: it waits, as a
+// held file does, and the changes made meanwhile reach it once the copy can be made.
+TEST_F(PresetPluginJobsTest, AFileBeyondTheCapsThatCannotBeCopiedAsideIsNotSavedOverUntilItIs)
+{
+    start(twoDisplays());
+    const std::wstring path = presetFile(kDellFile);
+    const std::string file = presetElements("A", 1, 33);
+    ASSERT_TRUE(writeFileText(path, file));
+    ASSERT_TRUE(CreateDirectoryW((path + L".bad").c_str(), nullptr)); // no copy can take its name
+    reloadAll();
+    ASSERT_TRUE(presets().setPairs(kDell, L"Movie", {{0x10, 40}}));
+    presets().saveFile(kDell);
+    drainJobs();
+    EXPECT_EQ(fileText(path), file);
+
+    ASSERT_TRUE(RemoveDirectoryW((path + L".bad").c_str()));
+    presets().saveFile(kDell);
+    drainJobs();
+    EXPECT_EQ(fileText(path + L".bad"), file);
+    EXPECT_EQ(fileText(path), "<?xml version=\"1.0\"?><preset name=\"Movie\"><pair><vcp value=\"16\"/>"
+                              "<value value=\"40\"/></pair></preset>");
+}
+
 TEST_F(PresetPluginJobsTest, StoppingTheProductCancelsTheLoadAndCallsNoStoppedPlugin)
 {
     start(twoDisplays());
