@@ -116,8 +116,9 @@ private:
     // session changed meanwhile (`presets`, which then holds the outcome) on what it holds;
     // false, logged, while it still cannot be read.
     bool readHeldFile(int display, const std::wstring& path, DisplayPresets& presets);
-    // The session's presets and default name put on a set read from a file.
-    static void takeSessionPresets(const DisplayPresets& session, DisplayPresets& stored);
+    // The session's presets and default name put on a set read from the file at `path`; those
+    // that find no room there are counted in the log.
+    static void takeSessionPresets(const std::wstring& path, const DisplayPresets& session, DisplayPresets& stored);
     // The display's preset file; empty when it cannot be named.
     std::wstring filePath(int display);
     // The jobs may still call the DDC/CI and displays plug-ins.

@@ -73,15 +73,22 @@ StoreFileRead PresetPlugin::readFile(int display, DisplayPresets& presets)
     return read;
 }
 
-void PresetPlugin::takeSessionPresets(const DisplayPresets& session, DisplayPresets& stored)
+void PresetPlugin::takeSessionPresets(const std::wstring& path, const DisplayPresets& session, DisplayPresets& stored)
 {
     std::list<std::wstring> names;
     session.getUserNames(names);
+    size_t unplaced = 0;
     for (const std::wstring& name : names) {
         VcpPairs pairs;
         session.getPairs(name, pairs);
-        stored.setPairs(name, pairs);
+        if (!stored.setPairs(name, pairs))
+            ++unplaced;
     }
+    // The file filled up while it could not be read: what found no room there is not kept.
+    if (unplaced != 0)
+        DebugPrint(L"PresetPlugin: %u presets made while %ls could not be read found no room beside its %u; they "
+                   L"were not kept\n",
+                   static_cast<unsigned>(unplaced), path.c_str(), static_cast<unsigned>(DisplayPresets::kMostPresets));
     std::wstring defaultName;
     if (session.getDefaultPreset(defaultName))
         stored.setDefaultPreset(defaultName);
@@ -99,7 +106,7 @@ bool PresetPlugin::readHeldFile(int display, const std::wstring& path, DisplayPr
                    path.c_str());
         return false;
     case StoreFileRead::Read:
-        takeSessionPresets(presets, stored);
+        takeSessionPresets(path, presets, stored);
         presets = stored;
         storePresets(display, presets);
         DebugPrint(L"PresetPlugin: %ls can be read again; the presets changed meanwhile were added to it\n",
