@@ -109,14 +109,16 @@ private:
     void exportNow(std::wstring path, std::list<std::wstring> names, int display);
     void removeNow(std::list<std::wstring> names, int display);
     // Reads the display's file into `presets` (untouched unless Read); a file that does not
-    // parse is set aside first (Absent), one that cannot be read is left as it is (Held).
+    // parse is set aside first (Absent), one that cannot be read, or holds more than a monitor
+    // keeps and cannot be copied aside, is left as it is (Held).
     StoreFileRead readFile(int display, DisplayPresets& presets);
     // When the display's file could not be read before, reads it again and puts the presets the
     // session changed meanwhile (`presets`, which then holds the outcome) on what it holds;
     // false, logged, while it still cannot be read.
     bool readHeldFile(int display, const std::wstring& path, DisplayPresets& presets);
-    // The session's presets and default name put on a set read from a file.
-    static void takeSessionPresets(const DisplayPresets& session, DisplayPresets& stored);
+    // The session's presets and default name put on a set read from the file at `path`; those
+    // that find no room there are counted in the log.
+    static void takeSessionPresets(const std::wstring& path, const DisplayPresets& session, DisplayPresets& stored);
     // The display's preset file; empty when it cannot be named.
     std::wstring filePath(int display);
     // The jobs may still call the DDC/CI and displays plug-ins.

@@ -13,6 +13,8 @@
 #include <StoreFileRead.h>
 #include <XmlFile.h>
 
+#include <utility>
+
 namespace VMK {
 
 IStorage* PresetPlugin::storage()
@@ -51,30 +53,42 @@ StoreFileRead PresetPlugin::readFile(int display, DisplayPresets& presets)
     const StoreFileRead read = readStoreFile(L"PresetPlugin", path, document);
     if (read == StoreFileRead::Read) {
         size_t left = 0;
-        presets = readPresetFile(document, &left);
+        DisplayPresets capped = readPresetFile(document, &left);
         // Written by hand, or before presets had caps: what the monitor cannot keep stays in a
-        // copy, as the next save writes what it keeps.
+        // copy, as the next save writes what it keeps. Without the copy the file counts as held,
+        // so that no save writes the capped set over it.
         if (left != 0) {
             const std::wstring copy = path + L".bad";
             const bool copied = CopyFileW(path.c_str(), copy.c_str(), FALSE);
             DebugPrint(L"PresetPlugin: %ls holds %u presets beyond the %u of up to %u values a monitor keeps; %ls\n",
                        path.c_str(), static_cast<unsigned>(left), static_cast<unsigned>(DisplayPresets::kMostPresets),
                        static_cast<unsigned>(DisplayPresets::kMostPairs),
-                       copied ? (L"the whole file was copied to " + copy).c_str() : L"it could not be copied aside");
+                       copied ? (L"the whole file was copied to " + copy).c_str()
+                              : L"it could not be copied aside and is left as it is");
+            if (!copied)
+                return StoreFileRead::Held;
         }
+        presets = std::move(capped);
     }
     return read;
 }
 
-void PresetPlugin::takeSessionPresets(const DisplayPresets& session, DisplayPresets& stored)
+void PresetPlugin::takeSessionPresets(const std::wstring& path, const DisplayPresets& session, DisplayPresets& stored)
 {
     std::list<std::wstring> names;
     session.getUserNames(names);
+    size_t unplaced = 0;
     for (const std::wstring& name : names) {
         VcpPairs pairs;
         session.getPairs(name, pairs);
-        stored.setPairs(name, pairs);
+        if (!stored.setPairs(name, pairs))
+            ++unplaced;
     }
+    // The file filled up while it could not be read: what found no room there is not kept.
+    if (unplaced != 0)
+        DebugPrint(L"PresetPlugin: %u presets made while %ls could not be read found no room beside its %u; they "
+                   L"were not kept\n",
+                   static_cast<unsigned>(unplaced), path.c_str(), static_cast<unsigned>(DisplayPresets::kMostPresets));
     std::wstring defaultName;
     if (session.getDefaultPreset(defaultName))
         stored.setDefaultPreset(defaultName);
@@ -92,7 +106,7 @@ bool PresetPlugin::readHeldFile(int display, const std::wstring& path, DisplayPr
                    path.c_str());
         return false;
     case StoreFileRead::Read:
-        takeSessionPresets(presets, stored);
+        takeSessionPresets(path, presets, stored);
         presets = stored;
         storePresets(display, presets);
         DebugPrint(L"PresetPlugin: %ls can be read again; the presets changed meanwhile were added to it\n",

@@ -283,7 +283,7 @@ void PresetPlugin::loadAll(IWorkToken* token)
         m_heldFiles.erase(path);
         // A file that could not be read before takes what the session changed meanwhile.
         if (held != heldSets.end())
-            takeSessionPresets(held->second, presets);
+            takeSessionPresets(path, held->second, presets);
         storePresets(display, presets);
         if (file == StoreFileRead::Absent || held != heldSets.end())
             saveFile(display, token);

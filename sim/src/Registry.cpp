@@ -404,7 +404,8 @@ bool Registry::change(const std::function<bool(RegistryKey& root, RegistryChange
     RegistryChanges changes;
     if (!writer(root_, changes))
         return false;
-    const bool saved = loaded_ && !changes.empty() ? appendToJournal(changes.records()) : save();
+    const bool saved =
+        !refuseChanges_ && (loaded_ && !changes.empty() ? appendToJournal(changes.records()) : save());
     if (!saved) {
         if (before)
             root_ = std::move(*before);

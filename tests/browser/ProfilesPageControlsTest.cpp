@@ -12,6 +12,7 @@
 
 #include <sim/FileDialogs.h>
 #include <sim/MessageBoxes.h>
+#include <sim/Registry.h>
 
 #include <optional>
 
@@ -172,6 +173,16 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
     EXPECT_TRUE(answerIs(documents + "notes.profile is missing or is not a profile file. No profile was changed."))
         << text("profile-answer");
     EXPECT_EQ(stored(kGamer, L"Evening", L"Contrast"), 1);
+
+    // A save the registry refuses (a full disk, a damaged hive) is told apart from a full mode.
+    sim::Registry& registry = machine().component<sim::Registry>();
+    registry.refuseChanges(true);
+    typeInto("profile-name", "Refused");
+    chromium().click("#profile-save");
+    EXPECT_TRUE(answerIs("\u201CRefused\u201D was not saved: its settings could not be stored."))
+        << text("profile-answer");
+    registry.refuseChanges(false);
+    EXPECT_FALSE(stored(kGamer, L"Refused", L"Contrast"));
 
     // A mode keeps at most 1,000 profiles: an import takes what fits and says how many it left, and
     // a save under a new name is refused with the reason.

@@ -528,6 +528,52 @@ TEST_F(PresetPluginJobsTest, AFileHoldingMorePresetsThanAMonitorKeepsIsReadAsFar
     EXPECT_EQ(fileText(presetFile(kDellFile) + L".bad"), file);
 }
 
+// A file held while the session made a preset, and filled up meanwhile, has no room for it: the
+// log counts what was not kept.
+TEST_F(PresetPluginJobsTest, APresetMadeWhileItsFileWasHeldThatFindsNoRoomIsCountedInTheLog)
+{
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    start(twoDisplays());
+    const std::wstring file = presetFile(kDellFile);
+    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    reloadAll();
+    ASSERT_TRUE(presets().setPairs(kDell, L"Movie", {{0x10, 40}}));
+    CloseHandle(held);
+    ASSERT_TRUE(writeFileText(file, presetElements("A", 1000, 1)));
+    presets().saveFile(kDell);
+    drainJobs();
+    EXPECT_FALSE(presets().hasPreset(kDell, L"Movie"));
+    const std::wstring counted = L"1 presets made while " + file + L" could not be read found no room";
+    const auto lines = machine().debugOutput().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::wstring& line) { return line.find(counted) != std::wstring::npos; }),
+              1);
+}
+
+// Saved over without its copy, the file would lose what the monitor cannot keep: it waits, as a
+// held file does, and the changes made meanwhile reach it once the copy can be made.
+TEST_F(PresetPluginJobsTest, AFileBeyondTheCapsThatCannotBeCopiedAsideIsNotSavedOverUntilItIs)
+{
+    start(twoDisplays());
+    const std::wstring path = presetFile(kDellFile);
+    const std::string file = presetElements("A", 1, 33);
+    ASSERT_TRUE(writeFileText(path, file));
+    ASSERT_TRUE(CreateDirectoryW((path + L".bad").c_str(), nullptr)); // no copy can take its name
+    reloadAll();
+    ASSERT_TRUE(presets().setPairs(kDell, L"Movie", {{0x10, 40}}));
+    presets().saveFile(kDell);
+    drainJobs();
+    EXPECT_EQ(fileText(path), file);
+
+    ASSERT_TRUE(RemoveDirectoryW((path + L".bad").c_str()));
+    presets().saveFile(kDell);
+    drainJobs();
+    EXPECT_EQ(fileText(path + L".bad"), file);
+    EXPECT_EQ(fileText(path), "<?xml version=\"1.0\"?><preset name=\"Movie\"><pair><vcp value=\"16\"/>"
+                              "<value value=\"40\"/></pair></preset>");
+}
+
 TEST_F(PresetPluginJobsTest, StoppingTheProductCancelsTheLoadAndCallsNoStoppedPlugin)
 {
     start(twoDisplays());

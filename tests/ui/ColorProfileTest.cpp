@@ -418,6 +418,23 @@ TEST_F(ColorProfileTest, AnImportTakesTheFirstThousandProfilesAndCountsTheRest)
     EXPECT_EQ(profileCount(L"6"), 1000u);
 }
 
+// The person learns that profiles were left out when the registry takes no change; a name that
+// could never be listed is passed over uncounted, as always.
+TEST_F(ColorProfileTest, AnImportCountsTheProfilesTheRegistryRefused)
+{
+    const std::wstring path = kFolder + L"two.xml";
+    writeFile(path, "<?xml version=\"1.0\"?><tintwell><profile><name>Warm</name><mode>2</mode></profile>"
+                    "<profile><name>A\\B</name><mode>2</mode></profile></tintwell>");
+    VMK::ColorProfile profile;
+    size_t skipped = 0;
+    registry().refuseChanges(true);
+    const bool read = profile.importFile(path, &skipped);
+    registry().refuseChanges(false);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(skipped, 1u);
+    EXPECT_FALSE(exists(key(L"2\\Warm")));
+}
+
 // An export of 12,000 profiles (twelve imports of 1,000) was a file no import took anything from.
 TEST_F(ColorProfileTest, AModeKeepsAThousandProfilesAndAnExportOfThemAllImportsWhole)
 {

@@ -1,13 +1,14 @@
 // The main dialog's import and export of older colour profiles through the common file dialogs
 // (scripted as the user answers them): what the dialogs ask for, a profile carried out and back
 // in, files that are no profile file, a file that is replaced only when the user agrees or
-// cannot be replaced, and Cancel.
+// cannot be replaced, Cancel, and a save that is refused told to the page.
 #include "MainDialogFixture.h"
 
 #include "support/MachineFiles.h"
 
 #include <sim/FileDialogs.h>
 #include <sim/MessageBoxes.h>
+#include <sim/Registry.h>
 
 #include <commdlg.h>
 
@@ -52,6 +53,11 @@ protected:
         js(L"jsSaveProfile", {number(kGamerMode), text(name)});
     }
     static std::wstring gamerKey(const std::wstring& name) { return L"Profiles\\2\\" + name; }
+    // The notice the page gets of a profile that was not saved.
+    static std::wstring saveFailedNotice(const std::wstring& name)
+    {
+        return L"{\"name\":\"evt.profile_save\",\"result\":\"failed\",\"file\":\"" + name + L"\"}";
+    }
 
     // The notice the page gets once a dialog closed with a file chosen.
     static std::wstring fileNotice(const std::wstring& name, const std::wstring& result, const std::wstring& path)
@@ -115,11 +121,11 @@ TEST_F(MainDialogProfileFilesTest, AProfileGoesOutToAFileAndComesBackFromIt)
 
 TEST_F(MainDialogProfileFilesTest, AnImportOfMoreThanAThousandProfilesTellsThePageHowManyItSkipped)
 {
-    std::string text = "<?xml version=\"1.0\"?><tintwell>";
+    std::string profiles = "<?xml version=\"1.0\"?><tintwell>";
     for (int i = 0; i < 1002; ++i)
-        text += "<profile><name>Bulk" + std::to_string(i) + "</name><mode>6</mode></profile>";
+        profiles += "<profile><name>Bulk" + std::to_string(i) + "</name><mode>6</mode></profile>";
     const std::wstring path = kDocuments + L"\\bulk.profile";
-    ASSERT_TRUE(test::writeFileText(path, text + "</tintwell>"));
+    ASSERT_TRUE(test::writeFileText(path, profiles + "</tintwell>"));
     mainPage().clearCalls();
     dialogs().answerNext(path);
     js(L"jsImportProfiles", {number(kGamerMode)});
@@ -127,6 +133,29 @@ TEST_F(MainDialogProfileFilesTest, AnImportOfMoreThanAThousandProfilesTellsThePa
                                                 jsonPath(path) + L"\",\"skipped\":2}"));
     EXPECT_TRUE(test::userKeyExists(L"Profiles\\6\\Bulk999"));
     EXPECT_FALSE(test::userKeyExists(L"Profiles\\6\\Bulk1000"));
+
+    // The full mode takes no new name from a save either, and the page is told.
+    js(L"jsSaveProfile", {number(6), text(L"Later")});
+    EXPECT_THAT(notices(), testing::ElementsAre(saveFailedNotice(L"Later")));
+    EXPECT_FALSE(test::userKeyExists(L"Profiles\\6\\Later"));
+}
+
+// A registry that takes no change (a full disk, a damaged hive) leaves no part of the profile,
+// and the page is told as it is of a full mode; the next save goes through without a notice.
+TEST_F(MainDialogProfileFilesTest, ASaveTheRegistryRefusesIsToldToThePage)
+{
+    js(L"jsSetMode", {number(kGamerMode)});
+    mainPage().clearCalls();
+    sim::Registry& registry = machine().component<sim::Registry>();
+    registry.refuseChanges(true);
+    js(L"jsSaveProfile", {number(kGamerMode), text(L"Warm")});
+    registry.refuseChanges(false);
+    EXPECT_THAT(notices(), testing::ElementsAre(saveFailedNotice(L"Warm")));
+    EXPECT_FALSE(test::userKeyExists(gamerKey(L"Warm")));
+
+    saveGamerProfile(L"Warm", 7);
+    EXPECT_THAT(notices(), testing::IsEmpty());
+    EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Warm")), 7u);
 }
 
 TEST_F(MainDialogProfileFilesTest, AFileThatIsNoProfileFileFailsAndChangesNoProfile)

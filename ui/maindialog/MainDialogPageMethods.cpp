@@ -279,15 +279,14 @@ void CTintwellDlg::addPageMethods()
     methods.add(L"jsSaveProfile", {T::UI4, T::BSTR}, T::none, [this](const Arguments& arguments) {
         const DWORD mode = unsignedInteger(arguments, 0);
         DebugPrint(L"[CTintwellDlg::jsSaveProfile] %d\n", static_cast<int>(mode));
-        // A full mode takes no new name: the page is told, as the save itself answers nothing.
+        // A profile not saved (a full mode takes no new name, a key may not be writable) is told
+        // to the page, as the call itself answers nothing.
         const std::wstring name = text(arguments, 1);
-        if (!ColorProfile::hasRoomFor(static_cast<int32_t>(mode), name)) {
-            DebugPrint(L"[CTintwellDlg::jsSaveProfile] mode %d keeps %u profiles; %ls was not saved\n",
-                       static_cast<int>(mode), static_cast<unsigned>(ColorProfile::kMostProfilesPerMode), name.c_str());
+        if (!SaveProfileAs(mode, name)) {
+            DebugPrint(L"[CTintwellDlg::jsSaveProfile] %ls was not saved in mode %d (a mode keeps %u profiles)\n",
+                       name.c_str(), static_cast<int>(mode), static_cast<unsigned>(ColorProfile::kMostProfilesPerMode));
             sendProfileFileNotice(L"evt.profile_save", {ProfileFileOutcome::Result::failed, name});
-            return kNothing;
         }
-        SaveProfileAs(mode, name);
         return kNothing;
     });
     methods.add(L"jsImportProfiles", {T::UI4}, T::none, [this](const Arguments&) {

@@ -56,7 +56,8 @@ public:
     // Saves the profiles of a profile file to the key its own mode and name select, skipping
     // those that could never be listed (a mode outside kFirstMode..kLastMode, a backslash in the
     // name). Only the first kMaxImportedProfiles profiles of a file are taken, each while its
-    // mode has room; `skipped`, when given, receives how many came after them or found no room.
+    // mode has room; `skipped`, when given, receives how many came after them or were not saved
+    // (no room, a key that cannot be written).
     // False, and nothing written, when the file is missing, unreadable or not XML. Uses the
     // record as its working record.
     bool importFile(const std::wstring& path, size_t* skipped = nullptr);

@@ -83,15 +83,12 @@ bool ColorProfile::importFile(const std::wstring& path, size_t* skipped)
         blue = numberChild(element, "blue");
         gamma = numberChild(element, "gamma");
         contrast = numberChild(element, "contrast");
-        // save() refuses a name holding a backslash itself.
-        if (!isListableMode(mode))
+        // One that could never be listed is passed over uncounted; save() refuses the rest when
+        // the mode has no room for a new name or the key cannot be written.
+        if (!isListableMode(mode) || name.find(L'\\') != std::wstring::npos)
             continue;
-        if (!hasRoomFor(mode, name)) {
-            if (skipped)
-                ++*skipped;
-            continue;
-        }
-        save();
+        if (!save() && skipped)
+            ++*skipped;
     }
     return true;
 }

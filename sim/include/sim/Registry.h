@@ -12,6 +12,7 @@
 #include "sim/RegistryChanges.h"
 #include "sim/RegistryKey.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,10 @@ public:
     // The same for a writer that does not say what it changed: the whole registry is saved. For
     // the machine's own changes at boot and at a display change, not for a program's calls.
     bool modify(const std::function<bool(RegistryKey& root)>& writer);
+
+    // Test switch: while set, no change is saved, as on a full disk or a hive that cannot be
+    // written; the calls that change the registry fail with ERROR_CANTWRITE and it stays as it was.
+    void refuseChanges(bool refuse) { refuseChanges_ = refuse; }
 
     // A fresh key id (see RegistryKey::id) and the machine's time as a FILETIME.
     uint64_t newKeyId();
@@ -94,6 +99,7 @@ private:
     uint64_t tag_ = 0;            // that snapshot's tag, which its journal's header repeats
     uint64_t snapshotSize_ = 0;
     JournalState journal_;
+    std::atomic<bool> refuseChanges_{false};
 };
 
 } // namespace sim

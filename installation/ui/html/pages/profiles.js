@@ -154,9 +154,13 @@
       cancelled: () => "Export cancelled.",
       failed: (file) => file + " could not be written. No file was changed."
     },
-    // The notice names the profile that was not saved.
+    // The notice names the profile that was not saved; the list, read again after the save, tells
+    // a full mode from settings that could not be stored.
     "evt.profile_save": {
-      failed: (name) => "\u201C" + name + "\u201D was not saved: a colour mode keeps at most 1,000 profiles. Delete one first."
+      failed: (name) => "\u201C" + name + "\u201D was not saved: " +
+        (document.querySelectorAll("#profile-list input").length >= 1000
+          ? "a colour mode keeps at most 1,000 profiles. Delete one first."
+          : "its settings could not be stored.")
     }
   };
 
