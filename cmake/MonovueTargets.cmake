@@ -33,5 +33,7 @@ endfunction()
 if(MSVC)
   set(MONOVUE_WARNINGS /W4)
 else()
-  set(MONOVUE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+  # A dropped answer of a function marked [[nodiscard]] (a store that may refuse the person's data)
+  # is an error: a caller that ignores it would tell the person something the store never said.
+  set(MONOVUE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror=unused-result)
 endif()
