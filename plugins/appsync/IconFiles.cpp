@@ -1,5 +1,7 @@
 #include "IconFiles.h"
 
+#include "PictureSize.h"
+
 #include <PathComponent.h>
 
 // GDI+'s header needs the COM declarations that a lean windows.h leaves out.
@@ -69,6 +71,8 @@ bool SaveIconAsPng(HICON icon, const std::wstring& path)
 
 bool SavePictureFileAsPng(const std::wstring& from, const std::wstring& to)
 {
+    if (!IsIconSizedPicture(from))
+        return false;
     GpBitmap* bitmap = nullptr;
     if (GdipCreateBitmapFromFile(from.c_str(), &bitmap) != Ok)
         return false;

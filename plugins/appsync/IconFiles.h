@@ -17,7 +17,8 @@ std::wstring ApplicationIconFolder(IStorage* storage);
 bool CreateIconFolder(const std::wstring& folder);
 // The icon's picture as a PNG file; false for a null icon.
 bool SaveIconAsPng(HICON icon, const std::wstring& path);
-// A picture file read and written again as PNG under another name.
+// A picture file read and written again as PNG under another name; false, without decoding it,
+// for a file whose header states more pixels than an icon needs.
 bool SavePictureFileAsPng(const std::wstring& from, const std::wstring& to);
 // "<folder>\<name>.png", the name made one path component: names come from window titles,
 // version resources, manifests and dropped files, and must not leave the folder.

@@ -1,6 +1,7 @@
 #include "PackageLogo.h"
 
 #include "AppText.h"
+#include "PictureSize.h"
 #include "ProcessInfo.h"
 
 #include <PathComponent.h>
@@ -108,6 +109,8 @@ HICON FindPackageLogo(const std::wstring& key)
     std::wstring subFolder;
     GetDirectoryPart(pattern, subFolder);
     const std::wstring file = packageFolder + L"\\" + (subFolder.empty() ? L"" : subFolder + L"\\") + found.front();
+    if (!IsIconSizedPicture(file))
+        return nullptr;
     Gdiplus::GpBitmap* bitmap = nullptr;
     if (Gdiplus::DllExports::GdipCreateBitmapFromFileICM(file.c_str(), &bitmap) != Gdiplus::Ok)
         return nullptr;

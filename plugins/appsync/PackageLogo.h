@@ -15,7 +15,8 @@ std::wstring LogoSearchPattern(const std::wstring& logo);
 // An icon of the logo of the package behind a record's key (the caller destroys it): the key is
 // a program in the package's folder, or "#wwahost.exe#<name>", whose package is looked up by
 // that name in the packaged-application folder. Null when the manifest, its logo or the logo
-// file is missing, or the file does not load.
+// file is missing, the file's header states more pixels than an icon needs, or the file does
+// not load.
 HICON FindPackageLogo(const std::wstring& key);
 
 } // namespace VMK

@@ -4,13 +4,17 @@
 #include "AppSyncPluginFixture.h"
 
 #include "modules/Icon.h"
+#include "support/LargePictures.h"
 #include "support/NoFileInPlace.h"
+#include "support/PngFile.h"
 
 #include <PackageLogo.h>
 
 #include <sim/Disk.h>
 
 #include <gdiplus.h>
+
+#include <sys/resource.h>
 
 #include <optional>
 
@@ -130,9 +134,50 @@ protected:
                                                                std::vector<uint8_t>(text.begin(), text.end())));
     }
 
+    // A JPEG of 16 x 16 pixels as GDI+ writes it.
+    static std::vector<uint8_t> smallJpeg()
+    {
+        GpBitmap* bitmap = nullptr;
+        GdipCreateBitmapFromScan0(16, 16, 0, PixelFormat32bppARGB, nullptr, &bitmap);
+        const CLSID jpeg{0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+        const std::wstring path = L"C:\\small.jpg";
+        EXPECT_EQ(GdipSaveImageToFile(bitmap, path.c_str(), &jpeg, nullptr), Ok);
+        GdipDisposeImage(bitmap);
+        return sim::Machine::current().component<sim::Disk>().readFile(path).value_or(std::vector<uint8_t>{});
+    }
+    // The most the process has held at once, in bytes.
+    static uint64_t peakHeld()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+    }
+
 private:
     ULONG_PTR gdiplus_ = 0;
 };
+
+// Decoded, these take 1 GiB or more; a few tens of megabytes above the start mean none was.
+constexpr uint64_t kMostHeldForTheExport = uint64_t{64} << 20;
+
+struct LargePicture {
+    const char* what;
+    std::vector<uint8_t> bytes;
+};
+
+// Valid pictures of 16,384 x 16,384 pixels in a few kilobytes (the BMP in 32 MB), and a whole
+// 2,048 x 2,048 picture of the logo's colour that any decoder takes.
+std::vector<LargePicture> largePictures(const std::vector<uint8_t>& jpeg)
+{
+    return {
+        {"1-bit PNG", test::bilevelPng(16384, 16384)},
+        {"ICO of the 1-bit PNG", test::iconFileOf(test::bilevelPng(16384, 16384))},
+        {"1-bit BMP", test::bilevelBmp(16384, 16384)},
+        {"JPEG padded with comments", test::paddedJpeg(jpeg, 16384, 16384, 9)},
+        {"progressive JPEG", test::paddedJpeg(test::progressiveJpegHeader(16, 16), 16384, 16384, 0)},
+        {"2048 x 2048 PNG", test::solidPng(2048, 2048, test::kCalculatorLogoColor)},
+    };
+}
 
 TEST_F(AppSyncIconsTest, TheBrandNamesIconsByDisplayNameAndKeepsEveryNameInTheFolder)
 {
@@ -292,6 +337,57 @@ TEST_F(AppSyncIconsTest, ADropsIconsAreWrittenBeforeThePageIsToldAndThenDestroye
     EXPECT_TRUE(pngAt(iconFolder() + L"\\painter.exe.png"));
     EXPECT_EQ(win32::modules::iconImage(notes), nullptr) << "destroyed once saved";
     EXPECT_EQ(win32::modules::iconImage(painter), nullptr);
+}
+
+// A 55 KB logo of 16,384 x 16,384 pixels took the program from 11 MB to 1.8 GB, and a job that
+// ran out of memory left Exit waiting for good.
+TEST_F(AppSyncIconsTest, ALogoOfMorePixelsThanAnIconNeedsIsNotDecodedAndTheApplicationsOwnIconStays)
+{
+    auto& disk = machine().component<sim::Disk>();
+    for (LargePicture& logo : largePictures(smallJpeg())) {
+        SCOPED_TRACE(logo.what);
+        ASSERT_TRUE(disk.writeFile(test::kCalculatorLogo, logo.bytes));
+        logo.bytes = {};
+        start();
+        const std::wstring written = iconFolder() + L"\\Contoso Calculator.png";
+        store(lower(test::kCalculatorImage), L"Contoso Calculator", L"Racing");
+        const uint64_t before = peakHeld();
+        exportAll();
+        EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
+        const auto icon = pngAt(written);
+        ASSERT_TRUE(icon) << "the program file's icon stands in";
+        EXPECT_LE(icon->width, 256u);
+        EXPECT_NE(icon->centre, test::kCalculatorLogoColor);
+        stop();
+        ASSERT_TRUE(DeleteFileW(written.c_str()));
+    }
+}
+
+TEST_F(AppSyncIconsTest, ADroppedIconFileOfMorePixelsThanAnIconNeedsIsNotDecoded)
+{
+    const std::wstring modelId = L"Contoso.Notes_8wekyb3d8bbwe!App";
+    auto& disk = machine().component<sim::Disk>();
+    for (LargePicture& dropped : largePictures(smallJpeg())) {
+        SCOPED_TRACE(dropped.what);
+        start();
+        ASSERT_TRUE(disk.createFolders(iconFolder()));
+        ASSERT_TRUE(disk.writeFile(iconFolder() + L"\\" + modelId + L".png", dropped.bytes));
+        dropped.bytes = {};
+        store(modelId, L"Notes Pad", L"Racing");
+        const uint64_t before = peakHeld();
+        exportAll();
+        EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
+        EXPECT_FALSE(exists(iconFolder() + L"\\Notes Pad.png"));
+        stop();
+    }
+    // An icon-sized one is still copied.
+    start();
+    ASSERT_TRUE(disk.writeFile(iconFolder() + L"\\" + modelId + L".png", test::solidPng(44, 44, 0xFF10C0A0)));
+    store(modelId, L"Notes Pad", L"Racing");
+    exportAll();
+    const auto copied = pngAt(iconFolder() + L"\\Notes Pad.png");
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->centre, 0xFF10C0A0u);
 }
 
 } // namespace
