@@ -1,6 +1,9 @@
 #include "WorkOperation.h"
 
+#include "DebugPrint.h"
 #include "IVMKThread.h"
+
+#include <exception>
 
 namespace VMK {
 
@@ -115,7 +118,14 @@ WorkResult WorkOperation::execute()
         return getResult();
     int expected = kStateQueued;
     if (m_state.compare_exchange_strong(expected, kStateRunning)) {
-        storeResult(m_delegate.invoke(this));
+        // A job that throws (memory for a huge picture, say) ends without a result: were the
+        // exception let through, it would end the thread's routine, and the thread's later jobs,
+        // its stop request among them, would never run while their waiters wait for good.
+        try {
+            storeResult(m_delegate.invoke(this));
+        } catch (const std::exception&) {
+            DebugPrint(L"VMK: job %d of a job thread ended by an exception; it leaves no result\n", m_id);
+        }
         expected = kStateRunning;
         m_state.compare_exchange_strong(expected, kStateDone); // a cancel during the run keeps 4
         m_progress.store(100);

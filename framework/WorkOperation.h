@@ -41,6 +41,7 @@ public:
     // True when this operation's job may be dropped because `next`, queued behind it, replaces it.
     virtual bool isSameJob(const std::shared_ptr<WorkOperation>& next);
     // Runs the job (or its cancel hook when cancelled before it started) once; on the owning thread.
+    // A job that throws a standard exception is done without a result.
     virtual WorkResult execute();
 
     // The thread that was running this operation was terminated: it will never finish, so it

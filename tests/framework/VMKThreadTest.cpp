@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace {
@@ -311,6 +312,40 @@ TEST_F(VMKThreadTest, TerminatedThreadLeavesNoLockHeld)
     EXPECT_FALSE(postNamed(0, 0, "refused"));
     ASSERT_TRUE(thread->start());
     EXPECT_EQ(postNamed(0, 0, "after-restart")->wait(-1).parse<std::string>(), "after-restart");
+}
+
+// A job that runs out of memory, as a picture's decode of a gigabyte can.
+class ThrowingJob : public VMKJobBase {
+public:
+    ThrowingJob() : VMKJobBase(0) {}
+    WorkResult run(WorkOperation*) override { throw std::bad_alloc(); }
+};
+
+// A job that threw ended the thread's routine: its later jobs never ran, and a stop waited for
+// them without end.
+TEST_F(VMKThreadTest, AJobThatThrowsEndsWithoutAResultAndTheThreadRunsOnAndStops)
+{
+    auto gate = occupy();
+    auto normal = post(*thread, 0, std::make_shared<ThrowingJob>());
+    postNamed(0, 0, "after-normal");
+    auto priority = post(*thread, 2, std::make_shared<ThrowingJob>());
+    postNamed(2, 0, "after-priority");
+    gate->open();
+    drain();
+    EXPECT_EQ(log.entries(), (Strings{"after-priority", "after-normal"}));
+    for (const auto& thrown : {normal, priority}) {
+        EXPECT_EQ(thrown->getState(), IWorkToken::kStateDone);
+        EXPECT_EQ(thrown->wait(-1).status(), WorkResult::kStatusNotSet);
+        EXPECT_EQ(thrown->getResult().payload(), nullptr);
+    }
+    // Invoked from another thread, the caller gets an empty result back.
+    Delegate invoked(std::make_shared<ThrowingJob>());
+    EXPECT_EQ(thread->invoke(&invoked).payload(), nullptr);
+
+    const uint64_t before = clock().nowMs();
+    thread->stop(-1);
+    EXPECT_LT(clock().nowMs() - before, 5000u);
+    EXPECT_FALSE(thread->isRunning());
 }
 
 } // namespace
