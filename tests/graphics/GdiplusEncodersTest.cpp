@@ -2,6 +2,7 @@
 // files and read back, and icons made from bitmaps.
 #include "GraphicsMachine.h"
 
+#include "support/LargePictures.h"
 #include "support/PngFile.h"
 
 #include <sim/Disk.h>
@@ -337,6 +338,39 @@ TEST_F(GdiplusEncodersTest, APictureWhoseDataCannotFillTheSizeItsHeaderClaimsIsR
         EXPECT_NEAR(static_cast<int>(color >> 8 & 0xFF), 0x80, 4) << path;
         GdipDisposeImage(bitmap);
     }
+}
+
+// A valid 33 KB 1-bit PNG decoded to 1 GiB, and a JPEG padded with comments passed as one with
+// data enough for its 16,384 x 16,384 pixels.
+TEST_F(GdiplusEncodersTest, APictureIsRefusedWhenItsDataCannotFillTheBytesItsPixelsTakeDecoded)
+{
+    const std::vector<uint8_t> bilevel = test::bilevelPng(16384, 16384);
+    ASSERT_LT(bilevel.size(), 64u * 1024u);
+    ASSERT_TRUE(disk().writeFile(L"C:\\out\\bilevel.png", bilevel));
+    const std::vector<uint8_t> padded = test::paddedJpeg(solidJpeg(16, L"C:\\out\\small.jpg"), 16384, 16384, 9);
+    ASSERT_GT(padded.size(), 9u * 65535u);
+    ASSERT_TRUE(disk().writeFile(L"C:\\out\\padded.jpg", padded));
+
+    const uint64_t before = peakHeld();
+    for (const wchar_t* path : {L"C:\\out\\bilevel.png", L"C:\\out\\padded.jpg"}) {
+        GpBitmap* bitmap = nullptr;
+        EXPECT_EQ(GdipCreateBitmapFromFile(path, &bitmap), OutOfMemory) << path;
+        EXPECT_EQ(bitmap, nullptr);
+    }
+    EXPECT_LT(peakHeld() - before, uint64_t{64} << 20) << "the pixels the headers claim were made";
+
+    // A small picture is made whatever its data: a 1-bit picture of 1,024 x 1,024 pixels in one
+    // colour compresses far past the ratio, yet takes only 4 MB.
+    ASSERT_TRUE(disk().writeFile(L"C:\\out\\small-bilevel.png", test::bilevelPng(1024, 1024)));
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromFile(L"C:\\out\\small-bilevel.png", &bitmap), Ok);
+    UINT width = 0;
+    GdipGetImageWidth(bitmap, &width);
+    EXPECT_EQ(width, 1024u);
+    ARGB color = 0;
+    GdipBitmapGetPixel(bitmap, 1023, 1023, &color);
+    EXPECT_EQ(color, 0xFF000000u);
+    GdipDisposeImage(bitmap);
 }
 
 } // namespace

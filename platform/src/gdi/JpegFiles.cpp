@@ -24,10 +24,47 @@ void leaveOnJpegError(j_common_ptr info)
 }
 
 // Huffman coding gives every 8 x 8 block at least its DC difference, a code of one bit or more,
-// so a picture's data holds at most 512 pixels a byte: a header claiming 16,384 x 16,384 over a
-// few hundred bytes cannot be filled, and is refused before its rows are made. Arithmetic coding,
-// which can pack more, is held to the same bound.
+// so a picture's scan data holds at most 512 pixels a byte: a header claiming 16,384 x 16,384
+// over a few hundred bytes of it cannot be filled, and is refused before its rows are made.
+// Only the scans count: comment and application segments can pad a file to any size. Arithmetic
+// coding, which can pack more, is held to the same bound.
 constexpr uint64_t kMostPixelsPerByte = 8 * 8 * 8;
+
+// The bytes of entropy-coded data in the file's scans: what follows each SOS segment up to the
+// next marker other than a restart marker (a stuffed 0xFF 0x00 is data). The other segments are
+// stepped over by their lengths; a damaged structure ends the count where it is.
+uint64_t scanDataBytes(const uint8_t* bytes, size_t size)
+{
+    uint64_t data = 0;
+    size_t at = 2; // after SOI
+    while (at + 4 <= size && bytes[at] == 0xFF) {
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) { // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length < 2 || length > size - at - 2)
+            break;
+        at += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        const size_t scanStart = at;
+        while (at + 1 < size && !(bytes[at] == 0xFF && bytes[at + 1] != 0x00 &&
+                                  (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
+            ++at;
+        data += at - scanStart;
+        if (at + 1 >= size)
+            break;
+    }
+    return data;
+}
 
 // Runs libjpeg into `rgb` (sized by `sized` once the header is read); kept free of objects with
 // destructors, as an error leaves it through longjmp.
@@ -46,7 +83,7 @@ bool decompressJpeg(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
         static_cast<uint64_t>(info.image_width) * info.image_height >
-            std::min(kMostDecodedPixels, static_cast<uint64_t>(size) * kMostPixelsPerByte)) {
+            std::min(kMostDecodedPixels, scanDataBytes(bytes, size) * kMostPixelsPerByte)) {
         jpeg_destroy_decompress(&info);
         return false;
     }

@@ -5,7 +5,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -208,24 +207,22 @@ uint32_t bigEndianDword(const std::vector<uint8_t>& bytes, size_t at)
            (static_cast<uint32_t>(bytes[at + 2]) << 8) | static_cast<uint32_t>(bytes[at + 3]);
 }
 
-// Whether a PNG's compressed image data can hold the pixels its header declares. Deflate gives
+// Whether a PNG's compressed image data is enough for the pixels its header declares, counted
+// as the bytes the decoder makes of them (32 bits a pixel), not the bits it reads: deflate gives
 // at most 258 bytes for the two shortest codes (one bit each) of a match, 1,032 bytes a byte, so
-// a picture needs at least its rows' bytes / 1,032 of IDAT data: an 83-byte file claiming
-// 16,384 x 16,384 cannot be one, and is refused before its pixels are made.
+// a 1-bit picture of 16,384 x 16,384 pixels, 1 GiB decoded, needs 1 MB of data rather than the
+// 32 KB its own bits could squeeze into. A picture whose pixels take at most kAlwaysMadeBytes is
+// made whatever its data: icons of one colour compress past any ratio and cost little.
 bool pngDataCanFill(const std::vector<uint8_t>& bytes)
 {
     constexpr size_t kSignatureSize = 8;
     constexpr size_t kChunkFrame = 12; // length, type, CRC
     constexpr uint64_t kMostDeflateRatio = 1032;
+    constexpr uint64_t kAlwaysMadeBytes = 1024 * 1024 * 4;
     if (bytes.size() < kSignatureSize + kChunkFrame + 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
         return false;
     const uint64_t width = bigEndianDword(bytes, 16);
     const uint64_t height = bigEndianDword(bytes, 20);
-    const uint64_t depth = bytes[24];
-    // Samples a pixel: grey, -, RGB, palette index, grey and alpha, -, RGBA.
-    static constexpr uint8_t kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
-    const uint8_t colourType = bytes[25];
-    const uint64_t samples = colourType < std::size(kSamples) ? kSamples[colourType] : 0;
     uint64_t data = 0;
     for (size_t at = kSignatureSize; at + 8 <= bytes.size();) {
         const uint64_t length = bigEndianDword(bytes, at);
@@ -235,9 +232,8 @@ bool pngDataCanFill(const std::vector<uint8_t>& bytes)
             break;
         at += kChunkFrame + static_cast<size_t>(length);
     }
-    // The pixels' bits alone, without the filter byte of each row or interlacing's extra rows.
-    const uint64_t needed = width * height / 8 * depth * samples;
-    return data * kMostDeflateRatio >= needed;
+    const uint64_t made = width * height * 4;
+    return made <= kAlwaysMadeBytes || data * kMostDeflateRatio >= made;
 }
 
 } // namespace
