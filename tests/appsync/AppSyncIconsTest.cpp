@@ -348,10 +348,11 @@ TEST_F(AppSyncIconsTest, ALogoOfMorePixelsThanAnIconNeedsIsNotDecodedAndTheAppli
         SCOPED_TRACE(logo.what);
         ASSERT_TRUE(disk.writeFile(test::kCalculatorLogo, logo.bytes));
         logo.bytes = {};
+        // The list's change exports the icons too, on the plug-in's thread.
+        const uint64_t before = peakHeld();
         start();
         const std::wstring written = iconFolder() + L"\\Contoso Calculator.png";
         store(lower(test::kCalculatorImage), L"Contoso Calculator", L"Racing");
-        const uint64_t before = peakHeld();
         exportAll();
         EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
         const auto icon = pngAt(written);
@@ -370,15 +371,17 @@ TEST_F(AppSyncIconsTest, ADroppedIconFileOfMorePixelsThanAnIconNeedsIsNotDecoded
     for (LargePicture& dropped : largePictures(smallJpeg())) {
         SCOPED_TRACE(dropped.what);
         start();
+        const std::wstring copy = iconFolder() + L"\\Notes Pad.png";
         ASSERT_TRUE(disk.createFolders(iconFolder()));
         ASSERT_TRUE(disk.writeFile(iconFolder() + L"\\" + modelId + L".png", dropped.bytes));
         dropped.bytes = {};
-        store(modelId, L"Notes Pad", L"Racing");
         const uint64_t before = peakHeld();
+        store(modelId, L"Notes Pad", L"Racing");
         exportAll();
         EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
-        EXPECT_FALSE(exists(iconFolder() + L"\\Notes Pad.png"));
+        EXPECT_FALSE(exists(copy));
         stop();
+        DeleteFileW(copy.c_str());
     }
     // An icon-sized one is still copied.
     start();

@@ -91,8 +91,8 @@ TEST_F(PictureSizeTest, TheHeadersSizeIsReadAndPicturesLargerThanAnIconNeedsAreD
         const std::wstring path = L"C:\\pictures\\picture";
         ASSERT_TRUE(disk.writeFile(path, item.bytes));
         const std::optional<PictureSize> size = VMK::ReadPictureSize(path);
-        ASSERT_EQ(size.has_value(), item.size.has_value());
-        if (size) {
+        EXPECT_EQ(size.has_value(), item.size.has_value());
+        if (size && item.size) {
             EXPECT_EQ(size->width, item.size->width);
             EXPECT_EQ(size->height, item.size->height);
         }
