@@ -31,7 +31,6 @@ public:
     HeaderReader(const HeaderReader&) = delete;
     HeaderReader& operator=(const HeaderReader&) = delete;
 
-    uint64_t size() const noexcept { return m_size; }
     // Exactly `count` bytes from `at`; false when the file ends before them or cannot be read.
     bool read(uint64_t at, uint8_t* into, DWORD count)
     {
