@@ -462,12 +462,13 @@ bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities)
     std::wstring text;
     if (keyed && storage->getString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str())) {
         capabilities = VcpCapabilities::parse(text);
-        // A stored string that lists nothing is not trusted: it would make the display
-        // "no DDC/CI" for good. The monitor is asked again.
-        if (capabilities.isUsable())
+        // A stored string that lists nothing, or was cut short, is not trusted: it would make
+        // the display "no DDC/CI" or short of controls for good. The monitor is asked again.
+        if (VcpCapabilities::isWhole(text) && capabilities.isUsable())
             return true;
+        capabilities = VcpCapabilities{};
     }
-    if (!readCapabilitiesFromMonitor(capabilities, text))
+    if (!readCapabilitiesFromMonitor(capabilities, text) && !readCapabilitiesOnDisplaySdk(capabilities, text))
         return false;
     if (keyed)
         storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
@@ -497,18 +498,34 @@ bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std:
         const VcpAnswer answer = backEnd != nullptr ? backEnd->readCapabilities(display_, reply) : VcpAnswer::Failed;
         if (answer != VcpAnswer::Value)
             return answer;
-        capabilities = VcpCapabilities::parse(reply);
-        // A garbled reply is one more failed attempt, not the display's capabilities.
-        if (!capabilities.isUsable()) {
-            DebugPrint(L"The capabilities of display 0x%x list no VCP code; reading them again.\n", display_);
+        // A garbled or cut reply is one more failed attempt, not the display's capabilities.
+        VcpCapabilities parsed = VcpCapabilities::parse(reply);
+        if (!VcpCapabilities::isWhole(reply) || !parsed.isUsable()) {
+            DebugPrint(L"The capabilities of display 0x%x came cut short or list no VCP code; reading them again.\n",
+                       display_);
             return VcpAnswer::Unreadable;
         }
+        capabilities = std::move(parsed);
         text = std::move(reply);
         return VcpAnswer::Value;
     });
     if (ISdkAPI* backEnd = api())
         backEnd->close();
     return read;
+}
+
+bool DdcChannel::readCapabilitiesOnDisplaySdk(VcpCapabilities& capabilities, std::wstring& text)
+{
+    // A monitor that answers its values here may still be too slow for this back end's waits
+    // for its capabilities, which the display SDK's may meet.
+    IDdc_Native* native = displaySdkToTry();
+    if (native == nullptr)
+        return false;
+    native->routeToNativeDriver(display_, true);
+    if (readCapabilitiesFromMonitor(capabilities, text))
+        return true;
+    native->routeToNativeDriver(display_, false);
+    return false;
 }
 
 void DdcChannel::useCapabilities(const VcpCapabilities& capabilities)

@@ -136,8 +136,12 @@ private:
     // "<identity>-<video input>", under which the display's capabilities are stored; false
     // when the displays plug-in does not know the display.
     bool storageSubKey(std::wstring& subKey) const;
-    // Reads the capabilities from the monitor; a string that lists no VCP code is not taken.
+    // Reads the capabilities from the monitor; a string that lists no VCP code, or is cut short,
+    // is not taken.
     bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
+    // Reads the capabilities through the display SDK's back end, for a display served elsewhere
+    // whose back end did not give them; the display stays there when they come, else goes back.
+    bool readCapabilitiesOnDisplaySdk(VcpCapabilities& capabilities, std::wstring& text);
     void useCapabilities(const VcpCapabilities& capabilities);
     // One Get VCP of the MCCS version through the channel; true when it names a version. A monitor
     // that answers otherwise is noted as showing DDC/CI, one that sends the null message as busy,
