@@ -116,6 +116,11 @@ bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
         int length = sizeof reply;
         if (!display->GetVCPReply(reply, &length))
             return ReadOutcome::NotReady;
+        // A slow monitor's null message to a read made too soon: its reply is still to come, and
+        // a request sent before it has would be refused.
+        const CDriver* driver = display->GetDriver();
+        if (isNullMessage(reply, length, !driver || driver->DeliversReplyChecksum()))
+            return ReadOutcome::NotReady;
         return reply[0] == DdcCi::kDisplayWrite ? ReadOutcome::Usable : ReadOutcome::Unusable;
     };
     for (int sent = 0; sent < kProbeRequests; ++sent) {
