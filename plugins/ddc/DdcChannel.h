@@ -80,6 +80,11 @@ public:
 
     // Checks DDC/CI again (with this class's check) and reloads the capabilities.
     virtual void reloadCapabilities();
+    // Whether the check or the capabilities stopped before a trial on the display SDK's back end
+    // because the plug-in enumerates the other displays first (IDdc_Native::triesLater); the
+    // channel then has no DDC/CI until tryDeferredTrial() makes that trial and decides.
+    bool hasDeferredTrial() const noexcept;
+    void tryDeferredTrial();
     // Whether the display answers its MCCS version. When it neither answers one nor sends a
     // whole reply otherwise (null messages, replies that do not read and silence are no such
     // reply), an external display is tried once more through the display SDK's back end (the
@@ -131,8 +136,18 @@ protected:
     static bool isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& probe);
 
 private:
-    // The check's result becomes the DDC flag, then the capabilities are loaded.
-    void loadCapabilities(bool ddcSupported);
+    // Which trial on the display SDK waits for the other displays' enumeration.
+    enum class DeferredTrial { None, Check, Capabilities };
+
+    // The check's result becomes the DDC flag, then the capabilities are loaded (when
+    // `ownPathTried`, only through the display SDK: this back end did not give them).
+    void loadCapabilities(bool ddcSupported, bool ownPathTried = false);
+    // The check on the back end that serves the display now; `restart` restarts that back end
+    // before the last try.
+    bool answersOnThisPath(bool restart);
+    // The check through the display SDK's back end, where the display stays when it answers or
+    // shows DDC/CI there; else it goes back with what it showed before.
+    bool answersOnDisplaySdk(IDdc_Native* native);
     // "<identity>-<video input>", under which the display's capabilities are stored; false
     // when the displays plug-in does not know the display.
     bool storageSubKey(std::wstring& subKey) const;
@@ -160,7 +175,7 @@ private:
     // last. An answer that cannot pass ends it. True when a value came.
     bool askPatiently(const std::function<VcpAnswer()>& ask);
     // The capabilities from storage or from the monitor; false when neither gives a usable string.
-    bool obtainCapabilities(VcpCapabilities& capabilities);
+    bool obtainCapabilities(VcpCapabilities& capabilities, bool ownPathTried);
 
     // The product that owns the plug-in, for storage and other plug-ins; not owned, may be null.
     IProduct* product_;
@@ -186,6 +201,8 @@ private:
     ULONGLONG busySinceTick_ = 0;
     // The wait the last null message asked for; 0 after any other answer. DDC thread only.
     DWORD busyWaitMs_ = 0;
+    // The trial on the display SDK left for after the other displays' enumeration. DDC thread only.
+    DeferredTrial deferredTrial_ = DeferredTrial::None;
     // The codes the capabilities list, with their values.
     LockedMap<int, CapEntry> table_;
 };
