@@ -120,4 +120,37 @@ TEST_F(SlowViewSonicOnNvidiaTest, TheOtherMonitorsAreEnumeratedBeforeItsValuesAr
     EXPECT_EQ(setVcpOf("slow", 0x10), (std::vector<std::pair<int, int>>{{0x10, 30}}));
 }
 
+TEST_F(SlowViewSonicOnNvidiaTest, TheMonitorAfterItWaitsOnlyForItsFailedReadsNotForItsTrialThroughTheNvidiaPath)
+{
+    startProduct();
+    for (const int display : {0x10001, 0x10002, kViewSonic, 0x10004})
+        waitUntilEnumerated(display);
+    const std::vector<test::Request> slow = requests("slow");
+    const std::vector<test::Request> neighbour = requests("poor-link");
+    ASSERT_FALSE(slow.empty());
+    ASSERT_FALSE(neighbour.empty());
+    const uint64_t neighbourFirstMs = neighbour.front().timeMs;
+    // Its capabilities request, through the NVIDIA path, comes after the Samsung was asked.
+    const auto capabilities = std::find_if(slow.begin(), slow.end(),
+                                           [](const test::Request& request) { return request.opcode == 0xF3; });
+    ASSERT_NE(capabilities, slow.end());
+    EXPECT_GT(capabilities->timeMs, neighbourFirstMs);
+    // Before, only its reads through Windows' API, each a version request that failed; the
+    // Samsung is asked once the last of them is over, no later than one more of them would have
+    // been sent.
+    uint64_t lastFailedReadMs = 0;
+    uint64_t longestFailedReadMs = 0;
+    for (const test::Request& request : slow) {
+        if (request.timeMs >= neighbourFirstMs)
+            break;
+        EXPECT_EQ(request.opcode, 0x01);
+        EXPECT_EQ(request.data, (std::vector<uint8_t>{0xDF}));
+        if (lastFailedReadMs != 0)
+            longestFailedReadMs = std::max(longestFailedReadMs, request.timeMs - lastFailedReadMs);
+        lastFailedReadMs = request.timeMs;
+    }
+    ASSERT_NE(lastFailedReadMs, 0u);
+    EXPECT_LE(neighbourFirstMs - lastFailedReadMs, longestFailedReadMs);
+}
+
 } // namespace
