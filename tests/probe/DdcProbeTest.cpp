@@ -224,6 +224,8 @@ std::string deskCopy(const std::string& name, const std::vector<std::pair<std::s
 
 TEST(DdcProbeTest, ASlowMonitorsCapabilitiesComeThroughAPathThatReachesThemAndCostItsNeighboursNothing)
 {
+    // The plug-in's own tests cover the desks where the ViewSonic alone goes to the display SDK;
+    // here the SDK serves every monitor from the start, and a string Windows' API cuts.
     const std::string sixtyMs = R"(<timing get-vcp-ms="60" capabilities-ms="60"/>)";
     const std::string hundredMs = R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)";
     const std::string nullWhenEarly = R"(<ddcci vcp-version="2.0" early-read="null-message">)";
@@ -241,19 +243,11 @@ TEST(DdcProbeTest, ASlowMonitorsCapabilitiesComeThroughAPathThatReachesThemAndCo
         std::string viewSonicShows;
     };
     const Case cases[] = {
-        {"NVIDIA desk, 100 ms and the null message to an early read",
-         deskCopy("real-monitors-nvidia", {{sixtyMs, hundredMs}, {R"(<ddcci vcp-version="2.0">)", nullWhenEarly}}),
-         "--ddc", R"("api":"NV3 API","native":true,)", viewSonic},
-        {"Intel CUI desk, 100 ms", deskCopy("real-monitors-intel-cui", {{sixtyMs, hundredMs}}), "--ddc",
-         R"("api":"INTEL API","native":true,)", viewSonic},
-        {"NVIDIA desk, values in 40 ms and capabilities in 100 ms",
-         deskCopy("real-monitors-nvidia", {{sixtyMs, R"(<timing get-vcp-ms="40" capabilities-ms="100"/>)"}}),
-         "--ddc", R"("api":"NV3 API","native":true,)", viewSonic},
         {"Intel CUI desk, 100 ms, the display SDK serving every monitor",
          deskCopy("real-monitors-intel-cui", {{sixtyMs, hundredMs}}), "--ddc --sdk-backend",
          R"("api":"INTEL API","native":true,)", viewSonic},
-        // Windows' API hands on the first segment of a string it took to be the last
-        // ("(prot(monitor)type(LCD)model(HAB"): no model of it is shown, the brightness is.
+        // Windows' API takes the null message to a read made too soon for the end of the string
+        // and hands on its first 32 bytes: no model of them is shown, the brightness is.
         {"NVIDIA desk without the library, 60 ms and the null message to an early read",
          deskCopy("real-monitors-nvidia", {{R"(<ddcci vcp-version="2.0">)", nullWhenEarly}}, false), "--ddc",
          R"("api":"Vista API","native":false,)",
