@@ -9,7 +9,9 @@
 // no version reads (a value above the maximum it sends, "unsupported", nothing after taking the
 // request) speaks it too when its capabilities read, or its brightness answers (one whose replies
 // never came whole, only null messages, replies that do not read or nothing, is first tried on
-// the display SDK's back end, whose waits may meet a slow monitor's). Such a monitor's version
+// the display SDK's back end, whose waits may meet a slow monitor's; so is one whose values read
+// and whose whole capabilities string does not, and while the plug-in still has other displays
+// to enumerate, that trial waits for them). Such a monitor's version
 // is the one its capabilities name, else 2.1; the channel answers VCP 0xDF with it, and
 // waits for it after a busy write by its brightness. A display that speaks DDC/CI always counts
 // as listing VCP 0xDF.
