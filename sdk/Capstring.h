@@ -51,8 +51,11 @@ public:
     // that answers the offset, `segment` becomes its text (empty: the string ended) and
     // `checksumWrong` says whether its checksum failed. `answered`, when given, says whether
     // the monitor handed anything over (false: its reply was not ready, or nothing is there).
+    // The null message ends a string only after `before`, the text read so far, is whole (it
+    // names "vcp(" and closes every parenthesis it opens); before that it is a monitor still at
+    // work, which hands its segment over later.
     bool ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength, std::vector<unsigned char>& segment,
-                     bool& checksumWrong, bool* answered = nullptr);
+                     bool& checksumWrong, bool* answered = nullptr, const std::string& before = std::string());
 
     // Whether reading the display's string failed since the cache was cleared, and noting it
     // (for a display that reads its string another way).
@@ -89,7 +92,8 @@ private:
     bool setValidRecordFlag(VMKSDK::IDisplay* display, std::uint8_t sDisplayCacheEntry::*flag, std::uint8_t value);
     // Reads the reply to the request just sent for `offset`: after the segment's reply delay,
     // and, while the monitor has handed nothing over, again after Get VCP's waits.
-    bool awaitSegment(VMKSDK::IDisplay* display, int offset, std::vector<unsigned char>& segment, bool& checksumWrong);
+    bool awaitSegment(VMKSDK::IDisplay* display, int offset, const std::string& before,
+                      std::vector<unsigned char>& segment, bool& checksumWrong);
     // Reads the text from the monitor in segments.
     bool readSegments(VMKSDK::IDisplay* display, std::string& text);
     // Reads it through the driver's own interface.

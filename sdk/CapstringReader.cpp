@@ -56,6 +56,25 @@ bool isNullMessage(const unsigned char* reply, int length, bool withChecksum)
     return !withChecksum || (length >= 3 && DdcCi::Checksum(DdcCi::kReplyChecksumSeed, reply, 2) == reply[2]);
 }
 
+// Whether the text read so far is a whole capabilities string: it names "vcp(" and closes every
+// parenthesis it opens.
+bool isWholeString(const std::string& text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (lower.find("vcp(") == std::string::npos)
+        return false;
+    int depth = 0;
+    for (const char c : text) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && depth > 0)
+            --depth;
+    }
+    return depth == 0;
+}
+
 // What one read of an awaited reply found.
 enum class ReadOutcome { NotReady, Usable, Unusable };
 
@@ -97,6 +116,11 @@ bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
         int length = sizeof reply;
         if (!display->GetVCPReply(reply, &length))
             return ReadOutcome::NotReady;
+        // A slow monitor's null message to a read made too soon: its reply is still to come, and
+        // a request sent before it has would be refused.
+        const CDriver* driver = display->GetDriver();
+        if (isNullMessage(reply, length, !driver || driver->DeliversReplyChecksum()))
+            return ReadOutcome::NotReady;
         return reply[0] == DdcCi::kDisplayWrite ? ReadOutcome::Usable : ReadOutcome::Unusable;
     };
     for (int sent = 0; sent < kProbeRequests; ++sent) {
@@ -119,7 +143,8 @@ bool CCapstring::SendSegmentCommand(VMKSDK::IDisplay* display, int port, int off
 }
 
 bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength,
-                             std::vector<unsigned char>& segment, bool& checksumWrong, bool* answered)
+                             std::vector<unsigned char>& segment, bool& checksumWrong, bool* answered,
+                             const std::string& before)
 {
     unsigned char reply[kSegmentBufferSize] = {DdcCi::kDisplayRead};
     int length = std::clamp(requestLength, 0, kSegmentBufferSize);
@@ -132,9 +157,15 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
     length = std::clamp(length, 0, kSegmentBufferSize);
     const CDriver* driver = display->GetDriver();
     const bool withChecksum = !driver || driver->DeliversReplyChecksum();
-    if (offset > 0 && isNullMessage(reply, length, withChecksum)) {
-        // Some monitors end their string with the null message instead of an empty segment.
-        // Before any text it says nothing about the string, so there it stays a failure.
+    if (isNullMessage(reply, length, withChecksum)) {
+        // Some monitors end their string with the null message instead of an empty segment;
+        // a slow one sends it too while it still works on the segment, which it hands over
+        // later. Only a whole string can have ended.
+        if (!isWholeString(before)) {
+            if (answered)
+                *answered = false;
+            return false;
+        }
         checksumWrong = false;
         segment.clear();
         return true;
@@ -151,12 +182,12 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
     return true;
 }
 
-bool CCapstring::awaitSegment(VMKSDK::IDisplay* display, int offset, std::vector<unsigned char>& segment,
-                              bool& checksumWrong)
+bool CCapstring::awaitSegment(VMKSDK::IDisplay* display, int offset, const std::string& before,
+                              std::vector<unsigned char>& segment, bool& checksumWrong)
 {
     return awaitReply(kSegmentReplyDelayMs, [&] {
         bool answered = false;
-        if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered))
+        if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered, before))
             return ReadOutcome::Usable;
         return answered ? ReadOutcome::Unusable : ReadOutcome::NotReady;
     });
@@ -193,7 +224,7 @@ bool CCapstring::readSegments(VMKSDK::IDisplay* display, std::string& text)
             const bool sent = SendSegmentCommand(display, port, offset);
             SdkLog::Print(g_pProtocolLog, 5, "SendSegmentCommand=>Offset:%d \n", offset);
             bool checksumWrong = false;
-            if (!sent || !awaitSegment(display, offset, segment, checksumWrong))
+            if (!sent || !awaitSegment(display, offset, assembled, segment, checksumWrong))
                 break;
             if (!checksumWrong) {
                 accepted = true;

@@ -321,40 +321,69 @@ bool DdcChannel::answersAfterRestart(const std::function<bool()>& answers, bool 
 
 bool DdcChannel::checkDdcSupport()
 {
-    IDdc_Native* native = nullptr;
+    // The display SDK has just found every monitor, or had found them before: finding them all
+    // again would ask every monitor once more. So only this back end is restarted.
+    if (answersOnThisPath(true))
+        return true;
+    // A whole reply ("unsupported", a value above its maximum) shows that this back end reaches
+    // the monitor: its capabilities or brightness tell the rest. Null messages, replies that did
+    // not read or none at all may be this back end's timing, which another may meet.
+    if (repliedWhole_)
+        return false;
+    IDdc_Native* native = displaySdkToTry();
+    if (native == nullptr)
+        return false;
+    if (native->triesLater(display_)) {
+        deferredTrial_ = DeferredTrial::Check;
+        return false;
+    }
+    return answersOnDisplaySdk(native);
+}
+
+bool DdcChannel::answersOnThisPath(bool restart)
+{
+    showedDdcCi_ = false;
+    repliedWhole_ = false;
+    busySinceTick_ = 0;
+    if (answersAfterRestart([this] { return answersMccsVersion(); }, restart))
+        return true;
+    // Slow firmware is not missing firmware: it is given the time it asks for.
+    return busySinceTick_ != 0 && answersOnceNotBusy();
+}
+
+bool DdcChannel::answersOnDisplaySdk(IDdc_Native* native)
+{
     // What the back end of the rest showed of the monitor, for when the display SDK reaches it no
     // better and it goes back there.
-    bool showedBefore = false;
-    for (;;) {
-        showedDdcCi_ = false;
-        repliedWhole_ = false;
-        busySinceTick_ = 0;
-        // The display SDK has just found every monitor, when it was brought in for this display,
-        // or had found them before: finding them all again would ask every monitor once more.
-        if (answersAfterRestart([this] { return answersMccsVersion(); }, native == nullptr))
-            return true;
-        // Slow firmware is not missing firmware: it is given the time it asks for.
-        if (busySinceTick_ != 0 && answersOnceNotBusy())
-            return true;
-        // A whole reply ("unsupported", a value above its maximum) shows that this back end
-        // reaches the monitor: its capabilities or brightness tell the rest. Null messages, replies
-        // that did not read or none at all may be this back end's timing, which another may meet.
-        if (native != nullptr || repliedWhole_)
-            break;
-        native = displaySdkToTry();
-        if (native == nullptr)
-            break;
-        // Only this display goes there; a second failure is the answer.
-        showedBefore = showedDdcCi_;
-        native->routeToNativeDriver(display_, true);
-    }
+    const bool showedBefore = showedDdcCi_;
+    // Only this display goes there; a second failure is the answer.
+    native->routeToNativeDriver(display_, true);
+    if (answersOnThisPath(false))
+        return true;
     // It answers nothing through the display SDK: it goes back to the back end of the rest, with
     // what it showed there.
-    if (native != nullptr && !showedDdcCi_) {
+    if (!showedDdcCi_) {
         native->routeToNativeDriver(display_, false);
         showedDdcCi_ = showedBefore;
     }
     return false;
+}
+
+bool DdcChannel::hasDeferredTrial() const noexcept
+{
+    return deferredTrial_ != DeferredTrial::None;
+}
+
+void DdcChannel::tryDeferredTrial()
+{
+    const DeferredTrial trial = deferredTrial_;
+    deferredTrial_ = DeferredTrial::None;
+    if (trial == DeferredTrial::Check) {
+        IDdc_Native* native = displaySdkToTry();
+        loadCapabilities(native != nullptr && answersOnDisplaySdk(native));
+    } else if (trial == DeferredTrial::Capabilities) {
+        loadCapabilities(true, true);
+    }
 }
 
 IDdc_Native* DdcChannel::displaySdkToTry()
@@ -425,16 +454,22 @@ bool DdcChannel::isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& 
     return probe.instanceName().find(L"\\" + record.pnpId + L"\\") != std::wstring::npos;
 }
 
-void DdcChannel::loadCapabilities(bool versionAnswered)
+void DdcChannel::loadCapabilities(bool versionAnswered, bool ownPathTried)
 {
     table_.clear();
-    if (!versionAnswered && !showedDdcCi_) {
+    // A trial on the display SDK waits until the other displays are enumerated.
+    if (hasDeferredTrial() || (!versionAnswered && !showedDdcCi_)) {
         ddcSupported_ = false;
         version_ = 0;
         return;
     }
     VcpCapabilities capabilities;
-    if (!obtainCapabilities(capabilities)) {
+    if (!obtainCapabilities(capabilities, ownPathTried)) {
+        // The version read stays for when the capabilities are read through the display SDK.
+        if (hasDeferredTrial()) {
+            ddcSupported_ = false;
+            return;
+        }
         // Without a string its brightness is the monitor's one proof, and all there is to work with.
         if (!readsLuminanceOnceFree()) {
             ddcSupported_ = false;
@@ -453,7 +488,7 @@ void DdcChannel::loadCapabilities(bool versionAnswered)
     ddcSupported_ = true;
 }
 
-bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities)
+bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities, bool ownPathTried)
 {
     auto* storage = product_ != nullptr ? dynamic_cast<IStorage*>(product_) : nullptr;
     std::wstring subKey;
@@ -462,12 +497,14 @@ bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities)
     std::wstring text;
     if (keyed && storage->getString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str())) {
         capabilities = VcpCapabilities::parse(text);
-        // A stored string that lists nothing is not trusted: it would make the display
-        // "no DDC/CI" for good. The monitor is asked again.
-        if (capabilities.isUsable())
+        // A stored string that lists nothing, or was cut short, is not trusted: it would make
+        // the display "no DDC/CI" or short of controls for good. The monitor is asked again.
+        if (VcpCapabilities::isWhole(text) && capabilities.isUsable())
             return true;
+        capabilities = VcpCapabilities{};
     }
-    if (!readCapabilitiesFromMonitor(capabilities, text))
+    if ((ownPathTried || !readCapabilitiesFromMonitor(capabilities, text)) &&
+        !readCapabilitiesOnDisplaySdk(capabilities, text))
         return false;
     if (keyed)
         storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
@@ -497,18 +534,38 @@ bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std:
         const VcpAnswer answer = backEnd != nullptr ? backEnd->readCapabilities(display_, reply) : VcpAnswer::Failed;
         if (answer != VcpAnswer::Value)
             return answer;
-        capabilities = VcpCapabilities::parse(reply);
-        // A garbled reply is one more failed attempt, not the display's capabilities.
-        if (!capabilities.isUsable()) {
-            DebugPrint(L"The capabilities of display 0x%x list no VCP code; reading them again.\n", display_);
+        // A garbled or cut reply is one more failed attempt, not the display's capabilities.
+        VcpCapabilities parsed = VcpCapabilities::parse(reply);
+        if (!VcpCapabilities::isWhole(reply) || !parsed.isUsable()) {
+            DebugPrint(L"The capabilities of display 0x%x came cut short or list no VCP code; reading them again.\n",
+                       display_);
             return VcpAnswer::Unreadable;
         }
+        capabilities = std::move(parsed);
         text = std::move(reply);
         return VcpAnswer::Value;
     });
     if (ISdkAPI* backEnd = api())
         backEnd->close();
     return read;
+}
+
+bool DdcChannel::readCapabilitiesOnDisplaySdk(VcpCapabilities& capabilities, std::wstring& text)
+{
+    // A monitor that answers its values here may still be too slow for this back end's waits
+    // for its capabilities, which the display SDK's may meet.
+    IDdc_Native* native = displaySdkToTry();
+    if (native == nullptr)
+        return false;
+    if (native->triesLater(display_)) {
+        deferredTrial_ = DeferredTrial::Capabilities;
+        return false;
+    }
+    native->routeToNativeDriver(display_, true);
+    if (readCapabilitiesFromMonitor(capabilities, text))
+        return true;
+    native->routeToNativeDriver(display_, false);
+    return false;
 }
 
 void DdcChannel::useCapabilities(const VcpCapabilities& capabilities)

@@ -9,7 +9,9 @@
 // no version reads (a value above the maximum it sends, "unsupported", nothing after taking the
 // request) speaks it too when its capabilities read, or its brightness answers (one whose replies
 // never came whole, only null messages, replies that do not read or nothing, is first tried on
-// the display SDK's back end, whose waits may meet a slow monitor's). Such a monitor's version
+// the display SDK's back end, whose waits may meet a slow monitor's; so is one whose values read
+// and whose whole capabilities string does not, and while the plug-in still has other displays
+// to enumerate, that trial waits for them). Such a monitor's version
 // is the one its capabilities name, else 2.1; the channel answers VCP 0xDF with it, and
 // waits for it after a busy write by its brightness. A display that speaks DDC/CI always counts
 // as listing VCP 0xDF.
@@ -80,6 +82,11 @@ public:
 
     // Checks DDC/CI again (with this class's check) and reloads the capabilities.
     virtual void reloadCapabilities();
+    // Whether the check or the capabilities stopped before a trial on the display SDK's back end
+    // because the plug-in enumerates the other displays first (IDdc_Native::triesLater); the
+    // channel then has no DDC/CI until tryDeferredTrial() makes that trial and decides.
+    bool hasDeferredTrial() const noexcept;
+    void tryDeferredTrial();
     // Whether the display answers its MCCS version. When it neither answers one nor sends a
     // whole reply otherwise (null messages, replies that do not read and silence are no such
     // reply), an external display is tried once more through the display SDK's back end (the
@@ -131,13 +138,27 @@ protected:
     static bool isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& probe);
 
 private:
-    // The check's result becomes the DDC flag, then the capabilities are loaded.
-    void loadCapabilities(bool ddcSupported);
+    // Which trial on the display SDK waits for the other displays' enumeration.
+    enum class DeferredTrial { None, Check, Capabilities };
+
+    // The check's result becomes the DDC flag, then the capabilities are loaded (when
+    // `ownPathTried`, only through the display SDK: this back end did not give them).
+    void loadCapabilities(bool ddcSupported, bool ownPathTried = false);
+    // The check on the back end that serves the display now; `restart` restarts that back end
+    // before the last try.
+    bool answersOnThisPath(bool restart);
+    // The check through the display SDK's back end, where the display stays when it answers or
+    // shows DDC/CI there; else it goes back with what it showed before.
+    bool answersOnDisplaySdk(IDdc_Native* native);
     // "<identity>-<video input>", under which the display's capabilities are stored; false
     // when the displays plug-in does not know the display.
     bool storageSubKey(std::wstring& subKey) const;
-    // Reads the capabilities from the monitor; a string that lists no VCP code is not taken.
+    // Reads the capabilities from the monitor; a string that lists no VCP code, or is cut short,
+    // is not taken.
     bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
+    // Reads the capabilities through the display SDK's back end, for a display served elsewhere
+    // whose back end did not give them; the display stays there when they come, else goes back.
+    bool readCapabilitiesOnDisplaySdk(VcpCapabilities& capabilities, std::wstring& text);
     void useCapabilities(const VcpCapabilities& capabilities);
     // One Get VCP of the MCCS version through the channel; true when it names a version. A monitor
     // that answers otherwise is noted as showing DDC/CI, one that sends the null message as busy,
@@ -156,7 +177,7 @@ private:
     // last. An answer that cannot pass ends it. True when a value came.
     bool askPatiently(const std::function<VcpAnswer()>& ask);
     // The capabilities from storage or from the monitor; false when neither gives a usable string.
-    bool obtainCapabilities(VcpCapabilities& capabilities);
+    bool obtainCapabilities(VcpCapabilities& capabilities, bool ownPathTried);
 
     // The product that owns the plug-in, for storage and other plug-ins; not owned, may be null.
     IProduct* product_;
@@ -182,6 +203,8 @@ private:
     ULONGLONG busySinceTick_ = 0;
     // The wait the last null message asked for; 0 after any other answer. DDC thread only.
     DWORD busyWaitMs_ = 0;
+    // The trial on the display SDK left for after the other displays' enumeration. DDC thread only.
+    DeferredTrial deferredTrial_ = DeferredTrial::None;
     // The codes the capabilities list, with their values.
     LockedMap<int, CapEntry> table_;
 };

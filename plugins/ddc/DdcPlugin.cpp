@@ -517,8 +517,13 @@ void DdcPlugin::enumerateNow()
     // Every display waits for its turn: writes to it are kept until then.
     for (const DisplayInfo& record : records)
         holdForEnumeration(record);
-    for (const DisplayInfo& record : records)
+    size_t after = records.size();
+    for (const DisplayInfo& record : records) {
+        m_othersToEnumerate = --after > 0;
         enumerateOne(record, false);
+    }
+    m_othersToEnumerate = false;
+    tryDeferredTrials();
 
     enterState(kPluginRunning);
     // Announced once more for dependants that subscribed while the first went out.
@@ -533,6 +538,31 @@ void DdcPlugin::enumerateOne(const DisplayInfo& record, bool stepwise)
     // enumeration.
     holdForEnumeration(record);
     std::shared_ptr<IDdcChannel> channel = createChannel(display);
+    const auto* own = dynamic_cast<const DdcChannel*>(channel.get());
+    if (own != nullptr && own->hasDeferredTrial()) {
+        // Its writes stay kept until its trial, after the other displays, decides.
+        m_deferredTrials.emplace_back(record, std::move(channel));
+        return;
+    }
+    enumerateWithChannel(record, std::move(channel), stepwise);
+}
+
+bool DdcPlugin::deferTrialWhileOthersWait() const noexcept
+{
+    return m_othersToEnumerate;
+}
+
+void DdcPlugin::tryDeferredTrials()
+{
+    for (auto& [record, channel] : std::exchange(m_deferredTrials, {})) {
+        static_cast<DdcChannel&>(*channel).tryDeferredTrial();
+        enumerateWithChannel(record, std::move(channel), false);
+    }
+}
+
+void DdcPlugin::enumerateWithChannel(const DisplayInfo& record, std::shared_ptr<IDdcChannel> channel, bool stepwise)
+{
+    const int display = record.displayId;
     if (channel)
         m_channels.set(display, channel);
     decideDdcSupport(record, hasChannel(display));

@@ -125,6 +125,10 @@ public:
     virtual void onValueRead(int display, int code, int current);
     // A new channel for the display; it checks DDC/CI and loads the capabilities.
     virtual std::shared_ptr<IDdcChannel> createChannel(int display);
+    // While an enumeration of every display has displays still to go, a display's trial on the
+    // display SDK waits for them (its channel notes it, and the enumeration makes it after them):
+    // true then. On the DDC thread.
+    bool deferTrialWhileOthersWait() const noexcept;
     // Makes the process's back end when there is none.
     virtual void createSdkApi();
     // Deletes the process's back ends, the display SDK's beside it too.
@@ -139,6 +143,11 @@ public:
     // own, so that other displays' reads and writes go in between; a display served by the
     // display SDK beside the others is always read so. On the DDC thread.
     void enumerateOne(const DisplayInfo& record, bool stepwise);
+    // enumerateOne() once the display's channel is built.
+    void enumerateWithChannel(const DisplayInfo& record, std::shared_ptr<IDdcChannel> channel, bool stepwise);
+    // Makes the trials on the display SDK that waited for the other displays, and enumerates
+    // their displays.
+    void tryDeferredTrials();
     // What enumerateOne() does after the channel of a display served by the display SDK beside the
     // others, as a job of its own: prepares the reads and makes them stepwise.
     void readForEnumerationLater(DisplayInfo record, std::shared_ptr<IDdcChannel> channel);
@@ -390,6 +399,12 @@ private:
     VCPCache m_cache;                     // the last known value of every code of every display
     VMKThread* m_thread = nullptr;        // the DDC thread; owned, null until init()
     LockedMap<int, std::shared_ptr<IDdcChannel>> m_channels; // display id -> its channel
+    // Whether the running enumeration of every display has displays after the current one. DDC
+    // thread only.
+    bool m_othersToEnumerate = false;
+    // The displays whose trial on the display SDK waits for the others, with their channels.
+    // DDC thread only.
+    std::vector<std::pair<DisplayInfo, std::shared_ptr<IDdcChannel>>> m_deferredTrials;
     LockedMap<int, std::wstring> m_apiNames; // display id -> name of the back end that serves it
     IDisplay* m_displays = nullptr;       // the displays plug-in; not owned
     LockedMap<int, int> m_snapshot;       // display id -> value kept by snapshotVcp()

@@ -244,6 +244,11 @@ bool DdcPlugin_Tavo::isNativeDriverFor(int display)
     return m_native || (nativeSdkApi() != nullptr && isRoutedToNativeSdkApi(display));
 }
 
+bool DdcPlugin_Tavo::triesLater(int)
+{
+    return deferTrialWhileOthersWait();
+}
+
 void DdcPlugin_Tavo::updateBrandStatus()
 {
     std::list<DisplayInfo> records;

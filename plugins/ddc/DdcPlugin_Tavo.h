@@ -59,6 +59,7 @@ public:
     bool isNativeDriver() override;
     void routeToNativeDriver(int display, bool native) override;
     bool isNativeDriverFor(int display) override;
+    bool triesLater(int display) override;
 
 private:
     // On the main thread every 3000 ms: reads VCP 0xFC of the brand's monitors that list it.

@@ -16,6 +16,10 @@ public:
     virtual void routeToNativeDriver(int display, bool native) = 0;
     // Whether the display is served through the display SDK's back end, alone or with every other.
     virtual bool isNativeDriverFor(int display) = 0;
+    // Whether a display's trial on the display SDK waits until the other displays of the running
+    // enumeration are enumerated, which then makes it: a slow monitor costs the others no more
+    // than the reads it failed on the back end of the rest.
+    virtual bool triesLater(int display) = 0;
 
 protected:
     ~IDdc_Native() = default;

@@ -238,4 +238,18 @@ VcpCapabilities VcpCapabilities::parse(const std::wstring& text)
     return result;
 }
 
+bool VcpCapabilities::isWhole(const std::wstring& text)
+{
+    if (findKeyword(text, L"vcp(") == std::wstring::npos)
+        return false;
+    int depth = 0;
+    for (const wchar_t c : text) {
+        if (c == L'(')
+            ++depth;
+        else if (c == L')' && depth > 0)
+            --depth;
+    }
+    return depth == 0;
+}
+
 } // namespace VMK

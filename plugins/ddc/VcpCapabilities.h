@@ -22,6 +22,12 @@ struct VcpCapabilities {
     // stored as the display's capabilities, nor be taken as proof that DDC/CI is missing.
     bool isUsable() const noexcept { return !table.empty(); }
 
+    // Whether a reply is the monitor's whole string: it names "vcp(" (in either case) and closes
+    // every parenthesis it opens. A reply cut short, as a slow monitor's can be when its first
+    // segment is taken for the last, names a model it may not have whole and leaves out the codes
+    // after the cut: it is never taken as the monitor's capabilities.
+    static bool isWhole(const std::wstring& text);
+
     // Codes and values are one byte each, two hexadecimal digits in either case, so hexadecimal
     // written without blanks ("0203(10 00)0405") is read two digits at a time. A list inside a
     // value list ("DC(00(...) 01)") belongs to the value before it and is skipped. A segment

@@ -180,18 +180,37 @@ bool CIntelDDCDriver::probe(VMKSDK::IDisplay* display, bool throughMccs)
 {
     static constexpr unsigned char kVersionRequest[] = {0x51, 0x82, 0x01, DdcCi::kVcpVersionCode};
     for (int attempt = 0; attempt < kDetectAttempts; ++attempt) {
-        unsigned char reply[12] = {DdcCi::kDisplayRead, 0, 0, DdcCi::kVcpVersionCode};
+        unsigned char reply[kProbeReplyLength] = {DdcCi::kDisplayRead, 0, 0, DdcCi::kVcpVersionCode};
         if (throughMccs)
             sendCommandMccs(display, kVersionRequest, sizeof kVersionRequest);
         else
             SendCommandRaw(display, kVersionRequest, sizeof kVersionRequest);
         Sleep(kDetectPauseMs);
-        const bool read = throughMccs ? getDataMccs(display, reply, sizeof reply) : GetData(display, reply, sizeof reply);
+        const bool read = throughMccs ? getDataMccs(display, reply, sizeof reply) : awaitRawReply(display, reply);
         // Byte 8 is the high byte of the current value: the MCCS major version.
         if (read && reply[8] >= 1 && reply[8] <= 3)
             return true;
     }
     return false;
+}
+
+bool CIntelDDCDriver::awaitRawReply(VMKSDK::IDisplay* display, unsigned char (&reply)[kProbeReplyLength])
+{
+    // A slow monitor hands nothing over, or the null message, until its reply is ready; a new
+    // request meanwhile would be refused, so it is read again after Get VCP's waits instead.
+    const auto handedOver = [&] {
+        return GetData(display, reply, kProbeReplyLength) &&
+               !(reply[0] == DdcCi::kDisplayWrite && reply[1] == DdcCi::kLengthFlag);
+    };
+    for (int read = 1; !handedOver(); ++read) {
+        if (read >= CDisplay::kGetVcpAttempts)
+            return false;
+        std::memset(reply, 0, kProbeReplyLength);
+        reply[0] = DdcCi::kDisplayRead;
+        reply[3] = DdcCi::kVcpVersionCode;
+        Sleep(CDisplay::kSettleDelayMs + static_cast<DWORD>(read) * CDisplay::kRetryStepMs);
+    }
+    return true;
 }
 
 int CIntelDDCDriver::DetectDDC(VMKSDK::IDisplay* display)

@@ -21,6 +21,7 @@ public:
     static constexpr int kMccsMessageLimit = 100;
     static constexpr int kDetectAttempts = 3;
     static constexpr DWORD kDetectPauseMs = 20;
+    static constexpr int kProbeReplyLength = 12;
 
     CIntelDDCDriver();
     // Closes the MCCS handles this driver opened and leaves the shared cache.
@@ -66,6 +67,10 @@ private:
     bool generateCapString(int displayNumber, std::string& text);
     // The version request and its reply, `attempts` times; true when a version 1 to 3 came back.
     bool probe(VMKSDK::IDisplay* display, bool throughMccs);
+    // Reads the raw reply to the version request just sent into `reply` (which carries the read
+    // request), waiting for a monitor slower than the standard's 40 ms as Get VCP does; false
+    // when nothing came in time.
+    bool awaitRawReply(VMKSDK::IDisplay* display, unsigned char (&reply)[kProbeReplyLength]);
     // The display's capabilities string, generated when it has none yet.
     bool capString(VMKSDK::IDisplay* display, std::string& text);
 

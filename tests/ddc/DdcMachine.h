@@ -65,6 +65,7 @@ public:
         routed.insert(display);
     }
     bool isNativeDriverFor(int display) override { return native || routed.count(display) > 0; }
+    bool triesLater(int) override { return false; }
 
     int switches = 0;
     bool native = false;

@@ -262,3 +262,30 @@ TEST(CapabilitiesReply, AGarbledReplyIsNotUsable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VcpCapabilities, AStringCutShortOrWithoutVcpIsNotWhole)
+{
+    struct Case {
+        std::wstring text;
+        bool whole;
+    };
+    const Case cases[] = {
+        // A slow monitor's first 32-byte segment taken for the whole string.
+        {L"(prot(monitor)type(LCD)model(HAB", false},
+        {L"(prot(monitor)type(lcd)model(W2413)vcp(02 04 10 12", false},
+        {L"(prot(monitor)type(lcd)model(W2413)vcp(10 12)", false},
+        {L"(prot(monitor)type(lcd)model(X))", false},
+        {L"", false},
+        {L"(prot(monitor)type(lcd)model(W2413)vcp(10 12 14(05 06))mccs_ver(2.0))", true},
+        // Either case, without an outer pair, and with a stray closing one.
+        {L"VCP(10 12 ) mccs_ver(2.0)", true},
+        {L"(Vcp(10))", true},
+        {L"(vcp(10)))", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VcpCapabilities::isWhole(c.text), c.whole) << std::string(c.text.begin(), c.text.end());
+}
+
+} // namespace

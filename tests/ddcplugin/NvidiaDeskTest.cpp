@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 
 namespace {
 
@@ -119,5 +120,66 @@ TEST_F(SlowViewSonicOnNvidiaTest, TheOtherMonitorsAreEnumeratedBeforeItsValuesAr
     EXPECT_TRUE(waitUntil([this] { return monitor("slow").feature(0x10)->current == 30; }));
     EXPECT_EQ(setVcpOf("slow", 0x10), (std::vector<std::pair<int, int>>{{0x10, 30}}));
 }
+
+// The NVIDIA desk with its ViewSonic at 100 ms and, when `slowNec`, its NEC ("null-end", the
+// second) needing 100 ms before each reply as well.
+std::string deskWithSlowMonitors(bool slowNec)
+{
+    std::string description = test::nvidiaDeskWithSlowViewSonic(100, true);
+    const std::string necValues = R"(<vcp code="10" max="100" current="60"/>)";
+    const size_t at = description.find(necValues);
+    if (at == std::string::npos)
+        throw std::runtime_error("real-monitors-nvidia.xml lacks the NEC's brightness");
+    if (slowNec)
+        description.insert(at + necValues.size(), R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)");
+    return description;
+}
+
+class MonitorAfterSlowOnesTest : public test::DdcPluginTest, public testing::WithParamInterface<bool> {
+protected:
+    MonitorAfterSlowOnesTest() : DdcPluginTest(deskWithSlowMonitors(GetParam()), kFast) { clock().setStepped(true); }
+};
+
+TEST_P(MonitorAfterSlowOnesTest, WaitsOnlyForTheirFailedReadsNotForTheirTrialsThroughTheNvidiaPath)
+{
+    startProduct();
+    for (const int display : {0x10001, 0x10002, kViewSonic, 0x10004})
+        ASSERT_TRUE(waitUntil([this, display] { return !plugin().isEnumerating(display); }));
+    const std::vector<test::Request> neighbour = requests("poor-link");
+    ASSERT_FALSE(neighbour.empty());
+    const uint64_t neighbourFirstMs = neighbour.front().timeMs;
+    std::vector<std::string> slowOnes = {"slow"};
+    if (GetParam())
+        slowOnes.push_back("null-end");
+    uint64_t lastFailedReadMs = 0;
+    uint64_t longestFailedReadMs = 0;
+    for (const std::string& id : slowOnes) {
+        SCOPED_TRACE(id);
+        const std::vector<test::Request> sent = requests(id);
+        // Its capabilities request, through the NVIDIA path, comes after the Samsung was asked.
+        const auto capabilities = std::find_if(
+            sent.begin(), sent.end(), [](const test::Request& request) { return request.opcode == 0xF3; });
+        ASSERT_NE(capabilities, sent.end());
+        EXPECT_GT(capabilities->timeMs, neighbourFirstMs);
+        // Before, only its reads through Windows' API, each a version request that failed.
+        uint64_t previousMs = 0;
+        for (const test::Request& request : sent) {
+            if (request.timeMs >= neighbourFirstMs)
+                break;
+            EXPECT_EQ(request.opcode, 0x01);
+            EXPECT_EQ(request.data, (std::vector<uint8_t>{0xDF}));
+            if (previousMs != 0)
+                longestFailedReadMs = std::max(longestFailedReadMs, request.timeMs - previousMs);
+            previousMs = request.timeMs;
+        }
+        lastFailedReadMs = std::max(lastFailedReadMs, previousMs);
+    }
+    // The Samsung is asked once the last failed read is over, no later than one more of them
+    // would have been sent.
+    ASSERT_NE(lastFailedReadMs, 0u);
+    EXPECT_LE(neighbourFirstMs - lastFailedReadMs, longestFailedReadMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOrTwoSlowMonitors, MonitorAfterSlowOnesTest, testing::Bool());
 
 } // namespace

@@ -204,4 +204,67 @@ TEST(DdcProbeTest, AMonitorSlowerThanWindowsWaitsIsListedAsTheDisplaySdkReachesI
     }
 }
 
+// A copy of a shipped desk on a stepped clock, each (from, to) replaced once, and without its
+// NVIDIA library when `gpuLibrary` is false.
+std::string deskCopy(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits,
+                     bool gpuLibrary = true)
+{
+    std::string description = withClock(test::shippedMachine(name), kSteppedClock);
+    for (const auto& [from, to] : edits) {
+        const size_t at = description.find(from);
+        EXPECT_NE(at, std::string::npos) << name << " lacks " << from;
+        if (at != std::string::npos)
+            description.replace(at, from.size(), to);
+    }
+    const size_t library = description.find("<nvapi>");
+    if (!gpuLibrary && library != std::string::npos)
+        description.erase(library, description.find("</nvapi>") + std::string("</nvapi>").size() - library);
+    return description;
+}
+
+TEST(DdcProbeTest, ASlowMonitorsCapabilitiesComeThroughAPathThatReachesThemAndCostItsNeighboursNothing)
+{
+    // The plug-in's own tests cover the desks where the ViewSonic alone goes to the display SDK;
+    // here the SDK serves every monitor from the start, and a string Windows' API cuts.
+    const std::string sixtyMs = R"(<timing get-vcp-ms="60" capabilities-ms="60"/>)";
+    const std::string hundredMs = R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)";
+    const std::string nullWhenEarly = R"(<ddcci vcp-version="2.0" early-read="null-message">)";
+    // The ViewSonic ("VG1655", the third display) and the Samsung after it ("S22E390"), by
+    // their model and the codes read: a whole string gives contrast (12) besides brightness.
+    const std::string viewSonic = R"("model":"W2413","moba":false,"vcp":{"10":{"type":0,"maximum":100,"current":40},)"
+                                  R"("12":{"type":0,"maximum":100,"current":50}}})";
+    const std::string samsung = R"("model":"25UM65","moba":false,"vcp":{"10":{"type":0,"maximum":100,"current":90},)"
+                                R"("12":{"type":0,"maximum":100,"current":50}}})";
+    struct Case {
+        const char* what;
+        std::string description;
+        std::string arguments;
+        std::string viewSonicApi;
+        std::string viewSonicShows;
+    };
+    const Case cases[] = {
+        {"Intel CUI desk, 100 ms, the display SDK serving every monitor",
+         deskCopy("real-monitors-intel-cui", {{sixtyMs, hundredMs}}), "--ddc --sdk-backend",
+         R"("api":"INTEL API","native":true,)", viewSonic},
+        // Windows' API takes the null message to a read made too soon for the end of the string
+        // and hands on its first 32 bytes: no model of them is shown, the brightness is.
+        {"NVIDIA desk without the library, 60 ms and the null message to an early read",
+         deskCopy("real-monitors-nvidia", {{R"(<ddcci vcp-version="2.0">)", nullWhenEarly}}, false), "--ddc",
+         R"("api":"Vista API","native":false,)",
+         R"("model":"","moba":false,"vcp":{"10":{"type":0,"maximum":100,"current":40}}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int exitCode = -1;
+        const std::vector<std::string> lines = jsonLines(test::runProbe(c.description, c.arguments, exitCode));
+        EXPECT_EQ(exitCode, 0);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_NE(lines[2].find(R"("name":"VG1655","ddcci":true,)" + c.viewSonicApi + c.viewSonicShows),
+                  std::string::npos)
+            << lines[2];
+        EXPECT_NE(lines[3].find(R"("name":"S22E390","ddcci":true,)"), std::string::npos) << lines[3];
+        EXPECT_NE(lines[3].find(samsung), std::string::npos) << lines[3];
+    }
+}
+
 } // namespace

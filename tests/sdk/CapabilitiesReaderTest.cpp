@@ -22,13 +22,16 @@ constexpr const char* kDellCapabilities =
 class CapabilitiesReaderTest : public test::DdcCiTestMachine {
 protected:
     // The Dell's DDC/CI side, replaced by one that sends `capabilities`.
-    // `replyMs`, when given, is what it needs before each reply.
+    // `replyMs`, when given, is what it needs before each reply; `earlyRead` what it answers a
+    // read made before then.
     sim::DdcCiResponder& dellSends(const std::string& capabilities,
-                                   sim::DdcCiDescription::CapabilitiesEnd end = {}, DWORD replyMs = 0)
+                                   sim::DdcCiDescription::CapabilitiesEnd end = {}, DWORD replyMs = 0,
+                                   sim::DdcCiDescription::EarlyRead earlyRead = {})
     {
         sim::DdcCiDescription description;
         description.capabilities = capabilities;
         description.capabilitiesEnd = end;
+        description.earlyRead = earlyRead;
         if (replyMs > 0) {
             description.timing.getVcpMs = replyMs;
             description.timing.capabilitiesMs = replyMs;
@@ -204,6 +207,27 @@ TEST_F(CapabilitiesReaderTest, AMonitorSlowerThanTheStandardIsWaitedForRatherTha
         ASSERT_EQ(requests.size(), 3u);
         EXPECT_EQ(requests[0].bytes[2], 0x01);
         EXPECT_EQ(requests[0].bytes[3], 0xDF);
+    }
+}
+
+TEST_F(CapabilitiesReaderTest, ASlowMonitorsNullMessageBeforeItsSegmentIsNotTheEndOfItsString)
+{
+    // It needs 100 ms before each reply and answers a read made sooner with the null message:
+    // that null message is the monitor at work, before the first segment as after a cut one,
+    // and the segment is read later; once the string is whole, a null message ends it.
+    clock().setStepped(true);
+    using End = sim::DdcCiDescription::CapabilitiesEnd;
+    const std::string text = "(prot(monitor)type(LCD)model(W2413)vcp(02 04 10 12 14(05 06 08) DF 60(01 03 11)))";
+    for (const End end : {End{}, End::NullMessage}) {
+        SCOPED_TRACE(end == End::NullMessage ? "ends with the null message" : "ends with an empty segment");
+        resetDellRecord();
+        dellSends(text, end, 100, sim::DdcCiDescription::EarlyRead::NullMessage);
+        dellBus().clearLog();
+        bool ok = false;
+        EXPECT_EQ(capString(*dell, &ok), text);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(requestedOffsets(), (std::vector<int>{0, 32, 64, 81}));
+        EXPECT_TRUE(dell->CapsIsCapSupported(0x60));
     }
 }
 
