@@ -262,7 +262,7 @@ void AppSyncPlugin::tellSave(const SaveAnswer& answer)
     } else if (dispatcher != nullptr && m_saveRetry.isRunning() != 1) {
         std::shared_ptr<IVMKJob> retry =
             std::make_shared<MemberFuncJob<AppSyncPlugin>>(0, &AppSyncPlugin::postSaveRetry, this);
-        if (!dispatcher->startTimer(kSaveRetryTimerId, kSaveRetryMs, true, &retry, &m_saveRetry))
+        if (!dispatcher->startTimer(0, kSaveRetryMs, true, &retry, &m_saveRetry))
             DebugPrint(L"AppSyncPlugin: the retry of the waiting changes could not be timed\n");
     }
 }

@@ -36,8 +36,8 @@ public:
     // The retry of a foreground application not resolvable yet.
     static constexpr UINT kRetryTimerId = 17;
     static constexpr UINT kRetryMs = 1000;
-    // While a change waits for a file another program holds, the file is tried this often.
-    static constexpr UINT kSaveRetryTimerId = 18;
+    // While a change waits for a file another program holds, the file is tried this often (on a
+    // timer of a free id: the hidden window's fixed ids belong to other plug-ins).
     static constexpr UINT kSaveRetryMs = 3000;
     // How long the exit lets the last save job and those queued before it run.
     static constexpr int kLastSaveMs = 5000;

@@ -59,7 +59,6 @@ std::wstring refusalReason(DWORD error)
 {
     switch (error) {
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
         return L"the disk is full";
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
