@@ -340,8 +340,8 @@ void AppSyncPlugin::doClearFilter()
     m_filter.clear();
     const std::wstring path = getFilterPath();
     DeleteFileW((path + kPendingSuffix).c_str());
-    // Gone, the file holds nothing to keep; still there (held), what it holds is cleared too
-    // once it can be read, and the clear waits for that.
+    // Gone, the file holds nothing to keep; still there (held, or refused), what it holds is
+    // cleared too once it can be read and written.
     if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) {
         m_filterHeld = false;
         m_filterCleared = false;
@@ -349,11 +349,12 @@ void AppSyncPlugin::doClearFilter()
         m_filterWaiting = false;
         tellSave(SaveAnswer::written());
     } else {
+        const SaveAnswer answer = FailedWriteAnswer(path, GetLastError());
         m_filterHeld = true;
         m_filterCleared = true;
         m_filterUnwritten = true;
-        m_filterWaiting = true;
-        tellSave(SaveAnswer::waiting());
+        m_filterWaiting = answer.outcome == SaveOutcome::Waiting;
+        tellSave(answer);
     }
 }
 

@@ -410,6 +410,10 @@ SaveAnswer AppSyncStore::save()
     Guard guard(*this);
     if (m_folder.empty())
         return SaveAnswer::refused(ERROR_PATH_NOT_FOUND);
+    // No list read yet (no display's context loaded) and nothing changed: written, the file
+    // would lose what the person has in it.
+    if (m_loads == 0 && m_sessionChanges.empty())
+        return SaveAnswer::written();
     // Saved over blind, the person's list would be lost; with no change made there is nothing
     // to lose by waiting for it.
     if (m_listHeld && !readHeldList())
