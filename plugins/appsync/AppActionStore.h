@@ -36,7 +36,7 @@ public:
     // (a file that does not add up leaves the list empty).
     bool load(const std::wstring& context);
     // Writes the context's list to its file, replacing it whole.
-    bool save(const std::wstring& context);
+    [[nodiscard]] bool save(const std::wstring& context);
 
 private:
     std::wstring m_folder;

@@ -21,7 +21,7 @@ bool ContainsSameApp(const AppIDSet& set, const AppID& id);
 // file is kept aside first (Absent); one that cannot be read now is left as it is (Held).
 StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out);
 // Writes the entries in set order to a new file that then replaces the old one.
-bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries);
+[[nodiscard]] bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries);
 // Explorer's desktop: explorer in the Windows folder whose window is "Progman" or "WorkerW".
 bool IsExplorerDesktop(const AppID& id);
 

@@ -2,6 +2,7 @@
 
 #include "AppEnumerator.h"
 #include "AppSyncModeTables.h"
+#include "AppSyncNotices.h"
 #include "AppSyncStore.h"
 #include "AppText.h"
 #include "FileDescription.h"
@@ -34,6 +35,8 @@ namespace {
 constexpr int kThreadStopMs = 2000;
 constexpr int kForegroundChanged = 6;
 constexpr int kMoveSizeEnded = 11;
+// Beside the filter file: the applications removed that a run could not write before it ended.
+constexpr wchar_t kPendingSuffix[] = L".pending";
 
 std::wstring noChangeText()
 {
@@ -59,7 +62,13 @@ AppSyncPlugin::~AppSyncPlugin()
 void AppSyncPlugin::shutdown()
 {
     m_stopping = true;
-    m_jobs.stop(kThreadStopMs);
+    // The last save job decides what is on disk: it runs after the jobs queued before it, and
+    // what it cannot write is kept beside the files for the next start.
+    commit();
+    postJob(std::make_shared<MemberFuncJob<AppSyncPlugin>>(0, &AppSyncPlugin::keepUnsaved, this),
+            IVMKThread::kPostPriorityQueued);
+    m_jobs.stop(kThreadStopMs, kLastSaveMs);
+    m_saveRetry.stop();
     AppSyncStore::destroy();
     m_publishedAction.store(nullptr, std::memory_order_release);
     m_action.reset();
@@ -184,7 +193,8 @@ void AppSyncPlugin::buildSystemList()
 void AppSyncPlugin::pollTick()
 {
     AppSyncStore* store = AppSyncStore::existing();
-    if (store == nullptr || store->isEnabled() == 0)
+    // Polls queued before the exit's last save are not served: the monitors may be gone.
+    if (store == nullptr || store->isEnabled() == 0 || m_stopping.load())
         return;
     AppID foreground;
     if (!foreground.fromForegroundWindow())
@@ -225,10 +235,79 @@ void AppSyncPlugin::saveStore()
     if (store == nullptr)
         return;
     const int loads = store->loadCount();
-    store->save();
+    const SaveAnswer answer = store->save();
     // The list was read again (it could not be before): the pages show what it holds now.
-    if (store->loadCount() != loads)
+    if (store->loadCount() != loads && !m_stopping.load())
         iconsAndNotice();
+    tellSave(answer);
+}
+
+void AppSyncPlugin::tellSave(const SaveAnswer& answer)
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    const bool waiting = (store != nullptr && store->changesWait()) || m_filterWaiting;
+    // At exit the last save job tells nobody and leaves no timer behind.
+    if (m_stopping.load())
+        return;
+    if (answer.outcome == SaveOutcome::Refused) {
+        SaveRefusedArgs args(answer.error);
+        if (product() != nullptr)
+            product()->fireDataEvent(kAppSyncPluginId, &args);
+    } else {
+        publish(waiting ? kSaveWaitingKey : kSaveWrittenKey);
+    }
+    auto* dispatcher = dynamic_cast<IExecute*>(product());
+    if (!waiting) {
+        m_saveRetry.stop();
+    } else if (dispatcher != nullptr && m_saveRetry.isRunning() != 1) {
+        std::shared_ptr<IVMKJob> retry =
+            std::make_shared<MemberFuncJob<AppSyncPlugin>>(0, &AppSyncPlugin::postSaveRetry, this);
+        if (!dispatcher->startTimer(0, kSaveRetryMs, true, &retry, &m_saveRetry))
+            DebugPrint(L"AppSyncPlugin: the retry of the waiting changes could not be timed\n");
+    }
+}
+
+void AppSyncPlugin::tellStoreState()
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store == nullptr)
+        return;
+    if (const std::optional<SaveAnswer> answer = store->takeSwitchSave())
+        tellSave(*answer);
+    else if (store->changesWait() || m_filterWaiting)
+        tellSave(SaveAnswer::waiting());
+}
+
+void AppSyncPlugin::postSaveRetry()
+{
+    post(kRetrySaveJob, &AppSyncPlugin::retryWaitingSaves, IVMKThread::kPostPriority);
+}
+
+void AppSyncPlugin::retryWaitingSaves()
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store != nullptr && store->changesWait())
+        saveStore();
+    if (m_filterWaiting)
+        tellSave(writeFilter());
+    if ((store == nullptr || !store->changesWait()) && !m_filterWaiting)
+        m_saveRetry.stop();
+}
+
+void AppSyncPlugin::keepUnsaved()
+{
+    AppSyncStore* store = AppSyncStore::existing();
+    if (store != nullptr && !store->keepPendingChanges())
+        DebugPrint(L"AppSyncPlugin: the application list's unsaved changes could not be kept for the next start\n");
+    if (!m_filterUnwritten || writeFilter())
+        return;
+    const std::wstring pending = getFilterPath() + kPendingSuffix;
+    if (WriteFilterFile(pending, m_filter.copy()))
+        DebugPrint(L"AppSyncFilter: the applications removed meanwhile are kept in %ls for the next start\n",
+                   pending.c_str());
+    else
+        DebugPrint(L"AppSyncFilter: %ls could not be written (%u); the applications removed meanwhile are lost\n",
+                   pending.c_str(), static_cast<unsigned>(GetLastError()));
 }
 
 void AppSyncPlugin::removeRecord(int id)
@@ -249,23 +328,33 @@ void AppSyncPlugin::onDisplaysChanged()
 {
     const std::wstring context = getContextName(0);
     AppSyncStore* store = AppSyncStore::existing();
-    if (context.empty() || store == nullptr)
+    if (context.empty() || store == nullptr || m_stopping.load())
         return;
     store->switchContext(context);
     iconsAndNotice();
+    tellStoreState();
 }
 
 void AppSyncPlugin::doClearFilter()
 {
     m_filter.clear();
     const std::wstring path = getFilterPath();
-    // Gone, the file holds nothing to keep; still there (held), what it holds is cleared too
-    // once it can be read.
+    DeleteFileW((path + kPendingSuffix).c_str());
+    // Gone, the file holds nothing to keep; still there (held, or refused), what it holds is
+    // cleared too once it can be read and written.
     if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) {
         m_filterHeld = false;
         m_filterCleared = false;
-    } else if (m_filterHeld) {
+        m_filterUnwritten = false;
+        m_filterWaiting = false;
+        tellSave(SaveAnswer::written());
+    } else {
+        const SaveAnswer answer = FailedWriteAnswer(path, GetLastError());
+        m_filterHeld = true;
         m_filterCleared = true;
+        m_filterUnwritten = true;
+        m_filterWaiting = answer.outcome == SaveOutcome::Waiting;
+        tellSave(answer);
     }
 }
 
@@ -298,13 +387,23 @@ void AppSyncPlugin::readFilter()
         m_filter.assign(std::move(entries));
     m_filterHeld = read == StoreFileRead::Held;
     m_filterCleared = false;
+    // The applications a former run removed but could not write: removed again, and written now
+    // or once the file is free.
+    std::set<AppID, AppIDKeyOrder> pending;
+    if (ReadFilterFile(path + kPendingSuffix, pending) != StoreFileRead::Read || pending.empty())
+        return;
+    for (const AppID& id : pending)
+        m_filter.insert(id);
+    m_filterUnwritten = true;
+    tellSave(writeFilter());
 }
 
-void AppSyncPlugin::writeFilter()
+SaveAnswer AppSyncPlugin::writeFilter()
 {
     const std::wstring path = getFilterPath();
     if (path.empty())
-        return;
+        return SaveAnswer::refused(ERROR_PATH_NOT_FOUND);
+    m_filterUnwritten = true;
     if (m_filterHeld) {
         // Saved over blind, the applications the person removed before would come back.
         std::set<AppID, AppIDKeyOrder> stored;
@@ -313,7 +412,8 @@ void AppSyncPlugin::writeFilter()
             DebugPrint(L"AppSyncFilter: %ls still cannot be read; it was not saved, and the %u applications "
                        L"removed meanwhile wait in memory for a later save\n",
                        path.c_str(), static_cast<unsigned>(m_filter.size()));
-            return;
+            m_filterWaiting = true;
+            return SaveAnswer::waiting();
         }
         if (read == StoreFileRead::Read && !m_filterCleared) {
             for (const AppID& id : stored)
@@ -322,7 +422,18 @@ void AppSyncPlugin::writeFilter()
         m_filterHeld = false;
         m_filterCleared = false;
     }
-    WriteFilterFile(path, m_filter.copy());
+    if (!WriteFilterFile(path, m_filter.copy())) {
+        const SaveAnswer answer = FailedWriteAnswer(path, GetLastError());
+        DebugPrint(L"AppSyncFilter: %ls could not be written (%u); the applications removed meanwhile wait in memory "
+                   L"for a later save\n",
+                   path.c_str(), static_cast<unsigned>(answer.error));
+        m_filterWaiting = answer.outcome == SaveOutcome::Waiting;
+        return answer;
+    }
+    m_filterUnwritten = false;
+    m_filterWaiting = false;
+    DeleteFileW((path + kPendingSuffix).c_str());
+    return SaveAnswer::written();
 }
 
 AppTuningRecord AppSyncPlugin::newRecord(const std::wstring& key, const std::wstring& name)
@@ -360,6 +471,14 @@ bool AppSyncPlugin::addApp(const std::wstring& displayName, const std::wstring& 
     AppTuningRecord record = newRecord(key, displayName);
     if (store->add(&record, 1))
         return true;
+    // The identity rule took it as an application already listed (the same program, or one of
+    // the same name or description elsewhere): the person hears which one, so as not to look
+    // for an entry that will never come.
+    AppTuningRecord listed;
+    if (store->findRecord(AppID(LowerCaseCopy(key), displayName, L"", 0, 0), listed) && product() != nullptr) {
+        AppTakenArgs args(appKey, RecordText(listed.name), RecordText(listed.key));
+        product()->fireDataEvent(kAppSyncPluginId, &args);
+    }
     requestSave();
     return false;
 }

@@ -9,12 +9,14 @@
 #include "AppFilterList.h"
 #include "IAppSync.h"
 #include "IAppSyncAction.h"
+#include "SaveAnswer.h"
 
 #include <IDisplay.h>
 #include <IStorage.h>
 #include <MapLock.h>
 #include <PlugInBase.h>
 #include <PluginJobThread.h>
+#include <TimerToken.h>
 
 #include <atomic>
 #include <memory>
@@ -30,9 +32,15 @@ public:
     static constexpr int kSaveJob = 4098;
     static constexpr int kPollJob = 4099;
     static constexpr int kDisplaysJob = 4100;
+    static constexpr int kRetrySaveJob = 4101;
     // The retry of a foreground application not resolvable yet.
     static constexpr UINT kRetryTimerId = 17;
     static constexpr UINT kRetryMs = 1000;
+    // While a change waits for a file another program holds, the file is tried this often (on a
+    // timer of a free id: the hidden window's fixed ids belong to other plug-ins).
+    static constexpr UINT kSaveRetryMs = 3000;
+    // How long the exit lets the last save job and those queued before it run.
+    static constexpr int kLastSaveMs = 5000;
 
     explicit AppSyncPlugin(IProduct* product);
     ~AppSyncPlugin() override;
@@ -105,7 +113,20 @@ protected:
     virtual void onAppRemoved(const AppID& id) {}
 
     void readFilter();
-    void writeFilter();
+    // Writes the user filter set over the filter file; the changes wait in memory while it
+    // cannot be written.
+    SaveAnswer writeFilter();
+    // Tells the pages what became of a save of the list or the filter, and keeps the retry timer
+    // running exactly while a change waits for a held file. On the plug-in's thread.
+    void tellSave(const SaveAnswer& answer);
+    // The saves a context switch made (or the changes that wait since) told, after a switch.
+    void tellStoreState();
+    // The retry timer's job on the plug-in's thread: each store whose change waits is saved.
+    void retryWaitingSaves();
+    // The retry timer's job, on the main thread: only queues the retry.
+    void postSaveRetry();
+    // The exit's job after the last save: what still could not be written goes to side files.
+    void keepUnsaved();
     std::wstring getFilterPath();
     // "<local application data>\Vellmark\Tintwell\Tavo1.0.0.1\", created.
     std::wstring configurationFolder();
@@ -142,6 +163,13 @@ protected:
     // saved; and whether the set was cleared meanwhile, so that what the file holds goes too.
     bool m_filterHeld = false;
     bool m_filterCleared = false;
+    // On the plug-in's thread: the filter set holds changes its file does not, and whether they
+    // wait for another program to let go of the file.
+    bool m_filterUnwritten = false;
+    bool m_filterWaiting = false;
+    // Runs while a change waits for a held file; started and stopped on the plug-in's thread,
+    // and stopped at exit once that thread has ended.
+    TimerToken m_saveRetry;
     MapLock m_filterEntriesLock;
     std::list<AppFilterEntry> m_filterEntries; // nothing adds entries
 };

@@ -107,7 +107,7 @@ void AppSyncPlugin_TAVO::buildSystemList()
 void AppSyncPlugin_TAVO::onAppRemoved(const AppID& id)
 {
     m_filter.insert(id);
-    writeFilter();
+    tellSave(writeFilter());
 }
 
 void AppSyncPlugin_TAVO::loadDisplayContexts()
@@ -131,8 +131,10 @@ void AppSyncPlugin_TAVO::loadDisplayContexts()
         if (store == nullptr || !IsAppKeyMonitor(ddc, info.displayId))
             continue;
         const std::wstring context = getContextName(info.displayId);
-        if (!context.empty())
+        if (!context.empty()) {
             store->switchContext(context);
+            tellStoreState();
+        }
     }
 }
 
@@ -152,6 +154,7 @@ void AppSyncPlugin_TAVO::start()
     const std::wstring context = getContextName(0);
     if (!context.empty())
         store->switchContext(context);
+    tellStoreState();
     saveAllIcons();
     // The family's modes are put in force before the first poll, so that the application in
     // front at start is served at once.

@@ -134,22 +134,33 @@ std::wstring AppSyncStore::getContext()
 bool AppSyncStore::switchContext(const std::wstring& name)
 {
     Guard guard(*this);
+    m_switchSave.reset();
     if (m_context == kAllDisplaysContext) {
-        save();
+        m_switchSave = save();
         return false;
     }
     if (m_context == name)
         return false;
     const bool hadContext = !m_context.empty();
     if (hadContext)
-        save();
+        m_switchSave = save();
     m_context = name;
     const bool wasHeld = m_listHeld;
     load();
-    // The list, held until now, was read again and took the session's changes: on disk they are not yet.
-    if (wasHeld && !m_listHeld && !m_sessionChanges.empty())
-        save();
+    // The list, held until now, was read again and took the session's changes, or a former run's
+    // changes were made on it: on disk they are not yet.
+    if (((wasHeld && !m_listHeld) || m_replayPending) && !m_sessionChanges.empty())
+        m_switchSave = save();
+    m_replayPending = false;
     return hadContext;
+}
+
+std::optional<SaveAnswer> AppSyncStore::takeSwitchSave()
+{
+    Guard guard(*this);
+    std::optional<SaveAnswer> answer = m_switchSave;
+    m_switchSave.reset();
+    return answer;
 }
 
 bool AppSyncStore::add(AppTuningRecord* records, int count)
@@ -271,7 +282,7 @@ bool AppSyncStore::removeSaved(int id, AppID& removed)
         // it is removed already): the one chosen is found by its identity.
         const auto found = find(removed);
         if (found == m_records.end())
-            return save();
+            return static_cast<bool>(save());
         id = found->second.id;
     }
     if (!saveList(id))
@@ -279,10 +290,12 @@ bool AppSyncStore::removeSaved(int id, AppID& removed)
     remove(id);
     // The file holds every record the memory does.
     m_saveFailed = false;
+    m_saveWaiting = false;
     saveOtherContextsActions();
     m_sessionChanges.clear();
+    DeleteFileW(pendingPath().c_str());
     if (!m_context.empty())
-        m_actions.save(m_context);
+        saveActions(m_context);
     return true;
 }
 

@@ -10,12 +10,14 @@
 #include "AppActionStore.h"
 #include "AppID.h"
 #include "AppTuningRecord.h"
+#include "SaveAnswer.h"
 
 #include <StoreFileRead.h>
 
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,16 +56,26 @@ public:
     // Saves the current context and loads `name`; true when a context was loaded before. Never
     // leaves the context of all displays (it only saves then).
     bool switchContext(const std::wstring& name);
+    // The answer of the save the last switchContext made, once; none when it made none.
+    std::optional<SaveAnswer> takeSwitchSave();
     // Reads the records again; the system error code when the fallback file cannot be read.
     // While "AppsyncConfig.xml" cannot be read (another program holds it), the installed list
     // stands in, with the changes made since on it.
     DWORD load();
     // Writes "AppsyncConfig.xml" and the context's action file, each replaced whole. When the
     // list could not be read at its load, it is read first and the changes made since are made
-    // again on what it holds; while it still cannot be read nothing is written (false, logged)
+    // again on what it holds; while it still cannot be read nothing is written (waiting, logged)
     // and the changes wait in memory for a later save. So do they when the list cannot be
-    // written (false, logged): a reload makes them again on what it reads.
-    bool save();
+    // written (waiting while another program holds it, else refused; logged): a reload makes
+    // them again on what it reads. Once the list is written the side file of changes a former
+    // run could not write is removed.
+    SaveAnswer save();
+    // Whether changes wait in memory for a list file another program holds.
+    bool changesWait();
+    // At exit: the changes no save could write go to the side file "AppsyncConfig.xml.pending",
+    // which the first load of the next run makes again on the list it reads; true when nothing
+    // waits or the side file was written.
+    [[nodiscard]] bool keepPendingChanges();
     // Whether "AppsyncConfig.xml" could not be read at the last load and has not been since.
     bool isListHeld();
     // How many loads the store has done: the pages rebuild their list after one they did not ask for.
@@ -82,7 +94,7 @@ public:
     // Removes the application with this id once "AppsyncConfig.xml" is written without it, and
     // saves the context's actions; false, with nothing changed, when the file cannot be written.
     // `removed` receives its identity.
-    bool removeSaved(int id, AppID& removed);
+    [[nodiscard]] bool removeSaved(int id, AppID& removed);
     // The record of the stored application the identity stands for.
     bool findRecord(const AppID& id, AppTuningRecord& out);
     bool getRecordById(int id, AppTuningRecord& out);
@@ -153,6 +165,12 @@ private:
     DWORD loadInstalledList();
     // Makes the session's changes again on the records just loaded.
     void replaySessionChanges();
+    // The side file of the changes a former run could not write.
+    std::wstring pendingPath() const;
+    // Takes the side file's changes as this session's own, once per run; true when it had any.
+    bool takePendingChanges();
+    // The action file of the context written; false (logged) when it could not be.
+    bool saveActions(const std::wstring& context);
     // Once the list holds the session's changes: the actions they set in other contexts than the
     // current one go to those contexts' action files, read afresh (a save writes only the current
     // context's, and one that could not write the list may not have written them when they were left).
@@ -196,6 +214,14 @@ private:
     std::vector<SessionChange> m_sessionChanges;
     // The last save could not write the list: the changes since wait for a later one.
     bool m_saveFailed = false;
+    // ... because another program held it: a retry will write them once it lets go.
+    bool m_saveWaiting = false;
+    // The side file of a former run was read (at the first load); its changes are made on the
+    // list and wait for the save that follows the load.
+    bool m_pendingTaken = false;
+    bool m_replayPending = false;
+    // The answer of the last save a context switch made, until the plug-in takes it.
+    std::optional<SaveAnswer> m_switchSave;
     int m_loads = 0;
 };
 

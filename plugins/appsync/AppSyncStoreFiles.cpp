@@ -29,6 +29,8 @@ namespace VMK {
 namespace {
 
 constexpr wchar_t kConfigFile[] = L"AppsyncConfig.xml";
+// Beside the list: the changes a run could not write before it ended.
+constexpr wchar_t kPendingSuffix[] = L".pending";
 constexpr wchar_t kTuningFile[] = L"apptuning.cfg";
 constexpr wchar_t kLegacyFile[] = L"\\Vellmark\\Solvane\\Appsync\\AppSync.xml";
 
@@ -90,6 +92,44 @@ bool isApplicationList(const pugi::xml_document& document)
     return !document.document_element() || document.child("AppSync");
 }
 
+bool isPendingList(const pugi::xml_document& document)
+{
+    return !document.document_element() || document.child("AppSyncPending");
+}
+
+// One application as the list holds it: its identity, display name and action.
+pugi::xml_node appendApp(pugi::xml_node parent, const AppID& id, const AppTuningRecord& record)
+{
+    pugi::xml_node app = parent.append_child("App");
+    pugi::xml_node appId = app.append_child("AppID");
+    if (!id.alternatives.empty()) {
+        pugi::xml_node list = appId.append_child("List");
+        for (const AppInfo& alternative : id.alternatives) {
+            pugi::xml_node entry = list.append_child("ID");
+            addStoredLeaf(entry, "name", alternative.path);
+            addStoredLeaf(entry, "description", alternative.name);
+            addStoredLeaf(entry, "is_uwp", alternative.flag == 1 ? L"1" : L"0");
+        }
+    } else {
+        addStoredLeaf(appId, "name", id.path.empty() ? id.exeName : id.path);
+        addStoredLeaf(appId, "description", id.name.empty() ? id.exeName : id.name);
+    }
+    addStoredLeaf(app, "displayname", RecordText(record.name));
+    addStoredLeaf(app, "preset", RecordText(record.action));
+    return app;
+}
+
+// The record of an application element, as the list holds it.
+AppTuningRecord recordOf(const pugi::xml_node& app, const AppID& id)
+{
+    AppTuningRecord record;
+    record.size = kAppTuningRecordSize;
+    SetRecordText(record.action, valueOf(app, "preset"));
+    SetRecordText(record.key, id.path.empty() ? id.exeName : id.path);
+    SetRecordText(record.name, valueOf(app, "displayname"));
+    return record;
+}
+
 std::vector<uint8_t> bytesOf(const pugi::xml_document& document)
 {
     std::ostringstream text;
@@ -128,6 +168,8 @@ DWORD AppSyncStore::load()
     // what was read stands.
     if (!m_listHeld && !m_saveFailed)
         m_sessionChanges.clear();
+    if (takePendingChanges())
+        m_replayPending = true;
     replaySessionChanges();
     if (m_listHeld && list != StoreFileRead::Held) {
         // Read, or gone (kept aside, removed): nothing of the person's is lost by a save now.
@@ -177,7 +219,7 @@ DWORD AppSyncStore::loadInstalledList()
                 }
                 // Written with the list, once its own file can be read.
                 if (!m_listHeld)
-                    m_actions.save(m_context);
+                    saveActions(m_context);
             }
         }
     }
@@ -220,8 +262,80 @@ void AppSyncStore::saveOtherContextsActions()
             if (!change.removal && change.context == context)
                 m_actions.set(context, keyOf(change.identity), RecordText(change.record.action));
         }
-        m_actions.save(context);
+        saveActions(context);
     }
+}
+
+bool AppSyncStore::saveActions(const std::wstring& context)
+{
+    if (m_actions.save(context))
+        return true;
+    DebugPrint(L"VMK: the actions of %ls could not be written to %ls (%u)\n", context.c_str(), m_folder.c_str(),
+               static_cast<unsigned>(GetLastError()));
+    return false;
+}
+
+std::wstring AppSyncStore::pendingPath() const
+{
+    return m_folder + kConfigFile + kPendingSuffix;
+}
+
+bool AppSyncStore::takePendingChanges()
+{
+    if (m_pendingTaken)
+        return false;
+    m_pendingTaken = true;
+    pugi::xml_document document;
+    if (readStoreFile(L"VMK", pendingPath(), document, isPendingList) != StoreFileRead::Read)
+        return false;
+    size_t taken = 0;
+    for (const pugi::xml_node& app : document.child("AppSyncPending").children("App")) {
+        SessionChange change;
+        change.identity = readAppId(app);
+        change.record = recordOf(app, change.identity);
+        SetRecordText(change.record.key, LowerCaseCopy(RecordText(change.record.key)));
+        change.context = valueOf(app, "context");
+        change.removal = valueOf(app, "removed") == L"1";
+        m_sessionChanges.push_back(change);
+        ++taken;
+    }
+    DebugPrint(L"VMK: %u changes the last run could not write to %ls%ls are made on it now\n",
+               static_cast<unsigned>(taken), m_folder.c_str(), kConfigFile);
+    return taken > 0;
+}
+
+bool AppSyncStore::keepPendingChanges()
+{
+    Guard guard(*this);
+    if (m_folder.empty())
+        return true;
+    if (m_sessionChanges.empty()) {
+        DeleteFileW(pendingPath().c_str());
+        return true;
+    }
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("AppSyncPending");
+    for (const SessionChange& change : m_sessionChanges) {
+        pugi::xml_node app = appendApp(root, change.identity, change.record);
+        addStoredLeaf(app, "context", change.context);
+        if (change.removal)
+            addStoredLeaf(app, "removed", L"1");
+    }
+    if (!ReplaceFileWith(pendingPath(), bytesOf(document))) {
+        DebugPrint(L"VMK: %ls could not be written (%u); the %u changes that wait for %ls%ls are lost\n",
+                   pendingPath().c_str(), static_cast<unsigned>(GetLastError()),
+                   static_cast<unsigned>(m_sessionChanges.size()), m_folder.c_str(), kConfigFile);
+        return false;
+    }
+    DebugPrint(L"VMK: the %u changes that wait for %ls%ls are kept in %ls for the next start\n",
+               static_cast<unsigned>(m_sessionChanges.size()), m_folder.c_str(), kConfigFile, pendingPath().c_str());
+    return true;
+}
+
+bool AppSyncStore::changesWait()
+{
+    Guard guard(*this);
+    return !m_sessionChanges.empty() && (m_listHeld || m_saveWaiting);
 }
 
 bool AppSyncStore::listFileStillHeld()
@@ -285,37 +399,48 @@ StoreFileRead AppSyncStore::loadXml()
         return read;
     for (const pugi::xml_node& app : document.child("AppSync").children("App")) {
         const AppID id = readAppId(app);
-        AppTuningRecord record;
-        record.size = kAppTuningRecordSize;
-        SetRecordText(record.action, valueOf(app, "preset"));
-        SetRecordText(record.key, id.path.empty() ? id.exeName : id.path);
-        SetRecordText(record.name, valueOf(app, "displayname"));
+        AppTuningRecord record = recordOf(app, id);
         addWithId(id, record);
     }
     return StoreFileRead::Read;
 }
 
-bool AppSyncStore::save()
+SaveAnswer AppSyncStore::save()
 {
     Guard guard(*this);
     if (m_folder.empty())
-        return false;
-    // Saved over blind, the person's list would be lost.
+        return SaveAnswer::refused(ERROR_PATH_NOT_FOUND);
+    // No list read yet (no display's context loaded) and nothing changed: written, the file
+    // would lose what the person has in it.
+    if (m_loads == 0 && m_sessionChanges.empty())
+        return SaveAnswer::written();
+    // Saved over blind, the person's list would be lost; with no change made there is nothing
+    // to lose by waiting for it.
     if (m_listHeld && !readHeldList())
-        return false;
+        return m_sessionChanges.empty() ? SaveAnswer::written() : SaveAnswer::waiting();
     if (!saveList(kNoRecord)) {
-        DebugPrint(L"VMK: %ls%ls could not be written; the %u changes made since its last save stay in memory for a "
-                   L"later save\n",
-                   m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
+        const SaveAnswer answer = FailedWriteAnswer(m_folder + kConfigFile, GetLastError());
+        DebugPrint(L"VMK: %ls%ls could not be written (%u); the %u changes made since its last save stay in memory for "
+                   L"a later save\n",
+                   m_folder.c_str(), kConfigFile, static_cast<unsigned>(answer.error),
+                   static_cast<unsigned>(m_sessionChanges.size()));
         if (!m_context.empty())
-            m_actions.save(m_context);
+            saveActions(m_context);
         m_saveFailed = true;
-        return false;
+        m_saveWaiting = answer.outcome == SaveOutcome::Waiting;
+        return answer;
     }
     m_saveFailed = false;
+    m_saveWaiting = false;
     saveOtherContextsActions();
     m_sessionChanges.clear();
-    return m_context.empty() || m_actions.save(m_context);
+    // The list holds what a former run could not write.
+    if (!DeleteFileW(pendingPath().c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        DebugPrint(L"VMK: %ls, written into the list, could not be removed (%u)\n", pendingPath().c_str(),
+                   static_cast<unsigned>(GetLastError()));
+    if (!m_context.empty() && !saveActions(m_context))
+        return SaveAnswer::refused(GetLastError());
+    return SaveAnswer::written();
 }
 
 bool AppSyncStore::saveList(int withoutId)
@@ -326,24 +451,8 @@ bool AppSyncStore::saveList(int withoutId)
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("AppSync");
     for (const auto& [id, record] : m_records) {
-        if (record.id == withoutId)
-            continue;
-        pugi::xml_node app = root.append_child("App");
-        pugi::xml_node appId = app.append_child("AppID");
-        if (!id.alternatives.empty()) {
-            pugi::xml_node list = appId.append_child("List");
-            for (const AppInfo& alternative : id.alternatives) {
-                pugi::xml_node entry = list.append_child("ID");
-                addStoredLeaf(entry, "name", alternative.path);
-                addStoredLeaf(entry, "description", alternative.name);
-                addStoredLeaf(entry, "is_uwp", alternative.flag == 1 ? L"1" : L"0");
-            }
-        } else {
-            addStoredLeaf(appId, "name", id.path.empty() ? id.exeName : id.path);
-            addStoredLeaf(appId, "description", id.name.empty() ? id.exeName : id.name);
-        }
-        addStoredLeaf(app, "displayname", RecordText(record.name));
-        addStoredLeaf(app, "preset", RecordText(record.action));
+        if (record.id != withoutId)
+            appendApp(root, id, record);
     }
     return ReplaceFileWith(m_folder + kConfigFile, bytesOf(document));
 }

@@ -57,19 +57,27 @@ bool ReplaceFileWith(const std::wstring& path, const std::vector<uint8_t>& bytes
     const HANDLE file =
         CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        traceError(L"[AppSync] cannot create %s (%u)\n", fresh.c_str(), static_cast<unsigned>(GetLastError()));
+        const DWORD error = GetLastError();
+        traceError(L"[AppSync] cannot create %s (%u)\n", fresh.c_str(), static_cast<unsigned>(error));
+        SetLastError(error);
         return false;
     }
     DWORD written = 0;
+    SetLastError(ERROR_SUCCESS);
     const bool complete = bytes.empty() ||
                           (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                            written == bytes.size());
     const bool flushed = complete && FlushFileBuffers(file);
+    // A short write without an error code is a disk that took no more.
+    const DWORD writeError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_DISK_FULL;
     CloseHandle(file);
     if (flushed && replaceWithFresh(fresh, path))
         return true;
-    traceError(L"[AppSync] cannot write %s (%u)\n", path.c_str(), static_cast<unsigned>(GetLastError()));
+    const DWORD error = flushed ? GetLastError() : writeError;
+    traceError(L"[AppSync] cannot write %s (%u)\n", path.c_str(), static_cast<unsigned>(error));
     DeleteFileW(fresh.c_str());
+    // The caller tells the person why: a full disk, a read-only file, another program's hold.
+    SetLastError(error);
     return false;
 }
 

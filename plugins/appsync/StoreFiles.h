@@ -14,7 +14,7 @@ bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes, DWORD&
 // Writes the bytes to a new file beside `path` that then replaces it: a program stopped or a
 // disk that fills while saving leaves the previous file as it was; another program's hold on
 // the file that keeps it from being replaced is waited out for half a second. False when any
-// step failed.
-bool ReplaceFileWith(const std::wstring& path, const std::vector<uint8_t>& bytes);
+// step failed, with the system's error code of the failing step as the last error.
+[[nodiscard]] bool ReplaceFileWith(const std::wstring& path, const std::vector<uint8_t>& bytes);
 
 } // namespace VMK

@@ -581,4 +581,25 @@ TEST_F(AppSyncPluginTest, WithoutACurrentDisplayOrAnApplicationKeyMonitorTheStor
     test::ModeRecordingDdc::appKeyMonitors = true;
 }
 
+// Without a current display or an application-key monitor no list is loaded: the exit's last
+// save has nothing read to write, and the person's list stays as it is.
+TEST_F(AppSyncPluginTest, AnExitBeforeAnyListWasLoadedLeavesThePersonsListAsItIs)
+{
+    start();
+    store(test::kPainterImage, L"Painter", L"Racing");
+    const std::wstring list = test::appSyncListFile();
+    ASSERT_TRUE(test::waitUntil([&] { return test::fileText(list).find("painter.exe") != std::string::npos; }));
+    stop();
+    const std::string persons = test::fileText(list);
+
+    test::ModeRecordingDdc::appKeyMonitors = false;
+    DisplaysWithoutCurrent::hidden = true;
+    displays = VMK::pluginBuilderOf<DisplaysWithoutCurrent>();
+    start();
+    stop();
+    test::ModeRecordingDdc::appKeyMonitors = true;
+    DisplaysWithoutCurrent::hidden = false;
+    EXPECT_EQ(test::fileText(list), persons);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <IPlugin.h>
 #include <presenter/CurrentProduct.h>
 
+#include <sim/Disk.h>
 #include <sim/FileDialogs.h>
 
 #include <objbase.h>
@@ -225,6 +226,87 @@ TEST_F(AppSyncPageControlsTest, ADeletePressedAfterADisplayChangeRemovesTheAppli
         << text("appsync-list");
     EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-list-answer').textContent === ''"))
         << text("appsync-list-answer");
+    EXPECT_EQ(problems(), "");
+}
+
+// What became of a colour mode chosen for an application, as the page says it: while another
+// program holds the list's file the change waits; a file or folder that is read-only, or a full
+// disk, refuses it, and the page gives that reason; once the list can be written nothing is said.
+TEST_F(AppSyncPageControlsTest, AChangeWaitingForAHeldListIsSaidAndARefusedOneGivesItsReason)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    machine().component<sim::FileDialogs>().answerNext(kPainterImage);
+    chromium().click("#appsync-browse");
+    ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+    const std::wstring listFile = appSyncListFile();
+    ASSERT_TRUE(settles([&] { return fileText(listFile).find("painter.exe") != std::string::npos; }));
+    const std::string painterMode =
+        "#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() + "'] select";
+    const auto says = [&](const std::string& wanted) {
+        return chromium().waitFor("document.getElementById('appsync-save-answer').textContent === " +
+                                  nlohmann::json(wanted).dump());
+    };
+
+    const HANDLE holder = CreateFileW(listFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(choose(painterMode, "Racing"));
+    EXPECT_TRUE(says("The file is in use by another program. The change will be saved when it is free."))
+        << text("appsync-save-answer");
+    // The retry once the file is free runs on the main window's timer, which this shell has not:
+    // the application-sync tests follow it; here the next change finds the file free.
+    CloseHandle(holder);
+
+    sim::Disk& disk = machine().component<sim::Disk>();
+    const struct {
+        const char* mode;
+        std::function<void(bool)> refuse;
+        const char* told;
+    } refusals[] = {
+        {"FPS", [&](bool on) { SetFileAttributesW(listFile.c_str(), on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL); },
+         "The change was not saved: the file or its folder is read-only."},
+        {"Racing", [&](bool on) { disk.failWritesAfter(on ? std::optional<uint64_t>(0) : std::nullopt); },
+         "The change was not saved: the disk is full."},
+    };
+    for (const auto& refusal : refusals) {
+        refusal.refuse(true);
+        ASSERT_TRUE(choose(painterMode, refusal.mode));
+        EXPECT_TRUE(says(refusal.told)) << refusal.told << " / " << text("appsync-save-answer");
+        refusal.refuse(false);
+    }
+    // Once the list can be written, the next change is saved and the page says nothing more.
+    ASSERT_TRUE(choose(painterMode, "FPS"));
+    EXPECT_TRUE(says("")) << text("appsync-save-answer");
+    EXPECT_NE(fileText(listFile).find("FPS"), std::string::npos) << fileText(listFile);
+    EXPECT_EQ(problems(), "");
+}
+
+// A program of the same file name from another folder is the same application by the identity
+// rule: nothing is added, and the page names the application it was taken as.
+TEST_F(AppSyncPageControlsTest, AProgramTakenAsOneAlreadyListedIsNamedOnThePage)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    for (const wchar_t* folder : {L"C:\\Tools", L"C:\\Tools\\A", L"C:\\Tools\\B"})
+        CreateDirectoryW(folder, nullptr);
+    ASSERT_TRUE(writeFileText(L"C:\\Tools\\A\\tool.exe", "MZ"));
+    ASSERT_TRUE(writeFileText(L"C:\\Tools\\B\\tool.exe", "MZ"));
+    machine().component<sim::FileDialogs>().answerNext(L"C:\\Tools\\A\\tool.exe");
+    chromium().click("#appsync-browse");
+    ASSERT_TRUE(chromium().waitFor("document.querySelectorAll('#appsync-list li').length === 1")) << text("appsync-list");
+    const std::string listed = chromium().evaluate("document.querySelector('#appsync-list .appsync-name').textContent");
+
+    machine().component<sim::FileDialogs>().answerNext(L"C:\\Tools\\B\\tool.exe");
+    chromium().click("#appsync-browse");
+    const std::string told = "C:\\Tools\\B\\tool.exe was not added: Monovue takes it as the same application as " +
+                             listed + " (c:\\tools\\a\\tool.exe), which is already listed.";
+    // The program names the added file as it takes it, in lower case.
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-add-answer').textContent.toLowerCase() === " +
+                                   nlohmann::json(told).dump() + ".toLowerCase()"))
+        << text("appsync-add-answer");
+    EXPECT_EQ(chromium().evaluate("document.querySelectorAll('#appsync-list li').length"), 1);
     EXPECT_EQ(problems(), "");
 }
 

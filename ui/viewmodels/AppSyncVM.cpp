@@ -10,6 +10,7 @@
 
 #include <AppSyncConfigText.h>
 #include <AppSyncModeTables.h>
+#include <AppSyncNotices.h>
 #include <DataEventArgs.h>
 #include <IAppSync.h>
 #include <IExecute.h>
@@ -53,6 +54,20 @@ bool parseId(const std::wstring& text, int& id)
     return true;
 }
 
+// Why the system refused to write the person's list, as the page says it.
+std::wstring refusalReason(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+        return L"the disk is full";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return L"the file or its folder is read-only";
+    default:
+        return L"Windows could not write the file (error " + std::to_wstring(error) + L")";
+    }
+}
+
 } // namespace
 
 AppSyncVM::AppSyncVM(IBasicPresenter* presenter) : ViewModelBase(presenter, L"appsync") {}
@@ -91,6 +106,11 @@ bool AppSyncVM::getData(std::wstring member, std::wstring& out)
     }
     if (isMember(member, L"config"))
         return buildConfigJson(kCurrentDisplay, out);
+    if (isMember(member, L"save")) {
+        JsonHelper json(L"appsync.save");
+        fillSaveNotice(json);
+        return json.toString(out);
+    }
     if (isMember(member, L"enable_restore")) {
         JsonHelper json(L"appsync.enable_restore");
         json.addInt(L"supported", 1);
@@ -255,8 +275,54 @@ void AppSyncVM::sendConfig()
 
 void AppSyncVM::onDataEvent(int publisher, DataEventArgs* args)
 {
-    if (publisher == kAppSyncPluginId && args && args->key == kListChangedKey && m_appSync)
+    if (publisher != kAppSyncPluginId || !args || !m_appSync)
+        return;
+    if (args->key == kListChangedKey)
         sendConfig();
+    else
+        tellSaveNotice(args);
+}
+
+bool AppSyncVM::tellSaveNotice(DataEventArgs* args)
+{
+    if (auto* taken = dynamic_cast<AppTakenArgs*>(args)) {
+        JsonHelper json(L"appsync.taken");
+        json.AddValue(L"added", taken->added);
+        json.AddValue(L"listed", taken->listedName);
+        json.AddValue(L"listed_key", taken->listedKey);
+        sendToPage(json);
+        return true;
+    }
+    {
+        MapLock::Guard guard(m_saveLock);
+        if (args->key == kSaveWrittenKey) {
+            m_saved = 1;
+            m_waiting = false;
+            m_refusal.clear();
+        } else if (args->key == kSaveWaitingKey) {
+            m_saved = 0;
+            m_waiting = true;
+            m_refusal.clear();
+        } else if (auto* refused = dynamic_cast<SaveRefusedArgs*>(args)) {
+            m_saved = 0;
+            m_waiting = false;
+            m_refusal = refusalReason(refused->error);
+        } else {
+            return false;
+        }
+    }
+    JsonHelper json(L"appsync.save");
+    fillSaveNotice(json);
+    sendToPage(json);
+    return true;
+}
+
+void AppSyncVM::fillSaveNotice(JsonHelper& json)
+{
+    MapLock::Guard guard(m_saveLock);
+    json.addInt(L"value", m_saved);
+    json.addInt(L"waiting", m_waiting ? 1 : 0);
+    json.AddValue(L"reason", m_refusal);
 }
 
 void AppSyncVM::onPluginEvent(int pluginId, int state)

@@ -9,6 +9,7 @@
 #include "ViewModelBase.h"
 
 #include <AppTuningRecord.h>
+#include <MapLock.h>
 
 #include <atomic>
 #include <list>
@@ -18,6 +19,7 @@
 namespace VMK {
 
 class IAppSync;
+class JsonHelper;
 class IExecute;
 class IPlugin;
 class IProduct;
@@ -60,6 +62,10 @@ protected:
 
 private:
     bool setAction(const std::wstring& argument);
+    // The plug-in's save outcomes and its "taken as listed" answer as the page's notices; the
+    // last save outcome is kept for a page that opens later ("appsync.save").
+    bool tellSaveNotice(DataEventArgs* args);
+    void fillSaveNotice(JsonHelper& json);
     bool removeApp(const std::wstring& argument);
     // The Open dialog's program added, on the dialog's thread after the page call returned.
     void browse();
@@ -69,6 +75,11 @@ private:
     IAppSync* m_appSync = nullptr;  // its application-sync face
     IStorage* m_storage = nullptr;  // not owned
     std::atomic<bool> m_ready{false};
+    MapLock m_saveLock;
+    // The last save outcome: 1 saved, 0 not; waiting for a held file; the refusal's reason.
+    int m_saved = 1;
+    bool m_waiting = false;
+    std::wstring m_refusal;
 };
 
 } // namespace VMK

@@ -3,7 +3,9 @@
 // the list of synchronised applications (icon, name, colour mode, Delete), Refresh, Add program…,
 // the count of applications the user removed with Clear, and the drop area, whose rectangle
 // the page tells the program for its own drop target, all through the "appsync" view model.
-// "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls.
+// "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls;
+// "appsync.save" says what became of the last change (saved, waiting for a file another program
+// holds, or refused and why) and "appsync.taken" that an added program is one already listed.
 (function () {
   const parse = window.monovueShell.parse;
   const section = document.getElementById("page-appsync");
@@ -129,6 +131,28 @@
     settleDelete(configs, told);
   }
 
+  // The program's word on the list's file: nothing once a change is saved.
+  function showSave(save) {
+    let text = "";
+    if (save && Number(save.value) !== 1) {
+      text = Number(save.waiting) === 1
+        ? "The file is in use by another program. The change will be saved when it is free."
+        : "The change was not saved: " + String(save.reason || "Windows could not write the file") + ".";
+    }
+    document.getElementById("appsync-save-answer").textContent = text;
+  }
+
+  function showTaken(taken) {
+    const added = String(taken.added);
+    const listed = String(taken.listed || taken.listed_key);
+    const key = String(taken.listed_key);
+    document.getElementById("appsync-add-answer").textContent =
+      added.toLowerCase() === key.toLowerCase()
+        ? added + " is already listed as " + listed + "."
+        : added + " was not added: Monovue takes it as the same application as " + listed + " (" + key +
+          "), which is already listed.";
+  }
+
   function pullFilter() {
     const count = read("filter");
     filter.textContent = count ? String(count.value) : "0";
@@ -148,6 +172,7 @@
       fillSelect(restoreAction, values.filter((value, index) => values.indexOf(value) === index), action.value);
     }
     pullFilter();
+    showSave(read("save"));
     showConfig(parse(window.external.call("appsync.get_config", "")), false);
   }
 
@@ -171,7 +196,10 @@
     window.external.setData("appsync.enable_restore", restore.checked ? "1" : "0"));
   restoreAction.addEventListener("change", () => window.external.setData("appsync.restore_action", restoreAction.value));
   document.getElementById("appsync-refresh").addEventListener("click", () => window.external.call("appsync.refresh", ""));
-  document.getElementById("appsync-browse").addEventListener("click", () => window.external.call("appsync.browse", ""));
+  document.getElementById("appsync-browse").addEventListener("click", () => {
+    document.getElementById("appsync-add-answer").textContent = "";
+    window.external.call("appsync.browse", "");
+  });
   document.getElementById("appsync-clear-filter").addEventListener("click", () => {
     window.external.call("appsync.clear_filter", "");
     pullFilter();
@@ -203,9 +231,13 @@
   window.addEventListener("scroll", sendArea, true);
 
   window.monovueShell.register("appsync", {
-    owns: (name) => name === "appsync.config" || name === "evt.appsync_ready",
+    owns: (name) => ["appsync.config", "evt.appsync_ready", "appsync.save", "appsync.taken"].includes(name),
     notice(notice) {
-      if (notice.name === "evt.appsync_ready") {
+      if (notice.name === "appsync.save") {
+        showSave(notice);
+      } else if (notice.name === "appsync.taken") {
+        showTaken(notice);
+      } else if (notice.name === "evt.appsync_ready") {
         setReady(true);
         pull();
       } else {

@@ -1,0 +1,40 @@
+#pragma once
+// The application-sync plug-in's data events about the person's list beside "setting_changed":
+// what became of a save, and an application taken as one already listed. The pages' view model
+// turns them into notices.
+#include <DataEventArgs.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace VMK {
+
+// Everything the person changed is on disk.
+inline constexpr wchar_t kSaveWrittenKey[] = L"save_written";
+// A change waits in memory for a file another program holds; it is tried again until written.
+inline constexpr wchar_t kSaveWaitingKey[] = L"save_waiting";
+// The system refused a save (SaveRefusedArgs tells why); the change stays in memory.
+inline constexpr wchar_t kSaveRefusedKey[] = L"save_refused";
+// A program added that is the same application as one listed (AppTakenArgs).
+inline constexpr wchar_t kAppTakenKey[] = L"app_taken_as_listed";
+
+class SaveRefusedArgs : public DataEventArgs {
+public:
+    explicit SaveRefusedArgs(DWORD error) : DataEventArgs(kSaveRefusedKey), error(error) {}
+    DWORD error; // the system's error code
+};
+
+class AppTakenArgs : public DataEventArgs {
+public:
+    AppTakenArgs(std::wstring added, std::wstring listedName, std::wstring listedKey)
+        : DataEventArgs(kAppTakenKey), added(std::move(added)), listedName(std::move(listedName)),
+          listedKey(std::move(listedKey))
+    {
+    }
+    std::wstring added;      // the program the person added
+    std::wstring listedName; // the listed application's display name
+    std::wstring listedKey;  // and its key (its program's path)
+};
+
+} // namespace VMK
