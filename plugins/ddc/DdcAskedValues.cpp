@@ -82,7 +82,8 @@ bool DdcAskedValues::contradictsFreshWrite(int display, int code, int value, int
 
 bool DdcAskedValues::fromBefore(const Asked& entry, int value)
 {
-    return entry.before == value || entry.sentSince.count(value) != 0;
+    // Written before its value was ever read: any answer may be the one from before.
+    return !entry.before || *entry.before == value || entry.sentSince.count(value) != 0;
 }
 
 } // namespace VMK

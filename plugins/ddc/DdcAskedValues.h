@@ -58,7 +58,8 @@ private:
         std::set<int> sentSince;   // the values written since the last read that agreed
     };
 
-    // Whether the monitor answering `value` may not have taken the last write yet.
+    // Whether the monitor answering `value` may not have taken the last write yet. A series
+    // begun before the code was ever read cannot tell the monitor's own value from its old one.
     static bool fromBefore(const Asked& entry, int value);
 
     mutable MapLock lock_;

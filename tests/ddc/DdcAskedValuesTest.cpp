@@ -126,4 +126,17 @@ TEST(DdcAskedValues, AValueTheMonitorToldOfItselfStartsTheNextSeries)
     EXPECT_FALSE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 80, 15, again));
 }
 
+TEST(DdcAskedValues, AWriteBeforeTheCodeWasEverReadIsSentOnceMoreForAnyOtherValue)
+{
+    DdcAskedValues asked;
+    int again = 0;
+    ULONGLONG believedFrom = 0;
+    asked.asked(kAskedDisplay, kAskedCode, 30, 10, std::nullopt);
+    asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
+    // Nothing tells 62 from the value the monitor held before.
+    EXPECT_TRUE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 62, 11, 1100, believedFrom));
+    EXPECT_TRUE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 62, 11, again));
+    EXPECT_EQ(again, 30);
+}
+
 } // namespace
