@@ -4,14 +4,26 @@
 
 namespace VMK {
 
-void DdcAskedValues::asked(int display, int code, int value, int sequence, bool sentAgain)
+void DdcAskedValues::asked(int display, int code, int value, int sequence, std::optional<int> before, bool sentAgain)
 {
     MapLock::Guard guard(lock_);
     Asked& entry = asked_[{display, code}];
     // Two callers may write in the other order than they numbered their values.
     if (entry.sequence != 0 && !VCPCache::isNewer(sequence, entry.sequence))
         return;
-    entry = Asked{value, sequence, false, sentAgain};
+    // A drag is one series: what the monitor held before its first value stays the old answer.
+    if (entry.sequence == 0 || entry.settled) {
+        entry.before = before;
+        entry.sentSince.clear();
+    }
+    entry.sentSince.insert(value);
+    entry.value = value;
+    entry.sequence = sequence;
+    entry.settled = false;
+    entry.sentAgain = sentAgain;
+    // The bound counts from the person's write, which a value sent once more keeps.
+    if (!sentAgain)
+        entry.sentTick = 0;
 }
 
 void DdcAskedValues::sent(int display, int code, int value, ULONGLONG nowTick)
@@ -19,7 +31,7 @@ void DdcAskedValues::sent(int display, int code, int value, ULONGLONG nowTick)
     MapLock::Guard guard(lock_);
     const auto found = asked_.find({display, code});
     // An older value on its way after a newer one was asked says nothing of the newer one.
-    if (found != asked_.end() && found->second.value == value)
+    if (found != asked_.end() && found->second.value == value && found->second.sentTick == 0)
         found->second.sentTick = nowTick;
 }
 
@@ -27,8 +39,13 @@ void DdcAskedValues::read(int display, int code, int value, int sequence)
 {
     MapLock::Guard guard(lock_);
     const auto found = asked_.find({display, code});
-    if (found != asked_.end() && VCPCache::isNewer(sequence, found->second.sequence) && found->second.value == value)
-        found->second.returned = true;
+    if (found == asked_.end() || !VCPCache::isNewer(sequence, found->second.sequence))
+        return;
+    Asked& entry = found->second;
+    // A value from before that is believed (the bound passed) leaves the series open: the next
+    // write still finds the monitor on a value this program had asked for.
+    if (entry.value == value || !fromBefore(entry, value))
+        entry.settled = true;
 }
 
 bool DdcAskedValues::sendOnceMore(int display, int code, int value, int sequence, int& asked) const
@@ -39,7 +56,8 @@ bool DdcAskedValues::sendOnceMore(int display, int code, int value, int sequence
         return false;
     const Asked& entry = found->second;
     // A read asked for before the write tells nothing of it; a newer write has its own read-back.
-    if (!VCPCache::isNewer(sequence, entry.sequence) || entry.returned || entry.sentAgain || entry.value == value)
+    if (!VCPCache::isNewer(sequence, entry.sequence) || entry.settled || entry.sentAgain || entry.value == value ||
+        !fromBefore(entry, value))
         return false;
     asked = entry.value;
     return true;
@@ -53,12 +71,19 @@ bool DdcAskedValues::contradictsFreshWrite(int display, int code, int value, int
     if (found == asked_.end())
         return false;
     const Asked& entry = found->second;
-    // A read asked for before the write knows nothing of it; once a read returned the value, a
-    // different one came from the monitor's own menu.
-    if (entry.sentTick == 0 || entry.returned || entry.value == value || !VCPCache::isNewer(sequence, entry.sequence))
+    // A read asked for before the write knows nothing of it; once a read agreed, or a value
+    // came from the monitor's own menu, there is no lag left to wait out.
+    if (entry.sentTick == 0 || entry.settled || entry.value == value || !VCPCache::isNewer(sequence, entry.sequence) ||
+        !fromBefore(entry, value))
         return false;
     believedFrom = entry.sentTick + kOldAnswerBoundMs;
     return nowTick < believedFrom;
+}
+
+bool DdcAskedValues::fromBefore(const Asked& entry, int value)
+{
+    // Written before its value was ever read: any answer may be the one from before.
+    return !entry.before || *entry.before == value || entry.sentSince.count(value) != 0;
 }
 
 } // namespace VMK

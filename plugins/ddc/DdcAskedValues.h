@@ -1,54 +1,66 @@
 #pragma once
-// The value last asked for of each display and code, when it last reached the monitor, and
-// whether a read since that write has returned it. A monitor may acknowledge a write and ignore
-// it (one that comes too soon after the one before), so a read-back that finds another value
-// sends the asked one once more, unless a read has returned it since the write: then the monitor
-// took it, and a different value read later came from the monitor's own menu, which stays. A
-// slow or fading panel answers its value from before for a while after a write it took, so a
-// read that contradicts a write just sent is not taken for the monitor's value until
-// kOldAnswerBoundMs after that write. Any thread.
+// The value last asked for of each display and code, when the person's write of it reached the
+// monitor, and what the monitor may still answer while it has not taken it: the value it held
+// before the first write of the series, and every value this program sent since the last read
+// that agreed. A monitor may acknowledge a write and ignore it (one that comes too soon after the
+// one before), and a slow or fading panel answers its value from before for a while after a write
+// it took: a read of one of those values means the last write has not landed, so it is sent once
+// more and not shown until kOldAnswerBoundMs after the person's write. Any other value was set at
+// the monitor's own menu: it is shown at once and never overwritten. Any thread.
 #include <MapLock.h>
 
 #include <windows.h>
 
 #include <map>
+#include <optional>
+#include <set>
 #include <utility>
 
 namespace VMK {
 
 class DdcAskedValues {
 public:
-    // How long after a write reached the monitor a read that contradicts it may be the panel's
-    // lag rather than its value: slow and fading panels answer their old value for one to three
-    // seconds after a write, longer while writes keep coming.
+    // How long after the person's write reached the monitor a read of a value from before it may
+    // be the panel's lag rather than its value: slow and fading panels answer their old value for
+    // one to three seconds after a write, longer while writes keep coming. A write sent once more
+    // does not lengthen it, or a monitor that ignores the write keeps a value it does not hold on
+    // the page for longer still.
     static constexpr ULONGLONG kOldAnswerBoundMs = 5000;
 
-    // `value` was written under the cache's sequence number `sequence`. `sentAgain`: it is the
-    // asked value sent once more, which is not sent again.
-    void asked(int display, int code, int value, int sequence, bool sentAgain = false);
+    // `value` was written under the cache's sequence number `sequence`; `before` is what the
+    // cache held then, nothing when it held nothing. `sentAgain`: it is the asked value sent once
+    // more, which is not sent again.
+    void asked(int display, int code, int value, int sequence, std::optional<int> before, bool sentAgain = false);
     // The monitor took a write of `value` at `nowTick`.
     void sent(int display, int code, int value, ULONGLONG nowTick);
-    // A read numbered `sequence` returned `value`.
+    // A read numbered `sequence` returned `value`, and it is taken for the monitor's value.
     void read(int display, int code, int value, int sequence);
     // A read-back numbered `sequence` found `value`: true, with the value last asked for in
-    // `asked`, when that value is to be sent once more: no read since its write returned it, and
-    // it was not sent again already.
+    // `asked`, when that value is to be sent once more: the read found a value from before it,
+    // no read since its write agreed or told the monitor's own value, and it was not sent again
+    // already.
     bool sendOnceMore(int display, int code, int value, int sequence, int& asked) const;
-    // Whether a read numbered `sequence` that found `value` at `nowTick` contradicts the write
-    // last asked for while the monitor may still answer its value from before it: the write
-    // reached the monitor less than kOldAnswerBoundMs ago and no read since returned it. Then
-    // `believedFrom` is the tick from which such a read is the monitor's value.
+    // Whether a read numbered `sequence` that found `value` at `nowTick` is a value from before
+    // the write last asked for while the monitor may still answer one: the person's write reached
+    // the monitor less than kOldAnswerBoundMs ago and no read since agreed. Then `believedFrom` is
+    // the tick from which such a read is the monitor's value.
     bool contradictsFreshWrite(int display, int code, int value, int sequence, ULONGLONG nowTick,
                                ULONGLONG& believedFrom) const;
 
 private:
     struct Asked {
         int value = 0;
-        int sequence = 0;      // the write's
-        bool returned = false; // a read since the write returned the value
+        int sequence = 0;        // the write's
+        bool settled = false;    // a read since the write agreed, or told the monitor's own value
         bool sentAgain = false;
-        ULONGLONG sentTick = 0; // when the monitor last took it; 0 while it has not
+        ULONGLONG sentTick = 0;  // when the monitor took the person's write; 0 while it has not
+        std::optional<int> before; // what the monitor held before the series' first write
+        std::set<int> sentSince;   // the values written since the last read that agreed
     };
+
+    // Whether the monitor answering `value` may not have taken the last write yet. A series
+    // begun before the code was ever read cannot tell the monitor's own value from its old one.
+    static bool fromBefore(const Asked& entry, int value);
 
     mutable MapLock lock_;
     std::map<std::pair<int, int>, Asked> asked_; // (display, code) -> the value last asked for

@@ -9,17 +9,18 @@
 // Each display is enumerated on its own, and the other displays answer as ever meanwhile. A
 // display found without DDC/CI is looked at again when it is next addressed, with a back-off,
 // and at once after the PC resumed or its display came on; a changed answer is published as
-// "DdcSupportChanged". A write the monitor took is read back once its burst of writes has
-// settled; when the monitor holds another value than the last one asked for and no read since
-// that write returned it, that value is sent once more (a monitor may ignore a write that comes
-// too soon after the one before), and the next read-back is believed. A read that contradicts a
-// write of a value the monitor lists, which it took less than DdcAskedValues::kOldAnswerBoundMs
-// ago (a slow or fading panel answers its old value for a while), is not shown: a later read that
-// agrees settles it, else the monitor is read once more when the bound has passed and its answer
-// is shown. A read that reached the monitor before a write of its code still on its way (writes
-// go ahead of queued reads, but a read may be under way already) answers the value from before
-// that write: it is neither shown nor taken to contradict it. A write the monitor did not take
-// is published as "ddc_write_refused" (DdcWriteRefusedEventArgs).
+// "DdcSupportChanged". A write the monitor took is read back once its burst of writes has settled;
+// when the monitor still answers the value it held before the series of writes, or one this program
+// sent since a read last agreed, the last value asked for is sent once more (a monitor may ignore a
+// write that comes too soon after the one before), and the next read-back is believed; any other
+// value was set at the monitor's own menu and stays. A read of such an old value, after a write of
+// a value the monitor lists that the person made less than DdcAskedValues::kOldAnswerBoundMs ago (a
+// slow or fading panel answers its old value for a while), is not shown: a later read that agrees
+// settles it, else the monitor is read once more when the bound has passed and its answer is shown.
+// A read that reached the monitor before a write of its code still on its way (writes go ahead of
+// queued reads, but a read may be under way already) answers the value from before that write: it
+// is neither shown nor taken to contradict it. A write the monitor did not take is published as
+// "ddc_write_refused" (DdcWriteRefusedEventArgs).
 //
 // One keeper (DdcWriteKeeper) holds the writes a monitor cannot take now, the newest of each
 // code, under the monitor's identity: while it is enumerated, while a look at it is under way

@@ -15,6 +15,7 @@
 #include <VMKThread.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace VMK {
@@ -332,7 +333,8 @@ DdcWriteRequest DdcPlugin::writeToCache(int display, int code, int value, bool& 
     m_pendingWrites->carryNumbered(code, request);
     request.announcement = std::make_shared<DdcWriteAnnouncement>();
     changed = m_cache.write(display, code, value, request.sequence);
-    m_asked.asked(display, code, value, request.sequence, sentAgain);
+    m_asked.asked(display, code, value, request.sequence,
+                  request.before ? std::optional<int>(request.before->current) : std::nullopt, sentAgain);
     return request;
 }
 

@@ -26,6 +26,7 @@
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/ddcci/DdcCiResponder.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -665,6 +666,59 @@ TEST_F(SlowMonitorsControlsTest, AValueTheMonitorCannotHoldShowsNoneOnItsControl
     EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x14) == 5; })) << vcpOf("over-maximum", 0x14);
     EXPECT_TRUE(waitForText("colour-mode-value", "6500 K"));
     EXPECT_EQ(chosenText("colour-mode"), "6500 K");
+}
+
+// Home, End and a click that name the very value where the hidden thumb of an unknown value
+// stands (0 at first, else the last value known) set it all the same: it reaches the monitor and
+// shows beside the slider.
+TEST_F(SlowMonitorsControlsTest, HomeEndAndAClickAtTheHiddenThumbSetTheValueTheyName)
+{
+    OPEN_PAGE();
+    const auto unknownAgain = [&] {
+        ASSERT_TRUE(monitor("over-maximum").userSetValue(0x10, 140));
+        showPage("display");
+        showPage("monitor");
+        ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent === 'value unknown'"))
+            << chromium().evaluate("document.body.innerText").dump();
+    };
+    // Written as the slider moves and again as it is let go: each write the value named.
+    const auto expectSet = [&](uint64_t sinceUs, int value) {
+        EXPECT_TRUE(machineShows([&] {
+            const std::vector<int> writes = writesOf("over-maximum", 0x10, sinceUs);
+            return !writes.empty() && std::count(writes.begin(), writes.end(), value) == std::ssize(writes);
+        })) << ::testing::PrintToString(writesOf("over-maximum", 0x10, sinceUs));
+        EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x10) == value; })) << vcpOf("over-maximum", 0x10);
+        EXPECT_TRUE(waitForText("brightness-value", std::to_string(value))) << text("brightness-value");
+        EXPECT_EQ(thumb("brightness"), "visible");
+    };
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent === 'value unknown'"))
+        << chromium().evaluate("document.body.innerText").dump();
+
+    ASSERT_EQ(chromium().evaluate("document.getElementById('brightness').value"), "0");
+    uint64_t since = clock().nowUs();
+    pressOn("brightness", "Home", 0x24);
+    expectSet(since, 0);
+
+    // End from 0 moves the thumb; unknown again, the thumb stays hidden at 100, and End again.
+    since = clock().nowUs();
+    pressOn("brightness", "End", 0x23);
+    expectSet(since, 100);
+    unknownAgain();
+    ASSERT_EQ(chromium().evaluate("document.getElementById('brightness').value"), "100");
+    since = clock().nowUs();
+    pressOn("brightness", "End", 0x23);
+    expectSet(since, 100);
+
+    // A click in the middle sets a value; unknown again, a second click at the same place.
+    click("brightness");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('brightness-value').textContent !== '100'"));
+    const int clicked = std::stoi(text("brightness-value"));
+    EXPECT_TRUE(machineShows([&] { return vcpOf("over-maximum", 0x10) == clicked; })) << vcpOf("over-maximum", 0x10);
+    unknownAgain();
+    ASSERT_EQ(chromium().evaluate("document.getElementById('brightness').value"), std::to_string(clicked));
+    since = clock().nowUs();
+    click("brightness");
+    expectSet(since, clicked);
 }
 
 class BrandColourModesTest : public MonitorControlsTest {

@@ -1,10 +1,13 @@
-// Which read of a code the DDC/CI plug-in takes for the monitor's value soon after a write: the
-// answer of a slow or fading panel that still reports its old value is held back for 5 s after
-// the write reached the monitor; a read asked before the write, one that agrees, and one after a
-// read that agreed (the monitor's own menu) are taken at once.
+// Which read of a code the DDC/CI plug-in takes for the monitor's value soon after a write, and
+// which makes it send the write once more: the value from before the series of writes, or one
+// the program sent since, means the monitor has not taken the last write (held back for 5 s after
+// the person's write reached the monitor, sent once more); any other value was set at the
+// monitor's own menu and is taken at once, never overwritten.
 #include <DdcAskedValues.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -31,11 +34,12 @@ TEST(DdcAskedValues, AReadThatContradictsAWriteTheMonitorTookIsHeldBackForFiveSe
         {"the value asked for", true, 11, 30, 1100, false},
         {"a read asked for before the write", true, 9, 75, 1100, false},
         {"a write still on its way", false, 11, 75, 1100, false},
+        {"a value set at the monitor's menu", true, 11, 80, 1100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DdcAskedValues asked;
-        asked.asked(kAskedDisplay, kAskedCode, 30, 10);
+        asked.asked(kAskedDisplay, kAskedCode, 30, 10, 75);
         if (c.sent)
             asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
         ULONGLONG believedFrom = 0;
@@ -46,11 +50,11 @@ TEST(DdcAskedValues, AReadThatContradictsAWriteTheMonitorTookIsHeldBackForFiveSe
     }
 }
 
-TEST(DdcAskedValues, OnceAReadAgreedAnotherValueIsTheMonitorsOwnAndAWriteSentAgainStartsTheBoundAgain)
+TEST(DdcAskedValues, OnceAReadAgreedAnotherValueIsTheMonitorsOwnAndAWriteSentAgainKeepsTheBoundOfThePersonsWrite)
 {
     DdcAskedValues asked;
     ULONGLONG believedFrom = 0;
-    asked.asked(kAskedDisplay, kAskedCode, 30, 10);
+    asked.asked(kAskedDisplay, kAskedCode, 30, 10, 75);
     asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
     // The other display and code are not concerned.
     EXPECT_FALSE(asked.contradictsFreshWrite(kAskedDisplay + 1, kAskedCode, 75, 11, 1100, believedFrom));
@@ -58,14 +62,81 @@ TEST(DdcAskedValues, OnceAReadAgreedAnotherValueIsTheMonitorsOwnAndAWriteSentAga
     // An older value that reaches the monitor after 30 was asked tells nothing of 30.
     asked.sent(kAskedDisplay, kAskedCode, 50, 1200);
     EXPECT_TRUE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 75, 11, 5999, believedFrom));
-    // Sent once more at 3000 ms: held back until 8000 ms.
-    asked.asked(kAskedDisplay, kAskedCode, 30, 12, true);
+    // Sent once more at 3000 ms: still held back only until 6000 ms.
+    asked.asked(kAskedDisplay, kAskedCode, 30, 12, 30, true);
     asked.sent(kAskedDisplay, kAskedCode, 30, 3000);
-    EXPECT_TRUE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 75, 13, 7999, believedFrom));
-    EXPECT_EQ(believedFrom, 8000u);
-    // A read returned it: a different value read later was set at the monitor's menu.
+    EXPECT_TRUE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 75, 13, 5999, believedFrom));
+    EXPECT_EQ(believedFrom, 6000u);
+    EXPECT_FALSE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 75, 13, 6000, believedFrom));
+    // A read returned it: a different value read later was set at the monitor's menu, even the
+    // one from before.
     asked.read(kAskedDisplay, kAskedCode, 30, 13);
-    EXPECT_FALSE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 20, 14, 3100, believedFrom));
+    EXPECT_FALSE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 75, 14, 3100, believedFrom));
+    int again = 0;
+    EXPECT_FALSE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 75, 14, again));
+}
+
+TEST(DdcAskedValues, AReadBackOfAValueFromBeforeTheSeriesOrSentByTheProgramSendsTheLastOnceMore)
+{
+    struct Case {
+        const char* what;
+        int readValue;
+        bool sentAgain;
+    };
+    // A drag 70, 50, 30 from 75; the read-back comes after the last write.
+    const Case cases[] = {
+        {"the value from before the drag", 75, true},
+        {"the drag's first value, which the monitor kept", 70, true},
+        {"a value of the drag between", 50, true},
+        {"the value asked for", 30, false},
+        {"a value set at the monitor's menu", 80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DdcAskedValues asked;
+        int sequence = 10;
+        std::optional<int> before = 75;
+        for (const int value : {70, 50, 30}) {
+            asked.asked(kAskedDisplay, kAskedCode, value, sequence++, before);
+            before = value;
+        }
+        int again = 0;
+        EXPECT_EQ(asked.sendOnceMore(kAskedDisplay, kAskedCode, c.readValue, sequence, again), c.sentAgain);
+        if (c.sentAgain)
+            EXPECT_EQ(again, 30);
+        // A read asked for before the last write tells nothing of it.
+        EXPECT_FALSE(asked.sendOnceMore(kAskedDisplay, kAskedCode, c.readValue, sequence - 1, again));
+    }
+}
+
+TEST(DdcAskedValues, AValueTheMonitorToldOfItselfStartsTheNextSeries)
+{
+    DdcAskedValues asked;
+    int again = 0;
+    asked.asked(kAskedDisplay, kAskedCode, 30, 10, 75);
+    // Set to 80 at the menu, read and shown: 80 is now the value from before.
+    asked.read(kAskedDisplay, kAskedCode, 80, 11);
+    EXPECT_FALSE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 80, 11, again));
+    asked.asked(kAskedDisplay, kAskedCode, 40, 12, 80);
+    EXPECT_TRUE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 80, 13, again));
+    EXPECT_EQ(again, 40);
+    EXPECT_FALSE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 75, 13, again));
+    // Sent once more, it is not sent a third time.
+    asked.asked(kAskedDisplay, kAskedCode, 40, 14, 40, true);
+    EXPECT_FALSE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 80, 15, again));
+}
+
+TEST(DdcAskedValues, AWriteBeforeTheCodeWasEverReadIsSentOnceMoreForAnyOtherValue)
+{
+    DdcAskedValues asked;
+    int again = 0;
+    ULONGLONG believedFrom = 0;
+    asked.asked(kAskedDisplay, kAskedCode, 30, 10, std::nullopt);
+    asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
+    // Nothing tells 62 from the value the monitor held before.
+    EXPECT_TRUE(asked.contradictsFreshWrite(kAskedDisplay, kAskedCode, 62, 11, 1100, believedFrom));
+    EXPECT_TRUE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 62, 11, again));
+    EXPECT_EQ(again, 30);
 }
 
 } // namespace

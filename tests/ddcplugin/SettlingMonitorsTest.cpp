@@ -182,8 +182,8 @@ TEST_F(SettlingMonitorsTest, TheLastValueOfADragIsSentOnceMoreWhenTheMonitorHold
         // the read-back after it agrees.
         {"hasty", kHasty, 30, 2, {70, 50, 30}},
         // Ignores the second 30 as well. The read-back after it, 1.5 s later, may be a slow
-        // panel's old answer: it is not shown, and 5 s after the write the monitor is read once
-        // more and believed.
+        // panel's old answer: it is not shown, and 5 s after the person's write of 30 (not after
+        // the one sent again) the monitor is read once more and believed.
         {"stubborn", kStubborn, 70, 3, {70, 50, 30, 70}},
     };
     for (const Case& c : cases) {
@@ -206,12 +206,13 @@ TEST_F(SettlingMonitorsTest, TheLastValueOfADragIsSentOnceMoreWhenTheMonitorHold
         const std::vector<test::Request> reads = getVcpOf(c.monitor, kBrightness);
         EXPECT_EQ(reads.size(), c.reads);
         if (reads.size() == 3) {
-            uint64_t sentAgainMs = 0;
+            std::vector<uint64_t> writtenMs;
             for (const test::Request& request : requests(c.monitor))
                 if (request.opcode == 0x03 && !request.data.empty() && request.data[0] == kBrightness)
-                    sentAgainMs = request.timeMs;
-            EXPECT_GE(reads[2].timeMs, sentAgainMs + 5000);
-            EXPECT_LE(reads[2].timeMs, sentAgainMs + 5500);
+                    writtenMs.push_back(request.timeMs);
+            ASSERT_EQ(writtenMs.size(), 4u);
+            EXPECT_GE(reads[2].timeMs, writtenMs[2] + 5000);
+            EXPECT_LE(reads[2].timeMs, writtenMs[2] + 5500);
         }
         EXPECT_EQ(monitorHolds(c.monitor, kBrightness), c.holds);
         VMK::VCPInfo entry;

@@ -544,7 +544,11 @@ class SettlingMonitorsPageTest : public DdcPageTest {
 protected:
     static constexpr DWORD kHasty = 0x10004;
 
-    SettlingMonitorsPageTest() : DdcPageTest(test::shippedMachine("settling-monitors")) { clock().setStepped(true); }
+    explicit SettlingMonitorsPageTest(std::string description = test::shippedMachine("settling-monitors"))
+        : DdcPageTest(std::move(description))
+    {
+        clock().setStepped(true);
+    }
     void SetUp() override
     {
         DdcPageTest::SetUp();
@@ -621,6 +625,8 @@ class FadingMonitorPageTest : public SettlingMonitorsPageTest {
 protected:
     static constexpr DWORD kFading = 0x10007;
 
+    using SettlingMonitorsPageTest::SettlingMonitorsPageTest;
+
     void SetUp() override
     {
         SettlingMonitorsPageTest::SetUp();
@@ -648,19 +654,6 @@ protected:
         take(page().callsOf(L"update_Data"), shownBefore, LR"("name":"ddc.vcp16")");
         take(page().callsOf(L"ddc_sync_callback"), syncedBefore, LR"("vcp":16,)");
         return values;
-    }
-
-    // When the monitor received its last Set VCP of the code, in machine milliseconds.
-    uint64_t lastWriteMs(const char* monitor, int code)
-    {
-        uint64_t last = 0;
-        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus(monitor).log()) {
-            const auto& bytes = transaction.bytes;
-            if (transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() == 7 &&
-                bytes[2] == 0x03 && bytes[3] == code)
-                last = transaction.timeUs / 1000;
-        }
-        return last;
     }
 
     size_t shownBefore = 0;
@@ -694,9 +687,10 @@ TEST_F(FadingMonitorPageTest, ADragEndsOnTheValueTheMonitorHoldsAndNeverShowsThe
     EXPECT_TRUE(pageShows(L"ddc.vcp16", 20)) << lastUpdate(L"ddc.vcp16");
 }
 
-// Set at the monitor's menu while its answers after the drag are held back: once the bound has
-// passed the monitor is read again, and the page shows the menu's value, which nothing overwrites.
-TEST_F(FadingMonitorPageTest, AChangeAtTheMenuWhileTheAnswerIsHeldBackIsShownOnceTheBoundHasPassed)
+// Set at the monitor's menu while its answers after the drag are held back: a value the program
+// never sent is the monitor's own, so the page shows it by the time the bound, 5 s after the
+// person's write, has passed, and nothing overwrites it.
+TEST_F(FadingMonitorPageTest, AChangeAtTheMenuWhileTheAnswerIsHeldBackIsShownAndNeverOverwritten)
 {
     const uint64_t start = clock().nowMs();
     drag({50}, 0);
@@ -705,15 +699,69 @@ TEST_F(FadingMonitorPageTest, AChangeAtTheMenuWhileTheAnswerIsHeldBackIsShownOnc
     const size_t writes = writesTo("fading", 0x10).size();
     ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 20));
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 20); })) << lastUpdate(L"ddc.vcp16");
-    // Not before 5 s after the value went once more, and soon after.
-    const uint64_t shownAt = clock().nowMs();
-    EXPECT_GE(shownAt, lastWriteMs("fading", 0x10) + 5000);
-    EXPECT_LE(shownAt, lastWriteMs("fading", 0x10) + 5500);
+    EXPECT_LE(clock().nowMs(), start + 5500);
     Sleep(3000);
     drainDdcThread();
     EXPECT_EQ(monitorValue("fading", 0x10), 20);
     EXPECT_EQ(writesTo("fading", 0x10).size(), writes);
     EXPECT_TRUE(pageShows(L"ddc.vcp16", 20)) << lastUpdate(L"ddc.vcp16");
+}
+
+// The fading panel answering its value from before for 4 s after each write.
+std::string settlingMonitorsWithLongerFade()
+{
+    std::string description = test::shippedMachine("settling-monitors");
+    const size_t fade = description.find(R"(old-value-after-write-ms="2000")");
+    if (fade != std::string::npos)
+        description.replace(fade, 31, R"(old-value-after-write-ms="4000")");
+    return description;
+}
+
+class LongFadingMonitorPageTest : public FadingMonitorPageTest {
+protected:
+    LongFadingMonitorPageTest() : FadingMonitorPageTest(settlingMonitorsWithLongerFade()) {}
+};
+
+// The slider sets 30 at 0.1 s (from 75); the panel answers 75 for 4 s, and the person sets 80 at
+// its buttons meanwhile: a value the program never sent is the monitor's own, so the monitor
+// ends on 80, the page shows it, and 30 is not sent again.
+TEST_F(LongFadingMonitorPageTest, AChangeAtTheMenuDuringTheHoldIsShownAndNeverOverwritten)
+{
+    for (const uint64_t menuAtMs : {600u, 1500u}) {
+        SCOPED_TRACE(menuAtMs);
+        ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 75));
+        external(L"call", {L"ddc.update", L"16"});
+        ASSERT_TRUE(test::waitUntil([&] {
+            return external(L"getData", {L"ddc.vcp16"}).find(LR"("value":75,)") != std::wstring::npos;
+        })) << external(L"getData", {L"ddc.vcp16"});
+        // Well past anything left of the round before.
+        Sleep(6000);
+        drainDdcThread();
+        const uint64_t start = clock().nowMs();
+        Sleep(100);
+        drag({30}, 0);
+        Sleep(static_cast<DWORD>(start + menuAtMs - clock().nowMs()));
+        ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 80));
+        Sleep(static_cast<DWORD>(start + 9000 - clock().nowMs()));
+        drainDdcThread();
+        // The slider's write (and its let-go, unless the two became one): nothing after the
+        // menu's change.
+        std::vector<std::pair<uint64_t, int>> writes;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus("fading").log()) {
+            const auto& bytes = transaction.bytes;
+            if (transaction.direction == sim::I2cTransaction::Direction::Write && transaction.timeUs / 1000 >= start &&
+                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == 0x10)
+                writes.emplace_back(transaction.timeUs / 1000 - start, bytes[4] << 8 | bytes[5]);
+        }
+        ASSERT_FALSE(writes.empty());
+        for (const auto& [atMs, value] : writes) {
+            EXPECT_EQ(value, 30) << "at " << atMs << " ms";
+            EXPECT_LT(atMs, menuAtMs) << value;
+        }
+        EXPECT_EQ(monitorValue("fading", 0x10), 80);
+        EXPECT_TRUE(pageShows(L"ddc.vcp16", 80)) << lastUpdate(L"ddc.vcp16");
+        EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("value":80,)"), std::wstring::npos);
+    }
 }
 
 // The shipped NVIDIA desk with its ViewSonic (the third monitor) needing 100 ms before each

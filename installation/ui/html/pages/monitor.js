@@ -222,22 +222,41 @@
     if (readBackNow) window.external.call("ddc.update", String(code));
   }
 
+  function showChosen(code, control) {
+    showHasValue(control.element);
+    setText(control.name + "-value", valueText(Number(code), Number(control.element.value)));
+  }
+
   for (const [code, control] of Object.entries(controls)) {
     // A slider writes while it moves and reads the monitor back once it is let go; a choice at once.
     control.element.addEventListener("input", () => {
-      showHasValue(control.element);
-      setText(control.name + "-value", valueText(Number(code), Number(control.element.value)));
+      showChosen(code, control);
       if (control.element.type === "range") change(code, control.element.value, false);
     });
     control.element.addEventListener("change", () => change(code, control.element.value, true));
     // A step from a value that is not known would write one the person never chose (one key from
     // the hidden 0 is a nearly black screen): the monitor is asked again instead, and its answer
-    // shown. A click on the track, Home and End name a value and set it.
+    // shown. A click on the track, Home and End name a value and set it, even the one where the
+    // hidden thumb stands, which the browser takes for no change and tells nobody of.
     if (control.element.type === "range") {
       control.element.addEventListener("keydown", (event) => {
-        if (!valueUnknown(control.element) || !steppingKeys.has(event.key)) return;
+        if (!valueUnknown(control.element)) return;
+        if (steppingKeys.has(event.key)) {
+          event.preventDefault();
+          window.external.call("ddc.update", String(code));
+          return;
+        }
+        if (event.key !== "Home" && event.key !== "End") return;
         event.preventDefault();
-        window.external.call("ddc.update", String(code));
+        control.element.value = event.key === "Home" ? control.element.min : control.element.max;
+        showChosen(code, control);
+        change(code, control.element.value, true);
+      });
+      // A click that moved the thumb was told as input, which gave the slider a value.
+      control.element.addEventListener("click", () => {
+        if (!valueUnknown(control.element)) return;
+        showChosen(code, control);
+        change(code, control.element.value, true);
       });
     }
   }
