@@ -244,6 +244,10 @@ bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int
         } else {
             json.addIntList(L"values", values);
         }
+    } else if (m_ddcSupport && m_ddcSupport->isBeingEnumerated(display)) {
+        // Its capabilities are still being read: the page says so rather than that it lacks the
+        // control, and reads it again once the plug-in announces that it runs.
+        json.addInt(L"reading", 1);
     }
     return json.toString(out);
 }
@@ -575,7 +579,12 @@ void DDC_VM::reportRefusedWrite(const DdcWriteRefusedEventArgs& event)
     JsonHelper json(L"ddc.write_refused");
     json.addInt(L"vcp", event.code);
     json.addInt(L"value", event.value);
+    // A monitor gone for good is no active display ("disp":0): its name says which it was.
     json.addInt(L"disp", displayIndexOf(event.display));
+    if (!event.monitor.empty())
+        json.AddValue(L"monitor", event.monitor);
+    if (!event.reason.empty())
+        json.AddValue(L"reason", event.reason);
     std::wstring reply;
     if (json.toString(reply))
         sendUpdate(reply);
