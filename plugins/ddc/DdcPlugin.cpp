@@ -686,7 +686,7 @@ DdcMonitorIdentity DdcPlugin::identityOf(int display)
 {
     DdcSupportAnswer known;
     if (m_ddcSupport.get(display, known) && !known.identity.empty())
-        return DdcMonitorIdentity{known.identity, known.ownIdentity};
+        return DdcMonitorIdentity{known.identity, known.ownIdentity, known.name};
     DisplayInfo record;
     record.displayId = static_cast<DWORD>(display);
     if (m_displays != nullptr)
@@ -856,6 +856,7 @@ void DdcPlugin::decideDdcSupport(const DisplayInfo& record, bool supported)
     if (m_displays != nullptr)
         m_displays->getUid(record, answer.identity);
     answer.ownIdentity = isOwnIdentity(record, answer.identity);
+    answer.name = record.monitorName;
     answer.supported = supported;
     DdcSupportAnswer before;
     const bool decidedBefore = m_ddcSupport.get(record.displayId, before) && before.identity == answer.identity;

@@ -412,6 +412,7 @@ private:
         std::wstring identity;
         bool ownIdentity = true; // see DdcMonitorIdentity
         bool supported = false;
+        std::wstring name;       // see DdcMonitorIdentity
     };
     LockedMap<int, DdcSupportAnswer> m_ddcSupport; // display id -> its answer, once decided
     std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for
