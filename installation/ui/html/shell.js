@@ -180,8 +180,10 @@
   window.update_Data = function (text) {
     const notice = parse(text);
     if (!notice || typeof notice.name !== "string") return;
+    // A refusal stays until the next change or another page: news that follows it (the end of
+    // the enumeration that refused a held write) does not hide it.
     if (notice.name === "ddc.write_refused") setStatus(writeRefusedText(notice), true);
-    else if (statusTexts[notice.name] && told(notice))
+    else if (statusTexts[notice.name] && told(notice) && !refusalShown)
       setStatus(statusTexts[notice.name], false);
     if (notice.name === "evt.value_refused") setStatus(refusalText(notice), true);
     for (const page of pages.values()) {
