@@ -650,6 +650,7 @@ void DdcPlugin::refuseGone()
         for (const auto& [code, kept] : gone.writes) {
             DebugPrint(L"DdcPlugin: the monitor that was display 0x%x is gone; VCP 0x%02X = %d is not sent\n",
                        gone.display, code, kept.value);
+            // Named as it was: the display may show another monitor by now.
             if (!shownByAnother)
                 refuseKept(gone.display, code, kept, {}, gone.name);
             else if (!kept.copy)
@@ -739,7 +740,7 @@ ValueCheck DdcPlugin::checkKept(int display, int code, int value)
 }
 
 void DdcPlugin::refuseKept(int display, int code, const DdcKeptWrite& kept, const std::wstring& reason,
-                           const std::wstring& monitor)
+                           const std::optional<std::wstring>& monitor)
 {
     // The ramp shows it: nobody was promised more.
     if (kept.copy)

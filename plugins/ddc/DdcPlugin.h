@@ -278,11 +278,11 @@ private:
     // they were not known.
     ValueCheck checkKept(int display, int code, int value);
     // The monitor cannot take a kept write: whoever shows it is told (unless it is a copy the
-    // ramp took), with `reason` when one is given and the monitor named `monitor` (else as the
-    // display shows it now), and gets what the monitor's enumeration read since, else the value
-    // before it.
+    // ramp took), with `reason` when one is given and the monitor named `monitor` (by default the
+    // one the display shows now), and gets what the monitor's enumeration read since, else the
+    // value before it.
     void refuseKept(int display, int code, const DdcKeptWrite& kept, const std::wstring& reason = {},
-                    const std::wstring& monitor = {});
+                    const std::optional<std::wstring>& monitor = std::nullopt);
     // Posts on the DDC thread through the product's dispatcher.
     bool postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode);
     // The monitor answered a listed code as one it does not have: listeners hear that its value
@@ -391,9 +391,10 @@ private:
     // left to its enumeration once it is back.
     void askBusyMonitor(int display, int code, std::shared_ptr<IDdcChannel> channel);
     // Tells the listeners that the monitor did not take the request's value, why when `reason` is
-    // given, and which monitor: `monitor`, else the one the display shows now.
+    // given, and which monitor: `monitor` (empty when its name is not known), by default the one
+    // the display shows now.
     void tellRefused(int code, const DdcWriteRequest& request, const std::wstring& reason = {},
-                     const std::wstring& monitor = {});
+                     const std::optional<std::wstring>& monitor = std::nullopt);
     // How a person knows the display's monitor: its EDID name; empty when not known.
     std::wstring monitorNameOf(int display);
     void closeChannels();

@@ -372,14 +372,14 @@ DdcWriteRefused DdcPlugin::refusalHandler()
 }
 
 void DdcPlugin::tellRefused(int code, const DdcWriteRequest& request, const std::wstring& reason,
-                            const std::wstring& monitor)
+                            const std::optional<std::wstring>& monitor)
 {
     DebugPrint(L"DdcPlugin: display 0x%x did not take VCP 0x%02X = %d %ls\n", request.display, code, request.value,
                reason.c_str());
     // Whoever shows the value tells the person that the monitor did not take it, and which
     // monitor: one gone for good is no active display any more.
     DdcWriteRefusedEventArgs refused(request.display, code, request.value,
-                                     monitor.empty() ? monitorNameOf(request.display) : monitor, reason);
+                                     monitor ? *monitor : monitorNameOf(request.display), reason);
     m_gate->fireDataEvent(kDdcPluginId, &refused);
 }
 

@@ -7,6 +7,7 @@
 
 #include <ColorUtilityServices.h>
 #include <DdcSupportEventArgs.h>
+#include <DebugPrint.h>
 #include <GammaRampRefusedEventArgs.h>
 #include <GammaSaveFailedEventArgs.h>
 #include <DdcWriteRefusedEventArgs.h>
@@ -369,8 +370,14 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
 
 ValueCheck DDC_VM::checkValue(int display, int code, const std::wstring& text, bool gammaServed)
 {
-    if (!gammaServed)
-        return checkVcpValue(*m_ddc, display, code, text);
+    if (!gammaServed) {
+        const ValueCheck check = checkVcpValue(*m_ddc, display, code, text);
+        // The plug-in holds it until the monitor's enumeration ends, and checks it then.
+        if (check.notKnownYet)
+            DebugPrint(L"[DDC_VM] VCP 0x%02X = %d of display 0x%x waits for the monitor's capabilities\n", code,
+                       check.value, display);
+        return check;
+    }
     // The emulation's controls by the same rule: its listed values, else 0 to its maximum.
     VcpControlRange range;
     int type = 0;
