@@ -13,9 +13,13 @@ struct ValueCheck {
     bool accepted = false;
     int value = 0;       // the value to use, when accepted
     std::wstring reason; // why it was refused: a sentence, empty when accepted
+    // Accepted for now: what the setting takes is not known yet, so the value could only be
+    // checked for its form. Whoever carries it checks it again once that is known.
+    bool notKnownYet = false;
 
-    static ValueCheck accept(int value) { return ValueCheck{true, value, {}}; }
-    static ValueCheck refuse(std::wstring reason) { return ValueCheck{false, 0, std::move(reason)}; }
+    static ValueCheck accept(int value) { return ValueCheck{true, value, {}, false}; }
+    static ValueCheck refuse(std::wstring reason) { return ValueCheck{false, 0, std::move(reason), false}; }
+    static ValueCheck acceptForNow(int value) { return ValueCheck{true, value, {}, true}; }
 };
 
 // The whole text as a decimal integer: digits with an optional sign, blanks around them

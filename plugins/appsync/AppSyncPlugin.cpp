@@ -13,6 +13,8 @@
 
 #include <DataEventArgs.h>
 #include <DebugPrint.h>
+#include <IDdcSupport.h>
+#include <IDisplay.h>
 #include <IExecute.h>
 #include <IProduct.h>
 #include <IVMKThread.h>
@@ -24,6 +26,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace VMK {
@@ -202,15 +205,28 @@ void AppSyncPlugin::pollTick()
     evaluateApp(foreground);
     // A frame host whose application cannot be named yet, or explorer beside the desktop while
     // restoring, is looked at again a moment later; nothing else polls.
+    // So is every application while a monitor is still being enumerated: whether it takes the
+    // application's mode is not known yet, and it is served once it is.
     const bool again = foreground.isApplicationFrameHost() ||
                        (isRestoreEnabled() && AppID(L"($WinDir)\\explorer.exe", L"($*)", L"", 0, 0).compare(foreground) == 0 &&
-                        !isDesktopWindow(foreground));
+                        !isDesktopWindow(foreground)) ||
+                       aMonitorIsBeingEnumerated();
     auto* dispatcher = dynamic_cast<IExecute*>(product());
     if (!again || dispatcher == nullptr)
         return;
     std::shared_ptr<IVMKJob> retry =
         std::make_shared<MemberFuncJob<AppSyncPlugin>>(0, &AppSyncPlugin::postPoll, this);
     dispatcher->startTimer(kRetryTimerId, kRetryMs, false, &retry, nullptr);
+}
+
+bool AppSyncPlugin::aMonitorIsBeingEnumerated()
+{
+    auto* support = dynamic_cast<IDdcSupport*>(product() != nullptr ? product()->getPlugin(kDdcPluginId) : nullptr);
+    std::list<DisplayInfo> records;
+    if (support == nullptr || m_display == nullptr || !m_display->getActiveDisplayInfos(records))
+        return false;
+    return std::any_of(records.begin(), records.end(),
+                       [support](const DisplayInfo& record) { return support->isBeingEnumerated(record.displayId); });
 }
 
 void AppSyncPlugin::postPoll()

@@ -135,6 +135,8 @@ protected:
     void postJob(std::shared_ptr<IVMKJob> job, int mode);
     // The retry timer's job, on the main thread: only queues a poll.
     void postPoll();
+    // Whether an active display's monitor is still being enumerated (the DDC/CI plug-in's word).
+    bool aMonitorIsBeingEnumerated();
     void publish(const wchar_t* key);
     // A record without an action for `key` and `name`.
     static AppTuningRecord newRecord(const std::wstring& key, const std::wstring& name);

@@ -12,6 +12,7 @@
 #include "VcpEventArgs.h"
 #include "SDKVistaDrv.h"
 #include "VCPSequence.h"
+#include "VcpValueRule.h"
 
 #include <ActionJob_T.h>
 #include <DataEventArgs.h>
@@ -628,10 +629,17 @@ void DdcPlugin::finishEnumeration(int display)
     // Its enumeration answered: the monitor takes them now, or never will.
     const bool speaksDdcCi = hasChannel(display);
     for (const auto& [code, kept] : m_keeper->release(display)) {
-        if (speaksDdcCi)
+        if (!speaksDdcCi) {
+            refuseKept(display, code, kept);
+            continue;
+        }
+        // Kept while the monitor's capabilities were not known: they decide now, and a code the
+        // monitor turns out not to list is refused with that reason.
+        const ValueCheck check = checkKept(display, code, kept.value);
+        if (check.accepted)
             sendKept(display, code, kept);
         else
-            refuseKept(display, code, kept);
+            refuseKept(display, code, kept, check.reason);
     }
 }
 
@@ -672,14 +680,20 @@ void DdcPlugin::refuseGone()
         for (const auto& [code, kept] : gone.writes) {
             DebugPrint(L"DdcPlugin: the monitor that was display 0x%x is gone; VCP 0x%02X = %d is not sent\n",
                        gone.display, code, kept.value);
+            // Named as it was: the display may show another monitor by now.
             if (!shownByAnother)
-                refuseKept(gone.display, code, kept);
+                refuseKept(gone.display, code, kept, {}, gone.name);
             else if (!kept.copy)
-                tellRefused(code, requestOf(gone.display, kept));
+                tellRefused(code, requestOf(gone.display, kept), {}, gone.name);
         }
     }
     if (nextTick != 0)
         m_timers->schedule(kRefuseGoneKey, static_cast<DWORD>(nextTick - now), [this] { postRefuseGone(); });
+}
+
+bool DdcPlugin::isBeingEnumerated(int display)
+{
+    return operates() && isEnumerating(resolve(display));
 }
 
 bool DdcPlugin::isEnumerating(int display) const
@@ -693,6 +707,7 @@ DdcMonitorIdentity DdcPlugin::identityOf(const DisplayInfo& record)
     if (m_displays != nullptr)
         m_displays->getUid(record, monitor.text);
     monitor.own = isOwnIdentity(record, monitor.text);
+    monitor.name = record.monitorName;
     if (monitor.text.empty())
         monitor.text = L"#" + std::to_wstring(record.displayId);
     return monitor;
@@ -702,7 +717,7 @@ DdcMonitorIdentity DdcPlugin::identityOf(int display)
 {
     DdcSupportAnswer known;
     if (m_ddcSupport.get(display, known) && !known.identity.empty())
-        return DdcMonitorIdentity{known.identity, known.ownIdentity};
+        return DdcMonitorIdentity{known.identity, known.ownIdentity, known.name};
     DisplayInfo record;
     record.displayId = static_cast<DWORD>(display);
     if (m_displays != nullptr)
@@ -743,13 +758,25 @@ void DdcPlugin::sendKept(int display, int code, const DdcKeptWrite& kept)
         refuseKept(display, code, kept);
 }
 
-void DdcPlugin::refuseKept(int display, int code, const DdcKeptWrite& kept)
+ValueCheck DdcPlugin::checkKept(int display, int code, int value)
+{
+    std::shared_ptr<IDdcChannel> channel = getChannel(display, false);
+    VcpControlRange range;
+    range.listed = channel && channel->getVcpValues(code, &range.values);
+    VCPInfo known;
+    if (m_cache.find(display, code, known) && known.maximum > 0)
+        range.maximum = known.maximum;
+    return checkVcpNumber(range, code, value);
+}
+
+void DdcPlugin::refuseKept(int display, int code, const DdcKeptWrite& kept, const std::wstring& reason,
+                           const std::optional<std::wstring>& monitor)
 {
     // The ramp shows it: nobody was promised more.
     if (kept.copy)
         return;
     const DdcWriteRequest request = requestOf(display, kept);
-    tellRefused(code, request);
+    tellRefused(code, request, reason, monitor);
     VCPInfo known;
     const bool cached = m_cache.find(display, code, known);
     // Read since it was kept: what the monitor holds.
@@ -860,6 +887,7 @@ void DdcPlugin::decideDdcSupport(const DisplayInfo& record, bool supported)
     if (m_displays != nullptr)
         m_displays->getUid(record, answer.identity);
     answer.ownIdentity = isOwnIdentity(record, answer.identity);
+    answer.name = record.monitorName;
     answer.supported = supported;
     DdcSupportAnswer before;
     const bool decidedBefore = m_ddcSupport.get(record.displayId, before) && before.identity == answer.identity;

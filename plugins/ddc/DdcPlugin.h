@@ -52,6 +52,8 @@
 #include "MccsVersion.h"
 #include "VCPCache.h"
 
+#include <ValueCheck.h>
+
 #include <DisplayInfo.h>
 #include <LockedMap.h>
 #include <MapLock.h>
@@ -207,6 +209,7 @@ public:
     bool knownVcp(int display, int code, int& type, int& maximum, int& current) override;
     bool requestLook(int display, std::shared_ptr<WorkOperation>* look) override;
     void keepForMonitor(int display, int code, int value) override;
+    bool isBeingEnumerated(int display) override;
     // True with `supported` once the display's DDC/CI has been decided; false while it never has
     // been (an unknown display, or one whose first check is still under way).
     bool getDdcSupport(int display, bool& supported);
@@ -280,9 +283,16 @@ private:
     // Sends a kept write now; the cache and the listeners get it unless the cache already holds
     // it. On the DDC thread.
     void sendKept(int display, int code, const DdcKeptWrite& kept);
+    // Whether the display's capabilities take the value of the code (the value rule), as far as
+    // the plug-in knows the monitor's range, without asking the monitor: for a write kept while
+    // they were not known.
+    ValueCheck checkKept(int display, int code, int value);
     // The monitor cannot take a kept write: whoever shows it is told (unless it is a copy the
-    // ramp took), and gets what the monitor's enumeration read since, else the value before it.
-    void refuseKept(int display, int code, const DdcKeptWrite& kept);
+    // ramp took), with `reason` when one is given and the monitor named `monitor` (by default the
+    // one the display shows now), and gets what the monitor's enumeration read since, else the
+    // value before it.
+    void refuseKept(int display, int code, const DdcKeptWrite& kept, const std::wstring& reason = {},
+                    const std::optional<std::wstring>& monitor = std::nullopt);
     // Posts on the DDC thread through the product's dispatcher.
     bool postOnDdcThread(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token, int mode);
     // The monitor answered a listed code as one it does not have: listeners hear that its value
@@ -357,7 +367,7 @@ private:
     // the last makes the display ready.
     void readStepwise(int display, std::shared_ptr<IDdcChannel> channel, std::vector<int> codes, size_t next);
     // The display is ready: it takes the writes kept for its monitor. Writes it cannot take (it
-    // has no DDC/CI after all) are refused.
+    // has no DDC/CI after all, or its capabilities do not take them) are refused.
     void finishEnumeration(int display);
     // A look at a display found without DDC/CI, when its back-off allows; any thread. True when
     // one was posted; `token` then follows it.
@@ -390,8 +400,13 @@ private:
     // given up, and they are refused; or it is asked again later. One that left the desktop is
     // left to its enumeration once it is back.
     void askBusyMonitor(int display, int code, std::shared_ptr<IDdcChannel> channel);
-    // Tells the listeners that the monitor did not take the request's value.
-    void tellRefused(int code, const DdcWriteRequest& request);
+    // Tells the listeners that the monitor did not take the request's value, why when `reason` is
+    // given, and which monitor: `monitor` (empty when its name is not known), by default the one
+    // the display shows now.
+    void tellRefused(int code, const DdcWriteRequest& request, const std::wstring& reason = {},
+                     const std::optional<std::wstring>& monitor = std::nullopt);
+    // How a person knows the display's monitor: its EDID name; empty when not known.
+    std::wstring monitorNameOf(int display);
     void closeChannels();
     // The display's channel when the caller may use it: the DDC thread of a running plug-in,
     // a channel that speaks DDC/CI and a monitor that is not busy; else null.
@@ -414,6 +429,7 @@ private:
         std::wstring identity;
         bool ownIdentity = true; // see DdcMonitorIdentity
         bool supported = false;
+        std::wstring name;       // see DdcMonitorIdentity
     };
     LockedMap<int, DdcSupportAnswer> m_ddcSupport; // display id -> its answer, once decided
     std::shared_ptr<DdcEventGate> m_gate; // events from threads nobody waits for

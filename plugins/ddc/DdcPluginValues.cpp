@@ -373,12 +373,24 @@ DdcWriteRefused DdcPlugin::refusalHandler()
     };
 }
 
-void DdcPlugin::tellRefused(int code, const DdcWriteRequest& request)
+void DdcPlugin::tellRefused(int code, const DdcWriteRequest& request, const std::wstring& reason,
+                            const std::optional<std::wstring>& monitor)
 {
-    DebugPrint(L"DdcPlugin: display 0x%x did not take VCP 0x%02X = %d\n", request.display, code, request.value);
-    // Whoever shows the value tells the person that the monitor did not take it.
-    DdcWriteRefusedEventArgs refused(request.display, code, request.value);
+    DebugPrint(L"DdcPlugin: display 0x%x did not take VCP 0x%02X = %d %ls\n", request.display, code, request.value,
+               reason.c_str());
+    // Whoever shows the value tells the person that the monitor did not take it, and which
+    // monitor: one gone for good is no active display any more.
+    DdcWriteRefusedEventArgs refused(request.display, code, request.value,
+                                     monitor ? *monitor : monitorNameOf(request.display), reason);
     m_gate->fireDataEvent(kDdcPluginId, &refused);
+}
+
+std::wstring DdcPlugin::monitorNameOf(int display)
+{
+    DisplayInfo record;
+    if (m_displays == nullptr || !m_displays->getDisplayInfo(static_cast<DWORD>(display), record))
+        return {};
+    return record.monitorName;
 }
 
 void DdcPlugin::onWriteRefused(int code, const DdcWriteRequest& request)

@@ -23,6 +23,8 @@ bool DdcWriteKeeper::hold(const DdcMonitorIdentity& monitor, int display, DdcHol
     held.sinceTick = nowTick;
     held.awaySinceTick = 0;
     held.ownIdentity = monitor.own;
+    if (!monitor.name.empty())
+        held.name = monitor.name;
     return writesLeft;
 }
 
@@ -121,7 +123,7 @@ std::vector<DdcWriteKeeper::Gone> DdcWriteKeeper::takeGone(ULONGLONG nowTick, UL
             ++it;
             continue;
         }
-        gone.push_back(Gone{held.display, held.writes.inOrder()});
+        gone.push_back(Gone{held.display, held.writes.inOrder(), held.name});
         it = held_.erase(it);
     }
     return gone;
@@ -137,7 +139,7 @@ DdcWriteKeeper::HeldMap::iterator DdcWriteKeeper::departLocked(HeldMap::iterator
     // Its identity passes to whichever monitor is next shown on its display: what was asked for
     // it must not reach that one.
     if (!held.ownIdentity) {
-        gone_.push_back(Gone{held.display, held.writes.inOrder()});
+        gone_.push_back(Gone{held.display, held.writes.inOrder(), held.name});
         return held_.erase(it);
     }
     held.reason = DdcHold::Away;

@@ -51,6 +51,8 @@ struct DdcMonitorIdentity {
     // is inherited by the next monitor shown on that display: such a monitor keeps nothing once
     // it leaves the display.
     bool own = true;
+    // How a person knows the monitor (its EDID name); empty when not known.
+    std::wstring name;
 };
 
 class DdcWriteKeeper {
@@ -60,6 +62,7 @@ public:
     struct Gone {
         int display = 0;
         Writes writes;
+        std::wstring name; // how a person knows the monitor; empty when not known
     };
 
     // From `nowTick` the writes of `monitor`, now display `display`, are held for `reason`. What
@@ -98,6 +101,7 @@ private:
         ULONGLONG sinceTick = 0;
         ULONGLONG awaySinceTick = 0; // when it left; only while away
         bool ownIdentity = true;
+        std::wstring name; // see DdcMonitorIdentity
         NewestPerCode<DdcKeptWrite> writes;
     };
     using HeldMap = std::map<std::wstring, Held>;

@@ -32,6 +32,11 @@ public:
     // the look find nothing (the ramp shows it). A display that speaks DDC/CI by now gets it at
     // once; without a look under way nothing happens. Display 0 is the current display.
     virtual void keepForMonitor(int display, int code, int value) = 0;
+    // The display's enumeration has not ended: what its capabilities list is not known yet (the
+    // plug-in answers that it lists nothing), and its writes are held until it has, then checked
+    // against what it lists. A monitor served beside the others may still be read after the
+    // plug-in runs. Display 0 is the current display.
+    virtual bool isBeingEnumerated(int display) = 0;
 
 protected:
     ~IDdcSupport() = default;

@@ -1,6 +1,7 @@
 #include "VcpValueRule.h"
 
 #include "IDdc.h"
+#include "IDdcSupport.h"
 
 #include <cwchar>
 
@@ -20,16 +21,25 @@ VcpControlRange vcpControlRange(IDdc& ddc, int display, int code)
 {
     VcpControlRange range;
     range.listed = ddc.getVcpValues(display, code, range.values);
+    if (!range.listed) {
+        auto* support = dynamic_cast<IDdcSupport*>(&ddc);
+        range.notKnownYet = support != nullptr && support->isBeingEnumerated(display);
+        return range;
+    }
     int type = 0;
     int maximum = 0;
     int current = 0;
-    if (range.listed && range.values.empty() && ddc.queryVcp(display, code, type, maximum, current) && maximum > 0)
+    if (range.values.empty() && ddc.queryVcp(display, code, type, maximum, current) && maximum > 0)
         range.maximum = maximum;
     return range;
 }
 
 ValueCheck checkVcpNumber(const VcpControlRange& range, int code, long long number)
 {
+    if (!range.listed && range.notKnownYet) {
+        const ValueCheck form = checkNumberInRange(number, 0, 0xFFFF);
+        return form.accepted ? ValueCheck::acceptForNow(form.value) : form;
+    }
     if (!range.listed)
         return notListed(code);
     if (!range.values.empty())

@@ -6,6 +6,7 @@
 
 #include <ColourModeRule.h>
 #include <IDdc.h>
+#include <IDdcSupport.h>
 
 #include <ColorUtilityServices.h>
 #include <DataEventArgs.h>
@@ -18,6 +19,7 @@
 #include <LanguageCodes.h>
 #include <LanguageLibrary.h>
 #include <MemberFuncJob.h>
+#include <MemberFuncJob_T1.h>
 #include <MemberFuncJob_T2.h>
 #include <MemberFuncJob_T5.h>
 #include <PathComponent.h>
@@ -45,6 +47,8 @@ constexpr const wchar_t* kConfirmationPage = L"dialog_confirm_change.html";
 // A mode the monitor cannot show leaves the person nothing to click: unanswered this long, the
 // confirmation ends as a refusal and the previous mode comes back.
 constexpr DWORD kConfirmationTimeLimitMs = 15000;
+// How often a hotkey pressed while its monitor is enumerated looks whether that has ended.
+constexpr UINT kEnumerationLookMs = 250;
 
 using Cycle = void (DisplaySettingManager_Tavo::*)();
 
@@ -195,12 +199,19 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
     const BrandHotkeyFeature* feature = brandFeatureAt(index);
     if (feature == nullptr || m_lists[index].empty())
         return;
+    const int display = static_cast<int>(displays().getCurrentDisplay());
+    // A monitor still being enumerated has not told what it offers or holds: the press waits for
+    // its enumeration, as a write to it would, rather than being lost.
+    auto* support = dynamic_cast<IDdcSupport*>(product() != nullptr ? product()->getPlugin(kDdcPluginId) : nullptr);
+    if (support != nullptr && support->isBeingEnumerated(display)) {
+        cycleOnceEnumerated(index);
+        return;
+    }
     IDdc* ddc = runningDdc();
     if (ddc == nullptr)
         return;
     const std::vector<int>& list = m_lists[index];
     const int code = feature->vcpCode;
-    const int display = static_cast<int>(displays().getCurrentDisplay());
     int type = 0;
     int maximum = 0;
     int current = 0;
@@ -230,6 +241,16 @@ void DisplaySettingManager_Tavo::cycleFeature(int index)
         DataEventArgs args(next != 0 ? L"crosshair_on_hotkey" : L"crosshair_off_hotkey");
         product()->fireDataEvent(kDdcPluginId, &args);
     }
+}
+
+void DisplaySettingManager_Tavo::cycleOnceEnumerated(int index)
+{
+    auto* execute = dynamic_cast<IExecute*>(product());
+    std::shared_ptr<IVMKJob> job =
+        std::make_shared<MemberFuncJob_T1<DisplaySettingManager_Tavo, int>>(0, &DisplaySettingManager_Tavo::cycleFeature,
+                                                                           this, index);
+    if (execute == nullptr || !execute->startTimer(0, kEnumerationLookMs, false, &job, nullptr))
+        DebugPrint(L"[DisplaySettingManager_Tavo] the hotkey of feature %d is lost: no timer\n", index);
 }
 
 void DisplaySettingManager_Tavo::showChangeBalloon(int index, int oldValue, int newValue)

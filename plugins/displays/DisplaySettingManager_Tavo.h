@@ -65,8 +65,11 @@ public:
     int lastScaling() const noexcept { return m_lastScaling.load(); }
 
 private:
-    // Steps the feature's VCP value on the current display to the next value of its list.
+    // Steps the feature's VCP value on the current display to the next value of its list; once
+    // its enumeration has ended when the display is still being enumerated.
     void cycleFeature(int feature);
+    // Runs cycleFeature(feature) again a little later, on the main thread.
+    void cycleOnceEnumerated(int feature);
     // "<old text> -> <new text>" in a tray balloon, unless the user switched messages off.
     void showChangeBalloon(int feature, int oldValue, int newValue);
     // The text in a tray balloon, unless the user switched messages off.

@@ -14,6 +14,7 @@
 #include <PluginBuilder.h>
 #include <IDataEvent.h>
 #include <IDdcLookup.h>
+#include <IDdcSupport.h>
 #include <PlugInBase.h>
 #include <Product.h>
 #include <ProductBuilders.h>
@@ -24,14 +25,18 @@
 namespace test {
 
 // Every display is one of the brand's application-key monitors with the gaming modes.
-class ModeRecordingDdc : public VMK::PlugInBase, public test::DdcDefaults, public VMK::IDdcLookup {
+class ModeRecordingDdc : public VMK::PlugInBase,
+                         public test::DdcDefaults,
+                         public VMK::IDdcLookup,
+                         public VMK::IDdcSupport {
 public:
     explicit ModeRecordingDdc(VMK::IProduct* product) : PlugInBase(product, VMK::kDdcPluginId) {}
 
     bool isReady() override { return true; }
     bool getVcpValues(int, int code, std::list<int>& values) override
     {
-        if (code != 0xDC)
+        // A monitor being enumerated lists nothing yet.
+        if (code != 0xDC || enumerating.load())
             return false;
         ++modeQueries;
         values = {3, 11, 13, 14, 17, 18, 19, 20};
@@ -60,8 +65,15 @@ public:
         return writes_;
     }
 
+    bool isDdcSupported(int) override { return true; }
+    bool knownVcp(int, int, int&, int&, int&) override { return false; }
+    bool requestLook(int, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
+    void keepForMonitor(int, int, int) override {}
+    bool isBeingEnumerated(int) override { return enumerating.load(); }
     // Off: no display answers as an application-key monitor.
     static inline std::atomic<bool> appKeyMonitors{true};
+    // On: every display is still being enumerated.
+    static inline std::atomic<bool> enumerating{false};
     // Every apply asks for the display's modes first: one query per poll of a one-display window.
     std::atomic<int> modeQueries{0};
     // While holding, a write waits for the gate: the plug-in's thread stands still.

@@ -30,6 +30,21 @@ TEST_F(AppSyncPluginTest, TheForegroundApplicationsModeIsWrittenOnTheDisplayItCo
     EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
 }
 
+// A monitor still being enumerated cannot say yet whether it takes the mode: the application in
+// front is served once it can, without another foreground change.
+TEST_F(AppSyncPluginTest, TheApplicationInFrontWhileItsMonitorIsEnumeratedGetsItsModeOnceItIsDecided)
+{
+    start();
+    store(test::kPainterImage, L"Painter", L"Racing");
+    test::ModeRecordingDdc::enumerating = true;
+    inFront(window(L"PainterFrame", L"sketch.png - Painter"));
+    Sleep(3000);
+    EXPECT_TRUE(ddc->writes().empty());
+    test::ModeRecordingDdc::enumerating = false;
+    ASSERT_TRUE(waitForWrites(1));
+    EXPECT_EQ(ddc->writes(), (std::vector<std::pair<int, int>>{{kLeftDisplay, 17}}));
+}
+
 // Each case ends with a change that writes: the plug-in's jobs run in order, so a write the
 // case should not have made would come first.
 TEST_F(AppSyncPluginTest, EitherSwitchOffAppliesNothing)

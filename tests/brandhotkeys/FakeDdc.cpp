@@ -61,7 +61,8 @@ bool FakeDdc::queryVcp(int display, int code, int& type, int& maximum, int& curr
     constexpr int kBrandKey = 0x83;
     std::lock_guard lock(mutex_);
     const auto found = values_.find({display, code});
-    if (!running() || (found == values_.end() && code != kApplicationKey))
+    // A monitor being enumerated answers nothing yet, as the plug-in's cache is being rebuilt.
+    if (!running() || enumerating_ || (found == values_.end() && code != kApplicationKey))
         return false;
     type = 0;
     maximum = 0xFFFF;

@@ -3,7 +3,10 @@
 // and code, writes recorded, and values a monitor acknowledges but ignores.
 #include "support/DdcDefaults.h"
 
+#include <IDdcSupport.h>
 #include <PlugInBase.h>
+
+#include <atomic>
 
 #include <map>
 #include <mutex>
@@ -21,7 +24,7 @@ struct VcpWrite {
     bool waited;  // setVcpSync, not setVcp
 };
 
-class FakeDdc : public VMK::PlugInBase, public DdcDefaults {
+class FakeDdc : public VMK::PlugInBase, public DdcDefaults, public VMK::IDdcSupport {
 public:
     explicit FakeDdc(VMK::IProduct* product);
     ~FakeDdc() override;
@@ -45,6 +48,15 @@ public:
     bool setVcp(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>* token) override;
     bool getVcpSync(int display, int code, int& type, int& maximum, int& current) override;
 
+    // Every monitor speaks DDC/CI; while `setEnumerating(true)` every one is being enumerated and
+    // answers no value.
+    void setEnumerating(bool enumerating) { enumerating_ = enumerating; }
+    bool isDdcSupported(int) override { return true; }
+    bool knownVcp(int, int, int&, int&, int&) override { return false; }
+    bool requestLook(int, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
+    void keepForMonitor(int, int, int) override {}
+    bool isBeingEnumerated(int) override { return enumerating_; }
+
 private:
     bool running() { return getState() == VMK::kPluginRunning; }
     void write(int display, int code, int value, bool waited);
@@ -53,6 +65,7 @@ private:
     std::map<std::pair<int, int>, int> values_;
     std::set<std::tuple<int, int, int>> ignored_;
     std::vector<VcpWrite> writes_;
+    std::atomic<bool> enumerating_{false};
 };
 
 } // namespace test

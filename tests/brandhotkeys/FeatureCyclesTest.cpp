@@ -65,6 +65,25 @@ TEST_F(FeatureCyclesTest, ThePressWritesTheNextListValueAfterTheMonitorsOwn)
     }
 }
 
+// A press while the monitor is still being enumerated waits for it, then acts as ever.
+TEST_F(FeatureCyclesTest, APressWhileTheMonitorIsEnumeratedActsOnceItIsDecided)
+{
+    store(L"colorModeSwitch", L"13,17,19");
+    start();
+    fakeDdc().setValue(static_cast<int>(currentDisplay()), 0xDC, 17);
+    fakeDdc().setEnumerating(true);
+    const size_t balloons = tray().balloons().size();
+    press(kCtrlAlt, 'C');
+    Sleep(1000);
+    onMainThread([] {});
+    EXPECT_EQ(lastWrite(0xDC), -1);
+    EXPECT_EQ(tray().balloons().size(), balloons) << "nothing is told while it waits";
+    fakeDdc().setEnumerating(false);
+    ASSERT_TRUE(test::waitUntil([&] { return lastWrite(0xDC) == 19; })) << lastWrite(0xDC);
+    ASSERT_TRUE(test::waitUntil([&] { return tray().balloons().size() == balloons + 1; }));
+    EXPECT_EQ(tray().balloons().back().text, L"Racing -> FPS");
+}
+
 TEST_F(FeatureCyclesTest, AnEmptyListOrAStoppedDdcPluginDoesNothing)
 {
     store(L"colorModeSwitch", L"13,17");

@@ -142,6 +142,8 @@ TEST_F(DepartingMonitorsTest, AHeldWriteOfAMonitorThatNeverComesBackIsRefusedAnd
     EXPECT_EQ(std::make_tuple(display, code, value), std::make_tuple(kDellDisplay, kBrightness, 40));
     EXPECT_GE(toldMs, unpluggedMs + 30000);
     EXPECT_LE(toldMs, unpluggedMs + 31000);
+    // Gone, it is no display any more: its name tells which monitor it was.
+    EXPECT_EQ(refusedWrites.monitors(), std::vector<std::wstring>{L"DELL U2412M"});
     // The listeners get back what it had before.
     EXPECT_EQ(brightnessShown(kDellDisplay), 75);
 

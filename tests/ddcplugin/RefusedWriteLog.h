@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
             return;
         std::lock_guard lock(mutex_);
         events_.emplace_back(refused->display, refused->code, refused->value, sim::Machine::current().clock().nowMs());
+        monitors_.push_back(refused->monitor);
     }
     void onDataEvent2(int, VMK::DataEventArgs*) override {}
     std::vector<std::tuple<int, int, int, uint64_t>> events() const
@@ -34,10 +36,17 @@ public:
         std::lock_guard lock(mutex_);
         return events_;
     }
+    // The monitor each refusal named, in the same order.
+    std::vector<std::wstring> monitors() const
+    {
+        std::lock_guard lock(mutex_);
+        return monitors_;
+    }
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::tuple<int, int, int, uint64_t>> events_;
+    std::vector<std::wstring> monitors_;
 };
 
 } // namespace test

@@ -498,7 +498,8 @@ TEST_F(OddMonitorsPageTest, AWriteTheMonitorDidNotTakeIsToldToThePage)
         pump();
         return !lastUpdate(L"ddc.write_refused").empty();
     }));
-    EXPECT_EQ(lastUpdate(L"ddc.write_refused"), LR"({"name":"ddc.write_refused","vcp":16,"value":20,"disp":5})");
+    EXPECT_EQ(lastUpdate(L"ddc.write_refused"),
+              LR"({"name":"ddc.write_refused","vcp":16,"value":20,"disp":5,"monitor":"NEC LCD1560M"})");
     // The slider goes back to what the monitor held.
     EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", 30); })) << lastUpdate(L"ddc.vcp16");
 }

@@ -7,6 +7,7 @@
 
 #include <ColorUtilityServices.h>
 #include <DdcSupportEventArgs.h>
+#include <DebugPrint.h>
 #include <GammaRampRefusedEventArgs.h>
 #include <GammaSaveFailedEventArgs.h>
 #include <DdcWriteRefusedEventArgs.h>
@@ -244,6 +245,10 @@ bool DDC_VM::vcpJson(int display, int code, bool alsoListed, int (*mapValue)(int
         } else {
             json.addIntList(L"values", values);
         }
+    } else if (m_ddcSupport && m_ddcSupport->isBeingEnumerated(display)) {
+        // Its capabilities are still being read: the page says so rather than that it lacks the
+        // control, and reads it again once the plug-in announces that it runs.
+        json.addInt(L"reading", 1);
     }
     return json.toString(out);
 }
@@ -365,8 +370,14 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
 
 ValueCheck DDC_VM::checkValue(int display, int code, const std::wstring& text, bool gammaServed)
 {
-    if (!gammaServed)
-        return checkVcpValue(*m_ddc, display, code, text);
+    if (!gammaServed) {
+        const ValueCheck check = checkVcpValue(*m_ddc, display, code, text);
+        // The plug-in holds it until the monitor's enumeration ends, and checks it then.
+        if (check.notKnownYet)
+            DebugPrint(L"[DDC_VM] VCP 0x%02X = %d of display 0x%x waits for the monitor's capabilities\n", code,
+                       check.value, display);
+        return check;
+    }
     // The emulation's controls by the same rule: its listed values, else 0 to its maximum.
     VcpControlRange range;
     int type = 0;
@@ -575,7 +586,12 @@ void DDC_VM::reportRefusedWrite(const DdcWriteRefusedEventArgs& event)
     JsonHelper json(L"ddc.write_refused");
     json.addInt(L"vcp", event.code);
     json.addInt(L"value", event.value);
+    // A monitor gone for good is no active display ("disp":0): its name says which it was.
     json.addInt(L"disp", displayIndexOf(event.display));
+    if (!event.monitor.empty())
+        json.AddValue(L"monitor", event.monitor);
+    if (!event.reason.empty())
+        json.AddValue(L"reason", event.reason);
     std::wstring reply;
     if (json.toString(reply))
         sendUpdate(reply);

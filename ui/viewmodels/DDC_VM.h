@@ -58,7 +58,7 @@ public:
     // The reply for one code of one display: "disp", "supported", and for a listed code its
     // "value" with "min"/"max" or the listed "values"; a listed code whose value is not known
     // answers "answered":0 instead of a value, and the monitor is read (its answer arrives as an
-    // update).
+    // update). A display still being enumerated lists nothing yet: "reading":1 says so.
     virtual bool getVcpJson(int display, int code, std::wstring& out);
     // Replaces every display index by displayIdAt of it.
     virtual void indicesToDisplayIds(std::list<int>& list);
@@ -127,7 +127,8 @@ private:
     bool listsCode(int display, int code);
     // The value the plug-in holds; when none is known, the monitor is asked and false answered.
     bool knownValue(int display, int code, int& type, int& maximum, int& current);
-    // Tells the page that a monitor did not take a value.
+    // Tells the page that a monitor did not take a value: which monitor ("monitor", its name) and,
+    // when it was not sent at all, why ("reason").
     void reportRefusedWrite(const DdcWriteRefusedEventArgs& event);
     // A display found speaking DDC/CI again, or no longer: the page reads the display again.
     void onDdcSupportChanged(int display, bool supported);

@@ -157,21 +157,34 @@
   });
 
   // A value the program refused: the setting's label (the control marked with its
-  // data-setting, or its own aria-label), else the setting's name, and the program's reason.
+  // data-setting, or its own aria-label), else the setting's name, the monitor when named, and
+  // the program's reason.
   function refusalText(notice) {
     const control = document.querySelector('[data-setting="' + CSS.escape(String(notice.setting)) + '"]');
     const label = control && control.id ? document.querySelector('label[for="' + CSS.escape(control.id) + '"]') : null;
     const what = label ? label.textContent
       : control && control.getAttribute("aria-label") ? control.getAttribute("aria-label") : String(notice.setting);
-    return what + " was not changed: " + String(notice.reason);
+    return what + " was not changed" + (notice.monitor ? " on " + String(notice.monitor) : "") + ": " +
+      String(notice.reason);
+  }
+
+  // A value a monitor did not take: which monitor (one gone for good is no display any more, so
+  // its name is all that tells it), and why when the program did not send it at all.
+  function writeRefusedText(notice) {
+    const monitor = notice.monitor ? String(notice.monitor) : "";
+    if (notice.reason !== undefined) return refusalText({ setting: "ddc.vcp" + notice.vcp, reason: notice.reason, monitor });
+    return monitor ? "The monitor " + monitor + " did not take the value." : statusTexts[notice.name];
   }
 
   // The program's calls.
   window.update_Data = function (text) {
     const notice = parse(text);
     if (!notice || typeof notice.name !== "string") return;
-    if (statusTexts[notice.name] && told(notice))
-      setStatus(statusTexts[notice.name], notice.name === "ddc.write_refused");
+    // A refusal stays until the next change or another page: news that follows it (the end of
+    // the enumeration that refused a held write) does not hide it.
+    if (notice.name === "ddc.write_refused") setStatus(writeRefusedText(notice), true);
+    else if (statusTexts[notice.name] && told(notice) && !refusalShown)
+      setStatus(statusTexts[notice.name], false);
     if (notice.name === "evt.value_refused") setStatus(refusalText(notice), true);
     for (const page of pages.values()) {
       if (typeof page.owns === "function" && page.owns(notice.name) && typeof page.notice === "function")

@@ -108,7 +108,9 @@
     const supported = Number(reply.supported) === 1;
     control.element.disabled = !supported;
     if (!supported) {
-      setText(control.name + "-value", "not supported");
+      // A monitor whose capabilities are still being read has not said what it lacks yet; the
+      // page reads it again once the program has finished.
+      setText(control.name + "-value", Number(reply.reading) === 1 ? "still being read…" : "not supported");
       return;
     }
     // A list names what the value beside it names, even a value it does not list.

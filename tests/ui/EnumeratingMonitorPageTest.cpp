@@ -1,0 +1,159 @@
+// The Monitor page's writes to a monitor whose enumeration has not ended when the DDC/CI plug-in
+// tells that it runs: on the NVIDIA desk (sim/machines/real-monitors-nvidia.xml, stepped clock)
+// a ViewSonic that needs 100 ms before each reply is read through the display SDK after the
+// others. What the page writes meanwhile waits for that enumeration; a code the monitor lists
+// lands, one it does not list is refused then, with that reason.
+#include "UiFixture.h"
+#include "support/BrandDesk.h"
+#include "support/CallJob.h"
+
+#include <DdcPlugin.h>
+#include <IDisplay.h>
+#include <IPlugin.h>
+
+#include <sim/Machine.h>
+#include <sim/ddcci/DdcCiMonitors.h>
+#include <sim/ddcci/DdcCiResponder.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kNec = 0x10002;
+constexpr DWORD kViewSonic = 0x10003;
+
+// The NVIDIA desk with its ViewSonic at 100 ms a reply and, with `slowNec`, its NEC too.
+std::string deskWithSlowMonitors(bool slowNec)
+{
+    std::string description = test::nvidiaDeskWithSlowViewSonic(100, true);
+    if (slowNec) {
+        const size_t nec = description.find(R"(id="null-end")");
+        const size_t end = description.find("</ddcci>", nec);
+        if (nec == std::string::npos || end == std::string::npos)
+            throw std::runtime_error("real-monitors-nvidia.xml lacks its NEC");
+        description.insert(end, R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)");
+    }
+    return description;
+}
+
+class EnumeratingMonitorPageTest : public test::UiTest {
+protected:
+    explicit EnumeratingMonitorPageTest(bool slowNec = false) : UiTest(deskWithSlowMonitors(slowNec))
+    {
+        clock().setStepped(true);
+    }
+    void SetUp() override
+    {
+        startProduct();
+        openDialog();
+        page().defineFunction(L"update_Data", nullptr);
+        plugin_ = dynamic_cast<VMK::DdcPlugin*>(product().getPlugin(VMK::kDdcPluginId));
+        ASSERT_NE(plugin_, nullptr);
+        dynamic_cast<VMK::IDisplay*>(product().getPlugin(VMK::kDisplaysPluginId))->setCurrentDisplay(kViewSonic);
+        // The plug-in has told that it runs; the ViewSonic is still being read.
+        ASSERT_EQ(product().getPlugin(VMK::kDdcPluginId)->getState(), VMK::kPluginRunning);
+        ASSERT_TRUE(plugin_->isEnumerating(kViewSonic));
+    }
+    bool enumerating(DWORD display) { return plugin_->isEnumerating(static_cast<int>(display)); }
+    void waitForTheEnumerations()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !enumerating(kViewSonic) && !enumerating(kNec); }));
+        std::shared_ptr<VMK::WorkOperation> token;
+        plugin_->post(0, std::make_shared<test::CallJob>([] {}), &token, VMK::IVMKThread::kPostNormal);
+        ASSERT_TRUE(token);
+        token->wait(-1);
+    }
+    sim::DdcCiMonitors& monitors() { return machine().component<sim::DdcCiMonitors>(); }
+    int monitorHolds(const char* monitor, int code)
+    {
+        auto feature = monitors().responder(monitor)->feature(static_cast<uint8_t>(code));
+        return feature ? feature->current : -1;
+    }
+    // The values of every Set VCP of the code the monitor received.
+    std::vector<int> writesTo(const char* monitor, int code)
+    {
+        std::vector<int> values;
+        for (const sim::I2cTransaction& transaction : monitors().bus(monitor).log()) {
+            // 0x51, 0x84, 0x03, code, high, low, checksum
+            const auto& bytes = transaction.bytes;
+            if (transaction.direction == sim::I2cTransaction::Direction::Write && bytes.size() == 7 &&
+                bytes[2] == 0x03 && bytes[3] == code)
+                values.push_back(bytes[4] << 8 | bytes[5]);
+        }
+        return values;
+    }
+    // Every "update_Data" the page had that holds `text`.
+    std::vector<std::wstring> updatesWith(const std::wstring& text)
+    {
+        pump();
+        std::vector<std::wstring> found;
+        for (const auto& arguments : page().callsOf(L"update_Data"))
+            if (!arguments.empty() && arguments[0].find(text) != std::wstring::npos)
+                found.push_back(arguments[0]);
+        return found;
+    }
+
+    VMK::DdcPlugin* plugin_ = nullptr;
+};
+
+// The first view of the page shows the monitor as being read, not as lacking its controls; the
+// brightness it writes then, twice a second apart, and an input switch land once the monitor is
+// decided, and nothing is refused.
+TEST_F(EnumeratingMonitorPageTest, WritesWhileTheMonitorIsReadLandOnceItIsDecided)
+{
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp16"}), LR"({"name":"ddc.vcp16","disp":0,"supported":0,"reading":1})");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"45"}), L"true");
+    Sleep(1000);
+    ASSERT_TRUE(enumerating(kViewSonic)) << "the second write must also come while the monitor is read";
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"50"}), L"true");
+    external(L"call", {L"ddc.set", L"96,17"});
+    waitForTheEnumerations();
+    // The simulated ViewSonic keeps no input of its own: its bus shows the switch.
+    ASSERT_TRUE(test::waitUntil([&] { return monitorHolds("slow", 0x10) == 50 && !writesTo("slow", 0x60).empty(); }))
+        << monitorHolds("slow", 0x10);
+    EXPECT_EQ(writesTo("slow", 0x10), std::vector<int>{50}) << "the newest value of the code is sent, once";
+    EXPECT_EQ(writesTo("slow", 0x60), std::vector<int>{17});
+    EXPECT_TRUE(updatesWith(L"refused").empty()) << updatesWith(L"refused").front();
+    EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("supported":1,"value":50,)"), std::wstring::npos)
+        << external(L"getData", {L"ddc.vcp16"});
+}
+
+// A code the monitor does not list, written while its capabilities were not known, is refused
+// once they are: the page hears why, and of which monitor; nothing reaches the bus.
+TEST_F(EnumeratingMonitorPageTest, ACodeTheMonitorTurnsOutNotToListIsRefusedWithThatReason)
+{
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp135", L"50"}), L"true"); // VCP 87, sharpness
+    waitForTheEnumerations();
+    const std::vector<std::wstring> refused = updatesWith(LR"("name":"ddc.write_refused")");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.front(), LR"({"name":"ddc.write_refused","vcp":135,"value":50,"disp":3,"monitor":"VG1655",)"
+                               LR"("reason":"This monitor does not offer VCP 87."})");
+    EXPECT_TRUE(writesTo("slow", 0x87).empty());
+    // Now that its capabilities are known, the same write is refused at once.
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp135", L"50"}), L"false");
+}
+
+class TwoEnumeratingMonitorsPageTest : public EnumeratingMonitorPageTest {
+protected:
+    TwoEnumeratingMonitorsPageTest() : EnumeratingMonitorPageTest(true) {}
+};
+
+// With two slow monitors each one's writes wait for its own enumeration, through the display
+// index members as well as the current display's.
+TEST_F(TwoEnumeratingMonitorsPageTest, EachSlowMonitorGetsTheBrightnessWrittenWhileItWasRead)
+{
+    ASSERT_TRUE(enumerating(kNec));
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp.2.16"}), LR"({"name":"ddc.vcp16","disp":2,"supported":0,"reading":1})");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp.2.16", L"35"}), L"true");
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"55"}), L"true");
+    waitForTheEnumerations();
+    ASSERT_TRUE(test::waitUntil([&] { return monitorHolds("null-end", 0x10) == 35 && monitorHolds("slow", 0x10) == 55; }))
+        << monitorHolds("null-end", 0x10) << " " << monitorHolds("slow", 0x10);
+    EXPECT_EQ(writesTo("null-end", 0x10), std::vector<int>{35});
+    EXPECT_EQ(writesTo("slow", 0x10), std::vector<int>{55});
+    EXPECT_TRUE(updatesWith(L"refused").empty()) << updatesWith(L"refused").front();
+}
+
+} // namespace
