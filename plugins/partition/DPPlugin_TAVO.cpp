@@ -4,6 +4,7 @@
 #include "LayoutTables.h"
 #include "SolidFill.h"
 
+#include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IDisplay.h>
 
@@ -58,18 +59,22 @@ void DPPlugin_TAVO::reloadLayouts()
         const int layout = settings().readLayout(monitor, 0);
         const DWORD templateType = settings().readTemplateType(monitor);
         templates().set(monitor, templateType);
+        // A change that waits for the file stands for the sets it changed.
+        settings().restoreWaiting(monitor);
         // Held before the first set is written, so that the write keeps them.
         settings().loadLaterSets(monitor);
         ZoneList zones;
-        if (loadFirstCustomZones(monitor, zones)) {
+        if (settings().getCustom(monitor, zones, 0) || loadFirstCustomZones(monitor, zones)) {
             settings().setCustom(monitor, zones, 0);
-            settings().writeFile(monitor);
+            if (!settings().writeFile(monitor))
+                DebugPrint(L"DPPlugin_TAVO: screen %d's file is left as it is for now\n", monitor);
         } else {
             applyTemplate(monitor, static_cast<int>(templateType));
         }
         if (settings().setLayout(monitor, layout))
             publishPartitionChanged(monitor, layout);
     }
+    retryWhileWaiting();
 }
 
 void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
@@ -78,7 +83,8 @@ void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
     ZoneList zones;
     if (!getLayoutFractions(templateType, zones))
         return;
-    setCustomZones(resolved, zones);
+    if (!setCustomZones(resolved, zones))
+        DebugPrint(L"DPPlugin_TAVO: template %d waits for screen %d's file\n", templateType, resolved);
     templates().set(resolved, static_cast<DWORD>(templateType));
     settings().storeTemplateType(resolved, static_cast<DWORD>(templateType));
 }

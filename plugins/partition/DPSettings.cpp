@@ -113,8 +113,8 @@ void DPSettings::setCustom(int monitor, const ZoneList& zones, int index)
     if (index < 0 || index >= kCustomSets)
         return;
     m_custom[static_cast<size_t>(index)].set(monitor, zones);
-    if (m_writeThrough)
-        writeFile(monitor);
+    if (m_writeThrough && !writeFile(monitor))
+        DebugPrint(L"DPSettings: screen %d's set %d is held in memory only\n", monitor, index);
 }
 
 bool DPSettings::getCustom(int monitor, ZoneList& zones, int index)
@@ -193,7 +193,12 @@ bool DPSettings::saveSets(int monitor, const CustomSets& sets)
 
 DPSettings::FileState DPSettings::readFile(int monitor, pugi::xml_document& document)
 {
-    switch (readStoreFile(L"DPSettings", settingsFile(monitor), document, isSettingsFile)) {
+    return readFileAt(settingsFile(monitor), document);
+}
+
+DPSettings::FileState DPSettings::readFileAt(const std::wstring& path, pugi::xml_document& document)
+{
+    switch (readStoreFile(L"DPSettings", path, document, isSettingsFile)) {
     case StoreFileRead::Read:
         return FileState::Read;
     case StoreFileRead::Held:
