@@ -140,7 +140,7 @@ void DesktopPartitonPlugin::shutdown()
         m_retryTimer.stop();
     }
     // The last try; what still cannot be written stays beside its file for the next start.
-    if (!m_settings->writeWaiting())
+    if (m_settings && !m_settings->writeWaiting())
         DebugPrint(L"DesktopPartitonPlugin: custom sets still wait for their files; the next start makes them\n");
     if (DPSync* sync = DPSync::process()) {
         DPSync::setProcess(nullptr);
@@ -403,7 +403,7 @@ bool DesktopPartitonPlugin::setCustomZonesAt(int monitor, const ZoneList& zones,
 
 DWORD DesktopPartitonPlugin::waitingSaveError()
 {
-    return m_settings->waitingError();
+    return m_settings ? m_settings->waitingError() : 0;
 }
 
 void DesktopPartitonPlugin::retryWhileWaiting()
