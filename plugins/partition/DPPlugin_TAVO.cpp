@@ -68,6 +68,11 @@ void DPPlugin_TAVO::reloadLayouts()
             settings().setCustom(monitor, zones, 0);
             if (!settings().writeFile(monitor))
                 DebugPrint(L"DPPlugin_TAVO: screen %d's file is left as it is for now\n", monitor);
+        } else if (settings().fileHeld(monitor)) {
+            // The file's own first set is not known until it can be read: the template stands
+            // for it in memory, and is no change of the person's to write over it.
+            if (getLayoutFractions(static_cast<int>(templateType), zones))
+                settings().setCustom(monitor, zones, 0);
         } else {
             applyTemplate(monitor, static_cast<int>(templateType));
         }

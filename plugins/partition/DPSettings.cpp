@@ -132,6 +132,12 @@ bool DPSettings::loadCustom(int monitor, ZoneList& zones, int index)
     return !zones.empty();
 }
 
+bool DPSettings::fileHeld(int monitor)
+{
+    pugi::xml_document document;
+    return readFile(monitor, document) == FileState::Unreadable;
+}
+
 void DPSettings::loadLaterSets(int monitor)
 {
     pugi::xml_document document;

@@ -59,6 +59,8 @@ public:
     bool getCustom(int monitor, ZoneList& zones, int index);
     // From the monitor's file; true when it gave at least one zone of the set.
     bool loadCustom(int monitor, ZoneList& zones, int index);
+    // Whether the monitor's file is there but cannot be read now (another program holds it).
+    bool fileHeld(int monitor);
     // Takes the sets after the first that the monitor's file holds into memory, where memory
     // holds none for the monitor yet. The first set is the plug-in's to choose (its file, the
     // older store or a template).
