@@ -91,7 +91,9 @@ void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
     if (!setCustomZones(resolved, zones))
         DebugPrint(L"DPPlugin_TAVO: template %d waits for screen %d's file\n", templateType, resolved);
     templates().set(resolved, static_cast<DWORD>(templateType));
-    settings().storeTemplateType(resolved, static_cast<DWORD>(templateType));
+    if (!settings().storeTemplateType(resolved, static_cast<DWORD>(templateType)))
+        DebugPrint(L"DPPlugin_TAVO: screen %d's template %d is not stored; it lasts for this run\n", resolved,
+                   templateType);
 }
 
 unsigned DPPlugin_TAVO::getFeatureFlags(int)

@@ -49,16 +49,14 @@ bool DPSettings::readEnabled(bool& on)
     return true;
 }
 
-void DPSettings::storeEnabled(bool on)
+bool DPSettings::storeEnabled(bool on)
 {
-    if (m_storage != nullptr)
-        m_storage->setString(IStorage::kUserScope, kEnabledValue, on ? L"1" : L"0");
+    return m_storage != nullptr && m_storage->setString(IStorage::kUserScope, kEnabledValue, on ? L"1" : L"0");
 }
 
-void DPSettings::storeSwitch(const wchar_t* name, DWORD value)
+bool DPSettings::storeSwitch(const wchar_t* name, DWORD value)
 {
-    if (m_storage != nullptr)
-        m_storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
+    return m_storage != nullptr && m_storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
 }
 
 DWORD DPSettings::readTemplateType(int monitor)
@@ -69,12 +67,12 @@ DWORD DPSettings::readTemplateType(int monitor)
     return m_storage->getDword(IStorage::kUserScope, kTemplateTypeValue, kDefaultTemplateType, identity.c_str());
 }
 
-void DPSettings::storeTemplateType(int monitor, DWORD type)
+bool DPSettings::storeTemplateType(int monitor, DWORD type)
 {
     if (m_storage == nullptr)
-        return;
+        return false;
     const std::wstring identity = displayIdentity(monitor);
-    m_storage->setDword(IStorage::kUserScope, kTemplateTypeValue, type, identity.c_str());
+    return m_storage->setDword(IStorage::kUserScope, kTemplateTypeValue, type, identity.c_str());
 }
 
 bool DPSettings::setLayout(int monitor, int layout)
@@ -84,9 +82,10 @@ bool DPSettings::setLayout(int monitor, int layout)
     if (found != m_layouts.end() && found->second == layout)
         return false;
     m_layouts[monitor] = layout;
-    if (m_storage != nullptr)
-        m_storage->setStringAt(IStorage::kUserScope, customGridsKeyPath(monitor).c_str(), kLayoutValue,
-                               std::to_wstring(layout));
+    if (m_storage != nullptr &&
+        !m_storage->setStringAt(IStorage::kUserScope, customGridsKeyPath(monitor).c_str(), kLayoutValue,
+                                std::to_wstring(layout)))
+        DebugPrint(L"DPSettings: screen %d's layout %d is not stored; it lasts for this run\n", monitor, layout);
     return true;
 }
 

@@ -41,14 +41,16 @@ public:
 
     // "en_dp"; false when it was never written.
     bool readEnabled(bool& on);
-    void storeEnabled(bool on);
+    // The stores below answer whether the user settings took the value.
+    [[nodiscard]] bool storeEnabled(bool on);
     // A user value without sub-key, as "%lu".
-    void storeSwitch(const wchar_t* name, DWORD value);
+    [[nodiscard]] bool storeSwitch(const wchar_t* name, DWORD value);
     // The brand's template type of the monitor's display; 4 when none was stored.
     DWORD readTemplateType(int monitor);
-    void storeTemplateType(int monitor, DWORD type);
+    [[nodiscard]] bool storeTemplateType(int monitor, DWORD type);
 
-    // False, writing nothing, when the monitor has this layout already.
+    // False, writing nothing, when the monitor has this layout already (a value the user settings
+    // do not take is logged; memory keeps the layout).
     bool setLayout(int monitor, int layout);
     // The layout held in memory; -1 when the monitor has none.
     int layout(int monitor);

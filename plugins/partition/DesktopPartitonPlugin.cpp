@@ -119,8 +119,8 @@ void DesktopPartitonPlugin::onPluginEvent(int pluginId, int state)
 void DesktopPartitonPlugin::start()
 {
     bool stored = false;
-    if (m_settings->readEnabled(stored) && m_enabled.exchange(stored) != stored)
-        m_settings->storeEnabled(stored);
+    if (m_settings->readEnabled(stored) && m_enabled.exchange(stored) != stored && !m_settings->storeEnabled(stored))
+        DebugPrint(L"DesktopPartitonPlugin: the partition's switch is not stored\n");
     reloadLayouts();
     enterState(kPluginRunning);
     std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] {
@@ -483,7 +483,8 @@ void DesktopPartitonPlugin::setEnabled(bool on)
 {
     if (m_enabled.exchange(on) == on)
         return;
-    m_settings->storeEnabled(on);
+    if (!m_settings->storeEnabled(on))
+        DebugPrint(L"DesktopPartitonPlugin: the partition's switch is not stored; it lasts for this run\n");
     publishOnOff();
 }
 
