@@ -394,9 +394,12 @@ bool DesktopPartitonPlugin::getCustomZones(int monitor, ZoneList& zones)
 bool DesktopPartitonPlugin::setCustomZonesAt(int monitor, const ZoneList& zones, int index)
 {
     const int resolved = resolveMonitor(monitor);
+    const bool waited = m_settings->hasWaiting();
     const bool written = m_settings->storeCustom(resolved, zones, index);
     if (!written)
         retryWhileWaiting();
+    else if (waited && !m_settings->hasWaiting())
+        publishCustomRefused(); // this write took what waited with it: the page's notice goes
     onCustomZonesChanged();
     return written;
 }
