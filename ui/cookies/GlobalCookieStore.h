@@ -12,7 +12,7 @@ using Entries = std::map<std::wstring, std::wstring>; // in name order
 
 // Inserts or replaces the value while the store holds at most `limit` entries; false, and
 // nothing changed, when it holds more.
-bool setWhileAtMost(const std::wstring& name, const std::wstring& value, size_t limit);
+[[nodiscard]] bool setWhileAtMost(const std::wstring& name, const std::wstring& value, size_t limit);
 bool get(const std::wstring& name, std::wstring& value);
 void erase(const std::wstring& name);
 void clear();
