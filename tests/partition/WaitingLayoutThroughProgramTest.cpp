@@ -15,10 +15,12 @@
 #include <ProductBrandDisplays.h>
 #include <UiServices.h>
 
+#include <sim/DebugOutput.h>
 #include <sim/Disk.h>
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,7 +33,12 @@ const ZoneList kColumns{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
 
 class WaitingLayoutThroughProgramTest : public test::MachineTest {
 protected:
-    WaitingLayoutThroughProgramTest() : MachineTest(1.0, test::brandDesk()) { clock().setStepped(true); }
+    WaitingLayoutThroughProgramTest() : MachineTest(1.0, test::brandDesk())
+    {
+        clock().setStepped(true);
+        // The program's log, where each try of a held file shows.
+        SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    }
 
     VMK::IDesktopPartition* startProgram()
     {
@@ -107,12 +114,21 @@ TEST_F(WaitingLayoutThroughProgramTest, HeldAtStartAndReleasedLaterTheLayoutReac
     EXPECT_EQ(shown, kColumns); // the session has it while the file does not
     EXPECT_TRUE(test::fileExists(file + L".pending"));
 
-    Sleep(4000); // still held: nothing is written
-    EXPECT_EQ(text(file), before);
+    // Let go just after a try found the file still held: the next try, one interval later, writes.
+    const auto tries = [&] {
+        const auto lines = machine().debugOutput().lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(file + L" cannot be read") != std::wstring::npos;
+        });
+    };
+    const auto triedBefore = tries();
+    ASSERT_TRUE(waitUntil([&] { return tries() > triedBefore; }, 10000));
+    EXPECT_EQ(text(file), before) << "held: nothing is written";
     release();
     const uint64_t releasedAt = clock().nowMs();
     ASSERT_TRUE(waitUntil([&] { return set(file, 0) == kColumns && !test::fileExists(file + L".pending"); }, 10000));
-    EXPECT_LE(clock().nowMs() - releasedAt, 3000u + 5u); // one retry interval and one look
+    // Three seconds, give or take one look of 5 ms at each end.
+    EXPECT_NEAR(static_cast<double>(clock().nowMs() - releasedAt), 3000.0, 5.0);
     EXPECT_EQ(set(file, 1), kRows) << "the file's other sets stay";
 
     exitProgram();
