@@ -9,8 +9,11 @@
 #include <UiServices.h>
 #include <cookies/Cookies.h>
 
+#include <sim/DebugOutput.h>
 #include <sim/Disk.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -19,7 +22,12 @@ constexpr const char* kPersons = "<?xml version=\"1.0\"?>\n<cookie key=\"theme\"
 
 class CookiesWaitForTheFileTest : public test::UiTest {
 protected:
-    CookiesWaitForTheFileTest() { clock().setStepped(true); }
+    CookiesWaitForTheFileTest()
+    {
+        clock().setStepped(true);
+        // The program's log, where each try of a held file shows.
+        SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
+    }
 
     void SetUp() override
     {
@@ -90,13 +98,21 @@ TEST_F(CookiesWaitForTheFileTest, HeldAtStartAndReleasedLaterTheChangeReachesThe
     start();
     change(L"tab", L"3");
     EXPECT_TRUE(disk().exists(file() + L".pending"));
-    Sleep(4000); // still held: nothing is written
-    EXPECT_EQ(text(file()), kPersons);
-
+    // Let go just after a try found the file still held: the next try, one interval later, writes.
+    const auto tries = [&] {
+        const auto lines = machine().debugOutput().lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(file() + L" still cannot be read") != std::wstring::npos;
+        });
+    };
+    const auto triedBefore = tries();
+    ASSERT_TRUE(test::waitUntil([&] { return tries() > triedBefore; }, 10000));
+    EXPECT_EQ(text(file()), kPersons) << "held: nothing is written";
     release();
     const uint64_t releasedAt = clock().nowMs();
     ASSERT_TRUE(test::waitUntil([&] { return holdsBoth() && !disk().exists(file() + L".pending"); }, 10000));
-    EXPECT_LE(clock().nowMs() - releasedAt, 3000u + 5u); // one retry interval and one look
+    // Three seconds, give or take one look of 5 ms at each end.
+    EXPECT_NEAR(static_cast<double>(clock().nowMs() - releasedAt), 3000.0, 5.0);
     EXPECT_EQ(cookie(L"theme"), L"dark") << "the store has what the file held";
 
     stop();
