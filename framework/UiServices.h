@@ -17,9 +17,9 @@ void ShowTintwellGui(HWND parent);
 void ShowAboutDialog(HWND parent);
 
 // Load and save the process-wide cookie store, "global_cookies.xml" in the roaming data folder.
-// The product runs both on its worker and ignores the answers.
+// The product runs both on its worker as jobs; a save the file cannot take yet waits for it.
 bool LoadGlobalCookies();
-bool SaveGlobalCookies();
+[[nodiscard]] bool SaveGlobalCookies();
 
 // The presenter as the product's job dispatcher sees it.
 class IPresenter2 {

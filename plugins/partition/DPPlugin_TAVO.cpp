@@ -4,6 +4,7 @@
 #include "LayoutTables.h"
 #include "SolidFill.h"
 
+#include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IDisplay.h>
 
@@ -58,18 +59,27 @@ void DPPlugin_TAVO::reloadLayouts()
         const int layout = settings().readLayout(monitor, 0);
         const DWORD templateType = settings().readTemplateType(monitor);
         templates().set(monitor, templateType);
+        // A change that waits for the file stands for the sets it changed.
+        settings().restoreWaiting(monitor);
         // Held before the first set is written, so that the write keeps them.
         settings().loadLaterSets(monitor);
         ZoneList zones;
-        if (loadFirstCustomZones(monitor, zones)) {
+        if (settings().getCustom(monitor, zones, 0) || loadFirstCustomZones(monitor, zones)) {
             settings().setCustom(monitor, zones, 0);
-            settings().writeFile(monitor);
+            if (!settings().writeFile(monitor))
+                DebugPrint(L"DPPlugin_TAVO: screen %d's file is left as it is for now\n", monitor);
+        } else if (settings().fileHeld(monitor)) {
+            // The file's own first set is not known until it can be read: the template stands
+            // for it in memory, and is no change of the person's to write over it.
+            if (getLayoutFractions(static_cast<int>(templateType), zones))
+                settings().setCustom(monitor, zones, 0);
         } else {
             applyTemplate(monitor, static_cast<int>(templateType));
         }
         if (settings().setLayout(monitor, layout))
             publishPartitionChanged(monitor, layout);
     }
+    retryWhileWaiting();
 }
 
 void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
@@ -78,9 +88,12 @@ void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
     ZoneList zones;
     if (!getLayoutFractions(templateType, zones))
         return;
-    setCustomZones(resolved, zones);
+    if (!setCustomZones(resolved, zones))
+        DebugPrint(L"DPPlugin_TAVO: template %d waits for screen %d's file\n", templateType, resolved);
     templates().set(resolved, static_cast<DWORD>(templateType));
-    settings().storeTemplateType(resolved, static_cast<DWORD>(templateType));
+    if (!settings().storeTemplateType(resolved, static_cast<DWORD>(templateType)))
+        DebugPrint(L"DPPlugin_TAVO: screen %d's template %d is not stored; it lasts for this run\n", resolved,
+                   templateType);
 }
 
 unsigned DPPlugin_TAVO::getFeatureFlags(int)

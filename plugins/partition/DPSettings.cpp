@@ -49,16 +49,14 @@ bool DPSettings::readEnabled(bool& on)
     return true;
 }
 
-void DPSettings::storeEnabled(bool on)
+bool DPSettings::storeEnabled(bool on)
 {
-    if (m_storage != nullptr)
-        m_storage->setString(IStorage::kUserScope, kEnabledValue, on ? L"1" : L"0");
+    return m_storage != nullptr && m_storage->setString(IStorage::kUserScope, kEnabledValue, on ? L"1" : L"0");
 }
 
-void DPSettings::storeSwitch(const wchar_t* name, DWORD value)
+bool DPSettings::storeSwitch(const wchar_t* name, DWORD value)
 {
-    if (m_storage != nullptr)
-        m_storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
+    return m_storage != nullptr && m_storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
 }
 
 DWORD DPSettings::readTemplateType(int monitor)
@@ -69,12 +67,12 @@ DWORD DPSettings::readTemplateType(int monitor)
     return m_storage->getDword(IStorage::kUserScope, kTemplateTypeValue, kDefaultTemplateType, identity.c_str());
 }
 
-void DPSettings::storeTemplateType(int monitor, DWORD type)
+bool DPSettings::storeTemplateType(int monitor, DWORD type)
 {
     if (m_storage == nullptr)
-        return;
+        return false;
     const std::wstring identity = displayIdentity(monitor);
-    m_storage->setDword(IStorage::kUserScope, kTemplateTypeValue, type, identity.c_str());
+    return m_storage->setDword(IStorage::kUserScope, kTemplateTypeValue, type, identity.c_str());
 }
 
 bool DPSettings::setLayout(int monitor, int layout)
@@ -84,9 +82,10 @@ bool DPSettings::setLayout(int monitor, int layout)
     if (found != m_layouts.end() && found->second == layout)
         return false;
     m_layouts[monitor] = layout;
-    if (m_storage != nullptr)
-        m_storage->setStringAt(IStorage::kUserScope, customGridsKeyPath(monitor).c_str(), kLayoutValue,
-                               std::to_wstring(layout));
+    if (m_storage != nullptr &&
+        !m_storage->setStringAt(IStorage::kUserScope, customGridsKeyPath(monitor).c_str(), kLayoutValue,
+                                std::to_wstring(layout)))
+        DebugPrint(L"DPSettings: screen %d's layout %d is not stored; it lasts for this run\n", monitor, layout);
     return true;
 }
 
@@ -113,8 +112,8 @@ void DPSettings::setCustom(int monitor, const ZoneList& zones, int index)
     if (index < 0 || index >= kCustomSets)
         return;
     m_custom[static_cast<size_t>(index)].set(monitor, zones);
-    if (m_writeThrough)
-        writeFile(monitor);
+    if (m_writeThrough && !writeFile(monitor))
+        DebugPrint(L"DPSettings: screen %d's set %d is held in memory only\n", monitor, index);
 }
 
 bool DPSettings::getCustom(int monitor, ZoneList& zones, int index)
@@ -130,6 +129,12 @@ bool DPSettings::loadCustom(int monitor, ZoneList& zones, int index)
         return false;
     zones = readCustomSet(document, index);
     return !zones.empty();
+}
+
+bool DPSettings::fileHeld(int monitor)
+{
+    pugi::xml_document document;
+    return readFile(monitor, document) == FileState::Unreadable;
 }
 
 void DPSettings::loadLaterSets(int monitor)
@@ -193,7 +198,12 @@ bool DPSettings::saveSets(int monitor, const CustomSets& sets)
 
 DPSettings::FileState DPSettings::readFile(int monitor, pugi::xml_document& document)
 {
-    switch (readStoreFile(L"DPSettings", settingsFile(monitor), document, isSettingsFile)) {
+    return readFileAt(settingsFile(monitor), document);
+}
+
+DPSettings::FileState DPSettings::readFileAt(const std::wstring& path, pugi::xml_document& document)
+{
+    switch (readStoreFile(L"DPSettings", path, document, isSettingsFile)) {
     case StoreFileRead::Read:
         return FileState::Read;
     case StoreFileRead::Held:

@@ -23,22 +23,44 @@ float fraction(const pugi::xml_node& grid, const char* name)
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
+void appendSet(pugi::xml_node& root, int index, const ZoneList& zones)
+{
+    pugi::xml_node set = root.append_child(setName(index).c_str());
+    for (const ZoneRect& zone : zones) {
+        pugi::xml_node grid = set.append_child("grid");
+        grid.append_attribute("left") = zone.left;
+        grid.append_attribute("top") = zone.top;
+        grid.append_attribute("right") = zone.right;
+        grid.append_attribute("bottom") = zone.bottom;
+    }
+}
+
 } // namespace
 
 void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document)
 {
     document.reset();
     pugi::xml_node root = document.append_child(kRoot);
-    for (int index = 0; index < kCustomSets; ++index) {
-        pugi::xml_node set = root.append_child(setName(index).c_str());
-        for (const ZoneRect& zone : sets[static_cast<size_t>(index)]) {
-            pugi::xml_node grid = set.append_child("grid");
-            grid.append_attribute("left") = zone.left;
-            grid.append_attribute("top") = zone.top;
-            grid.append_attribute("right") = zone.right;
-            grid.append_attribute("bottom") = zone.bottom;
-        }
-    }
+    for (int index = 0; index < kCustomSets; ++index)
+        appendSet(root, index, sets[static_cast<size_t>(index)]);
+}
+
+void buildChangedSets(const ChangedSets& sets, pugi::xml_document& document)
+{
+    document.reset();
+    pugi::xml_node root = document.append_child(kRoot);
+    for (int index = 0; index < kCustomSets; ++index)
+        if (const auto& zones = sets[static_cast<size_t>(index)])
+            appendSet(root, index, *zones);
+}
+
+ChangedSets readChangedSets(const pugi::xml_document& document)
+{
+    ChangedSets sets;
+    for (int index = 0; index < kCustomSets; ++index)
+        if (document.child(kRoot).child(setName(index).c_str()))
+            sets[static_cast<size_t>(index)] = readCustomSet(document, index);
+    return sets;
 }
 
 bool isSettingsFile(const pugi::xml_document& document)

@@ -7,13 +7,21 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <optional>
 
 namespace VMK {
 
 constexpr int kCustomSets = 4;
 using CustomSets = std::array<ZoneList, kCustomSets>;
 
+// The sets a change gave, one per index; an index the change left alone holds none.
+using ChangedSets = std::array<std::optional<ZoneList>, kCustomSets>;
+
 void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document);
+// The same root with only the changed sets: what a change that waits for its file keeps beside it.
+void buildChangedSets(const ChangedSets& sets, pugi::xml_document& document);
+// The sets such a document holds; an index whose child is missing holds none.
+ChangedSets readChangedSets(const pugi::xml_document& document);
 
 // Whether a parsed document is a settings file at all (its root is "DPSetings").
 bool isSettingsFile(const pugi::xml_document& document);

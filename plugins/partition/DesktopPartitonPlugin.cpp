@@ -119,8 +119,8 @@ void DesktopPartitonPlugin::onPluginEvent(int pluginId, int state)
 void DesktopPartitonPlugin::start()
 {
     bool stored = false;
-    if (m_settings->readEnabled(stored) && m_enabled.exchange(stored) != stored)
-        m_settings->storeEnabled(stored);
+    if (m_settings->readEnabled(stored) && m_enabled.exchange(stored) != stored && !m_settings->storeEnabled(stored))
+        DebugPrint(L"DesktopPartitonPlugin: the partition's switch is not stored\n");
     reloadLayouts();
     enterState(kPluginRunning);
     std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] {
@@ -135,6 +135,13 @@ void DesktopPartitonPlugin::start()
 
 void DesktopPartitonPlugin::shutdown()
 {
+    {
+        MapLock::Guard guard(m_retryLock);
+        m_retryTimer.stop();
+    }
+    // The last try; what still cannot be written stays beside its file for the next start.
+    if (m_settings && !m_settings->writeWaiting())
+        DebugPrint(L"DesktopPartitonPlugin: custom sets still wait for their files; the next start makes them\n");
     if (DPSync* sync = DPSync::process()) {
         DPSync::setProcess(nullptr);
         sync->stop();
@@ -195,7 +202,8 @@ int DesktopPartitonPlugin::resolveMonitor(int monitor)
 
 void DesktopPartitonPlugin::removeMonitor(int monitor)
 {
-    m_settings->eraseMonitor(monitor);
+    if (!m_settings->eraseMonitor(monitor))
+        DebugPrint(L"DesktopPartitonPlugin: screen %d's sets are forgotten, but its file still holds them\n", monitor);
 }
 
 void DesktopPartitonPlugin::publishPartitionChanged(int monitor, int layout)
@@ -243,16 +251,20 @@ void DesktopPartitonPlugin::reloadLayouts()
     for (const DisplayInfo& screen : screens) {
         const int monitor = m_displays->getScreenIndex(static_cast<DWORD>(screen.displayId));
         const int layout = m_settings->readLayout(monitor, m_defaultLayout);
+        // A change that waits for the file stands for the sets it changed.
+        m_settings->restoreWaiting(monitor);
         // Held before the first set is written, so that the write keeps them.
         m_settings->loadLaterSets(monitor);
         ZoneList zones;
-        if (!loadFirstCustomZones(monitor, zones))
+        if (!m_settings->getCustom(monitor, zones, 0) && !loadFirstCustomZones(monitor, zones))
             zones = wholeArea();
         m_settings->setCustom(monitor, zones, 0);
-        m_settings->writeFile(monitor);
+        if (!m_settings->writeFile(monitor))
+            DebugPrint(L"DesktopPartitonPlugin: screen %d's file is left as it is for now\n", monitor);
         if (m_settings->setLayout(monitor, layout))
             publishPartitionChanged(monitor, layout);
     }
+    retryWhileWaiting();
 }
 
 void DesktopPartitonPlugin::onDataEvent(int id, DataEventArgs* args)
@@ -382,10 +394,48 @@ bool DesktopPartitonPlugin::getCustomZones(int monitor, ZoneList& zones)
 bool DesktopPartitonPlugin::setCustomZonesAt(int monitor, const ZoneList& zones, int index)
 {
     const int resolved = resolveMonitor(monitor);
-    m_settings->setCustom(resolved, zones, index);
-    const bool written = m_settings->writeFile(resolved);
+    const bool waited = m_settings->hasWaiting();
+    const bool written = m_settings->storeCustom(resolved, zones, index);
+    if (!written)
+        retryWhileWaiting();
+    else if (waited && !m_settings->hasWaiting())
+        publishCustomRefused(); // this write took what waited with it: the page's notice goes
     onCustomZonesChanged();
     return written;
+}
+
+DWORD DesktopPartitonPlugin::waitingSaveError()
+{
+    return m_settings ? m_settings->waitingError() : 0;
+}
+
+void DesktopPartitonPlugin::retryWhileWaiting()
+{
+    MapLock::Guard guard(m_retryLock);
+    IExecute* executor = execute();
+    if (m_retryTimer.isRunning() == 1 || !m_settings->hasWaiting() || executor == nullptr)
+        return;
+    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] { retryWaiting(); });
+    if (!executor->startTimer(0, kWaitingRetryMs, true, &job, &m_retryTimer))
+        DebugPrint(L"DesktopPartitonPlugin: no timer tries the files of waiting sets again\n");
+}
+
+void DesktopPartitonPlugin::retryWaiting()
+{
+    if (!m_settings->writeWaiting())
+        return;
+    {
+        MapLock::Guard guard(m_retryLock);
+        m_retryTimer.stop();
+    }
+    publishCustomRefused();
+}
+
+void DesktopPartitonPlugin::publishCustomRefused()
+{
+    DataEventArgs args(kCustomRefusedKey);
+    if (product() != nullptr)
+        product()->fireDataEvent(kPartitionPluginId, &args);
 }
 
 bool DesktopPartitonPlugin::setCustomZones(int monitor, const ZoneList& zones)
@@ -436,7 +486,8 @@ void DesktopPartitonPlugin::setEnabled(bool on)
 {
     if (m_enabled.exchange(on) == on)
         return;
-    m_settings->storeEnabled(on);
+    if (!m_settings->storeEnabled(on))
+        DebugPrint(L"DesktopPartitonPlugin: the partition's switch is not stored; it lasts for this run\n");
     publishOnOff();
 }
 

@@ -12,6 +12,7 @@
 
 #include <LockedMap.h>
 #include <PlugInBase.h>
+#include <TimerToken.h>
 
 #include <windows.h>
 
@@ -33,6 +34,8 @@ public:
     static constexpr unsigned kFeatureFlags = 0x1F;
     // The longest the shutdown waits for each of its threads.
     static constexpr int kThreadStopMs = 15000;
+    // How often a custom set that waits for its file tries the file again.
+    static constexpr UINT kWaitingRetryMs = 3000;
 
     // Creates and starts the job thread and the window thread.
     explicit DesktopPartitonPlugin(IProduct* product);
@@ -74,8 +77,8 @@ public:
     void getZones(int monitor, ZoneList& zones) override;
     bool getCustomZonesAt(int monitor, ZoneList& zones, int index) override;
     bool getCustomZones(int monitor, ZoneList& zones) override;
-    bool setCustomZonesAt(int monitor, const ZoneList& zones, int index) override;
-    bool setCustomZones(int monitor, const ZoneList& zones) override;
+    [[nodiscard]] bool setCustomZonesAt(int monitor, const ZoneList& zones, int index) override;
+    [[nodiscard]] bool setCustomZones(int monitor, const ZoneList& zones) override;
     bool getFactoryZones(int monitor, ZoneList& zones) override;
     void showGrids() override;
     void editGridsOn(int monitor, int flag) override;
@@ -101,12 +104,17 @@ public:
     // The monitor number an argument names: 0 the current screen, above 0xFFFF a display id
     // (an id that names no display is screen 1, as the displays plug-in answers).
     int resolveMonitor(int monitor);
+    // Why a custom set the person changed is not in its file yet (a system error, such as
+    // ERROR_SHARING_VIOLATION for a file another program holds); 0 when nothing waits.
+    DWORD waitingSaveError();
 
 protected:
     DPSettings& settings() { return *m_settings; }
     IDisplay* displays() const noexcept { return m_displays; }
     // Monitor number -> template type; filled only by the brand.
     LockedMap<int, DWORD>& templates() { return m_templates; }
+    // While a custom set waits for its file: the file is tried again every kWaitingRetryMs.
+    void retryWhileWaiting();
 
 private:
     // The window's creation hands the plug-in's neighbours to the dispatcher.
@@ -118,6 +126,8 @@ private:
     bool postTo(VmkUiThread* thread, std::shared_ptr<IVMKJob>* job, std::shared_ptr<WorkOperation>* token, int mode);
     // The job on the window thread that ends what lives there; waited for before the thread stops.
     void cleanUpWindowThread();
+    void retryWaiting();
+    void publishCustomRefused();
 
     IStorage* m_storage = nullptr;              // the product's settings; not owned
     IDisplay* m_displays = nullptr;             // plug-in 3; not owned
@@ -129,6 +139,8 @@ private:
     int m_defaultLayout = 0;                    // for a monitor without stored layout
     std::unique_ptr<DPSettings> m_settings;     // layouts, custom sets and their files
     LockedMap<int, DWORD> m_templates;          // monitor -> template type
+    MapLock m_retryLock;                        // guards m_retryTimer
+    TimerToken m_retryTimer;                    // runs while a custom set waits for its file
 };
 
 } // namespace VMK

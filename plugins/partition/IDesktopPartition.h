@@ -19,6 +19,11 @@
 
 namespace VMK {
 
+// The data event (publisher 1) that tells a custom set the person saved is not in its file yet,
+// or, once DesktopPartitonPlugin::waitingSaveError answers 0, that none waits any more; fired
+// beside "dp_custom_saved" and when a wait ends.
+inline constexpr const wchar_t* kCustomRefusedKey = L"dp_custom_refused";
+
 class IDesktopPartition {
 public:
     static constexpr int kNoLayout = -1;
@@ -38,9 +43,9 @@ public:
     virtual bool getCustomZonesAt(int monitor, ZoneList& zones, int index) = 0;
     virtual bool getCustomZones(int monitor, ZoneList& zones) = 0;
     // Stores custom set `index` in memory and in the monitor's settings file; false when the
-    // file could not be written (the set stays in memory).
-    virtual bool setCustomZonesAt(int monitor, const ZoneList& zones, int index) = 0;
-    virtual bool setCustomZones(int monitor, const ZoneList& zones) = 0;
+    // file could not be written (the set stays in memory and waits for the file).
+    [[nodiscard]] virtual bool setCustomZonesAt(int monitor, const ZoneList& zones, int index) = 0;
+    [[nodiscard]] virtual bool setCustomZones(int monitor, const ZoneList& zones) = 0;
     virtual bool getFactoryZones(int monitor, ZoneList& zones) = 0;
     // Grid overlays on every monitor.
     virtual void showGrids() = 0;

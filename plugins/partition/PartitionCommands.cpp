@@ -7,6 +7,7 @@
 #include "PartitionMessage.h"
 #include "PartitionMessageQueue.h"
 
+#include <DebugPrint.h>
 #include <IApp.h>
 #include <IProduct.h>
 #include <IStorage.h>
@@ -36,8 +37,9 @@ std::atomic<DWORD> g_titleBarMenuSwitch{0};
 
 void storeSwitch(IProduct* product, const wchar_t* name, DWORD value)
 {
-    if (auto* storage = dynamic_cast<IStorage*>(product))
-        storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
+    auto* storage = dynamic_cast<IStorage*>(product);
+    if (storage != nullptr && !storage->setString(IStorage::kUserScope, name, std::to_wstring(value)))
+        DebugPrint(L"Partition: %ls is not stored; it lasts for this run\n", name);
 }
 
 // Ends the program as the tray's Exit does, on the main thread: the product's teardown deletes

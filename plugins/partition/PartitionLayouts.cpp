@@ -9,6 +9,7 @@
 #include "ZoneCutting.h"
 
 #include <DataEventArgs.h>
+#include <DebugPrint.h>
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <PartitionServices.h>
@@ -159,39 +160,52 @@ std::vector<RECT> PartitionMgr::currentZoneRects(int monitor)
     return rects;
 }
 
-void PartitionMgr::storeCustomCells(int monitor, std::vector<RECT>& cells)
+bool PartitionMgr::storeCustomCells(int monitor, std::vector<RECT>& cells)
 {
     snapToWorkArea(monitor, cells);
     ZoneList fractions;
+    bool written = true;
     if (m_partition != nullptr && pixelsToFractions(monitor, cells, fractions)) {
-        m_partition->setCustomZonesAt(monitor, fractions, m_partition->customIndex(m_partition->customLayoutId()));
+        written =
+            m_partition->setCustomZonesAt(monitor, fractions, m_partition->customIndex(m_partition->customLayoutId()));
         // The stored fractions are what the layout is rebuilt from: the cells follow them.
         fractionsToPixels(monitor, fractions, cells);
     }
     DPEditModel& model = DPEditModel::process();
     model.setCells(monitor, cells);
     model.commit(monitor);
+    return written;
 }
 
 void PartitionMgr::storeCustomLayout(int monitor, std::vector<RECT>& pieces)
 {
-    storeCustomCells(monitor, pieces);
+    // A layout made by a snap is the session's at once; a file that cannot take it yet has it
+    // written later, and only the editor's save is answered on the page.
+    if (!storeCustomCells(monitor, pieces))
+        DebugPrint(L"PartitionMgr: screen %d's new layout waits for its file\n", monitor);
     computeZones(monitor, m_partition->customLayoutId(), true);
 }
 
 void PartitionMgr::saveCustomLayouts(const DPEditSnapshot& snapshot)
 {
     bool saved = false;
+    bool refused = false;
     for (int monitor : snapshot.screens()) {
         std::vector<RECT> cells = snapshot.cells(monitor);
-        storeCustomCells(monitor, cells);
+        refused = !storeCustomCells(monitor, cells) || refused;
         if (m_partition != nullptr)
             m_partition->setLayout(monitor, m_partition->customLayoutId());
         saved = true;
     }
-    if (saved && m_product != nullptr) {
-        DataEventArgs args(L"dp_custom_saved");
-        m_product->fireDataEvent(kPartitionPluginId, &args);
+    if (!saved || m_product == nullptr)
+        return;
+    DataEventArgs args(L"dp_custom_saved");
+    m_product->fireDataEvent(kPartitionPluginId, &args);
+    // The page keeps the editor's layout it was told of, and learns beside it that the file
+    // does not hold it yet.
+    if (refused) {
+        DataEventArgs refusal(kCustomRefusedKey);
+        m_product->fireDataEvent(kPartitionPluginId, &refusal);
     }
 }
 

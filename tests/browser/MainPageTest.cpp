@@ -416,7 +416,7 @@ TEST_F(MainPageTest, TheDesktopPartitionPageSetsTheDellsLayoutSwitchesThePartiti
     }
 
     // A custom layout of two columns saved, as the editor saves it: the preview draws its line.
-    partition->setCustomZones(1, VMK::ZoneList{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}});
+    ASSERT_TRUE(partition->setCustomZones(1, VMK::ZoneList{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}}));
     VMK::DataEventArgs saved(L"dp_custom_saved");
     VMK::currentProduct()->fireDataEvent(VMK::kPartitionPluginId, &saved);
     const char* const preview = "document.getElementById('dp-preview')";

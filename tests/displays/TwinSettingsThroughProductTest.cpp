@@ -168,7 +168,7 @@ TEST_F(TwinSettingsThroughProductTest, EachTwinKeepsItsOwnSettingsAcrossARestart
     // The right twin's own settings, in every store.
     partition_->setLayout(static_cast<int>(kRight), 3);
     const VMK::ZoneList halves{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
-    partition_->setCustomZones(static_cast<int>(kRight), halves);
+    ASSERT_TRUE(partition_->setCustomZones(static_cast<int>(kRight), halves));
     ASSERT_TRUE(gamma_->setVcp(static_cast<int>(kRight), kBrightness, 55));
     pivot_->setPivotEnabled(static_cast<int>(kRight), false);
     displays_->setCurrentScreen(kRight);

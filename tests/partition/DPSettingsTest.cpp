@@ -491,6 +491,62 @@ TEST_F(DPSettingsTest, AFileThatCannotBeReadIsNeitherKeptAsideNorSavedOver)
     EXPECT_TRUE(settings.loadCustom(1, zones, 1));
 }
 
+// The person's change waits while the file is held, kept beside it; once free, it is made on
+// what the file holds then, here a file another hand replaced meanwhile.
+TEST_F(DPSettingsTest, AWaitingChangeIsMadeOnTheFileAsItReadsOnceFree)
+{
+    const std::wstring file = settings.settingsFile(1);
+    const ZoneList rows{{0, 0, 1, 0.5f}, {0, 0.5f, 1, 1}};
+    const ZoneList columns{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
+    ASSERT_TRUE(test::writeFileText(file, "<?xml version=\"1.0\"?><DPSetings><custom/><custom1><grid left=\"0\" "
+                                          "top=\"0\" right=\"1\" bottom=\"0.5\"/></custom1></DPSetings>"));
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(settings.storeCustom(1, columns, 0));
+    EXPECT_EQ(settings.waitingError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(test::fileExists(file + L".pending"));
+    EXPECT_FALSE(settings.writeWaiting());
+    CloseHandle(held);
+
+    // Another hand's file: only its third set.
+    ASSERT_TRUE(test::writeFileText(file, "<?xml version=\"1.0\"?><DPSetings><custom2><grid left=\"0\" top=\"0\" "
+                                          "right=\"1\" bottom=\"0.5\"/><grid left=\"0\" top=\"0.5\" right=\"1\" "
+                                          "bottom=\"1\"/></custom2></DPSetings>"));
+    EXPECT_TRUE(settings.writeWaiting());
+    EXPECT_EQ(settings.waitingError(), 0u);
+    EXPECT_FALSE(test::fileExists(file + L".pending"));
+    VMK::DPSettings reader(&storage, &screens);
+    ZoneList zones;
+    EXPECT_TRUE(reader.loadCustom(1, zones, 0));
+    EXPECT_EQ(zones, columns);
+    EXPECT_FALSE(reader.loadCustom(1, zones, 1)) << "the set the other hand dropped stays dropped";
+    EXPECT_TRUE(reader.loadCustom(1, zones, 2));
+    EXPECT_EQ(zones, rows);
+}
+
+// A later run finds the change kept beside a file it can read: it is made there, and the side
+// file goes; one that is no settings file is kept aside.
+TEST_F(DPSettingsTest, AChangeKeptBesideTheFileIsMadeAtTheNextStart)
+{
+    const std::wstring file = settings.settingsFile(1);
+    const ZoneList columns{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
+    ASSERT_TRUE(test::writeFileText(file + L".pending", "<?xml version=\"1.0\"?><DPSetings><custom1><grid left=\"0\" "
+                                                        "top=\"0\" right=\"0.5\" bottom=\"1\"/><grid left=\"0.5\" "
+                                                        "top=\"0\" right=\"1\" bottom=\"1\"/></custom1></DPSetings>"));
+    settings.restoreWaiting(1);
+    EXPECT_FALSE(test::fileExists(file + L".pending"));
+    ZoneList zones;
+    EXPECT_TRUE(settings.loadCustom(1, zones, 1));
+    EXPECT_EQ(zones, columns);
+    EXPECT_FALSE(settings.loadCustom(1, zones, 0)) << "a set the change left alone is not made up";
+
+    ASSERT_TRUE(test::writeFileText(settings.settingsFile(2) + L".pending", "<cookie/>"));
+    settings.restoreWaiting(2);
+    EXPECT_FALSE(test::fileExists(settings.settingsFile(2) + L".pending"));
+    EXPECT_TRUE(test::fileExists(settings.settingsFile(2) + L".pending.bad"));
+    EXPECT_FALSE(test::fileExists(settings.settingsFile(2)));
+}
+
 TEST_F(DPSettingsTest, AnOlderLayoutValueThatIsNoLayoutIsLogged)
 {
     SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");

@@ -1,6 +1,8 @@
 // The process-wide cookie store on disk: "global_cookies.xml" in the user's data folder, a
 // sequence of top-level "cookie" elements with the attributes "key" and "value", in name order.
 // Kept apart from the store itself, so that a program without pages can do without it.
+#include "CookieChangesFile.h"
+#include "CookieSaveRetry.h"
 #include "GlobalCookieStore.h"
 
 #include <presenter/CurrentProduct.h>
@@ -103,23 +105,46 @@ GlobalCookieStore::Entries cookiesOf(const pugi::xml_document& document)
 // back as one, and the older file's cookies, cleared since, do not come back. The own file is
 // saved over: one that is not XML, or another document, is kept aside first, so that what it
 // held is not lost without a word; one that cannot be read is not saved over until it has been
-// read, and what the pages change meanwhile is then made again on what it holds.
+// read, and what the pages change meanwhile is then made again on what it holds. Changes an
+// earlier run could not save, kept beside the file, are made on it as it reads now.
 bool LoadGlobalCookies()
 {
     const std::wstring folder = cookieFolder();
     if (folder.empty())
         return false;
+    const std::wstring path = folder + kCookieFile;
     pugi::xml_document document;
-    const StoreFileRead own = readStoreFile(L"Cookies", folder + kCookieFile, document, isCookieFile);
+    const StoreFileRead own = readStoreFile(L"Cookies", path, document, isCookieFile);
     const bool loaded =
         own == StoreFileRead::Read || loadOlderCookieDocument(folder + kOlderCookieFile, document);
     if (loaded)
         GlobalCookieStore::replaceAll(cookiesOf(document));
     GlobalCookieStore::noteChanges(own == StoreFileRead::Held);
     if (own == StoreFileRead::Held)
-        DebugPrint(L"Cookies: %ls%ls is not saved over until it can be read\n", folder.c_str(), kCookieFile);
+        DebugPrint(L"Cookies: %ls is not saved over until it can be read\n", path.c_str());
+    const std::optional<GlobalCookieStore::Changes> kept = readCookieChanges(path);
+    if (kept)
+        GlobalCookieStore::resumeChanges(*kept);
+    if (kept && own != StoreFileRead::Held && !SaveGlobalCookies())
+        DebugPrint(L"Cookies: the changes of an earlier run wait for %ls\n", path.c_str());
+    // A held file is tried again until it is read, and the store has what it holds.
+    if (own == StoreFileRead::Held)
+        retryCookieSave();
     return loaded;
 }
+
+namespace {
+
+// The changes wait: kept beside the file for a later run, and tried again on a timer in this one.
+bool waitForFile(const std::wstring& path)
+{
+    if (!keepCookieChanges(path, GlobalCookieStore::notedChanges()))
+        DebugPrint(L"Cookies: the changes for %ls are kept in memory only\n", path.c_str());
+    retryCookieSave();
+    return false;
+}
+
+} // namespace
 
 bool SaveGlobalCookies()
 {
@@ -133,9 +158,9 @@ bool SaveGlobalCookies()
         switch (readStoreFile(L"Cookies", path, document, isCookieFile)) {
         case StoreFileRead::Held:
             DebugPrint(L"Cookies: %ls still cannot be read; it was not saved, and the cookies changed meanwhile "
-                       L"wait in memory for a later save\n",
+                       L"wait for it\n",
                        path.c_str());
-            return false;
+            return waitForFile(path);
         case StoreFileRead::Read:
             GlobalCookieStore::takeFileEntries(cookiesOf(document));
             break;
@@ -153,7 +178,16 @@ bool SaveGlobalCookies()
         cookie.append_attribute("value") = toUtf8(value).c_str();
     }
     // No formatting flags: no indentation, a line break after the declaration and each cookie.
-    return saveXmlFile(document, path, 0);
+    if (!saveXmlFile(document, path, 0)) {
+        DebugPrint(L"Cookies: %ls could not be saved (error %lu); the cookies wait for it\n", path.c_str(),
+                   GetLastError());
+        // What the file has not taken is the whole store, to be made on what it holds then.
+        GlobalCookieStore::noteWholeStore();
+        return waitForFile(path);
+    }
+    dropCookieChanges(path);
+    stopCookieSaveRetry();
+    return true;
 }
 
 } // namespace VMK

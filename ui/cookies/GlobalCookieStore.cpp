@@ -1,7 +1,6 @@
 #include "GlobalCookieStore.h"
 
 #include <mutex>
-#include <optional>
 
 namespace VMK::GlobalCookieStore {
 namespace {
@@ -18,12 +17,9 @@ Entries& entries()
     return store;
 }
 
-// The changes made while the file cannot be read: each name's last value (none: erased), and
-// whether the whole store was emptied first.
-struct NotedChanges {
+// The changes made while the file cannot be read or written.
+struct NotedChanges : Changes {
     bool noting = false;
-    bool cleared = false;
-    std::map<std::wstring, std::optional<std::wstring>> values;
 };
 
 NotedChanges& noted()
@@ -111,6 +107,40 @@ void takeFileEntries(Entries fileEntries)
     }
     entries().swap(fileEntries);
     noted() = NotedChanges{};
+}
+
+Changes notedChanges()
+{
+    std::lock_guard guard(lock());
+    return noted();
+}
+
+void resumeChanges(const Changes& changes)
+{
+    std::lock_guard guard(lock());
+    noted().noting = true;
+    if (changes.cleared) {
+        entries().clear();
+        noted().cleared = true;
+        noted().values.clear();
+    }
+    for (const auto& [name, value] : changes.values) {
+        if (value)
+            entries()[name] = *value;
+        else
+            entries().erase(name);
+        noted().values[name] = value;
+    }
+}
+
+void noteWholeStore()
+{
+    std::lock_guard guard(lock());
+    noted() = NotedChanges{};
+    noted().noting = true;
+    noted().cleared = true;
+    for (const auto& [name, value] : entries())
+        noted().values[name] = value;
 }
 
 } // namespace VMK::GlobalCookieStore

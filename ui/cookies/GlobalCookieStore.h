@@ -3,6 +3,7 @@
 // all presenters and by the load and save jobs on the product's worker. Each operation holds
 // the store's lock once.
 #include <map>
+#include <optional>
 #include <string>
 
 namespace VMK::GlobalCookieStore {
@@ -11,7 +12,7 @@ using Entries = std::map<std::wstring, std::wstring>; // in name order
 
 // Inserts or replaces the value while the store holds at most `limit` entries; false, and
 // nothing changed, when it holds more.
-bool setWhileAtMost(const std::wstring& name, const std::wstring& value, size_t limit);
+[[nodiscard]] bool setWhileAtMost(const std::wstring& name, const std::wstring& value, size_t limit);
 bool get(const std::wstring& name, std::wstring& value);
 void erase(const std::wstring& name);
 void clear();
@@ -28,5 +29,19 @@ bool notingChanges();
 // The file's entries with the changes noted made on them, in place of everything the store
 // held; noting stops.
 void takeFileEntries(Entries fileEntries);
+
+// The changes noted: each name's last value (none: erased), and whether the store was emptied
+// before them.
+struct Changes {
+    bool cleared = false;
+    std::map<std::wstring, std::optional<std::wstring>> values;
+};
+Changes notedChanges();
+// Made on the store and noted, as if made while noting (which goes on): the changes an earlier
+// run could not save.
+void resumeChanges(const Changes& changes);
+// Noted from now on as the store emptied and filled again with all it holds: a file that could
+// not be written owes the whole store.
+void noteWholeStore();
 
 } // namespace VMK::GlobalCookieStore

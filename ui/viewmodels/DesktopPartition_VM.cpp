@@ -1,8 +1,10 @@
 #include "DesktopPartition_VM.h"
 
 #include "JsonHelper.h"
+#include "LayoutSaveNotice.h"
 
 #include <DataEventArgs.h>
+#include <DesktopPartitonPlugin.h>
 #include <IDesktopPartition.h>
 #include <IDisplay.h>
 #include <IPlugin.h>
@@ -53,8 +55,18 @@ bool DesktopPartition_VM::getData(std::wstring member, std::wstring& out)
         JsonHelper json(L"dp.en_dp");
         json.addInt(L"value", m_partition->isEnabled() ? 1 : 0);
         json.toString(out);
+    } else if (member == L"save_refused") {
+        saveRefusal().toString(out);
     }
     return false;
+}
+
+JsonHelper DesktopPartition_VM::saveRefusal()
+{
+    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(m_partition);
+    JsonHelper json(L"dp.save_refused");
+    json.AddValue(L"value", layoutSaveNotice(plugin != nullptr ? plugin->waitingSaveError() : 0));
+    return json;
 }
 
 bool DesktopPartition_VM::setData(std::wstring member, const std::wstring& value)
@@ -104,6 +116,8 @@ void DesktopPartition_VM::onDataEvent(int publisher, DataEventArgs* args)
         pushFlag(L"dp.evt_refresh");
     } else if (args->key == L"dp_custom_saved") {
         pushFlag(L"dp.save_partition");
+    } else if (args->key == kCustomRefusedKey) {
+        sendToPage(saveRefusal());
     }
 }
 

@@ -2,6 +2,7 @@
 // The "dp" view model: the desktop partition (plug-in 1) for the page: the current monitor's
 // layout, the partition's switch, the grid overlays and the layout editor, and the partition's
 // notices. Every monitor argument it passes is 0, the current screen.
+#include "JsonHelper.h"
 #include "ViewModelBase.h"
 
 namespace VMK {
@@ -21,7 +22,8 @@ public:
     // events. Without the partition every request does nothing.
     void init(IProduct* product);
 
-    // "partition" and "en_dp" answer false, with their text for the page all the same.
+    // "partition", "en_dp" and "save_refused" answer false, with their text for the page all the
+    // same.
     bool getData(std::wstring member, std::wstring& out) override;
     // Always false.
     bool setData(std::wstring member, const std::wstring& value) override;
@@ -40,6 +42,9 @@ protected:
 private:
     // {"name":name,"value":1,"supported":1}
     void pushFlag(const wchar_t* name);
+    // {"name":"dp.save_refused","value":text}: why the custom layout the person saved is not in
+    // its file yet, empty once nothing waits.
+    JsonHelper saveRefusal();
 
     IDisplay* m_displays = nullptr;            // plug-in 3, not owned
     IDesktopPartition* m_partition = nullptr;  // plug-in 1, not owned

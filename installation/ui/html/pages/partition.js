@@ -44,6 +44,7 @@
   const enabled = document.getElementById("dp-en_dp");
   const template = document.getElementById("dp-template");
   const preview = document.getElementById("dp-preview");
+  const saveAnswer = document.getElementById("dp-save-answer");
 
   function read(member) {
     return parse(window.external.getData("dp." + member));
@@ -104,6 +105,11 @@
     preview.hidden = !svg;
   }
 
+  // Why the custom layout saved last is not in its file yet; nothing once it is.
+  function showSaveRefusal(notice) {
+    saveAnswer.textContent = notice ? notice.value : "";
+  }
+
   function pull() {
     const onOff = read("en_dp");
     enabled.disabled = !onOff;
@@ -114,6 +120,7 @@
     document.getElementById("dp-set-template").disabled = !brand;
     if (brand && document.activeElement !== template) template.value = String(brand.value);
     pullPreview();
+    showSaveRefusal(read("save_refused"));
   }
 
   enabled.addEventListener("change", () => {
@@ -126,13 +133,15 @@
   document.getElementById("dp-identify").addEventListener("click", () => window.external.call("dp.identify", ""));
   document.getElementById("dp-customize").addEventListener("click", () => window.external.call("dp.customize", ""));
 
-  const notices = new Set(["dp.partition", "dp.en_dp", "dp.evt_refresh", "dp.save_partition", "evt.disp_config_changed"]);
+  const notices = new Set(["dp.partition", "dp.en_dp", "dp.evt_refresh", "dp.save_partition", "dp.save_refused",
+                           "evt.disp_config_changed"]);
   window.monovueShell.register("partition", {
     owns: (name) => notices.has(name),
     notice(notice) {
       if (notice.name === "dp.partition") showLayout(notice.value);
       else if (notice.name === "dp.en_dp") enabled.checked = Number(notice.value) === 1;
       else if (notice.name === "dp.save_partition") pullPreview();
+      else if (notice.name === "dp.save_refused") showSaveRefusal(notice);
       else pull();
     },
     connected: pull,
