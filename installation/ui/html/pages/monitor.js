@@ -274,6 +274,7 @@
     if (deleteAsked !== null && !names.includes(deleteAsked)) showDeleteConfirmation(null);
     byId("preset-delete").disabled = none || deleteAsked !== null;
     byId("preset-export").disabled = none;
+    byId("preset-file-waiting").hidden = Number(reply.waiting) !== 1;
   }
 
   function presetAnswer(text) {
@@ -376,10 +377,23 @@
     window.external.call("preset.import", "");
   });
 
+  // Why a save did not reach the monitor's presets file.
+  const saveRefusals = {
+    full: presetsFull,
+    no_values: "The preset was not saved: the monitor answered no value.",
+    waiting: "The preset was not saved yet: waiting for the file.",
+    read_only: "The preset was not saved: the presets file is read-only or may not be written.",
+    disk_full: "The preset was not saved: the disk is full.",
+    not_written: "The preset was not saved: its file could not be written."
+  };
   const presetNotices = {
-    "preset.saved": (value) => {
-      presetAnswer(value === 0 ? presetsFull : "Saved the monitor's values.");
+    "preset.saved": (value, skipped, notice) => {
+      presetAnswer(value === 1 ? "Saved the monitor's values." : saveRefusals[String(notice.reason)] || saveRefusals.full);
       pullPresets();
+    },
+    // Another program held the file, and the change that waited for it was written or still waits.
+    "preset.waiting": (value) => {
+      byId("preset-file-waiting").hidden = value !== 1;
     },
     "preset.applied": () => {
       stopProgress(!applyCancelled);
@@ -463,7 +477,7 @@
       } else if (notice.name === "ddc.ramp_refused") {
         rampRefused(notice);
       } else if (presetNotices[notice.name]) {
-        presetNotices[notice.name](Number(notice.value), Number(notice.skipped) || 0);
+        presetNotices[notice.name](Number(notice.value), Number(notice.skipped) || 0, notice);
       } else if (pulls.has(notice.name)) {
         pull();
       }
