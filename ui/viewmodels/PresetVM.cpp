@@ -91,7 +91,9 @@ bool PresetVM::getData(std::wstring member, std::wstring& out)
             m_presets->getUserPresetNames(kPresetDisplay, names);
             json.AddValue(L"value", current);
             json.addArray(L"values", names);
-            json.addInt(L"waiting", saveWaiting() ? 1 : 0);
+            // Said only while a change waits for the file, which another program holds.
+            if (saveWaiting())
+                json.addInt(L"waiting", 1);
         }
         return json.toString(out);
     }
