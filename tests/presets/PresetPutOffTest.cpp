@@ -8,6 +8,7 @@
 
 #include "support/WaitUntil.h"
 
+#include <sim/DebugOutput.h>
 #include <sim/Disk.h>
 
 #include <algorithm>
@@ -43,7 +44,11 @@ std::list<VMK::DisplayInfo> twoDisplays()
 
 class PresetPutOffTest : public test::PresetPluginTest {
 protected:
-    PresetPutOffTest() { clock().setStepped(true); }
+    PresetPutOffTest()
+    {
+        clock().setStepped(true);
+        SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log"); // the tries are logged
+    }
     ~PresetPutOffTest() override
     {
         if (held_ != INVALID_HANDLE_VALUE)
@@ -69,6 +74,20 @@ protected:
     {
         held_ = CreateFileW(file_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+    }
+    // The tries to read the held file so far, as the log tells them.
+    size_t tries()
+    {
+        const auto lines = machine().debugOutput().lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+            return line.find(file_ + L" still cannot be read") != std::wstring::npos;
+        });
+    }
+    // Right after a try, the longest time to the next.
+    void awaitATry()
+    {
+        const size_t before = tries();
+        ASSERT_TRUE(test::waitUntil([&] { return tries() > before; }));
     }
     // The other program lets go; the machine time it did.
     uint64_t release()
@@ -99,12 +118,14 @@ TEST_F(PresetPutOffTest, APresetSavedWhileTheFileIsHeldReachesItWithinTheRetryIn
     saveWhileHeld();
     EXPECT_TRUE(presets().hasPreset(kDell, L"Quiet"));
     // Tried again and again while held, and never saved over it.
+    const size_t triesAtTheSave = tries();
     Sleep(10 * kRetryMs);
+    EXPECT_GE(tries(), triesAtTheSave + 9);
     EXPECT_EQ(onDisk(file_), kPersons);
     EXPECT_TRUE(presets().isSaveWaiting(kDell));
 
-    // Let go between two tries, with no change after it.
-    Sleep(kRetryMs / 2);
+    // Let go right after a try, with no change after it.
+    awaitATry();
     const uint64_t released = release();
     EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
     drainJobs();
@@ -149,6 +170,7 @@ TEST_F(PresetPutOffTest, AChangeFromTheSideFileWaitsForAFileStillHeldAtTheNextSt
     EXPECT_TRUE(presets().isSaveWaiting(kDell));
     EXPECT_EQ(onDisk(file_), kPersons);
 
+    awaitATry();
     const uint64_t released = release();
     EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
     drainJobs();
@@ -164,6 +186,7 @@ TEST_F(PresetPutOffTest, AMonitorAwayForAReloadKeepsThePresetThatWaitsForItsFile
     reloadAll();
     EXPECT_FALSE(presets().hasPreset(kDell, L"Quiet"));
 
+    awaitATry();
     const uint64_t released = release();
     EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
 
