@@ -101,7 +101,8 @@ public:
     // monitor's presets had no room for, and the outcome of an export.
     static constexpr const wchar_t* kImportFailedKey = L"import_job_failed";
     static constexpr const wchar_t* kSaveRefusedKey = PresetSaveRefusedEventArgs::kKey;
-    // A change began to wait for a file another program holds; no change waits any more.
+    // A change began to wait for a file another program holds; the changes a file waited for
+    // were written.
     static constexpr const wchar_t* kFileWaitingKey = L"preset_file_waiting";
     static constexpr const wchar_t* kFileWrittenKey = L"preset_file_written";
     static constexpr const wchar_t* kExportDoneKey = L"export_job_completed";

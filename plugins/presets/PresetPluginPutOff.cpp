@@ -46,8 +46,7 @@ void PresetPlugin::noLongerWaiting(const std::wstring& path)
     const std::wstring side = path + kPendingExtension;
     if (GetFileAttributesW(side.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(side.c_str()))
         DebugPrint(L"PresetPlugin: %ls was written, but %ls could not be removed\n", path.c_str(), side.c_str());
-    if (m_waitingFiles.size() == 0)
-        publish(kFileWrittenKey);
+    publish(kFileWrittenKey);
 }
 
 void PresetPlugin::retryPutOffSaves()

@@ -96,6 +96,7 @@ TEST_F(StoreOutcomesPageTest, APresetSaveTellsWhatBecameOfIt)
 // file is free the line goes and the preset is in the file.
 TEST_F(StoreOutcomesPageTest, APresetSavedWhileTheFileIsHeldIsToldToWaitAndThenWritten)
 {
+    withHiddenWindow(); // its timer tries the file again
     OPEN_SHELL();
     ASSERT_TRUE(showPage("monitor"));
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"));

@@ -394,6 +394,8 @@
     // Another program held the file, and the change that waited for it was written or still waits.
     "preset.waiting": (value) => {
       byId("preset-file-waiting").hidden = value !== 1;
+      // Read at last, the file may have brought presets the list did not show.
+      if (value !== 1) pullPresets();
     },
     "preset.applied": () => {
       stopProgress(!applyCancelled);
