@@ -328,7 +328,9 @@ void PresetPlugin::loadAll(IWorkToken* token)
             if (m_heldFiles.insert(path))
                 DebugPrint(L"PresetPlugin: %ls is not saved over until it can be read\n", path.c_str());
             if (held != heldSets.end()) {
-                putOff(path);
+                // A change saved while it was held, or left from the last exit, waits on.
+                if (m_waitingFiles.contains(path))
+                    putOff(path);
                 heldSets.erase(held);
             }
             continue;
@@ -347,8 +349,10 @@ void PresetPlugin::loadAll(IWorkToken* token)
                 DebugPrint(L"PresetPlugin: the presets of display %d are kept in memory only\n", display);
         }
     }
-    for (const auto& [path, session] : heldSets)
-        keepAway(path, session);
+    for (const auto& [path, session] : heldSets) {
+        if (m_waitingFiles.contains(path))
+            keepAway(path, session);
+    }
     enterState(kPluginRunning);
     publish(L"PresetChanged");
     applyDefaults(token, read);
