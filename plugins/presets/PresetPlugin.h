@@ -52,8 +52,9 @@ public:
     void onDataEvent(int id, DataEventArgs* args) override;
     bool getName(std::wstring& name) override;
     void init() override;
-    // Cancels the running jobs, lets the queued file writes finish and ends the thread, so that
-    // no job outlives the plug-ins it calls.
+    // Cancels the running jobs, lets the queued file writes and a last save of the changes that
+    // wait for a held file finish, and ends the thread, so that no job outlives the plug-ins it
+    // calls.
     void shutdown() override;
 
     // Writes the pairs in order, waiting for each write; false when cancelled or without DDC/CI.
