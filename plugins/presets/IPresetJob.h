@@ -20,7 +20,7 @@ public:
     // Reads every active display's file, then applies each display's default preset.
     virtual void loadAll(IWorkToken* token) = 0;
     // Writes the display's preset file; false when nothing was written.
-    virtual bool saveFile(int display, IWorkToken* token) = 0;
+    [[nodiscard]] virtual bool saveFile(int display, IWorkToken* token) = 0;
 };
 
 } // namespace VMK

@@ -51,7 +51,7 @@ public:
     virtual bool reset(int mode);
     // Saves the monitor's settings on the preset thread, which then publishes the outcome as
     // "evt.playtone.export".
-    virtual bool exportTo(const std::wstring& path);
+    [[nodiscard]] virtual bool exportTo(const std::wstring& path);
     // Reads a settings file for an import, where the current display takes colour modes (else
     // not readable, with the refusal). Only values the current display takes are kept: a
     // value that is not a whole number, lies outside the control's range or is not among its
@@ -60,7 +60,7 @@ public:
     virtual PlaytoneImport readImport(const std::wstring& path);
     // Writes a readable import's values on the preset thread, which then publishes
     // "evt.playtone.import"; false for one that is not readable.
-    virtual bool writeImport(const PlaytoneImport& import);
+    [[nodiscard]] virtual bool writeImport(const PlaytoneImport& import);
 
     bool updateValues(int display, const std::list<int>& codes, IWorkToken* token) override;
     bool exportFile(int display, const std::wstring& path, IWorkToken* token) override;

@@ -33,6 +33,6 @@ void buildExportFile(const DisplayPresets& presets, const std::wstring& modelId,
 // caps allow; `left`, when given, receives how many readable presets they left out. False, with
 // `presets` untouched, when the document is no export file (first element not "presets", or no
 // "pnp").
-bool importPresetFile(const pugi::xml_document& document, DisplayPresets& presets, size_t* left = nullptr);
+[[nodiscard]] bool importPresetFile(const pugi::xml_document& document, DisplayPresets& presets, size_t* left = nullptr);
 
 } // namespace VMK

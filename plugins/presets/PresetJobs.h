@@ -7,6 +7,8 @@
 #include <WorkOperation.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace VMK {
 
@@ -29,8 +31,13 @@ public:
 
     WorkResult run(WorkOperation* operation) override
     {
-        static_cast<Job*>(this)->work(*m_presets, operation);
         WorkResult result(WorkResult::kStatusDone);
+        // A job whose work answers (a file write) leaves the answer in its result.
+        if constexpr (std::is_same_v<decltype(std::declval<Job&>().work(*m_presets, operation)), bool>) {
+            result = WorkResult::of<bool>(static_cast<Job*>(this)->work(*m_presets, operation));
+        } else {
+            static_cast<Job*>(this)->work(*m_presets, operation);
+        }
         if (m_callback != nullptr)
             m_callback(m_context, result);
         return result;
@@ -77,7 +84,7 @@ public:
 class PresetSaveToFileJob : public PresetJobBase<PresetSaveToFileJob> {
 public:
     using PresetJobBase::PresetJobBase;
-    void work(IPresetJob& presets, IWorkToken* token) { presets.saveFile(display(), token); }
+    bool work(IPresetJob& presets, IWorkToken* token) { return presets.saveFile(display(), token); }
     // Only a write of the same display's file replaces it: each display has a file of its own.
     bool isSame(IVMKJob* next) override
     {

@@ -9,6 +9,7 @@
 #include <IExecute.h>
 #include <IProduct.h>
 #include <IVMKThread.h>
+#include <MemberFuncJob.h>
 #include <MemberFuncJob_T2.h>
 #include <MemberFuncJob_T3.h>
 
@@ -21,10 +22,16 @@ constexpr int kDrainMs = 10000;
 
 } // namespace
 
-PresetPlugin::PresetPlugin(IProduct* product) : PlugInBase(product, kPresetPluginId) {}
+PresetPlugin::PresetPlugin(IProduct* product)
+    : PlugInBase(product, kPresetPluginId),
+      m_retry(kRetryTimerId, kRetryIntervalMs,
+              [this] { post(std::make_shared<MemberFuncJob<PresetPlugin>>(0, &PresetPlugin::retryPutOffSaves, this), nullptr); })
+{
+}
 
 PresetPlugin::~PresetPlugin()
 {
+    m_retry.end();
     dropSubscriptions();
     m_dependenciesGone.store(true);
     cancelRunningJobs();
@@ -78,6 +85,12 @@ void PresetPlugin::init()
 
 void PresetPlugin::shutdown()
 {
+    m_retry.end();
+    // Changes that wait for a held file get a last try behind the writes queued before, and a
+    // side file when it is still held: what the last save job leaves is what the next start finds.
+    m_jobs.post(dynamic_cast<IExecute*>(product()),
+                std::make_shared<MemberFuncJob<PresetPlugin>>(0, &PresetPlugin::saveBeforeExit, this), nullptr,
+                IVMKThread::kPostPriorityQueued);
     m_dependenciesGone.store(true);
     cancelRunningJobs();
     // The file writes queued before are let finish: they are the user's presets.
@@ -89,6 +102,15 @@ int PresetPlugin::resolve(int display)
     if (display != 0 || m_displays == nullptr)
         return display;
     return static_cast<int>(m_displays->getCurrentDisplay());
+}
+
+void PresetPlugin::refuseSave(IWorkToken* token, const wchar_t* reason)
+{
+    setProgress(token, 100);
+    if (product() == nullptr)
+        return;
+    PresetSaveRefusedEventArgs refused(reason);
+    product()->fireDataEvent(kPresetPluginId, &refused);
 }
 
 void PresetPlugin::publish(const wchar_t* key)

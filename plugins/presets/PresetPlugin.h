@@ -6,6 +6,9 @@
 #include "DisplayPresets.h"
 #include "IPreset.h"
 #include "IPresetJob.h"
+#include "PresetFileWrite.h"
+#include "PresetRetryTimer.h"
+#include "PresetSaveRefusedEventArgs.h"
 
 #include <LockedMap.h>
 #include <LockedSet.h>
@@ -32,6 +35,13 @@ public:
     static constexpr int kTableEntries = 128;
     static constexpr int kThreadStopMs = 2000;
     static constexpr const wchar_t* kFileExtension = L".preset";
+    // Changes that wait for a file another program holds are tried again this often, so that
+    // they reach it within this long of its release.
+    static constexpr UINT kRetryIntervalMs = 3000;
+    static constexpr UINT kRetryTimerId = 0x7005;
+    // Beside a file still held at exit: the changes that waited for it, in the file's own form,
+    // put on the file as read at the next start and removed once it is written.
+    static constexpr const wchar_t* kPendingExtension = L".pending";
 
     explicit PresetPlugin(IProduct* product);
     ~PresetPlugin() override;
@@ -42,8 +52,9 @@ public:
     void onDataEvent(int id, DataEventArgs* args) override;
     bool getName(std::wstring& name) override;
     void init() override;
-    // Cancels the running jobs, lets the queued file writes finish and ends the thread, so that
-    // no job outlives the plug-ins it calls.
+    // Cancels the running jobs, lets the queued file writes and a last save of the changes that
+    // wait for a held file finish, and ends the thread, so that no job outlives the plug-ins it
+    // calls.
     void shutdown() override;
 
     // Writes the pairs in order, waiting for each write; false when cancelled or without DDC/CI.
@@ -62,7 +73,7 @@ public:
     void savePresetForDisplays(const std::list<int>& displays, const std::wstring& name, IWorkToken* token) override;
     void loadPresetForDisplays(const std::list<int>& displays, const std::wstring& name, IWorkToken* token) override;
     void loadAll(IWorkToken* token) override;
-    bool saveFile(int display, IWorkToken* token) override;
+    [[nodiscard]] bool saveFile(int display, IWorkToken* token) override;
 
     // IPreset
     void getCurrentPreset(int display, std::wstring& name) override;
@@ -90,9 +101,16 @@ public:
     // Data events beyond the preset jobs' own: an import that found no presets file, a save the
     // monitor's presets had no room for, and the outcome of an export.
     static constexpr const wchar_t* kImportFailedKey = L"import_job_failed";
-    static constexpr const wchar_t* kSaveRefusedKey = L"save_job_refused";
+    static constexpr const wchar_t* kSaveRefusedKey = PresetSaveRefusedEventArgs::kKey;
+    // A change began to wait for a file another program holds; the changes a file waited for
+    // were written.
+    static constexpr const wchar_t* kFileWaitingKey = L"preset_file_waiting";
+    static constexpr const wchar_t* kFileWrittenKey = L"preset_file_written";
     static constexpr const wchar_t* kExportDoneKey = L"export_job_completed";
     static constexpr const wchar_t* kExportFailedKey = L"export_job_failed";
+
+    // Whether a change of the display's presets waits for its file, held by another program.
+    bool isSaveWaiting(int display);
 
 protected:
     IDdc* ddc() const noexcept { return m_ddc; }
@@ -111,11 +129,30 @@ private:
     // Reads the display's file into `presets` (untouched unless Read); a file that does not
     // parse is set aside first (Absent), one that cannot be read, or holds more than a monitor
     // keeps and cannot be copied aside, is left as it is (Held).
-    StoreFileRead readFile(int display, DisplayPresets& presets);
-    // When the display's file could not be read before, reads it again and puts the presets the
+    StoreFileRead readFile(const std::wstring& path, DisplayPresets& presets);
+    // When the file at `path` could not be read before, reads it again and puts the presets the
     // session changed meanwhile (`presets`, which then holds the outcome) on what it holds;
     // false, logged, while it still cannot be read.
-    bool readHeldFile(int display, const std::wstring& path, DisplayPresets& presets);
+    bool readHeldFile(const std::wstring& path, DisplayPresets& presets);
+    // Writes `presets` to `path`, on what the file holds when it could not be read before
+    // (`presets` then holds the outcome); a write that cannot be made now is put off.
+    [[nodiscard]] PresetFileWrite writeSet(const std::wstring& path, DisplayPresets& presets);
+    // The display's file written from its set.
+    [[nodiscard]] PresetFileWrite writeFile(int display);
+    // The put-off saves (PresetPluginPutOff.cpp): a file whose change waits is tried again on
+    // the retry timer, at exit, and at the next start from its side file.
+    void putOff(const std::wstring& path);
+    void noLongerWaiting(const std::wstring& path);
+    void retryPutOffSaves();
+    void writeWaitingChanges();
+    // Ends a refused save: the page is told why.
+    void refuseSave(IWorkToken* token, const wchar_t* reason);
+    void saveBeforeExit();
+    // Keeps the session's presets of a monitor away after a reload, by file, until written.
+    void keepAway(const std::wstring& path, const DisplayPresets& session);
+    // Adds the presets of the file's side file, left by an earlier run, to `session`; true
+    // when there was one.
+    bool takeSideFile(const std::wstring& path, DisplayPresets& session);
     // The session's presets and default name put on a set read from the file at `path`; those
     // that find no room there are counted in the log.
     static void takeSessionPresets(const std::wstring& path, const DisplayPresets& session, DisplayPresets& stored);
@@ -136,6 +173,12 @@ private:
     // Files that could not be read at the last load: each display's set holds only what the
     // session changed, and its file is not saved over until it has been read again.
     LockedSet<std::wstring> m_heldFiles;
+    // Files whose changes wait because another program holds them.
+    LockedSet<std::wstring> m_waitingFiles;
+    // The session's presets of held files whose monitors the last load did not find, by file.
+    LockedMap<std::wstring, DisplayPresets> m_awaySets;
+    PresetRetryTimer m_retry;
+    std::atomic<bool> m_retryArmed{false}; // a retry is on the timer or about to run
     IDdc* m_ddc = nullptr;                         // the DDC/CI plug-in; not owned
     IDisplay* m_displays = nullptr;                // the displays plug-in; not owned
     // The jobs' thread; other plug-ins' threads and the pages post to it while it stops.

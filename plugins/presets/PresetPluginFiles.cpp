@@ -42,9 +42,8 @@ std::wstring PresetPlugin::filePath(int display)
     return path;
 }
 
-StoreFileRead PresetPlugin::readFile(int display, DisplayPresets& presets)
+StoreFileRead PresetPlugin::readFile(const std::wstring& path, DisplayPresets& presets)
 {
-    const std::wstring path = filePath(display);
     if (path.empty())
         return StoreFileRead::Absent;
     pugi::xml_document document;
@@ -94,12 +93,12 @@ void PresetPlugin::takeSessionPresets(const std::wstring& path, const DisplayPre
         stored.setDefaultPreset(defaultName);
 }
 
-bool PresetPlugin::readHeldFile(int display, const std::wstring& path, DisplayPresets& presets)
+bool PresetPlugin::readHeldFile(const std::wstring& path, DisplayPresets& presets)
 {
     if (!m_heldFiles.contains(path))
         return true;
     DisplayPresets stored;
-    switch (readFile(display, stored)) {
+    switch (readFile(path, stored)) {
     case StoreFileRead::Held:
         DebugPrint(L"PresetPlugin: %ls still cannot be read; it was not saved, and the presets changed meanwhile "
                    L"wait in memory for a later save\n",
@@ -108,7 +107,6 @@ bool PresetPlugin::readHeldFile(int display, const std::wstring& path, DisplayPr
     case StoreFileRead::Read:
         takeSessionPresets(path, presets, stored);
         presets = stored;
-        storePresets(display, presets);
         DebugPrint(L"PresetPlugin: %ls can be read again; the presets changed meanwhile were added to it\n",
                    path.c_str());
         break;
@@ -119,21 +117,46 @@ bool PresetPlugin::readHeldFile(int display, const std::wstring& path, DisplayPr
     return true;
 }
 
-bool PresetPlugin::saveFile(int display, IWorkToken*)
+PresetFileWrite PresetPlugin::writeSet(const std::wstring& path, DisplayPresets& presets)
+{
+    // Saved over blind, a file that could not be read would lose the person's presets.
+    if (!readHeldFile(path, presets)) {
+        putOff(path);
+        return PresetFileWrite::Waiting;
+    }
+    pugi::xml_document document;
+    buildPresetFile(presets, document);
+    if (saveXmlFile(document, path)) {
+        noLongerWaiting(path);
+        return PresetFileWrite::Written;
+    }
+    const DWORD error = GetLastError();
+    const PresetFileWrite outcome = presetFileWriteOf(error);
+    DebugPrint(L"PresetPlugin: %ls could not be written (error %lu)\n", path.c_str(), static_cast<unsigned long>(error));
+    if (outcome == PresetFileWrite::Waiting)
+        putOff(path);
+    return outcome;
+}
+
+PresetFileWrite PresetPlugin::writeFile(int display)
 {
     DisplayPresets presets;
     if (!presetsOf(display, presets))
-        return false;
+        return PresetFileWrite::Failed;
     const std::wstring path = filePath(display);
-    // Saved over blind, a file that could not be read would lose the person's presets.
-    if (path.empty() || !readHeldFile(display, path, presets))
-        return false;
-    pugi::xml_document document;
-    buildPresetFile(presets, document);
-    if (saveXmlFile(document, path))
-        return true;
-    DebugPrint(L"PresetPlugin: %ls could not be written\n", path.c_str());
-    return false;
+    if (path.empty())
+        return PresetFileWrite::Failed;
+    const bool wasHeld = m_heldFiles.contains(path);
+    const PresetFileWrite outcome = writeSet(path, presets);
+    // Read at last: the set is now the file's presets with the session's on them.
+    if (wasHeld && !m_heldFiles.contains(path))
+        storePresets(display, presets);
+    return outcome;
+}
+
+bool PresetPlugin::saveFile(int display, IWorkToken*)
+{
+    return writeFile(display) == PresetFileWrite::Written;
 }
 
 void PresetPlugin::importNow(std::wstring path, int display)

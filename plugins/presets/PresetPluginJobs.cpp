@@ -127,29 +127,69 @@ void PresetPlugin::applyDefaults(IWorkToken* token, const std::list<int>& displa
     }
 }
 
+namespace {
+
+const wchar_t* refusalOf(PresetFileWrite outcome)
+{
+    switch (outcome) {
+    case PresetFileWrite::Waiting:
+        return PresetSaveRefusedEventArgs::kWaiting;
+    case PresetFileWrite::ReadOnly:
+        return PresetSaveRefusedEventArgs::kReadOnly;
+    case PresetFileWrite::DiskFull:
+        return PresetSaveRefusedEventArgs::kDiskFull;
+    default:
+        return PresetSaveRefusedEventArgs::kNotWritten;
+    }
+}
+
+} // namespace
+
 void PresetPlugin::savePreset(int display, const std::wstring& name, IWorkToken* token)
 {
     setProgress(token, 1);
     DisplayPresets presets;
-    if (presetsOf(display, presets)) {
-        std::list<int> codes;
-        getPresetCodes(display, codes);
-        VcpPairs pairs;
-        // A cancelled read keeps what it read so far.
-        readPairs(display, codes, pairs, token);
-        if (!presets.setPairs(name, pairs)) {
-            // Another save filled the monitor's presets since the page asked.
-            DebugPrint(L"PresetPlugin: no room for the preset %ls; the monitor keeps %u presets\n", name.c_str(),
-                       static_cast<unsigned>(DisplayPresets::kMostPresets));
-            setProgress(token, 100);
-            publish(kSaveRefusedKey);
-            return;
-        }
+    if (!presetsOf(display, presets)) {
+        refuseSave(token, PresetSaveRefusedEventArgs::kNotWritten);
+        return;
+    }
+    std::list<int> codes;
+    getPresetCodes(display, codes);
+    VcpPairs pairs;
+    // A cancelled read keeps what it read so far.
+    readPairs(display, codes, pairs, token);
+    if (pairs.empty()) {
+        // Not answered, or cancelled or replaced before the first answer: a preset without values
+        // would be dropped by the next read of the file.
+        DebugPrint(L"PresetPlugin: the monitor answered no value for the preset %ls; it was not saved\n", name.c_str());
+        refuseSave(token, PresetSaveRefusedEventArgs::kNoValues);
+        return;
+    }
+    VcpPairs before;
+    const bool replaced = presets.getPairs(name, before);
+    if (!presets.setPairs(name, pairs)) {
+        // Another save filled the monitor's presets since the page asked.
+        DebugPrint(L"PresetPlugin: no room for the preset %ls; the monitor keeps %u presets\n", name.c_str(),
+                   static_cast<unsigned>(DisplayPresets::kMostPresets));
+        refuseSave(token, PresetSaveRefusedEventArgs::kFull);
+        return;
+    }
+    storePresets(display, presets);
+    const PresetFileWrite written = writeFile(display);
+    if (written == PresetFileWrite::Written) {
+        setProgress(token, 100);
+        publish(L"save_job_completed");
+        return;
+    }
+    // A held file takes the preset once it is free; otherwise the list keeps what the file keeps.
+    if (written != PresetFileWrite::Waiting && presetsOf(display, presets)) {
+        if (replaced)
+            presets.setPairs(name, before);
+        else
+            presets.remove(name);
         storePresets(display, presets);
     }
-    saveFile(display, token);
-    setProgress(token, 100);
-    publish(L"save_job_completed");
+    refuseSave(token, refusalOf(written));
 }
 
 void PresetPlugin::loadPreset(int display, const std::wstring& name, IWorkToken* token)
@@ -246,15 +286,18 @@ void PresetPlugin::loadPresetForDisplays(const std::list<int>& displays, const s
 
 void PresetPlugin::loadAll(IWorkToken* token)
 {
-    // What the session changed in the sets of files that could not be read, by file: display ids
-    // may name other monitors after a change of the set of displays.
+    // What the session changed in the sets of files that could not be read or written, by file:
+    // display ids may name other monitors after a change of the set of displays, and a monitor
+    // away for this load keeps its changes until its file is written.
     std::map<std::wstring, DisplayPresets> heldSets;
+    m_awaySets.copyTo(heldSets);
+    m_awaySets.clear();
     {
         std::map<int, DisplayPresets> sets;
         m_presets.copyTo(sets);
         for (const auto& [display, presets] : sets) {
             std::wstring path;
-            if (m_filePaths.get(display, path) && m_heldFiles.contains(path))
+            if (m_filePaths.get(display, path) && (m_heldFiles.contains(path) || m_waitingFiles.contains(path)))
                 heldSets[path] = presets;
         }
     }
@@ -269,24 +312,46 @@ void PresetPlugin::loadAll(IWorkToken* token)
         const int display = static_cast<int>(record.displayId);
         read.push_back(display);
         const std::wstring path = filePath(display);
+        // Changes still waiting for the file at the last exit are made on it as this session's.
+        if (!path.empty()) {
+            DisplayPresets session = heldSets.count(path) != 0 ? heldSets[path] : DisplayPresets();
+            if (takeSideFile(path, session))
+                heldSets[path] = session;
+        }
         const auto held = heldSets.find(path);
         DisplayPresets presets;
-        const StoreFileRead file = readFile(display, presets);
+        const StoreFileRead file = readFile(path, presets);
         if (file == StoreFileRead::Held) {
             // Kept as it is: only its presets are missing for this session, and what the session
             // changes is put on them once it can be read.
             storePresets(display, held != heldSets.end() ? held->second : DisplayPresets());
             if (m_heldFiles.insert(path))
                 DebugPrint(L"PresetPlugin: %ls is not saved over until it can be read\n", path.c_str());
+            if (held != heldSets.end()) {
+                // A change saved while it was held, or left from the last exit, waits on.
+                if (m_waitingFiles.contains(path))
+                    putOff(path);
+                heldSets.erase(held);
+            }
             continue;
         }
         m_heldFiles.erase(path);
-        // A file that could not be read before takes what the session changed meanwhile.
-        if (held != heldSets.end())
+        // A file that could not be read or written before takes what the session changed meanwhile.
+        const bool changed = held != heldSets.end();
+        if (changed) {
             takeSessionPresets(path, held->second, presets);
+            heldSets.erase(held);
+        }
         storePresets(display, presets);
-        if (file == StoreFileRead::Absent || held != heldSets.end())
-            saveFile(display, token);
+        if (file == StoreFileRead::Absent || changed) {
+            const PresetFileWrite written = writeFile(display);
+            if (written != PresetFileWrite::Written && written != PresetFileWrite::Waiting)
+                DebugPrint(L"PresetPlugin: the presets of display %d are kept in memory only\n", display);
+        }
+    }
+    for (const auto& [path, session] : heldSets) {
+        if (m_waitingFiles.contains(path))
+            keepAway(path, session);
     }
     enterState(kPluginRunning);
     publish(L"PresetChanged");

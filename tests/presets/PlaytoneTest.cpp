@@ -92,7 +92,7 @@ TEST_F(PlaytoneTest, AControlThatDoesNotAnswerIsLeftOutAndNotWrittenBack)
         if (code != 0x87)
             ddc().setValue(0, code, code == 0xDC ? 1 : 40);
     }
-    settings().exportTo(file(L"partial"));
+    ASSERT_TRUE(settings().exportTo(file(L"partial")));
     drainJobs();
     EXPECT_EQ(fileText(file(L"partial")).find("Sharpness"), std::string::npos);
     importFile(file(L"partial"));

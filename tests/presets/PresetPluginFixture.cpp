@@ -2,6 +2,7 @@
 
 #include <PlaytoneFileEventArgs.h>
 #include <PresetImportEventArgs.h>
+#include <PresetSaveRefusedEventArgs.h>
 
 #include <DataEventArgs.h>
 #include <EmptyJob.h>
@@ -39,6 +40,8 @@ void PresetEvents::onDataEvent(int, VMK::DataEventArgs* args)
     }
     if (const auto* imported = dynamic_cast<const VMK::PresetImportEventArgs*>(args))
         fileOutcomes_.push_back(L"presets imported, left out " + std::to_wstring(imported->left));
+    if (const auto* refused = dynamic_cast<const VMK::PresetSaveRefusedEventArgs*>(args))
+        fileOutcomes_.push_back(std::wstring(L"save refused: ") + refused->reason);
     keys_.push_back(args->key);
     published_.notify_all();
 }
@@ -73,6 +76,15 @@ PresetPluginTest::~PresetPluginTest()
     stop();
 }
 
+void PresetPluginTest::startWithTimers(const std::list<VMK::DisplayInfo>& displays)
+{
+    if (!hidden_) {
+        hidden_ = std::make_unique<StandInHiddenWindow>();
+        app_ = std::make_unique<StandInApp>(hidden_->window());
+    }
+    start(displays);
+}
+
 void PresetPluginTest::start(const std::list<VMK::DisplayInfo>& displays, PresetKind kind)
 {
     DisplaysStandIn::configured() = displays;
@@ -81,7 +93,10 @@ void PresetPluginTest::start(const std::list<VMK::DisplayInfo>& displays, Preset
     builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<DdcStandIn>();
     builders.plugins[VMK::kPresetPluginId] = kind == PresetKind::Brand ? VMK::pluginBuilderOf<VMK::PresetPluginTavo>()
                                                                        : VMK::pluginBuilderOf<VMK::PresetPlugin>();
-    product_ = std::make_unique<VMK::Product>(nullptr, nullptr, std::move(builders));
+    stop();
+    product_ = std::make_unique<VMK::Product>(app_.get(), nullptr, std::move(builders));
+    if (hidden_)
+        hidden_->setProduct(product_.get());
     product_->start();
     presets_ = dynamic_cast<VMK::PresetPlugin*>(product_->getPlugin(VMK::kPresetPluginId));
     ddc_ = dynamic_cast<DdcStandIn*>(product_->getPlugin(VMK::kDdcPluginId));
@@ -96,6 +111,8 @@ void PresetPluginTest::start(const std::list<VMK::DisplayInfo>& displays, Preset
 
 void PresetPluginTest::stop()
 {
+    if (hidden_)
+        hidden_->setProduct(nullptr);
     if (product_)
         product_->stop();
 }

@@ -2,6 +2,7 @@
 // The program's product with the presets plug-in under test and stand-ins for the DDC/CI and
 // displays plug-ins, on a fresh simulated machine (its registry and disk hold the files).
 #include "PresetStandIns.h"
+#include "displays/StandInHiddenWindow.h"
 #include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 
@@ -27,7 +28,8 @@ public:
     bool waitFor(const std::wstring& key, int count = 1);
     std::vector<std::wstring> keys() const;
     // The ends of colour-mode file exports and imports: "export done", "export failed: <reason>",
-    // "import written 3 refused 1"; and of preset imports: "presets imported, left out 400".
+    // "import written 3 refused 1"; of preset imports: "presets imported, left out 400"; and of
+    // refused preset saves: "save refused: waiting".
     std::vector<std::wstring> fileOutcomes() const;
     std::function<void(const std::wstring&)> onEvent;
 
@@ -48,6 +50,8 @@ protected:
     // Starts the product on these displays and waits for the first load of the files; events
     // are recorded from then on.
     void start(const std::list<VMK::DisplayInfo>& displays, PresetKind kind = PresetKind::Base);
+    // The same with a hidden main window that runs the product's timers; it outlives a restart.
+    void startWithTimers(const std::list<VMK::DisplayInfo>& displays);
     void stop();
     VMK::PresetPlugin& presets() { return *presets_; }
     DdcStandIn& ddc() { return *ddc_; }
@@ -62,6 +66,8 @@ protected:
     PresetEvents events;
 
 private:
+    std::unique_ptr<StandInHiddenWindow> hidden_;
+    std::unique_ptr<StandInApp> app_;
     std::unique_ptr<VMK::Product> product_;
     VMK::PresetPlugin* presets_ = nullptr;
     DdcStandIn* ddc_ = nullptr;

@@ -180,15 +180,23 @@ void DisplaysStandIn::noteCall()
         ++lateCalls();
 }
 
+void DisplaysStandIn::setActive(std::list<VMK::DisplayInfo> records)
+{
+    std::lock_guard<std::mutex> lock(recordsMutex_);
+    records_ = std::move(records);
+}
+
 DWORD DisplaysStandIn::getCurrentDisplay()
 {
     noteCall();
+    std::lock_guard<std::mutex> lock(recordsMutex_);
     return records_.empty() ? 0 : records_.front().displayId;
 }
 
 bool DisplaysStandIn::getDisplayInfo(DWORD display, VMK::DisplayInfo& record)
 {
     noteCall();
+    std::lock_guard<std::mutex> lock(recordsMutex_);
     for (const VMK::DisplayInfo& candidate : records_) {
         if (candidate.displayId == display) {
             record = candidate;
@@ -201,6 +209,7 @@ bool DisplaysStandIn::getDisplayInfo(DWORD display, VMK::DisplayInfo& record)
 bool DisplaysStandIn::getActiveDisplayInfos(std::list<VMK::DisplayInfo>& records)
 {
     noteCall();
+    std::lock_guard<std::mutex> lock(recordsMutex_);
     records = records_;
     return !records.empty();
 }

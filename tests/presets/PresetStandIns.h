@@ -89,10 +89,13 @@ public:
     DWORD getCurrentDisplay() override;
     bool getDisplayInfo(DWORD display, VMK::DisplayInfo& record) override;
     bool getActiveDisplayInfos(std::list<VMK::DisplayInfo>& records) override;
+    // The displays it reports from now on, as after a monitor was unplugged or came back.
+    void setActive(std::list<VMK::DisplayInfo> records);
 
 private:
     void noteCall();
 
+    mutable std::mutex recordsMutex_;
     std::list<VMK::DisplayInfo> records_;
 };
 

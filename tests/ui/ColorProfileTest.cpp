@@ -410,9 +410,11 @@ TEST_F(ColorProfileTest, AnImportTakesTheFirstThousandProfilesAndCountsTheRest)
     writeFile(path, text + "</tintwell>");
 
     VMK::ColorProfile profile;
-    size_t skipped = 0;
-    ASSERT_TRUE(profile.importFile(path, &skipped));
-    EXPECT_EQ(skipped, 3u);
+    VMK::ColorProfile::ImportCounts counts;
+    ASSERT_TRUE(profile.importFile(path, &counts));
+    EXPECT_EQ(counts.saved, 1000u);
+    EXPECT_EQ(counts.skipped, 3u);
+    EXPECT_EQ(counts.refused, 0u);
     EXPECT_EQ(number(key(L"6\\P999"), L"Contrast"), 999 % 50);
     EXPECT_FALSE(exists(key(L"6\\P1000")));
     EXPECT_EQ(profileCount(L"6"), 1000u);
@@ -426,12 +428,16 @@ TEST_F(ColorProfileTest, AnImportCountsTheProfilesTheRegistryRefused)
     writeFile(path, "<?xml version=\"1.0\"?><tintwell><profile><name>Warm</name><mode>2</mode></profile>"
                     "<profile><name>A\\B</name><mode>2</mode></profile></tintwell>");
     VMK::ColorProfile profile;
-    size_t skipped = 0;
+    VMK::ColorProfile::ImportCounts counts;
     registry().refuseChanges(true);
-    const bool read = profile.importFile(path, &skipped);
+    const bool read = profile.importFile(path, &counts);
     registry().refuseChanges(false);
     ASSERT_TRUE(read);
-    EXPECT_EQ(skipped, 1u);
+    // Refused by the store, not left out for want of room.
+    EXPECT_TRUE(counts.profileFile);
+    EXPECT_EQ(counts.saved, 0u);
+    EXPECT_EQ(counts.refused, 1u);
+    EXPECT_EQ(counts.skipped, 0u);
     EXPECT_FALSE(exists(key(L"2\\Warm")));
 }
 
@@ -448,15 +454,16 @@ TEST_F(ColorProfileTest, AModeKeepsAThousandProfilesAndAnExportOfThemAllImportsW
     };
     const std::wstring path = kFolder + L"many.xml";
     VMK::ColorProfile profile;
-    size_t skipped = 0;
+    VMK::ColorProfile::ImportCounts counts;
     writeFile(path, "<?xml version=\"1.0\"?><tintwell>" + profilesText("P", 1000, 6) + "</tintwell>");
-    ASSERT_TRUE(profile.importFile(path, &skipped));
-    EXPECT_EQ(skipped, 0u);
+    ASSERT_TRUE(profile.importFile(path, &counts));
+    EXPECT_EQ(counts.skipped, 0u);
     // A full mode replaces the profiles it holds and takes no new one; other modes take theirs.
     writeFile(path, "<?xml version=\"1.0\"?><tintwell>" + profilesText("Q", 3, 6) + profilesText("P", 2, 6) +
                         profilesText("R", 1, 5) + "</tintwell>");
-    ASSERT_TRUE(profile.importFile(path, &skipped));
-    EXPECT_EQ(skipped, 3u);
+    ASSERT_TRUE(profile.importFile(path, &counts));
+    EXPECT_EQ(counts.skipped, 3u);
+    EXPECT_EQ(counts.saved, 3u);
     EXPECT_FALSE(exists(key(L"6\\Q0")));
     EXPECT_TRUE(exists(key(L"5\\R0")));
     EXPECT_TRUE(VMK::ColorProfile::hasRoomFor(6, L"P999"));
@@ -483,8 +490,9 @@ TEST_F(ColorProfileTest, AModeKeepsAThousandProfilesAndAnExportOfThemAllImportsW
     const auto kept = disk().readFile(kFolder + L"kept.profile");
     EXPECT_EQ(kept ? std::string(kept->begin(), kept->end()) : std::string(), "the user's own");
     ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, kProfiles.c_str()), ERROR_SUCCESS);
-    ASSERT_TRUE(profile.importFile(exported, &skipped));
-    EXPECT_EQ(skipped, 0u);
+    ASSERT_TRUE(profile.importFile(exported, &counts));
+    EXPECT_EQ(counts.skipped, 0u);
+    EXPECT_EQ(counts.saved, 1000u);
     for (const int i : {0, 7, 500, 999}) {
         SCOPED_TRACE(i);
         const std::wstring name = L"6\\P" + std::to_wstring(i);

@@ -51,7 +51,7 @@ protected:
         profile.clear();
         profile.load(mode);
         profile.contrast = contrast;
-        profile.save();
+        ASSERT_TRUE(profile.save());
     }
     static int32_t contrastOf(int32_t mode)
     {

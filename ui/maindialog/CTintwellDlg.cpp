@@ -510,11 +510,22 @@ void CTintwellDlg::sendProfileFileNotice(const wchar_t* name, const ProfileFileO
     // A cancel is told too: the page says so in place of the outcome of an earlier export.
     json.AddValue(L"result", outcome.result == Result::done        ? L"done"
                              : outcome.result == Result::cancelled ? L"cancelled"
+                             : outcome.result == Result::nothing   ? L"nothing"
                                                                    : L"failed");
     if (outcome.result != Result::cancelled)
         json.AddValue(L"file", outcome.path);
-    if (outcome.skipped)
-        json.addInt(L"skipped", static_cast<int>(outcome.skipped));
+    const ColorProfile::ImportCounts& counts = outcome.counts;
+    if (outcome.result == Result::nothing) {
+        // The page names the true reason: the file's kind, the store, or the caps.
+        json.AddValue(L"reason", !counts.profileFile ? L"not_profile_file"
+                                 : counts.refused     ? L"not_stored"
+                                 : counts.skipped     ? L"no_room"
+                                                      : L"no_profiles");
+    }
+    if (counts.skipped)
+        json.addInt(L"skipped", static_cast<int>(counts.skipped));
+    if (counts.refused)
+        json.addInt(L"refused", static_cast<int>(counts.refused));
     sendToPage(*m_presenter, json);
 }
 

@@ -67,12 +67,12 @@ std::wstring SliderText(const std::wstring& name, DWORD mode)
 
 bool StoreSliderValue(const std::wstring& name, int value, DWORD mode)
 {
-    ColorProfile profile = profileOf(mode);
     const Slider* slider = sliderNamed(name);
-    if (slider)
-        profile.*(slider->field) = value;
-    profile.save();
-    return slider != nullptr;
+    if (!slider)
+        return true;
+    ColorProfile profile = profileOf(mode);
+    profile.*(slider->field) = value;
+    return profile.save();
 }
 
 std::wstring ProfileListText(DWORD mode)

@@ -11,9 +11,9 @@ namespace VMK {
 // case: brightness, gamma, contrast, red, green, blue) in the profile of `mode`, the name
 // written back as the page passed it.
 std::wstring SliderText(const std::wstring& name, DWORD mode);
-// Puts `value` into the field the slider's name selects and saves the profile of `mode`;
-// false for a name that selects none.
-bool StoreSliderValue(const std::wstring& name, int value, DWORD mode);
+// Puts `value` into the field the slider's name selects and saves the profile of `mode`; false
+// when the profile could not be stored (a name that selects no slider changes nothing).
+[[nodiscard]] bool StoreSliderValue(const std::wstring& name, int value, DWORD mode);
 // {"profiles": ["a","b"]}: the user profiles of `mode` in the registry's order.
 std::wstring ProfileListText(DWORD mode);
 // Deletes the user profiles named in the comma-separated list (empty pieces skipped); only
@@ -21,6 +21,6 @@ std::wstring ProfileListText(DWORD mode);
 void DeleteProfiles(DWORD mode, const std::wstring& names);
 // Saves the mode's current values under `name` (cut to a profile name's length); false when it
 // could not be saved (see ColorProfile::save).
-bool SaveProfileAs(DWORD mode, const std::wstring& name);
+[[nodiscard]] bool SaveProfileAs(DWORD mode, const std::wstring& name);
 
 } // namespace VMK

@@ -73,6 +73,8 @@ void writeUserDword(const wchar_t* name, DWORD value)
 }
 
 const ExternalValue kNothing;
+// Why a profile value the page set was not kept: the settings store took no change.
+constexpr const wchar_t* kNotStored = L"the settings could not be stored.";
 
 } // namespace
 
@@ -181,7 +183,10 @@ void CTintwellDlg::addPageMethods()
     });
     methods.add(L"jsSetSliderValue", {T::BSTR, T::I4}, T::none, [this](const Arguments& arguments) {
         DebugPrint(L"[CTintwellDlg::jsSetSliderValue] %s\n", text(arguments, 0).c_str());
-        StoreSliderValue(text(arguments, 0), integer(arguments, 1), m_currentMode);
+        if (!StoreSliderValue(text(arguments, 0), integer(arguments, 1), m_currentMode)) {
+            tellRefused(text(arguments, 0), std::to_wstring(integer(arguments, 1)), kNotStored);
+            return kNothing;
+        }
         ApplyLegacyColourMode(m_currentMode);
         return kNothing;
     });
@@ -220,7 +225,10 @@ void CTintwellDlg::addPageMethods()
         profile.clear();
         profile.load(kColourTemperatureProfile);
         profile.colorSpace = check.value;
-        profile.save();
+        if (!profile.save()) {
+            tellRefused(L"this.color_temperature", std::to_wstring(check.value), kNotStored);
+            return kNothing;
+        }
         SetDisplayModeAll(kColourTemperatureMode);
         return kNothing;
     });
@@ -310,7 +318,10 @@ void CTintwellDlg::addPageMethods()
         DebugPrint(L"Selecting profile to use: %s\n", text(arguments, 1).c_str());
         ColorProfile profile;
         profile.loadNamed(static_cast<int32_t>(mode), text(arguments, 1));
-        profile.save();
+        if (!profile.save()) {
+            sendProfileFileNotice(L"evt.profile_save", {ProfileFileOutcome::Result::failed, text(arguments, 1)});
+            return kNothing;
+        }
         ApplyLegacyColourMode(mode);
         runJs(L"vmk_refresh", {});
         return kNothing;

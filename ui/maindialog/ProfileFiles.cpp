@@ -1,7 +1,6 @@
 #include "ProfileFiles.h"
 
 #include "dialog/FileNameDialog.h"
-#include "profiles/ColorProfile.h"
 
 #include <DebugPrint.h>
 
@@ -40,14 +39,17 @@ ProfileFileOutcome ImportProfileFile(HWND owner)
     request.flags = OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     const std::optional<std::wstring> path = askFileName(request);
     ColorProfile profile;
-    size_t skipped = 0;
-    ProfileFileOutcome outcome = outcomeOf(path, path && profile.importFile(*path, &skipped));
-    outcome.skipped = skipped;
-    if (skipped)
-        DebugPrint(L"Imported %s and skipped %u profiles beyond the first %u of a file or the %u a mode keeps\n",
-                   path->c_str(), static_cast<unsigned>(skipped),
+    ColorProfile::ImportCounts counts;
+    ProfileFileOutcome outcome = outcomeOf(path, path && profile.importFile(*path, &counts));
+    outcome.counts = counts;
+    if (outcome.result == ProfileFileOutcome::Result::done && counts.saved == 0)
+        outcome.result = ProfileFileOutcome::Result::nothing;
+    if (counts.skipped || counts.refused)
+        DebugPrint(L"Imported %u profiles of %s; skipped %u beyond the first %u of a file or the %u a mode keeps, and "
+                   L"%u the settings did not take\n",
+                   static_cast<unsigned>(counts.saved), path->c_str(), static_cast<unsigned>(counts.skipped),
                    static_cast<unsigned>(ColorProfile::kMaxImportedProfiles),
-                   static_cast<unsigned>(ColorProfile::kMostProfilesPerMode));
+                   static_cast<unsigned>(ColorProfile::kMostProfilesPerMode), static_cast<unsigned>(counts.refused));
     return outcome;
 }
 

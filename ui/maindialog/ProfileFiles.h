@@ -2,6 +2,8 @@
 // The main dialog's import and export of older colour profiles: the user picks the file in the
 // common Open or Save As dialog, which starts in the documents folder and lists ".profile"
 // files. Main thread.
+#include "profiles/ColorProfile.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -11,15 +13,18 @@
 namespace VMK {
 
 struct ProfileFileOutcome {
-    enum class Result { cancelled, done, failed };
+    // An import of a file read as XML that took no profile ends in `nothing`.
+    enum class Result { cancelled, done, failed, nothing };
     Result result = Result::cancelled;
     std::wstring path; // the file the user chose; empty when cancelled
-    size_t skipped = 0; // profiles an import left out: beyond what one import takes, or a mode keeps
+    ColorProfile::ImportCounts counts; // what an import took and left out
 };
 
 // Imports the profiles of the chosen file, at most ColorProfile::kMaxImportedProfiles of them and
 // each while its mode has room.
-// A missing, unreadable or unparsable file fails and changes no profile.
+// A missing, unreadable or unparsable file fails and changes no profile; an XML file of which no
+// profile was taken (another kind of file, full modes, a store that takes no change) ends in
+// nothing.
 ProfileFileOutcome ImportProfileFile(HWND owner);
 // Writes the profiles of `mode` named in the comma-separated `names` to the chosen file; the
 // dialog asks before an existing file is replaced. Fails when the file cannot be written,

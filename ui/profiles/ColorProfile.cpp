@@ -2,6 +2,7 @@
 
 #include "ProfileKey.h"
 
+#include <DebugPrint.h>
 #include <Utf16Le.h>
 
 #include <windows.h>
@@ -80,7 +81,9 @@ void createMissingBuiltIns()
             continue;
         ColorProfile profile;
         copyBuiltIn(row, profile);
-        profile.save();
+        if (!profile.save())
+            DebugPrint(L"ColorProfile: the built-in profile %ls of mode %d could not be stored\n", profile.name.c_str(),
+                       static_cast<int>(profile.mode));
     }
 }
 
@@ -131,12 +134,19 @@ bool ColorProfile::hasRoomFor(int32_t mode, const std::wstring& name)
 
 bool ColorProfile::save() const
 {
-    if (name.find(L'\\') != std::wstring::npos || !hasRoomFor(mode, name))
-        return false;
+    return store() == Stored::saved;
+}
+
+ColorProfile::Stored ColorProfile::store() const
+{
+    if (name.find(L'\\') != std::wstring::npos)
+        return Stored::refused;
+    if (!hasRoomFor(mode, name))
+        return Stored::noRoom;
     const RegistryKey key =
         RegistryKey::create(HKEY_CURRENT_USER, keyPathOf(mode, CutToUtf16Units(name, kMaxNameLength)), KEY_ALL_ACCESS);
     if (!key.valid())
-        return false;
+        return Stored::refused;
     bool written = WriteProfileNumber(key, L"ColorSpace", colorSpace);
     written = WriteProfileNumber(key, L"Mode", mode) && written;
     written = WriteProfileNumber(key, L"Brightness", brightness) && written;
@@ -145,7 +155,7 @@ bool ColorProfile::save() const
     written = WriteProfileNumber(key, L"Red", red) && written;
     written = WriteProfileNumber(key, L"Green", green) && written;
     written = WriteProfileNumber(key, L"Blue", blue) && written;
-    return WriteProfileName(key, name, kStoredNameUnits) && written;
+    return WriteProfileName(key, name, kStoredNameUnits) && written ? Stored::saved : Stored::refused;
 }
 
 bool ColorProfile::load(int32_t modeToRead)
@@ -191,7 +201,8 @@ bool ColorProfile::applyBuiltIn()
     for (const BuiltInProfile& row : kBuiltIns) {
         if (row.mode == mode) {
             copyBuiltIn(row, *this);
-            save();
+            if (!save())
+                DebugPrint(L"ColorProfile: the built-in values of mode %d could not be stored\n", static_cast<int>(mode));
             return true;
         }
     }

@@ -42,7 +42,7 @@ public:
     // Writes the record to its key. False, and nothing written, when the name holds a backslash
     // (it would make nested keys that no page can list or delete), when its mode has no room for
     // it, or when the key cannot be written.
-    bool save() const;
+    [[nodiscard]] bool save() const;
     // Reads the profile of `mode` that the record's name selects. For the mode's own key, the
     // built-in profiles whose keys are missing are made first; false when the key still cannot
     // be opened. A user profile that is not there is logged and leaves the record as it was.
@@ -53,21 +53,33 @@ public:
     // when the mode has no built-in profile.
     bool applyBuiltIn();
 
+    // What an import took, and what it did not take and why.
+    struct ImportCounts {
+        bool profileFile = false; // the file's root is a profile file's
+        size_t saved = 0;         // profiles written to their keys
+        size_t skipped = 0;       // beyond the first kMaxImportedProfiles, or with no room in their mode
+        size_t refused = 0;       // the settings store did not take them
+    };
     // Saves the profiles of a profile file to the key its own mode and name select, skipping
     // those that could never be listed (a mode outside kFirstMode..kLastMode, a backslash in the
     // name). Only the first kMaxImportedProfiles profiles of a file are taken, each while its
-    // mode has room; `skipped`, when given, receives how many came after them or were not saved
-    // (no room, a key that cannot be written).
-    // False, and nothing written, when the file is missing, unreadable or not XML. Uses the
-    // record as its working record.
-    bool importFile(const std::wstring& path, size_t* skipped = nullptr);
+    // mode has room; `counts`, when given, receives what was taken and what was not.
+    // False, and nothing written, when the file is missing, unreadable or not XML; true for any
+    // XML file, one of another kind too (then nothing is taken). Uses the record as its working
+    // record.
+    [[nodiscard]] bool importFile(const std::wstring& path, ImportCounts* counts = nullptr);
     // More profiles than any page lists in a useful way; a file with more is someone else's
     // data, and taking all of it would keep the dialog busy for as long as it holds.
     static constexpr size_t kMaxImportedProfiles = 1000;
     // Writes the profiles of `mode` named in the comma-separated `names` to a profile file that
     // replaces `path` only once it is whole; false, and nothing written, for more names than a
     // mode keeps, as an import would not take them all. Uses the record as its working record.
-    bool exportFile(int32_t mode, const std::wstring& path, const std::wstring& names);
+    [[nodiscard]] bool exportFile(int32_t mode, const std::wstring& path, const std::wstring& names);
+
+private:
+    enum class Stored { saved, noRoom, refused };
+    // save(), telling a full mode from a store that did not take the profile.
+    Stored store() const;
 };
 
 } // namespace VMK

@@ -56,21 +56,23 @@ static_assert(ColorProfile::kMostProfilesPerMode <= ColorProfile::kMaxImportedPr
 
 } // namespace
 
-bool ColorProfile::importFile(const std::wstring& path, size_t* skipped)
+bool ColorProfile::importFile(const std::wstring& path, ImportCounts* counts)
 {
-    if (skipped)
-        *skipped = 0;
+    ImportCounts kept;
+    ImportCounts& count = counts ? *counts : kept;
+    count = ImportCounts();
     pugi::xml_document document;
     // A file without any element (empty, only text) is no XML file at all.
     if (loadXmlFile(path, document) != XmlFileLoad::Loaded || !document.document_element())
         return false;
+    const pugi::xml_node root = document.child("tintwell");
+    count.profileFile = !root.empty();
     size_t taken = 0;
-    for (const pugi::xml_node& element : document.child("tintwell").children()) {
+    for (const pugi::xml_node& element : root.children()) {
         if (element.type() != pugi::node_element)
             continue;
         if (taken == kMaxImportedProfiles) {
-            if (skipped)
-                ++*skipped;
+            ++count.skipped;
             continue;
         }
         ++taken;
@@ -83,12 +85,21 @@ bool ColorProfile::importFile(const std::wstring& path, size_t* skipped)
         blue = numberChild(element, "blue");
         gamma = numberChild(element, "gamma");
         contrast = numberChild(element, "contrast");
-        // One that could never be listed is passed over uncounted; save() refuses the rest when
-        // the mode has no room for a new name or the key cannot be written.
+        // One that could never be listed is passed over uncounted; the rest are refused when the
+        // mode has no room for a new name or the key cannot be written.
         if (!isListableMode(mode) || name.find(L'\\') != std::wstring::npos)
             continue;
-        if (!save() && skipped)
-            ++*skipped;
+        switch (store()) {
+        case Stored::saved:
+            ++count.saved;
+            break;
+        case Stored::noRoom:
+            ++count.skipped;
+            break;
+        case Stored::refused:
+            ++count.refused;
+            break;
+        }
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <IProduct.h>
 #include <PresetImportEventArgs.h>
 #include <PresetPlugin.h>
+#include <PresetSaveRefusedEventArgs.h>
 
 #include <list>
 #include <map>
@@ -29,7 +30,6 @@ const std::map<std::wstring, std::pair<const wchar_t*, int>>& pageNotices()
 {
     static const std::map<std::wstring, std::pair<const wchar_t*, int>> notices = {
         {L"save_job_completed", {L"preset.saved", 1}},
-        {PresetPlugin::kSaveRefusedKey, {L"preset.saved", 0}},
         {L"load_job_completed", {L"preset.applied", 1}},
         {L"import_job_completed", {L"preset.imported", 1}},
         {PresetPlugin::kImportFailedKey, {L"preset.imported", 0}},
@@ -91,6 +91,9 @@ bool PresetVM::getData(std::wstring member, std::wstring& out)
             m_presets->getUserPresetNames(kPresetDisplay, names);
             json.AddValue(L"value", current);
             json.addArray(L"values", names);
+            // Said only while a change waits for the file, which another program holds.
+            if (saveWaiting())
+                json.addInt(L"waiting", 1);
         }
         return json.toString(out);
     }
@@ -168,12 +171,32 @@ void PresetVM::onDataEvent(int publisher, DataEventArgs* args)
 {
     if (publisher != kPresetPluginId || !args)
         return;
+    if (args->key == PresetPlugin::kFileWaitingKey || args->key == PresetPlugin::kFileWrittenKey) {
+        // The notice may be of another monitor's file: the page hears of the one it shows.
+        JsonHelper json(L"preset.waiting");
+        json.addInt(L"value", saveWaiting() ? 1 : 0);
+        sendToPage(json);
+        return;
+    }
+    if (const auto* refused = dynamic_cast<const PresetSaveRefusedEventArgs*>(args)) {
+        JsonHelper json(L"preset.saved");
+        json.addInt(L"value", 0);
+        json.AddValue(L"reason", refused->reason);
+        sendToPage(json);
+        return;
+    }
     const auto notice = pageNotices().find(args->key);
     if (notice == pageNotices().end())
         return;
     // An import tells how many presets the monitor had no room for.
     const auto* imported = dynamic_cast<const PresetImportEventArgs*>(args);
     sendOutcome(notice->second.first, notice->second.second, imported ? imported->left : 0);
+}
+
+bool PresetVM::saveWaiting() const
+{
+    auto* plugin = dynamic_cast<PresetPlugin*>(m_presets);
+    return plugin != nullptr && plugin->isSaveWaiting(kPresetDisplay);
 }
 
 void PresetVM::sendOutcome(const wchar_t* name, int value, size_t skipped)

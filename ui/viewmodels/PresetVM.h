@@ -47,6 +47,8 @@ private:
     // A notice to the page: {"name", "value"}, and for an import that left presets out, how
     // many ("skipped").
     void sendOutcome(const wchar_t* name, int value, size_t skipped = 0);
+    // Whether a change of the current monitor's presets waits for its file, held by another program.
+    bool saveWaiting() const;
 
     IPreset* m_presets = nullptr;         // plug-in 5, not owned
     IDdcSupport* m_ddcSupport = nullptr;  // plug-in 2, not owned

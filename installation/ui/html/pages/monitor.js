@@ -295,6 +295,7 @@
     if (deleteAsked !== null && !names.includes(deleteAsked)) showDeleteConfirmation(null);
     byId("preset-delete").disabled = none || deleteAsked !== null;
     byId("preset-export").disabled = none;
+    byId("preset-file-waiting").hidden = Number(reply.waiting) !== 1;
   }
 
   function presetAnswer(text) {
@@ -397,10 +398,25 @@
     window.external.call("preset.import", "");
   });
 
+  // Why a save did not reach the monitor's presets file.
+  const saveRefusals = {
+    full: presetsFull,
+    no_values: "The preset was not saved: the monitor answered no value.",
+    waiting: "The preset was not saved yet: waiting for the file.",
+    read_only: "The preset was not saved: the presets file is read-only or may not be written.",
+    disk_full: "The preset was not saved: the disk is full.",
+    not_written: "The preset was not saved: its file could not be written."
+  };
   const presetNotices = {
-    "preset.saved": (value) => {
-      presetAnswer(value === 0 ? presetsFull : "Saved the monitor's values.");
+    "preset.saved": (value, skipped, notice) => {
+      presetAnswer(value === 1 ? "Saved the monitor's values." : saveRefusals[String(notice.reason)] || saveRefusals.full);
       pullPresets();
+    },
+    // Another program held the file, and the change that waited for it was written or still waits.
+    "preset.waiting": (value) => {
+      byId("preset-file-waiting").hidden = value !== 1;
+      // Read at last, the file may have brought presets the list did not show.
+      if (value !== 1) pullPresets();
     },
     "preset.applied": () => {
       stopProgress(!applyCancelled);
@@ -484,7 +500,7 @@
       } else if (notice.name === "ddc.ramp_refused") {
         rampRefused(notice);
       } else if (presetNotices[notice.name]) {
-        presetNotices[notice.name](Number(notice.value), Number(notice.skipped) || 0);
+        presetNotices[notice.name](Number(notice.value), Number(notice.skipped) || 0, notice);
       } else if (pulls.has(notice.name)) {
         pull();
       }

@@ -142,10 +142,15 @@
 
   const fileOutcomes = {
     "evt.profile_import": {
-      done: (file, skipped) =>
-        "The profiles of " + file + " were imported." +
-        (skipped > 0 ? " Only the first 1,000 are taken from one file, and a colour mode keeps at most 1,000: " +
-          skipped + (skipped === 1 ? " more was skipped." : " more were skipped.") : ""),
+      done: (file, notice) =>
+        "The profiles of " + file + " were imported." + skippedText(notice) + refusedText(notice),
+      // Read, but nothing taken: the reason is the program's, never a guess.
+      nothing: (file, notice) => ({
+        not_profile_file: file + " is not a profile file. No profile was changed.",
+        not_stored: "No profile of " + file + " was imported: the settings could not be stored.",
+        no_room: "No profile of " + file + " was imported: a colour mode keeps at most 1,000 profiles. Delete some first.",
+        no_profiles: file + " holds no profile Monovue can use. No profile was changed."
+      })[String(notice.reason)] || "No profile of " + file + " was imported.",
       cancelled: () => "Import cancelled.",
       failed: (file) => file + " is missing or is not a profile file. No profile was changed."
     },
@@ -164,10 +169,21 @@
     }
   };
 
+  function skippedText(notice) {
+    const skipped = Number(notice.skipped) || 0;
+    return skipped > 0 ? " Only the first 1,000 are taken from one file, and a colour mode keeps at most 1,000: " +
+      skipped + (skipped === 1 ? " more was skipped." : " more were skipped.") : "";
+  }
+  function refusedText(notice) {
+    const refused = Number(notice.refused) || 0;
+    return refused > 0 ? " " + refused + (refused === 1 ? " more was" : " more were") +
+      " not imported: the settings could not be stored." : "";
+  }
+
   function fileNotice(notice) {
     const outcome = fileOutcomes[notice.name][notice.result];
     if (!outcome) return;
-    answer.textContent = outcome(String(notice.file), Number(notice.skipped) || 0);
+    answer.textContent = outcome(String(notice.file), notice);
     if (notice.name === "evt.profile_import" && notice.result === "done") readProfiles();
   }
 
