@@ -76,7 +76,7 @@ bool ContainsSameApp(const AppIDSet& set, const AppID& id)
     return set.any([&id](const AppID& entry) { return entry.compare(id) == 0; });
 }
 
-StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out)
+StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out, bool* replacesAll)
 {
     pugi::xml_document document;
     const StoreFileRead read = readStoreFile(L"AppSyncFilter", path, document, isFilterFile);
@@ -95,13 +95,17 @@ StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyO
         entries.insert(AppID(name, description, L"", 0, modern != 0 ? 1 : 0));
     }
     out.swap(entries);
+    if (replacesAll != nullptr)
+        *replacesAll = document.child("AppSyncFilter").attribute("replaces").as_bool();
     return StoreFileRead::Read;
 }
 
-bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries)
+bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries, bool replacesAll)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("AppSyncFilter");
+    if (replacesAll)
+        root.append_attribute("replaces") = "1";
     for (const AppID& id : entries) {
         pugi::xml_node entry = root.append_child("AppID");
         addLeaf(entry, "name", id.path.empty() ? id.exeName : id.path);

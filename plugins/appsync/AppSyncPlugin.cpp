@@ -318,7 +318,9 @@ void AppSyncPlugin::keepUnsaved()
     if (!m_filterUnwritten || writeFilter())
         return;
     const std::wstring pending = getFilterPath() + kPendingSuffix;
-    if (WriteFilterFile(pending, m_filter.copy()))
+    // After a clear the file's entries are no longer the person's: the side file then stands for
+    // the whole filter, or the next start would bring back what was cleared.
+    if (WriteFilterFile(pending, m_filter.copy(), m_filterCleared))
         DebugPrint(L"AppSyncFilter: the applications removed meanwhile are kept in %ls for the next start\n",
                    pending.c_str());
     else
@@ -406,10 +408,17 @@ void AppSyncPlugin::readFilter()
     // The applications a former run removed but could not write: removed again, and written now
     // or once the file is free.
     std::set<AppID, AppIDKeyOrder> pending;
-    if (ReadFilterFile(path + kPendingSuffix, pending) != StoreFileRead::Read || pending.empty())
+    bool replacesAll = false;
+    if (ReadFilterFile(path + kPendingSuffix, pending, &replacesAll) != StoreFileRead::Read ||
+        (pending.empty() && !replacesAll))
         return;
-    for (const AppID& id : pending)
-        m_filter.insert(id);
+    if (replacesAll) {
+        m_filter.assign(std::move(pending));
+        m_filterCleared = true;
+    } else {
+        for (const AppID& id : pending)
+            m_filter.insert(id);
+    }
     m_filterUnwritten = true;
     tellSave(writeFilter());
 }

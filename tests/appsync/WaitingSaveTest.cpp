@@ -172,6 +172,33 @@ TEST_P(WaitingSaveTest, HeldAgainAtTheNextStartTheKeptChangeWaitsForTheFile)
     expectChangeKeptWithPersons();
 }
 
+// A clear of the filter while its file is held until the exit: the next start must not bring back
+// what the file held before the clear, nor drop a removal made after it.
+class ClearedFilterTest : public WaitingSaveTest {};
+
+TEST_P(ClearedFilterTest, AClearWaitingAtTheExitIsMadeAtTheNextStart)
+{
+    startWithFileHeld();
+    plugin->clearFilter();
+    ASSERT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 0; }));
+    const int id = store(test::kPainterImage, L"Painter", L"Racing");
+    plugin->removeApp(id);
+    ASSERT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }));
+    stop();
+    EXPECT_EQ(onDisk(filterFile), kPersonsFilter) << "the held file is not saved over";
+
+    release();
+    start();
+    EXPECT_EQ(plugin->getFilterCount(), 1);
+    const std::string text = onDisk(filterFile);
+    EXPECT_EQ(text.find("notepad.exe"), std::string::npos) << text;
+    EXPECT_NE(text.find("painter.exe"), std::string::npos) << text;
+    EXPECT_EQ(onDisk(filterFile + L".pending"), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldFile, ClearedFilterTest, ::testing::Values(Held::Filter),
+                         [](const ::testing::TestParamInfo<Held>&) { return "Filter"; });
+
 INSTANTIATE_TEST_SUITE_P(HeldFile, WaitingSaveTest, ::testing::Values(Held::List, Held::Filter),
                          [](const ::testing::TestParamInfo<Held>& info) {
                              return info.param == Held::List ? "ApplicationList" : "Filter";
