@@ -45,6 +45,8 @@ TEST_F(WorkOperationTest, FiniteWaitEndsNoLaterThanAsked)
 {
     auto gate = occupy();
     auto queued = post(*thread, 0, std::make_shared<EmptyJob>(0));
+    // Machine time moves only while every thread waits, so a host slow to wake this one adds none.
+    clock().setStepped(true);
     struct Case {
         int timeout;
     };
