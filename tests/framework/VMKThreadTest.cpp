@@ -27,7 +27,9 @@ using Strings = std::vector<std::string>;
 
 class VMKThreadTest : public test::MachineTest {
 protected:
-    VMKThreadTest() : MachineTest(kFast), thread(VMKThread::create()) {}
+    // Stepped: machine time moves only while every thread waits, so neither a bound on a stop nor
+    // a wait for a job's end measures how soon a busy host runs the threads.
+    VMKThreadTest() : MachineTest(kFast), thread(VMKThread::create()) { clock().setStepped(true); }
     ~VMKThreadTest() override
     {
         thread->stop(-1);
@@ -281,8 +283,6 @@ TEST_F(VMKThreadTest, StopGivesUpOnlyAfterFifteenSecondsWithoutACompletion)
 {
     // Jobs that complete every 10 s keep the stop waiting; a job that hangs after them is
     // terminated 15 s after the last completion, whatever time-out the stop was given.
-    // Stepped: the bounds are exact machine times, which a loaded host would blur.
-    clock().setStepped(true);
     std::vector<std::shared_ptr<WorkOperation>> steady;
     for (int i = 0; i < 3; ++i)
         steady.push_back(post(*thread, 2, std::make_shared<DelayJob>(0, 10000)));

@@ -117,6 +117,8 @@ DWORD WINAPI takeMutexAndExit(LPVOID mutex)
 
 TEST_F(SyncObjectsTest, MutexOfAnExitedOwnerIsAbandoned)
 {
+    // Stepped: the wait's time-out cannot run out before a busy host has run the thread.
+    clock().setStepped(true);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, takeMutexAndExit, mutex, 0, nullptr);
     ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
@@ -166,6 +168,8 @@ TEST_F(SyncObjectsTest, WaitAllTakesEveryObjectAtOnce)
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE both[] = {mutex, event};
+    // Stepped: the waiter's time-out cannot run out before a busy host has run this thread on.
+    clock().setStepped(true);
     DWORD result = 0;
     std::thread waiter([&] {
         result = WaitForMultipleObjects(2, both, TRUE, 5000);

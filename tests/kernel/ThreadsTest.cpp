@@ -98,6 +98,9 @@ DWORD WINAPI holdMutexAndTick(LPVOID parameter)
 
 TEST_F(ThreadsTest, TerminatedThreadIsGoneForEveryoneAndStopsAtItsNextWait)
 {
+    // Stepped: the wait for the thread's end cannot run out before a busy host has run it to its
+    // next wait.
+    clock().setStepped(true);
     Worker worker;
     worker.mutex = CreateMutexW(nullptr, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, holdMutexAndTick, &worker, 0, nullptr);
