@@ -233,6 +233,10 @@ TEST_F(VMKThreadTest, InvokeRunsSynchronouslyAndFailsOnAStoppedThread)
 
 TEST_F(VMKThreadTest, StopCancelsQueuedJobsAndWakesTheirWaiters)
 {
+    // The waiter and the stopper are host threads, which hold stepped time only from their first
+    // call of the machine: on the running clock, the waiter's time-out cannot pass while the
+    // stopper has yet to start.
+    clock().setStepped(false);
     StopWatchedThread watched;
     ASSERT_TRUE(watched.start());
     auto gate = std::make_shared<GateJob>();

@@ -168,8 +168,6 @@ TEST_F(SyncObjectsTest, WaitAllTakesEveryObjectAtOnce)
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE both[] = {mutex, event};
-    // Stepped: the waiter's time-out cannot run out before a busy host has run this thread on.
-    clock().setStepped(true);
     DWORD result = 0;
     std::thread waiter([&] {
         result = WaitForMultipleObjects(2, both, TRUE, 5000);

@@ -139,9 +139,6 @@ TEST_F(MessagesTest, SendMessageTimeoutGivesUpOnABusyOrHungWindow)
         return std::nullopt;
     });
     WindowThread owner(recorder);
-    // Stepped: the owner's minute of busy sleep cannot run out while a busy host keeps this thread
-    // from its next step, and the time a sender waits is machine time alone.
-    clock().setStepped(true);
     ASSERT_TRUE(PostMessageW(owner.window(), WM_USER, 60000, 0));
     while (!busy)
         Sleep(1);
@@ -160,9 +157,7 @@ TEST_F(MessagesTest, SendMessageTimeoutGivesUpOnABusyOrHungWindow)
     EXPECT_EQ(SendMessageTimeoutW(owner.window(), WM_USER + 1, 0, 0, SMTO_ABORTIFHUNG, 30000, &result), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     EXPECT_LT(clock().nowMs() - before, 1000u);
-    // A message that timed out before it was handled is not delivered later. The owner's sleep
-    // runs out on the running clock while this thread joins it.
-    clock().setStepped(false);
+    // A message that timed out before it was handled is not delivered later.
     owner.quit();
     EXPECT_TRUE(recorder.messages(WM_USER + 1).empty());
 }
