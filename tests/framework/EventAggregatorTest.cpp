@@ -4,6 +4,7 @@
 #include <EventListener.h>
 #include <WmNotificationArgs.h>
 #include <support/MachineTest.h>
+#include <support/WaitUntil.h>
 
 #include <windows.h>
 
@@ -302,7 +303,8 @@ TEST_F(EventAggregatorTest, EventsFiredOnThreeThreadsAreDeliveredOneAtATime)
         threads[i] = CreateThread(nullptr, 0, fireFromThread, &jobs[i], 0, nullptr);
         ASSERT_NE(threads[i], nullptr);
     }
-    ASSERT_EQ(WaitForMultipleObjects(3, threads, TRUE, 60000), WAIT_OBJECT_0);
+    for (HANDLE thread : threads)
+        ASSERT_TRUE(test::waitForObject(thread, 60000));
     for (HANDLE thread : threads) {
         CloseHandle(thread);
     }

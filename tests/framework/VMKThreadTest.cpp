@@ -28,7 +28,9 @@ using Strings = std::vector<std::string>;
 
 class VMKThreadTest : public test::MachineTest {
 protected:
-    VMKThreadTest() : MachineTest(kFast), thread(VMKThread::create()) {}
+    // Stepped: machine time moves only while every thread waits, so neither a bound on a stop nor
+    // a wait for a job's end measures how soon a busy host runs the threads.
+    VMKThreadTest() : MachineTest(kFast), thread(VMKThread::create()) { clock().setStepped(true); }
     ~VMKThreadTest() override
     {
         thread->stop(-1);
@@ -232,6 +234,10 @@ TEST_F(VMKThreadTest, InvokeRunsSynchronouslyAndFailsOnAStoppedThread)
 
 TEST_F(VMKThreadTest, StopCancelsQueuedJobsAndWakesTheirWaiters)
 {
+    // The waiter and the stopper are host threads, which hold stepped time only from their first
+    // call of the machine: on the running clock, the waiter's time-out cannot pass while the
+    // stopper has yet to start.
+    clock().setStepped(false);
     StopWatchedThread watched;
     ASSERT_TRUE(watched.start());
     auto gate = std::make_shared<GateJob>();
@@ -282,8 +288,6 @@ TEST_F(VMKThreadTest, StopGivesUpOnlyAfterFifteenSecondsWithoutACompletion)
 {
     // Jobs that complete every 10 s keep the stop waiting; a job that hangs after them is
     // terminated 15 s after the last completion, whatever time-out the stop was given.
-    // Stepped: the bounds are exact machine times, which a loaded host would blur.
-    clock().setStepped(true);
     std::vector<std::shared_ptr<WorkOperation>> steady;
     for (int i = 0; i < 3; ++i)
         steady.push_back(post(*thread, 2, std::make_shared<DelayJob>(0, 10000)));

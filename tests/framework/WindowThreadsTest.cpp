@@ -95,7 +95,9 @@ private:
 
 class WindowThreadsTest : public test::MachineTest {
 protected:
-    WindowThreadsTest() : MachineTest(kFast) {}
+    // Stepped: machine time moves only while every thread waits, so neither a bound on a stop nor
+    // a wait for a job's end measures how soon a busy host runs the threads.
+    WindowThreadsTest() : MachineTest(kFast) { clock().setStepped(true); }
     ~WindowThreadsTest() override
     {
         if (uiThread)
@@ -218,9 +220,8 @@ TEST_F(WindowThreadsTest, UiThreadRunsJobsThroughItsMessageOnlyWindow)
 
 TEST_F(WindowThreadsTest, UiThreadStopLeavesItsWindowDestroyed)
 {
-    // Stepped: the stop's patience (1.9 s) passes only while the thread waits, so a loaded host
-    // that is slow to run the two jobs cannot make the stop give up on them.
-    clock().setStepped(true);
+    // The stop's patience (1.9 s) passes only while the thread waits, so a loaded host that is
+    // slow to run the two jobs cannot make the stop give up on them.
     uiThread.reset(VmkUiThread::create());
     auto& thread = uiThread;
     ASSERT_EQ(post(*thread, 0, std::make_shared<EmptyJob>(0))->wait(60000).status(), WorkResult::kStatusDone);

@@ -21,7 +21,9 @@ using test::post;
 
 class WorkOperationTest : public test::MachineTest {
 protected:
-    WorkOperationTest() : MachineTest(kFast), thread(VMKThread::create()) {}
+    // Stepped: machine time moves only while every thread waits, so neither a bound on a wait nor
+    // a wait for a job's end measures how soon a busy host runs the threads.
+    WorkOperationTest() : MachineTest(kFast), thread(VMKThread::create()) { clock().setStepped(true); }
     ~WorkOperationTest() override
     {
         if (thread)
@@ -69,17 +71,25 @@ TEST_F(WorkOperationTest, WaitReportsTheFinalStateOfEveryJobOfABusyThread)
     for (int i = 0; i < 300; ++i)
         tokens.push_back(post(*thread, 0, std::make_shared<DelayJob>(0, i % 3)));
     std::vector<int> timedOut(4, 0);
+    std::vector<HANDLE> finished;
     std::vector<std::thread> waiters;
     for (size_t w = 0; w < timedOut.size(); ++w) {
+        finished.push_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         waiters.emplace_back([&, w] {
             for (size_t i = w; i < tokens.size(); i += 1 + w) {
                 if (tokens[i]->wait(60000).status() != WorkResult::kStatusDone)
                     ++timedOut[w];
             }
+            SetEvent(finished[w]);
         });
     }
-    for (auto& waiter : waiters)
-        waiter.join();
+    // Waited for in the machine, not by a join that stepped time cannot tell from a hung thread.
+    EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(finished.size()), finished.data(), TRUE, INFINITE),
+              WAIT_OBJECT_0);
+    for (size_t w = 0; w < waiters.size(); ++w) {
+        waiters[w].join();
+        CloseHandle(finished[w]);
+    }
     EXPECT_EQ(timedOut, std::vector<int>(4, 0));
 }
 

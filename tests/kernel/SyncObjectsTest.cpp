@@ -117,6 +117,8 @@ DWORD WINAPI takeMutexAndExit(LPVOID mutex)
 
 TEST_F(SyncObjectsTest, MutexOfAnExitedOwnerIsAbandoned)
 {
+    // Stepped: the wait's time-out cannot run out before a busy host has run the thread.
+    clock().setStepped(true);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, takeMutexAndExit, mutex, 0, nullptr);
     ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);

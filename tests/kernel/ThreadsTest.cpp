@@ -1,5 +1,6 @@
 // Threads: start, exit codes, suspension, termination and the machine clock they sleep on.
 #include "support/MachineTest.h"
+#include "support/WaitUntil.h"
 
 #include <windows.h>
 #include <process.h>
@@ -34,7 +35,9 @@ unsigned __stdcall crtThread(void* parameter)
 
 DWORD exitCodeOf(HANDLE thread)
 {
-    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    // With a minute of the host's patience: a terminated thread ends only at its next wait, which
+    // a busy host may be slow to let it reach.
+    EXPECT_TRUE(test::waitForObject(thread, 5000));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     return code;

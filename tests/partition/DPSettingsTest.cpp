@@ -449,6 +449,9 @@ TEST_F(DPSettingsTest, AFileWithADocumentTypeIsKeptAsideUnparsedWhateverItsSubse
         deep += "<a>";
     for (int level = 0; level < 300; ++level)
         deep += "</a>";
+    // Counted over 16- and 32-bit text, a quote in a comment could open a string that never ends.
+    const std::string quotedComment =
+        "<?xml version=\"1.0\"?><!DOCTYPE DPSetings [ <!-- the grid's own --> ]>" + sets + "</DPSetings>";
     const struct {
         const char* what;
         std::string bytes;
@@ -457,18 +460,23 @@ TEST_F(DPSettingsTest, AFileWithADocumentTypeIsKeptAsideUnparsedWhateverItsSubse
         {"a subset hiding 300 levels", hiding + sets + deep + "</DPSetings>"},
         {"a subset hiding 16 MB of elements",
          test::wideXml(hiding + sets, "</DPSetings>", test::kLargestSettingsFile)},
+        {"a quote in the subset's comment, UTF-16LE", encoded(quotedComment, "UTF-16LE")},
+        {"a quote in the subset's comment, UTF-16BE", encoded(quotedComment, "UTF-16BE")},
+        {"a quote in the subset's comment, UTF-32LE", encoded(quotedComment, "UTF-32LE")},
     };
     const std::wstring file = settings.settingsFile(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileW((file + L".bad").c_str());
         ASSERT_TRUE(test::writeFileText(file, c.bytes));
+        pugi::xml_document document;
+        EXPECT_EQ(VMK::loadXmlFile(file, document), VMK::XmlFileLoad::Malformed);
         test::XmlParserMemory memory;
         ZoneList zones;
         EXPECT_FALSE(settings.loadCustom(1, zones, 0));
         EXPECT_LE(memory.peak(), 2 * c.bytes.size());
         EXPECT_FALSE(test::fileExists(file));
-        EXPECT_EQ(test::fileSize(file + L".bad"), c.bytes.size());
+        EXPECT_EQ(test::fileText(file + L".bad"), c.bytes);
     }
 }
 

@@ -255,6 +255,8 @@ TEST_F(PartitionPluginTest, SettingChangedOnlyQueuesTheMonitorsChange)
     events.clear();
     displaysEvent(L"SettingChanged");
     displaysEvent(L"hdr_status_changed");
+    // Stepped: the announcement is made before the second passes, however busy the host.
+    clock().setStepped(true);
     Sleep(1000); // machine time, five times the announcement's delay
     dispatcher.drain();
     EXPECT_EQ(dispatcher.messages(), std::vector<int32_t>{VMK::kMonitorsChangedMessage});

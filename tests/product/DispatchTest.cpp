@@ -36,7 +36,13 @@ public:
 
 class DispatchTest : public test::ProductTest {
 protected:
-    DispatchTest() { EXPECT_TRUE(makeProduct().start()); }
+    // Stepped: a wait for a job's end runs out only once every thread waits, never because a busy
+    // host was slow to run the job.
+    DispatchTest()
+    {
+        clock().setStepped(true);
+        EXPECT_TRUE(makeProduct().start());
+    }
 
     std::shared_ptr<WhereJob> where = std::make_shared<WhereJob>();
     std::shared_ptr<VMK::IVMKJob> job = where;

@@ -173,7 +173,7 @@ TEST_F(ProductStartTest, ConcurrentFirstRequestsCreateOnePlugin)
             &requests[i], 0, nullptr));
     }
     for (HANDLE thread : threads) {
-        EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        EXPECT_TRUE(test::waitForObject(thread));
         CloseHandle(thread);
     }
     EXPECT_EQ(record.count("init 38"), 1u);

@@ -1,5 +1,7 @@
 #pragma once
 // A job that holds the thread running it until released, so that what is posted meanwhile queues.
+#include "support/WaitUntil.h"
+
 #include <IVMKJob.h>
 #include <WorkResult.h>
 
@@ -30,8 +32,8 @@ public:
     void cancel() override {}
     bool isSame(VMK::IVMKJob*) override { return false; }
     // Waits until a thread runs the job; patient, since a sped-up clock runs on while a loaded
-    // host has not yet scheduled that thread.
-    bool waitUntilHeld() { return WaitForSingleObject(held_, 600000) == WAIT_OBJECT_0; }
+    // host has not yet scheduled that thread: a minute of the host's own time at the least.
+    bool waitUntilHeld() { return test::waitForObject(held_, 600000); }
     void release() { SetEvent(released_); }
 
 private:

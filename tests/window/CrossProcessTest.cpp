@@ -2,6 +2,7 @@
 // (never a message-only one) and posts to it; the messages arrive in the first one's queue.
 #include "WindowFixture.h"
 #include "support/HelperProgram.h"
+#include "support/WaitUntil.h"
 
 #include <sys/wait.h>
 
@@ -29,15 +30,17 @@ protected:
         return WEXITSTATUS(status);
     }
 
-    // Pumps until the recorder saw the message or machine time runs out.
+    // Pumps until the recorder saw the message, or both the machine time and a minute of the
+    // host's have run out: the post crosses processes, which a busy host may be slow to carry.
     bool pumpUntil(Recorder& recorder, UINT message, DWORD milliseconds)
     {
-        const uint64_t end = clock().nowMs() + milliseconds;
-        while (recorder.messages(message).empty() && clock().nowMs() < end) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-            pump();
-        }
-        return !recorder.messages(message).empty();
+        return test::waitUntil(
+            [&] {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+                pump();
+                return !recorder.messages(message).empty();
+            },
+            milliseconds);
     }
 };
 

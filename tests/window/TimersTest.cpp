@@ -1,6 +1,7 @@
 // Timers on the machine clock: WM_TIMER comes when the queue has nothing else, one per timer
 // however long the thread did not look (coalesced), and a timer procedure runs on dispatch.
 #include "WindowFixture.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ TEST_F(TimersTest, AnyThreadOfTheProcessMaySetATimerOnAWindow)
     Recorder recorder;
     test::WindowThread owner(recorder);
     std::thread([&] { EXPECT_EQ(SetTimer(owner.window(), 7, 100, nullptr), 7u); }).join();
-    for (int i = 0; i < 200 && recorder.messages(WM_TIMER).empty(); ++i)
-        Sleep(10);
-    ASSERT_FALSE(recorder.messages(WM_TIMER).empty());
+    ASSERT_TRUE(test::waitUntil([&] { return !recorder.messages(WM_TIMER).empty(); }));
     EXPECT_EQ(recorder.messages(WM_TIMER)[0].threadId, owner.threadId());
 }
 
