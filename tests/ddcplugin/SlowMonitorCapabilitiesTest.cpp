@@ -10,21 +10,21 @@
 
 namespace {
 
-constexpr int kViewSonic = 0x10003;
-constexpr int kSamsung = 0x10004;
+constexpr int kSlowViewSonic = 0x10003;
+constexpr int kNextSamsung = 0x10004;
 
-struct Desk {
+struct SlowDesk {
     const char* name;    // the shipped machine
     const char* timing;  // the ViewSonic's timing in place of its 60 ms
     bool nullWhenEarly;  // it answers a read made too soon with the null message
 };
 
-void PrintTo(const Desk& desk, std::ostream* out)
+void PrintTo(const SlowDesk& desk, std::ostream* out)
 {
     *out << desk.name << ", " << desk.timing << (desk.nullWhenEarly ? ", the null message when early" : "");
 }
 
-std::string deskCopy(const Desk& desk)
+std::string deskCopy(const SlowDesk& desk)
 {
     std::string description = test::shippedMachine(desk.name);
     auto replace = [&](const std::string& from, const std::string& to) {
@@ -40,7 +40,7 @@ std::string deskCopy(const Desk& desk)
     return description;
 }
 
-class SlowMonitorCapabilitiesTest : public test::DdcPluginTest, public testing::WithParamInterface<Desk> {
+class SlowMonitorCapabilitiesTest : public test::DdcPluginTest, public testing::WithParamInterface<SlowDesk> {
 protected:
     SlowMonitorCapabilitiesTest() : DdcPluginTest(deskCopy(GetParam()), kFast) { clock().setStepped(true); }
 };
@@ -48,31 +48,31 @@ protected:
 TEST_P(SlowMonitorCapabilitiesTest, ItsModelAndListedCodesComeAndItsNeighbourKeepsItsOwn)
 {
     startProduct();
-    for (const int display : {kViewSonic, kSamsung})
+    for (const int display : {kSlowViewSonic, kNextSamsung})
         ASSERT_TRUE(waitUntil([this, display] { return !plugin().isEnumerating(display); }));
     const std::vector<test::Request> sent = requests("slow");
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const test::Request& r) { return r.opcode == 0xF3; }));
 
     std::wstring model;
-    plugin().getCapabilityModel(kViewSonic, model);
+    plugin().getCapabilityModel(kSlowViewSonic, model);
     EXPECT_EQ(model, L"W2413");
     std::list<int> contrast, inputs;
-    EXPECT_TRUE(ddc().getVcpValues(kViewSonic, 0x12, contrast));
-    ASSERT_TRUE(ddc().getVcpValues(kViewSonic, 0x60, inputs));
+    EXPECT_TRUE(ddc().getVcpValues(kSlowViewSonic, 0x12, contrast));
+    ASSERT_TRUE(ddc().getVcpValues(kSlowViewSonic, 0x60, inputs));
     EXPECT_EQ(inputs, (std::list<int>{0x01, 0x03, 0x11}));
     int type = 0, maximum = 0, current = 0;
-    ASSERT_TRUE(ddc().queryVcp(kViewSonic, 0x10, type, maximum, current));
+    ASSERT_TRUE(ddc().queryVcp(kSlowViewSonic, 0x10, type, maximum, current));
     EXPECT_EQ(current, 40);
 
-    plugin().getCapabilityModel(kSamsung, model);
+    plugin().getCapabilityModel(kNextSamsung, model);
     EXPECT_EQ(model, L"25UM65");
-    EXPECT_TRUE(ddc().getVcpValues(kSamsung, 0x12, contrast));
+    EXPECT_TRUE(ddc().getVcpValues(kNextSamsung, 0x12, contrast));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Desks, SlowMonitorCapabilitiesTest,
-    testing::Values(Desk{"real-monitors-nvidia", R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)", true},
-                    Desk{"real-monitors-intel-cui", R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)", false},
-                    Desk{"real-monitors-nvidia", R"(<timing get-vcp-ms="40" capabilities-ms="100"/>)", false}));
+    testing::Values(SlowDesk{"real-monitors-nvidia", R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)", true},
+                    SlowDesk{"real-monitors-intel-cui", R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)", false},
+                    SlowDesk{"real-monitors-nvidia", R"(<timing get-vcp-ms="40" capabilities-ms="100"/>)", false}));
 
 } // namespace

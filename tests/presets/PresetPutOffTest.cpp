@@ -23,9 +23,9 @@ using test::fileExists;
 using test::fileText;
 using test::writeFileText;
 
-constexpr int kDell = 0x10001;
-constexpr int kAoc = 0x20001;
-const std::wstring kDellFile = L"DEL40EEJ42MC774133I";
+constexpr int kHeldDell = 0x10001;
+constexpr int kOtherAoc = 0x20001;
+const std::wstring kHeldDellFile = L"DEL40EEJ42MC774133I";
 constexpr uint64_t kRetryMs = 3000; // the most a release may wait for the change's write
 
 // The person's file, which another program holds.
@@ -36,10 +36,10 @@ const std::string kWithQuiet = "<?xml version=\"1.0\"?><preset name=\"Game\"><pa
                                "<value value=\"5\"/></pair></preset><preset name=\"Quiet\"><pair><vcp value=\"16\"/>"
                                "<value value=\"20\"/></pair></preset>";
 
-std::list<VMK::DisplayInfo> twoDisplays()
+std::list<VMK::DisplayInfo> dellAndAoc()
 {
-    return {DisplaysStandIn::record(kDell, L"DEL40EE", L"J42MC774133I"),
-            DisplaysStandIn::record(kAoc, L"AOC2270", L"AHVAB12345")};
+    return {DisplaysStandIn::record(kHeldDell, L"DEL40EE", L"J42MC774133I"),
+            DisplaysStandIn::record(kOtherAoc, L"AOC2270", L"AHVAB12345")};
 }
 
 class PresetPutOffTest : public test::PresetPluginTest {
@@ -59,16 +59,16 @@ protected:
     // monitor's brightness: the save waits for the file.
     void saveWhileHeld()
     {
-        startWithTimers(twoDisplays());
-        file_ = presetFile(kDellFile);
+        startWithTimers(dellAndAoc());
+        file_ = presetFile(kHeldDellFile);
         ASSERT_TRUE(writeFileText(file_, kPersons));
         hold();
         reloadAll();
-        ddc().setValue(kDell, 0x10, 20);
-        presets().save(kDell, L"Quiet");
+        ddc().setValue(kHeldDell, 0x10, 20);
+        presets().save(kHeldDell, L"Quiet");
         drainJobs();
         ASSERT_EQ(events.fileOutcomes(), std::vector<std::wstring>{L"save refused: waiting"});
-        ASSERT_TRUE(presets().isSaveWaiting(kDell));
+        ASSERT_TRUE(presets().isSaveWaiting(kHeldDell));
     }
     void hold()
     {
@@ -116,28 +116,28 @@ protected:
 TEST_F(PresetPutOffTest, APresetSavedWhileTheFileIsHeldReachesItWithinTheRetryIntervalOfTheRelease)
 {
     saveWhileHeld();
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Quiet"));
+    EXPECT_TRUE(presets().hasPreset(kHeldDell, L"Quiet"));
     // Tried again and again while held, and never saved over it.
     const size_t triesAtTheSave = tries();
     Sleep(10 * kRetryMs);
     EXPECT_GE(tries(), triesAtTheSave + 9);
     EXPECT_EQ(onDisk(file_), kPersons);
-    EXPECT_TRUE(presets().isSaveWaiting(kDell));
+    EXPECT_TRUE(presets().isSaveWaiting(kHeldDell));
 
     // Let go right after a try, with no change after it.
     awaitATry();
     const uint64_t released = release();
     EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
     drainJobs();
-    EXPECT_FALSE(presets().isSaveWaiting(kDell));
+    EXPECT_FALSE(presets().isSaveWaiting(kHeldDell));
     const std::vector<std::wstring> keys = events.keys();
     EXPECT_EQ(std::count(keys.begin(), keys.end(), VMK::PresetPlugin::kFileWaitingKey), 1);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), VMK::PresetPlugin::kFileWrittenKey), 1);
 
     stop();
-    startWithTimers(twoDisplays());
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Quiet"));
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Game"));
+    startWithTimers(dellAndAoc());
+    EXPECT_TRUE(presets().hasPreset(kHeldDell, L"Quiet"));
+    EXPECT_TRUE(presets().hasPreset(kHeldDell, L"Game"));
     EXPECT_EQ(fileText(file_), kWithQuiet);
 }
 
@@ -152,11 +152,11 @@ TEST_F(PresetPutOffTest, AChangeStillWaitingAtExitIsMadeAtTheNextStartOnceTheFil
     EXPECT_EQ(onDisk(file_), kPersons);
 
     release();
-    startWithTimers(twoDisplays());
+    startWithTimers(dellAndAoc());
     EXPECT_EQ(fileText(file_), kWithQuiet);
     EXPECT_FALSE(fileExists(side));
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Quiet"));
-    EXPECT_FALSE(presets().isSaveWaiting(kDell));
+    EXPECT_TRUE(presets().hasPreset(kHeldDell, L"Quiet"));
+    EXPECT_FALSE(presets().isSaveWaiting(kHeldDell));
 }
 
 // Still held at the next start: the change from the side file is the session's, waits, and is
@@ -165,9 +165,9 @@ TEST_F(PresetPutOffTest, AChangeFromTheSideFileWaitsForAFileStillHeldAtTheNextSt
 {
     saveWhileHeld();
     stop();
-    startWithTimers(twoDisplays());
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Quiet"));
-    EXPECT_TRUE(presets().isSaveWaiting(kDell));
+    startWithTimers(dellAndAoc());
+    EXPECT_TRUE(presets().hasPreset(kHeldDell, L"Quiet"));
+    EXPECT_TRUE(presets().isSaveWaiting(kHeldDell));
     EXPECT_EQ(onDisk(file_), kPersons);
 
     awaitATry();
@@ -182,26 +182,26 @@ TEST_F(PresetPutOffTest, AChangeFromTheSideFileWaitsForAFileStillHeldAtTheNextSt
 TEST_F(PresetPutOffTest, AMonitorAwayForAReloadKeepsThePresetThatWaitsForItsFile)
 {
     saveWhileHeld();
-    displays().setActive({DisplaysStandIn::record(kAoc, L"AOC2270", L"AHVAB12345")});
+    displays().setActive({DisplaysStandIn::record(kOtherAoc, L"AOC2270", L"AHVAB12345")});
     reloadAll();
-    EXPECT_FALSE(presets().hasPreset(kDell, L"Quiet"));
+    EXPECT_FALSE(presets().hasPreset(kHeldDell, L"Quiet"));
 
     awaitATry();
     const uint64_t released = release();
     EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
 
-    displays().setActive(twoDisplays());
+    displays().setActive(dellAndAoc());
     reloadAll();
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Quiet"));
-    EXPECT_TRUE(presets().hasPreset(kDell, L"Game"));
+    EXPECT_TRUE(presets().hasPreset(kHeldDell, L"Quiet"));
+    EXPECT_TRUE(presets().hasPreset(kHeldDell, L"Game"));
 }
 
 // A save that does not reach the file is refused with its reason, the file and the list keep what
 // they held, and a preset the monitor answered no value for is never written as an empty one.
 TEST_F(PresetPutOffTest, ASaveThatDoesNotReachTheFileIsRefusedWithItsReason)
 {
-    startWithTimers(twoDisplays());
-    file_ = presetFile(kDellFile);
+    startWithTimers(dellAndAoc());
+    file_ = presetFile(kHeldDellFile);
     ASSERT_TRUE(writeFileText(file_, kPersons));
     reloadAll();
     sim::Disk& disk = machine().component<sim::Disk>();
@@ -221,18 +221,18 @@ TEST_F(PresetPutOffTest, ASaveThatDoesNotReachTheFileIsRefusedWithItsReason)
         SCOPED_TRACE(cause.cause);
         const bool answers = std::wstring(cause.reason) != L"no_values";
         if (answers)
-            ddc().setValue(kDell, 0x10, 20);
+            ddc().setValue(kHeldDell, 0x10, 20);
         cause.make();
         const size_t before = events.fileOutcomes().size();
-        presets().save(kDell, L"Quiet");
+        presets().save(kHeldDell, L"Quiet");
         drainJobs();
         cause.mend();
         const std::vector<std::wstring> outcomes = events.fileOutcomes();
         ASSERT_EQ(outcomes.size(), before + 1);
         EXPECT_EQ(outcomes.back(), std::wstring(L"save refused: ") + cause.reason);
-        EXPECT_FALSE(presets().hasPreset(kDell, L"Quiet"));
+        EXPECT_FALSE(presets().hasPreset(kHeldDell, L"Quiet"));
         EXPECT_EQ(onDisk(file_), kPersons);
-        EXPECT_FALSE(presets().isSaveWaiting(kDell));
+        EXPECT_FALSE(presets().isSaveWaiting(kHeldDell));
     }
     const std::vector<std::wstring> keys = events.keys();
     EXPECT_EQ(std::count(keys.begin(), keys.end(), L"save_job_completed"), 0);
