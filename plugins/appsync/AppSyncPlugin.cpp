@@ -9,6 +9,7 @@
 #include "IconFiles.h"
 #include "IAppSyncAction_TAVO.h"
 #include "RecordText.h"
+#include "StoreFiles.h"
 #include "WindowDisplays.h"
 
 #include <DataEventArgs.h>
@@ -38,8 +39,6 @@ namespace {
 constexpr int kThreadStopMs = 2000;
 constexpr int kForegroundChanged = 6;
 constexpr int kMoveSizeEnded = 11;
-// Beside the filter file: the applications removed that a run could not write before it ended.
-constexpr wchar_t kPendingSuffix[] = L".pending";
 
 std::wstring noChangeText()
 {

@@ -29,8 +29,6 @@ namespace VMK {
 namespace {
 
 constexpr wchar_t kConfigFile[] = L"AppsyncConfig.xml";
-// Beside the list: the changes a run could not write before it ended.
-constexpr wchar_t kPendingSuffix[] = L".pending";
 constexpr wchar_t kTuningFile[] = L"apptuning.cfg";
 constexpr wchar_t kLegacyFile[] = L"\\Vellmark\\Solvane\\Appsync\\AppSync.xml";
 

@@ -27,6 +27,7 @@ constexpr int kHeldDell = 0x10001;
 constexpr int kOtherAoc = 0x20001;
 const std::wstring kHeldDellFile = L"DEL40EEJ42MC774133I";
 constexpr uint64_t kRetryMs = 3000; // the most a release may wait for the change's write
+constexpr uint64_t kLookMs = 5;     // the test looks at the disk every 5 ms of machine time
 
 // The person's file, which another program holds.
 const std::string kPersons = "<?xml version=\"1.0\"?><preset name=\"Game\"><pair><vcp value=\"16\"/>"
@@ -127,7 +128,7 @@ TEST_F(PresetPutOffTest, APresetSavedWhileTheFileIsHeldReachesItWithinTheRetryIn
     // Let go right after a try, with no change after it.
     awaitATry();
     const uint64_t released = release();
-    EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
+    EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs + kLookMs);
     drainJobs();
     EXPECT_FALSE(presets().isSaveWaiting(kHeldDell));
     const std::vector<std::wstring> keys = events.keys();
@@ -172,7 +173,7 @@ TEST_F(PresetPutOffTest, AChangeFromTheSideFileWaitsForAFileStillHeldAtTheNextSt
 
     awaitATry();
     const uint64_t released = release();
-    EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
+    EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs + kLookMs);
     drainJobs();
     EXPECT_FALSE(fileExists(file_ + L".pending"));
 }
@@ -188,7 +189,7 @@ TEST_F(PresetPutOffTest, AMonitorAwayForAReloadKeepsThePresetThatWaitsForItsFile
 
     awaitATry();
     const uint64_t released = release();
-    EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs);
+    EXPECT_LE(msUntilFileHolds(kWithQuiet, released), kRetryMs + kLookMs);
 
     displays().setActive(dellAndAoc());
     reloadAll();
