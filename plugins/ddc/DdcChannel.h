@@ -11,10 +11,10 @@
 // never came whole, only null messages, replies that do not read or nothing, is first tried on
 // the display SDK's back end, whose waits may meet a slow monitor's; so is one whose values read
 // and whose whole capabilities string does not, and while the plug-in still has other displays
-// to enumerate, that trial waits for them). Such a monitor's version
-// is the one its capabilities name, else 2.1; the channel answers VCP 0xDF with it, and
-// waits for it after a busy write by its brightness. A display that speaks DDC/CI always counts
-// as listing VCP 0xDF.
+// to enumerate, that trial waits for them, as do such a string's attempts after its first).
+// Such a monitor's version is the one its capabilities name, else 2.1; the channel answers
+// VCP 0xDF with it, and waits for it after a busy write by its brightness. A display that speaks
+// DDC/CI always counts as listing VCP 0xDF.
 #include "DdcPacing.h"
 #include "ISdkAPI.h"
 #include "IDdcChannel.h"
