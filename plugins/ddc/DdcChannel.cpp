@@ -191,22 +191,31 @@ bool DdcChannel::readsLuminanceOnceFree()
 
 bool DdcChannel::askPatiently(const std::function<VcpAnswer()>& ask)
 {
+    int attempt = 0;
+    return askPatiently(ask, attempt, kCapabilitiesAttempts);
+}
+
+bool DdcChannel::askPatiently(const std::function<VcpAnswer()>& ask, int& attempt, int endAttempt)
+{
+    const int firstAttempt = attempt;
     DWORD wait = kTransactionGapMs;
     DWORD busyWaited = 0;
-    for (int attempt = 0; attempt < kCapabilitiesAttempts; ++attempt) {
-        if (attempt > 0)
+    for (; attempt < endAttempt; ++attempt) {
+        if (attempt > firstAttempt)
             Sleep(wait);
         const VcpAnswer answer = ask();
         const DWORD busyWait = busyWaitAfter(answer);
-        if (answer == VcpAnswer::Value)
-            return true;
-        if (!mayPass(answer))
-            return false;
+        if (answer == VcpAnswer::Value || !mayPass(answer)) {
+            attempt = kCapabilitiesAttempts;
+            return answer == VcpAnswer::Value;
+        }
         // A busy monitor is asked again once it has had its time, while the patience lasts.
         wait = std::max(kTransactionGapMs, busyWait);
         busyWaited += wait - kTransactionGapMs;
-        if (busyWaited > kBusyPatienceMs)
+        if (busyWaited > kBusyPatienceMs) {
+            attempt = kCapabilitiesAttempts;
             return false;
+        }
     }
     return false;
 }
@@ -454,17 +463,19 @@ bool DdcChannel::isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& 
     return probe.instanceName().find(L"\\" + record.pnpId + L"\\") != std::wstring::npos;
 }
 
-void DdcChannel::loadCapabilities(bool versionAnswered, bool ownPathTried)
+void DdcChannel::loadCapabilities(bool versionAnswered, bool resumed)
 {
     table_.clear();
-    // A trial on the display SDK waits until the other displays are enumerated.
+    if (!resumed)
+        capabilitiesAttempt_ = 0;
+    // A deferred trial waits until the other displays are enumerated.
     if (hasDeferredTrial() || (!versionAnswered && !showedDdcCi_)) {
         ddcSupported_ = false;
         version_ = 0;
         return;
     }
     VcpCapabilities capabilities;
-    if (!obtainCapabilities(capabilities, ownPathTried)) {
+    if (!obtainCapabilities(capabilities)) {
         // The version read stays for when the capabilities are read through the display SDK.
         if (hasDeferredTrial()) {
             ddcSupported_ = false;
@@ -488,7 +499,7 @@ void DdcChannel::loadCapabilities(bool versionAnswered, bool ownPathTried)
     ddcSupported_ = true;
 }
 
-bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities, bool ownPathTried)
+bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities)
 {
     auto* storage = product_ != nullptr ? dynamic_cast<IStorage*>(product_) : nullptr;
     std::wstring subKey;
@@ -503,8 +514,8 @@ bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities, bool ownPathT
             return true;
         capabilities = VcpCapabilities{};
     }
-    if ((ownPathTried || !readCapabilitiesFromMonitor(capabilities, text)) &&
-        !readCapabilitiesOnDisplaySdk(capabilities, text))
+    if (!readCapabilitiesOnThisPath(capabilities, text) &&
+        (hasDeferredTrial() || !readCapabilitiesOnDisplaySdk(capabilities, text)))
         return false;
     if (keyed)
         storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
@@ -523,7 +534,22 @@ bool DdcChannel::storageSubKey(std::wstring& subKey) const
     return true;
 }
 
-bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text)
+bool DdcChannel::readCapabilitiesOnThisPath(VcpCapabilities& capabilities, std::wstring& text)
+{
+    if (capabilitiesAttempt_ >= kCapabilitiesAttempts)
+        return false;
+    IDdc_Native* native = capabilitiesAttempt_ == 0 ? displaySdkToTry() : nullptr;
+    const bool othersFirst = native != nullptr && native->triesLater(display_);
+    if (readCapabilitiesFromMonitor(capabilities, text, capabilitiesAttempt_,
+                                    othersFirst ? 1 : kCapabilitiesAttempts))
+        return true;
+    if (capabilitiesAttempt_ < kCapabilitiesAttempts)
+        deferredTrial_ = DeferredTrial::Capabilities;
+    return false;
+}
+
+bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text, int& attempt,
+                                             int endAttempt)
 {
     Sleep(kTransactionGapMs);
     if (ISdkAPI* backEnd = api())
@@ -544,7 +570,7 @@ bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std:
         capabilities = std::move(parsed);
         text = std::move(reply);
         return VcpAnswer::Value;
-    });
+    }, attempt, endAttempt);
     if (ISdkAPI* backEnd = api())
         backEnd->close();
     return read;
@@ -562,7 +588,8 @@ bool DdcChannel::readCapabilitiesOnDisplaySdk(VcpCapabilities& capabilities, std
         return false;
     }
     native->routeToNativeDriver(display_, true);
-    if (readCapabilitiesFromMonitor(capabilities, text))
+    int attempt = 0;
+    if (readCapabilitiesFromMonitor(capabilities, text, attempt))
         return true;
     native->routeToNativeDriver(display_, false);
     return false;

@@ -11,10 +11,10 @@
 // never came whole, only null messages, replies that do not read or nothing, is first tried on
 // the display SDK's back end, whose waits may meet a slow monitor's; so is one whose values read
 // and whose whole capabilities string does not, and while the plug-in still has other displays
-// to enumerate, that trial waits for them). Such a monitor's version
-// is the one its capabilities name, else 2.1; the channel answers VCP 0xDF with it, and
-// waits for it after a busy write by its brightness. A display that speaks DDC/CI always counts
-// as listing VCP 0xDF.
+// to enumerate, that trial waits for them, as do such a string's attempts after its first).
+// Such a monitor's version is the one its capabilities name, else 2.1; the channel answers
+// VCP 0xDF with it, and waits for it after a busy write by its brightness. A display that speaks
+// DDC/CI always counts as listing VCP 0xDF.
 #include "DdcPacing.h"
 #include "ISdkAPI.h"
 #include "IDdcChannel.h"
@@ -82,9 +82,10 @@ public:
 
     // Checks DDC/CI again (with this class's check) and reloads the capabilities.
     virtual void reloadCapabilities();
-    // Whether the check or the capabilities stopped before a trial on the display SDK's back end
-    // because the plug-in enumerates the other displays first (IDdc_Native::triesLater); the
-    // channel then has no DDC/CI until tryDeferredTrial() makes that trial and decides.
+    // Whether the check or the capabilities stopped before a trial on the display SDK's back end,
+    // or before the capabilities' further attempts on this one, because the plug-in enumerates
+    // the other displays first (IDdc_Native::triesLater); the channel then has no DDC/CI until
+    // tryDeferredTrial() makes that trial and decides.
     bool hasDeferredTrial() const noexcept;
     void tryDeferredTrial();
     // Whether the display answers its MCCS version. When it neither answers one nor sends a
@@ -138,12 +139,13 @@ protected:
     static bool isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& probe);
 
 private:
-    // Which trial on the display SDK waits for the other displays' enumeration.
+    // Which trial waits for the other displays' enumeration: the check on the display SDK, or
+    // the capabilities' attempts still to make (on this back end, then on the display SDK).
     enum class DeferredTrial { None, Check, Capabilities };
 
-    // The check's result becomes the DDC flag, then the capabilities are loaded (when
-    // `ownPathTried`, only through the display SDK: this back end did not give them).
-    void loadCapabilities(bool ddcSupported, bool ownPathTried = false);
+    // The check's result becomes the DDC flag, then the capabilities are loaded; `resumed` goes
+    // on with the attempts a deferred trial left (capabilitiesAttempt_) instead of starting anew.
+    void loadCapabilities(bool ddcSupported, bool resumed = false);
     // The check on the back end that serves the display now; `restart` restarts that back end
     // before the last try.
     bool answersOnThisPath(bool restart);
@@ -154,8 +156,15 @@ private:
     // when the displays plug-in does not know the display.
     bool storageSubKey(std::wstring& subKey) const;
     // Reads the capabilities from the monitor; a string that lists no VCP code, or is cut short,
-    // is not taken.
-    bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text);
+    // is not taken. The attempts run from `attempt` (which becomes the next one to make, or
+    // kCapabilitiesAttempts once the reading concluded) until `endAttempt`.
+    bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text, int& attempt,
+                                     int endAttempt = kCapabilitiesAttempts);
+    // The capabilities' attempts on the back end that serves the display, from capabilitiesAttempt_.
+    // While the plug-in has other displays to enumerate and the display SDK is still to try, a
+    // failed first attempt leaves the rest for a deferred trial: a monitor too slow for this back
+    // end costs the others one attempt, not all of them.
+    bool readCapabilitiesOnThisPath(VcpCapabilities& capabilities, std::wstring& text);
     // Reads the capabilities through the display SDK's back end, for a display served elsewhere
     // whose back end did not give them; the display stays there when they come, else goes back.
     bool readCapabilitiesOnDisplaySdk(VcpCapabilities& capabilities, std::wstring& text);
@@ -176,8 +185,13 @@ private:
     // the usual gap, or after the wait a null message asks for while kBusyPatienceMs of such waits
     // last. An answer that cannot pass ends it. True when a value came.
     bool askPatiently(const std::function<VcpAnswer()>& ask);
+    // The same from attempt `attempt` until `endAttempt`, stopping there with `attempt` the next
+    // one to make; once it concludes (a value, an answer that cannot pass, the patience spent,
+    // the last attempt) `attempt` becomes kCapabilitiesAttempts. A resumed series counts its
+    // busy waits anew.
+    bool askPatiently(const std::function<VcpAnswer()>& ask, int& attempt, int endAttempt);
     // The capabilities from storage or from the monitor; false when neither gives a usable string.
-    bool obtainCapabilities(VcpCapabilities& capabilities, bool ownPathTried);
+    bool obtainCapabilities(VcpCapabilities& capabilities);
 
     // The product that owns the plug-in, for storage and other plug-ins; not owned, may be null.
     IProduct* product_;
@@ -203,8 +217,11 @@ private:
     ULONGLONG busySinceTick_ = 0;
     // The wait the last null message asked for; 0 after any other answer. DDC thread only.
     DWORD busyWaitMs_ = 0;
-    // The trial on the display SDK left for after the other displays' enumeration. DDC thread only.
+    // The trial left for after the other displays' enumeration. DDC thread only.
     DeferredTrial deferredTrial_ = DeferredTrial::None;
+    // The next capabilities attempt on the back end that serves the display;
+    // kCapabilitiesAttempts once that back end has concluded. DDC thread only.
+    int capabilitiesAttempt_ = 0;
     // The codes the capabilities list, with their values.
     LockedMap<int, CapEntry> table_;
 };

@@ -182,4 +182,68 @@ TEST_P(MonitorAfterSlowOnesTest, WaitsOnlyForTheirFailedReadsNotForTheirTrialsTh
 
 INSTANTIATE_TEST_SUITE_P(OneOrTwoSlowMonitors, MonitorAfterSlowOnesTest, testing::Bool());
 
+// The NVIDIA desk with its ViewSonic answering Get VCP in 40 ms, in time for Windows' API, and
+// its capabilities in 100 ms, too late for it: each attempt at the string fails there.
+class SlowCapabilitiesOnNvidiaTest : public test::DdcPluginTest {
+protected:
+    SlowCapabilitiesOnNvidiaTest() : DdcPluginTest(deskWithQuickValuesAndSlowCapabilities(), kFast)
+    {
+        clock().setStepped(true);
+    }
+    static std::string deskWithQuickValuesAndSlowCapabilities()
+    {
+        std::string description = test::nvidiaDeskWithSlowViewSonic(100, true);
+        const std::string timing = R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)";
+        const size_t at = description.find(timing);
+        if (at == std::string::npos)
+            throw std::runtime_error("the slow ViewSonic's desk lacks its timing");
+        description.replace(at, timing.size(), R"(<timing get-vcp-ms="40" capabilities-ms="100"/>)");
+        return description;
+    }
+};
+
+TEST_F(SlowCapabilitiesOnNvidiaTest, TheMonitorAfterItWaitsOnlyForItsFirstFailedCapabilitiesAttempt)
+{
+    startProduct();
+    for (const int display : {0x10001, 0x10002, kViewSonic, 0x10004})
+        ASSERT_TRUE(waitUntil([this, display] { return !plugin().isEnumerating(display); }));
+    const std::vector<test::Request> neighbour = requests("poor-link");
+    ASSERT_FALSE(neighbour.empty());
+    const uint64_t neighbourFirstMs = neighbour.front().timeMs;
+    const std::vector<test::Request> slow = requests("slow");
+    // Its version read answers through Windows' API; every capabilities request there asks for
+    // the first segment, which never comes in time. Its trial through the NVIDIA path begins
+    // with a version read of its own.
+    ASSERT_GE(slow.size(), 2u);
+    EXPECT_EQ(slow.front().opcode, 0x01);
+    EXPECT_EQ(slow.front().data, (std::vector<uint8_t>{0xDF}));
+    const auto nvidiaTrial = std::find_if(slow.begin() + 1, slow.end(),
+                                          [](const test::Request& request) { return request.opcode == 0x01; });
+    ASSERT_NE(nvidiaTrial, slow.end());
+    EXPECT_GT(nvidiaTrial->timeMs, neighbourFirstMs);
+    size_t attemptsBefore = 0, attemptsAfter = 0;
+    uint64_t lastBeforeMs = slow.front().timeMs;
+    uint64_t longestGapMs = 0;
+    for (auto request = slow.begin() + 1; request != nvidiaTrial; ++request) {
+        EXPECT_EQ(request->opcode, 0xF3);
+        EXPECT_EQ(request->data, (std::vector<uint8_t>{0x00, 0x00}));
+        if (request->timeMs > neighbourFirstMs) {
+            ++attemptsAfter;
+            continue;
+        }
+        ++attemptsBefore;
+        longestGapMs = std::max(longestGapMs, request->timeMs - lastBeforeMs);
+        lastBeforeMs = request->timeMs;
+    }
+    // The Samsung waits for the first of them, not for the rest, which come after it was asked;
+    // it is asked once that first is over, no later than one more request would have been sent.
+    EXPECT_GT(attemptsBefore, 0u);
+    EXPECT_LT(attemptsBefore, attemptsAfter);
+    EXPECT_LE(neighbourFirstMs - lastBeforeMs, longestGapMs);
+
+    std::wstring model;
+    plugin().getCapabilityModel(kViewSonic, model);
+    EXPECT_EQ(model, L"W2413");
+}
+
 } // namespace
