@@ -99,7 +99,11 @@ TEST_F(TimeTest, ChangingTheSpeedWakesWaitsToReMeasure)
     ASSERT_TRUE(waiter.started());
     ASSERT_TRUE(test::waitUntil([&] { return isInAWait(waiter.handle()); }));
     clock().setSpeed(100000.0);
-    // A wait that kept measuring at the old speed would end hours later: the join gives up.
+    // A wait that kept measuring at the old speed would end hours later: the join gives up, and
+    // the event then ends the wait.
+    const bool endedInTime = waiter.join();
+    SetEvent(event);
+    EXPECT_TRUE(endedInTime);
     ASSERT_TRUE(waiter.join());
     EXPECT_EQ(result, WAIT_TIMEOUT);
     EXPECT_GE(waited, kWaitMs);
