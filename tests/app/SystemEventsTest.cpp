@@ -127,7 +127,8 @@ TEST_F(SystemEventsTest, AHotkeyBringsTheWindowForwardAndBecomesEvent18)
     std::shared_ptr<VMK::WorkOperation> token;
     ASSERT_TRUE(VMK::g_dispatcher->runOnUiThread(&job, &token, 0));
     ASSERT_TRUE(token);
-    token->wait(10000);
+    // The UI thread runs the job whenever a busy host gets to it.
+    ASSERT_TRUE(test::waitUntil([&] { return token->getState() == VMK::IWorkToken::kStateDone; }));
     ASSERT_TRUE(registered);
     const uint32_t other = otherProgramWindow();
     desktop().setForeground(other);

@@ -172,6 +172,8 @@ TEST_F(RunningAppsTest, TheForegroundTraceNamesTheWindow)
 
 TEST_F(RunningAppsTest, AHungFrameDoesNotStopTheNextForegroundChange)
 {
+    // Stepped: only a wait for the hung frame counts, not how fast a busy host runs the lookups.
+    clock().setStepped(true);
     const uint64_t before = clock().nowMs();
     const AppID maps = foreground(window(L"ApplicationFrameWindow", L"Maps"));
     EXPECT_EQ(maps.name, L"Contoso Maps");

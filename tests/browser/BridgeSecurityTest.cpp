@@ -58,7 +58,8 @@ TEST_F(BridgeSecurityTest, TheBrowserIsHandedAFileOnlyTheUserReadsAndItsKeyServe
     setenv("MONOVUE_BROWSER", script.c_str(), 1);
     browser::announcePage(address_);
     unsetenv("MONOVUE_BROWSER");
-    for (int i = 0; i < 200 && !std::filesystem::exists(folder / "arguments"); ++i)
+    // The script is a host process of its own: a minute of the host's time for a busy host to run it.
+    for (int i = 0; i < 1200 && !std::filesystem::exists(folder / "arguments"); ++i)
         usleep(50000);
     std::string commandLine;
     std::getline(std::ifstream(folder / "arguments"), commandLine);

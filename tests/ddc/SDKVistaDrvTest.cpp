@@ -111,6 +111,8 @@ TEST_F(VistaTest, TheMonitorNumberPicksAmongSeveralPhysicalMonitorsOfOneAdapter)
     // them finds none and fails at once.
     ASSERT_EQ(machine().component<sim::Displays>().showClone(), sim::LayoutError::None);
     ASSERT_TRUE(api().reenumerate());
+    // Stepped: "at once" is measured in machine time, whatever a busy host makes of the calls.
+    clock().setStepped(true);
     for (const Case& c : {Case{kDell, true}, Case{0x20001, false}, Case{0x30001, false}, Case{0x00001, false}}) {
         int type = 0, maximum = 0, current = 0;
         const uint64_t before = clock().nowMs();

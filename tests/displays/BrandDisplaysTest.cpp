@@ -180,6 +180,8 @@ TEST_F(BrandDeskTest, AHotkeyIsTakenAgainFrom150MsAfterTheLastOneTaken)
 TEST_F(BrandDeskTest, ASessionChangeReadsTheDisplaysAgainAfter8000Ms)
 {
     start();
+    // Stepped: the wait is measured in machine time, however late a busy host runs the re-read.
+    clock().setStepped(true);
     auto fireSession = [&](WPARAM change) {
         VMK::WmNotificationArgs args(WM_WTSSESSION_CHANGE, change, 0);
         product->fireSystemEvent(VMK::kSessionChanged, &args);

@@ -2,6 +2,7 @@
 // invoke, and stopping with work still queued or a job that hangs.
 #include "JobProbes.h"
 #include "support/MachineTest.h"
+#include "support/MachineThread.h"
 
 #include <DelayJob.h>
 #include <MemberFuncJob_T1.h>
@@ -13,7 +14,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -234,10 +234,6 @@ TEST_F(VMKThreadTest, InvokeRunsSynchronouslyAndFailsOnAStoppedThread)
 
 TEST_F(VMKThreadTest, StopCancelsQueuedJobsAndWakesTheirWaiters)
 {
-    // The waiter and the stopper are host threads, which hold stepped time only from their first
-    // call of the machine: on the running clock, the waiter's time-out cannot pass while the
-    // stopper has yet to start.
-    clock().setStepped(false);
     StopWatchedThread watched;
     ASSERT_TRUE(watched.start());
     auto gate = std::make_shared<GateJob>();
@@ -246,14 +242,16 @@ TEST_F(VMKThreadTest, StopCancelsQueuedJobsAndWakesTheirWaiters)
     auto earlier = post(watched, 2, std::make_shared<NamedJob>(0, "priority-before-stop", log));
     auto normal = post(watched, 0, std::make_shared<NamedJob>(0, "normal", log));
     WorkResult seenByWaiter(WorkResult::kStatusTimedOut);
-    std::thread waiter([&] { seenByWaiter = normal->wait(600000); });
-    std::thread stopper([&] { watched.stop(-1); });
-    // The running job ends only once the stop's request is queued, however late a loaded host
-    // runs the stopper.
+    // Threads of the machine, counted from their creation: the waiter's time-out cannot pass
+    // while the stopper has yet to start.
+    test::MachineThread waiter([&] { seenByWaiter = normal->wait(600000); });
+    test::MachineThread stopper([&] { watched.stop(-1); });
+    ASSERT_TRUE(waiter.started() && stopper.started());
+    // The running job ends only once the stop's request is queued.
     EXPECT_EQ(WaitForSingleObject(watched.stopQueued(), INFINITE), WAIT_OBJECT_0);
     gate->open();
-    stopper.join();
-    waiter.join();
+    ASSERT_TRUE(stopper.join());
+    ASSERT_TRUE(waiter.join());
 
     EXPECT_EQ(running->getState(), IWorkToken::kStateDone);
     EXPECT_EQ(earlier->getState(), IWorkToken::kStateDone);

@@ -3,6 +3,7 @@
 // that is gone once the thread stopped.
 #include "JobProbes.h"
 #include "support/MachineTest.h"
+#include "support/MachineThread.h"
 
 #include <ActionJob_T.h>
 #include <DelayJob.h>
@@ -270,11 +271,13 @@ TEST_F(WindowThreadsTest, UiThreadThatDoesNotQuitIsTerminatedAndItsQueueCancelle
     while (hanging->getState() == IWorkToken::kStateQueued)
         Sleep(10);
     WorkResult seenByWaiter(WorkResult::kStatusTimedOut);
-    std::thread waiter([&] { seenByWaiter = queued->wait(600000); });
+    // A thread of the machine, counted from its creation, so that the stop cannot run past it.
+    test::MachineThread waiter([&] { seenByWaiter = queued->wait(600000); });
+    ASSERT_TRUE(waiter.started());
     const uint64_t before = clock().nowMs();
     thread->stop(60000);
     const uint64_t took = clock().nowMs() - before;
-    waiter.join();
+    ASSERT_TRUE(waiter.join());
 
     EXPECT_GE(took, 1900u);
     EXPECT_LT(took, 20000u); // about 1.9 s, not the minute the caller offered

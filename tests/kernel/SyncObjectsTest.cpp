@@ -1,5 +1,6 @@
 // Events, mutexes and semaphores, and waits on them.
 #include "support/MachineTest.h"
+#include "support/MachineThread.h"
 #include "support/WaitUntil.h"
 
 #include <windows.h>
@@ -169,17 +170,25 @@ TEST_F(SyncObjectsTest, WaitAllTakesEveryObjectAtOnce)
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE both[] = {mutex, event};
     DWORD result = 0;
-    std::thread waiter([&] {
+    uint64_t tookBoth = 0;
+    // Stepped, with the waiter counted from its creation: the sleep below ends only once the
+    // waiter waits, and its time-out cannot pass while this thread still works.
+    clock().setStepped(true);
+    const uint64_t start = clock().nowMs();
+    test::MachineThread waiter([&] {
         result = WaitForMultipleObjects(2, both, TRUE, 5000);
+        tookBoth = clock().nowMs();
         ReleaseMutex(mutex);
     });
+    ASSERT_TRUE(waiter.started());
     Sleep(200);
     // While the waiter waits for the event, the mutex is still free for others.
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
     ReleaseMutex(mutex);
     SetEvent(event);
-    waiter.join();
+    ASSERT_TRUE(waiter.join());
     EXPECT_EQ(result, WAIT_OBJECT_0);
+    EXPECT_EQ(tookBoth, start + 200);
     CloseHandle(mutex);
     CloseHandle(event);
 }

@@ -1,9 +1,12 @@
 // Time as the program reads it: all from the machine's clock.
 #include "support/MachineTest.h"
+#include "support/MachineThread.h"
+
+#include "kernel/Threads.h"
 
 #include <windows.h>
 
-#include <thread>
+#include <mutex>
 
 namespace {
 
@@ -16,6 +19,14 @@ constexpr const char* kFixedMachine = R"(<machine name="fixed">
 class TimeTest : public test::MachineTest {
 protected:
     TimeTest() : MachineTest(kFast, kFixedMachine) {}
+
+    // Whether the thread is inside one of the machine's waits, where a change of speed reaches it.
+    static bool isInAWait(HANDLE thread)
+    {
+        const auto object = win32::kernel::objectAs<win32::kernel::ThreadObject>(thread);
+        std::lock_guard held(win32::kernel::lock());
+        return object->kernelWaits > 0;
+    }
 };
 
 TEST_F(TimeTest, TickCountsStartAtTheUptimeAndTheThirtyTwoBitOneWraps)
@@ -76,22 +87,26 @@ TEST_F(TimeTest, ChangingTheSpeedWakesWaitsToReMeasure)
     clock().setStepped(false);
     clock().setSpeed(1.0);
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Hours of host time at the speed the wait begins with; moments at the speed it ends with.
+    constexpr DWORD kWaitMs = 10'000'000;
     DWORD result = 0;
     uint64_t waited = 0;
-    std::thread waiter([&] {
+    test::MachineThread waiter([&] {
         const uint64_t before = clock().nowMs();
-        result = WaitForSingleObject(event, 10000);
+        result = WaitForSingleObject(event, kWaitMs);
         waited = clock().nowMs() - before;
     });
-    Sleep(50);
-    clock().setSpeed(50.0); // without re-measuring, the wait would take 10 s of wall time
-    waiter.join();
+    ASSERT_TRUE(waiter.started());
+    ASSERT_TRUE(test::waitUntil([&] { return isInAWait(waiter.handle()); }));
+    clock().setSpeed(100000.0);
+    // A wait that kept measuring at the old speed would end hours later: the join gives up, and
+    // the event then ends the wait.
+    const bool endedInTime = waiter.join();
+    SetEvent(event);
+    EXPECT_TRUE(endedInTime);
+    ASSERT_TRUE(waiter.join());
     EXPECT_EQ(result, WAIT_TIMEOUT);
-    EXPECT_GE(waited, 10000u);
-    // A wait that kept measuring at the old speed would wake 10 wall seconds late, which at
-    // 50 times real speed is more than eight minutes of machine time; a loaded host delays the
-    // wake-up by far less.
-    EXPECT_LT(waited, 60000u);
+    EXPECT_GE(waited, kWaitMs);
     CloseHandle(event);
 }
 

@@ -75,6 +75,8 @@ TEST_F(WindowFittingTest, AHungProgramsWindowIsLeftAloneAtOnce)
     const HWND window = createWindow(process, withTracks(400, 300, SIZE{600, 400}));
     desktop().setHung(process, true);
     RECT target{0, 0, 500, 500};
+    // Stepped: "at once" is measured in machine time, whatever a busy host makes of the call.
+    clock().setStepped(true);
     const uint64_t before = clock().nowMs();
     EXPECT_FALSE(VMK::fitToWindowLimits(partition, window, target, kDellWork));
     EXPECT_LT(clock().nowMs() - before, uint64_t{VMK::kSizeLimitsTimeoutMs});

@@ -133,6 +133,8 @@ TEST_F(WindowPlacerTest, BadInputIsRefusedWithNothingRemembered)
     ProgramWindow hung;
     const HWND stuck = createWindow(process, hung);
     desktop().setHung(process, true);
+    // Stepped: "at once" is measured in machine time, whatever a busy host makes of the call.
+    clock().setStepped(true);
     const uint64_t before = clock().nowMs();
     EXPECT_FALSE(placer().placeWindow(stuck, kLeftZone, kLeftHalf, false));
     EXPECT_LT(clock().nowMs() - before, uint64_t{50});

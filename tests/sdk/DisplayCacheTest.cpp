@@ -2,6 +2,7 @@
 // process sees of it, and its lock.
 #include "support/MachineTest.h"
 #include "support/SecondProcess.h"
+#include "support/WaitUntil.h"
 
 #include <Caching.h>
 #include <Capstring.h>
@@ -146,7 +147,8 @@ TEST_F(DisplayCacheTest, ClearingWaitsForWhoeverHoldsTheNamedLock)
         ReleaseMutex(lock);
         CloseHandle(lock);
     });
-    ASSERT_EQ(WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+    // However late a busy host starts the writer.
+    ASSERT_TRUE(test::waitForObject(held));
     // The clearing waits for the writer, so it wipes the writer's record rather than the
     // writer finishing on a half-cleared section.
     EXPECT_TRUE(g_pCaching->ClearCache());

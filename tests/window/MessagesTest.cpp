@@ -138,6 +138,8 @@ TEST_F(MessagesTest, SendMessageTimeoutGivesUpOnABusyOrHungWindow)
         }
         return std::nullopt;
     });
+    // Stepped: the time-outs below are measured exactly, however slowly a busy host runs the owner.
+    clock().setStepped(true);
     WindowThread owner(recorder);
     ASSERT_TRUE(PostMessageW(owner.window(), WM_USER, 60000, 0));
     while (!busy)
@@ -148,7 +150,7 @@ TEST_F(MessagesTest, SendMessageTimeoutGivesUpOnABusyOrHungWindow)
     DWORD_PTR result = 0;
     EXPECT_EQ(SendMessageTimeoutW(owner.window(), WM_USER + 1, 0, 0, SMTO_ABORTIFHUNG, 2000, &result), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
-    EXPECT_GE(clock().nowMs() - before, 2000u);
+    EXPECT_EQ(clock().nowMs() - before, 2000u);
 
     // Five seconds without looking at its queue: hung, so the sender returns at once.
     Sleep(4000);
@@ -156,8 +158,10 @@ TEST_F(MessagesTest, SendMessageTimeoutGivesUpOnABusyOrHungWindow)
     before = clock().nowMs();
     EXPECT_EQ(SendMessageTimeoutW(owner.window(), WM_USER + 1, 0, 0, SMTO_ABORTIFHUNG, 30000, &result), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
-    EXPECT_LT(clock().nowMs() - before, 1000u);
-    // A message that timed out before it was handled is not delivered later.
+    EXPECT_EQ(clock().nowMs() - before, 0u);
+    // A message that timed out before it was handled is not delivered later, once the owner
+    // pumps again. Waited out in the machine: joining the owner alone would not let time move.
+    Sleep(60000);
     owner.quit();
     EXPECT_TRUE(recorder.messages(WM_USER + 1).empty());
 }
