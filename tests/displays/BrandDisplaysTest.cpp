@@ -133,46 +133,30 @@ TEST_F(BrandDeskTest, HotkeyMessagesCloserThan150MsAreOnePress)
 }
 
 // The spacing pinned from both sides on the machine's tick count: a press 130 ms after the last
-// one taken is dropped, one 150 ms after it is taken. The slowed clock keeps the ticks read around
-// each press close together; where a stalled host spread them past the limit, the round is
-// inconclusive and runs again.
+// one taken is dropped, one 150 ms after it is taken. Stepped, the ticks move only while every
+// thread waits, so each press lands exactly where the test puts it, however busy the host.
 TEST_F(BrandDeskTest, AHotkeyIsTakenAgainFrom150MsAfterTheLastOneTaken)
 {
     product = std::make_unique<VMK::DisplaysOnlyProduct>(&app, VMK::pluginBuilderOf<CountingDisplays>());
     hidden.run([this] { product->start(); });
     ASSERT_NE(product->getPlugin(VMK::kDisplaysPluginId), nullptr);
     VMK::WmNotificationArgs pressed(WM_HOTKEY, 1, MAKELPARAM(MOD_CONTROL, 'D'));
-    struct Span {
-        DWORD from, to;
-    };
-    auto press = [&] {
-        const DWORD from = GetTickCount();
-        product->fireSystemEvent(VMK::kHotkey, &pressed);
-        return Span{from, GetTickCount()};
-    };
-    auto waitForTick = [](DWORD tick) {
-        while (static_cast<LONG>(GetTickCount() - tick) < 0)
-            Sleep(1);
-    };
+    auto press = [&] { product->fireSystemEvent(VMK::kHotkey, &pressed); };
 
-    clock().setSpeed(0.1);
-    bool checked = false;
-    for (int round = 0; round < 5 && !checked; ++round) {
-        Sleep(200);
-        const int before = CountingHotkeys::presses.load();
-        const Span first = press();
-        ASSERT_EQ(CountingHotkeys::presses.load(), before + 1);
-        waitForTick(first.from + 130);
-        const Span early = press();
-        if (early.to - first.from >= 150)
-            continue;
-        EXPECT_EQ(CountingHotkeys::presses.load(), before + 1) << "taken " << early.from - first.to << " ms after the last";
-        waitForTick(first.to + 150);
-        press();
-        EXPECT_EQ(CountingHotkeys::presses.load(), before + 2);
-        checked = true;
-    }
-    EXPECT_TRUE(checked) << "the host never let a press land within 150 ms of the last";
+    clock().setStepped(true);
+    Sleep(200);
+    const int before = CountingHotkeys::presses.load();
+    const DWORD first = GetTickCount();
+    press();
+    ASSERT_EQ(CountingHotkeys::presses.load(), before + 1);
+    Sleep(130);
+    ASSERT_EQ(GetTickCount() - first, 130u);
+    press();
+    EXPECT_EQ(CountingHotkeys::presses.load(), before + 1) << "taken 130 ms after the last";
+    Sleep(20);
+    ASSERT_EQ(GetTickCount() - first, 150u);
+    press();
+    EXPECT_EQ(CountingHotkeys::presses.load(), before + 2) << "dropped 150 ms after the last";
 }
 
 // The brand waits 8000 ms after a console connect that follows a remote session before it reads
