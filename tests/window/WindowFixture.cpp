@@ -113,7 +113,7 @@ WindowThread::WindowThread(Recorder& recorder, DWORD style)
 {
     std::promise<std::pair<HWND, DWORD>> created;
     auto ready = created.get_future();
-    thread_ = std::thread([&recorder, style, &created] {
+    thread_ = std::make_unique<MachineThread>([&recorder, style, &created] {
         HWND window = createRecordingWindow(recorder, style, nullptr, L"");
         created.set_value({window, GetCurrentThreadId()});
         MSG message;
@@ -132,10 +132,10 @@ WindowThread::~WindowThread()
 
 void WindowThread::quit()
 {
-    if (!thread_.joinable())
+    if (!thread_)
         return;
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    thread_.join();
+    thread_.reset();
 }
 
 } // namespace test

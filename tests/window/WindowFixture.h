@@ -2,6 +2,7 @@
 // Shared set-up of the window tests: a window class whose procedure records every message
 // (and may answer some), and a thread that owns a window and pumps its messages.
 #include "support/MachineTest.h"
+#include "support/MachineThread.h"
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -76,7 +78,9 @@ public:
     void quit();
 
 private:
-    std::thread thread_;
+    // Started by the platform, so that it and the test's thread count for stepped time from here
+    // on: a bare host thread counts only from its first call of the machine.
+    std::unique_ptr<MachineThread> thread_;
     HWND window_ = nullptr;
     DWORD threadId_ = 0;
 };
