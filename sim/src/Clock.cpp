@@ -2,9 +2,10 @@
 
 namespace sim {
 
-Clock::Clock(double speed, uint64_t uptimeMs, int64_t bootUnixMs, int utcOffsetMinutes)
+Clock::Clock(double speed, uint64_t uptimeMs, int64_t bootUnixMs, int utcOffsetMinutes, bool stepped)
     : startUs_(uptimeMs * 1000),
       speed_(speed > 0 ? speed : 1.0),
+      stepped_(stepped),
       hostBase_(Host::now()),
       machineBaseUs_(uptimeMs * 1000),
       bootUnixMs_(bootUnixMs),

@@ -107,8 +107,7 @@ Machine::Machine(const Options& options) : options_(options)
         bootUnixMs = std::chrono::duration_cast<std::chrono::milliseconds>(hostNow).count() -
                      static_cast<int64_t>(uptimeMs);
     }
-    clock_ = std::make_unique<Clock>(speed, uptimeMs, bootUnixMs, utcOffset);
-    clock_->setStepped(clock.attribute("stepped").as_bool(false));
+    clock_ = std::make_unique<Clock>(speed, uptimeMs, bootUnixMs, utcOffset, clock.attribute("stepped").as_bool(false));
 
     const char* echo = environment("MONOVUE_DEBUG_OUTPUT");
     debugOutput_.setEcho(echo && std::string(echo) == "stderr");

@@ -25,7 +25,9 @@ class Clock {
 public:
     // uptimeMs: the machine time at which the clock starts (Windows tick counts start at boot).
     // bootUnixMs: the wall-clock date of machine time 0, in milliseconds since 1970 (UTC).
-    Clock(double speed, uint64_t uptimeMs, int64_t bootUnixMs, int utcOffsetMinutes);
+    // stepped: the clock starts in stepped time (see above), so that not even the host's pause
+    // between making it and stepping it runs machine time on.
+    Clock(double speed, uint64_t uptimeMs, int64_t bootUnixMs, int utcOffsetMinutes, bool stepped = false);
 
     // Machine time since boot.
     uint64_t nowUs() const;
