@@ -338,15 +338,8 @@ bool AppSyncStore::changesWait()
 
 bool AppSyncStore::listFileStillHeld()
 {
-    const std::wstring path = m_folder + kConfigFile;
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return false;
-    }
-    const DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    const DWORD error = ReadOpenError(m_folder + kConfigFile);
+    return error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 bool AppSyncStore::readHeldList()

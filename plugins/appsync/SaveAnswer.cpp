@@ -2,15 +2,19 @@
 
 namespace VMK {
 
-bool IsFileHeldByOther(const std::wstring& path)
+DWORD ReadOpenError(const std::wstring& path)
 {
     const HANDLE file =
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return false;
-    }
-    const DWORD error = GetLastError();
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+bool IsFileHeldByOther(const std::wstring& path)
+{
+    const DWORD error = ReadOpenError(path);
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 

@@ -23,6 +23,9 @@ struct [[nodiscard]] SaveAnswer {
 
 // Whether another program holds the existing file so that it cannot be opened for reading.
 bool IsFileHeldByOther(const std::wstring& path);
+// The system's error code of opening the file for reading as a store reads it; ERROR_SUCCESS
+// when it opens.
+DWORD ReadOpenError(const std::wstring& path);
 // The answer to a write of `path` that failed with `error`: waiting while another program holds
 // the file, else refused with the error.
 SaveAnswer FailedWriteAnswer(const std::wstring& path, DWORD error);
