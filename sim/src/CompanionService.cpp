@@ -7,6 +7,7 @@
 #include "sim/WindowFrame.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace sim {
@@ -371,9 +372,9 @@ std::vector<uint8_t> CompanionService::frameReply(std::vector<uint8_t> record, R
         frame.resize(16);
         frame[15] = sumOf(frame.data(), 15);
     }
-    scramble(frame.data(), frame.size());
     if (reply == Reply::Unprotected)
-        return frame;
+        return unprotectedFrame(std::move(frame));
+    scramble(frame.data(), frame.size());
     try {
         MemoryProtection(machine_.component<SessionSecret>(), MemoryProtection::kMachineScope)
             .protect(frame.data(), frame.size());
@@ -381,6 +382,32 @@ std::vector<uint8_t> CompanionService::frameReply(std::vector<uint8_t> record, R
         return {};
     }
     return frame;
+}
+
+std::vector<uint8_t> CompanionService::unprotectedFrame(std::vector<uint8_t> frame) const
+{
+    // Read as protected, the scrambled frame is noise that sums right once in 256: when it would,
+    // a unit moves between two bytes of the padding. The frame still sums right for a reader that
+    // skips the unprotection, and the noise changes, so a reader that unprotects always refuses it.
+    std::optional<MemoryProtection> protection;
+    try {
+        protection.emplace(machine_.component<SessionSecret>(), MemoryProtection::kMachineScope);
+    } catch (const std::exception&) {
+        // Without the secret no reader can unprotect anything either.
+        scramble(frame.data(), frame.size());
+        return frame;
+    }
+    for (;;) {
+        std::vector<uint8_t> sent = frame;
+        scramble(sent.data(), sent.size());
+        std::vector<uint8_t> read = sent;
+        protection->unprotect(read.data(), read.size());
+        scramble(read.data(), read.size());
+        if (read[kFrameSize - 1] != sumOf(read.data(), kFrameSize - 1))
+            return sent;
+        ++frame[kRecordSize];
+        --frame[kRecordSize + 1];
+    }
 }
 
 } // namespace sim

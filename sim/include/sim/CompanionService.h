@@ -44,7 +44,7 @@ public:
         BadChecksum,  // the frame's sum off by one
         Short,        // 16 bytes whose last byte sums the 15 before (one protection block)
         Empty,        // a reply of no bytes
-        Unprotected,  // the frame scrambled but not protected
+        Unprotected,  // the frame scrambled but not protected (never valid once unprotected)
         Never,        // the request is taken and never answered
         Given,        // the bytes setGivenReply gave, scrambled and protected as a frame is
     };
@@ -85,6 +85,8 @@ private:
     // Carries out or answers a decoded request; fills the reply record.
     void serve(Pipe pipe, std::vector<uint8_t>& record);
     std::vector<uint8_t> frameReply(std::vector<uint8_t> record, Reply reply) const;
+    // The frame scrambled but not protected, such that unprotecting it never yields a valid frame.
+    std::vector<uint8_t> unprotectedFrame(std::vector<uint8_t> frame) const;
     int32_t keyState(uint32_t virtualKey);
     void createMarkerWindow(); // mutex_ not held
 
