@@ -2,6 +2,7 @@
 // waits read from the monitors' bus logs, the DDC/CI check, and where the capabilities come
 // from.
 #include "DdcMachine.h"
+#include "support/MachineThread.h"
 #include "support/WaitUntil.h"
 
 #include <DdcChannel.h>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <list>
-#include <thread>
 
 namespace {
 
@@ -162,21 +162,34 @@ TEST_F(SilentMonitorTest, AMonitorThatNeverComesBackIsAskedAHundredTimes)
     EXPECT_EQ(all.size(), 101u);
 }
 
-TEST_F(ChannelTest, APauseAskedForDuringATransactionIsNotLost)
+// On a stepped clock the read's own waits hold machine time for the test's look: the pause is
+// asked while the transaction is surely on its way, however slowly the host runs either thread.
+class SteppedChannelTest : public ChannelTest {
+protected:
+    SteppedChannelTest() : ChannelTest(1.0, steppedDesk()) {}
+
+    static std::string steppedDesk()
+    {
+        std::string description = test::ddcDeskDescription();
+        const std::string machine = R"(<machine name="ddc-desk">)";
+        description.insert(description.find(machine) + machine.size(), R"(<clock stepped="true" speed="1"/>)");
+        return description;
+    }
+};
+
+TEST_F(SteppedChannelTest, APauseAskedForDuringATransactionIsNotLost)
 {
     DdcChannel channel(&product(), test::kMccs);
     Sleep(200);
     bus("mccs").clearLog();
     int type = 0, maximum = 0, current = 0;
-    std::thread ddcThread([&] { channel.getVcp(0x10, type, maximum, current); });
-    // While the read is on its way (about 120 ms), another thread asks for a long pause: once
-    // its request is on the bus, however slowly a loaded host started the thread.
-    const bool onItsWay =
-        test::waitUntil([&] { return !test::DdcTest::getVcpOf(requests("mccs"), 0x10).empty(); });
+    test::MachineThread ddcThread([&] { channel.getVcp(0x10, type, maximum, current); });
+    ASSERT_TRUE(test::waitUntil([&] { return !test::DdcTest::getVcpOf(requests("mccs"), 0x10).empty(); }));
     const uint64_t asked = clock().nowMs();
     channel.setDelay(1200);
-    ddcThread.join();
-    ASSERT_TRUE(onItsWay);
+    ASSERT_TRUE(ddcThread.join());
+    // The reply was read after the pause was asked for: it came during the transaction.
+    EXPECT_GT(lastReadBefore("mccs", clock().nowMs() + 1), asked);
 
     int again = 0;
     ASSERT_TRUE(channel.getVcp(0x12, type, maximum, again));
