@@ -3,10 +3,12 @@
 // was taken survives its own round trip whole.
 #include "FuzzMachine.h"
 
+#include <ActionJob_T.h>
 #include <IStorage.h>
 #include <Product.h>
 #include <ProductBuilders.h>
 #include <UiServices.h>
+#include <WorkOperation.h>
 #include <cookies/GlobalCookieStore.h>
 
 #include <sim/Disk.h>
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,6 +32,13 @@ std::wstring cookieFile()
     static VMK::Product product(nullptr, nullptr, VMK::ProductBuilders{});
     static const std::wstring file = [] {
         product.start();
+        // The product reads the cookie file on its worker as it starts: the inputs come once it
+        // has, or that read races them for the file.
+        std::shared_ptr<VMK::IVMKJob> marker = std::make_shared<VMK::ActionJob_T<bool>>(0, [] { return true; });
+        std::shared_ptr<VMK::WorkOperation> token;
+        if (!product.runOnWorker(&marker, &token, VMK::IVMKThread::kPostNormal) || !token)
+            std::abort();
+        token->wait(-1);
         std::wstring folder;
         product.getFolder(VMK::IStorage::kUserDataFolder, folder);
         fuzz::machine().component<sim::Disk>().createFolders(folder);
