@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -336,6 +337,31 @@ TEST_F(WindowsTest, AThreadsHandleIsSignalledOnlyOnceItsWindowsHooksAndHotkeysAr
     EXPECT_EQ(windowsAlive, 0);
     EXPECT_EQ(hooksAlive, 0);
     EXPECT_EQ(hotkeysHeld, 0);
+}
+
+// Another thread's window going looks at every window the program has: one made at that moment
+// is already the program's before the screen has it, and is no stray to be forgotten.
+TEST_F(WindowsTest, AWindowMadeWhileAnotherThreadDestroysOneIsKept)
+{
+    Recorder recorder;
+    std::atomic<bool> making{true};
+    test::MachineThread destroyer([&] {
+        Recorder own;
+        while (making)
+            DestroyWindow(createWindow(own));
+    });
+    int lost = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const HWND window = createWindow(recorder);
+        MSG message;
+        // A window the program forgot takes no posted message: the screen's record of it does.
+        if (!PostMessageW(window, WM_USER, 0, 0) || !PeekMessageW(&message, window, WM_USER, WM_USER, PM_REMOVE))
+            ++lost;
+        DestroyWindow(window);
+    }
+    making = false;
+    ASSERT_TRUE(destroyer.join());
+    EXPECT_EQ(lost, 0);
 }
 
 } // namespace

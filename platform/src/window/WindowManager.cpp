@@ -262,8 +262,10 @@ void forgetWindows(const std::vector<HWND>& windows)
     std::vector<HWND> remaining;
     {
         std::lock_guard guard(kernel::lock());
-        for (const auto& [value, window] : state().windows)
-            remaining.push_back(window->handle);
+        for (const auto& [value, window] : state().windows) {
+            if (window->onScreen)
+                remaining.push_back(window->handle);
+        }
     }
     std::vector<HWND> vanished;
     for (HWND window : remaining) {

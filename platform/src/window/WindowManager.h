@@ -52,6 +52,9 @@ struct LocalWindow {
     std::vector<uint8_t> extraBytes;
     // DestroyWindow has begun; a nested DestroyWindow does nothing.
     bool destroying = false;
+    // The screen has the window: until then, while CreateWindowEx makes it, its absence there
+    // does not mean that it went with another window.
+    bool onScreen = false;
     UINT dpi = 96;
     // The user is dragging the window (between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE).
     bool inMoveSizeLoop = false;

@@ -131,6 +131,10 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     description.owner = !child && (parentWindow || foreignOwner) ? rootOf(handleValue(parent)) : 0;
     description.messageOnly = messageOnly;
     screen.addWindow(handle, description);
+    {
+        std::lock_guard guard(kernel::lock());
+        created->onScreen = true;
+    }
 
     CREATESTRUCTW create{parameter, instance, menu, parent, description.rect.height(), description.rect.width(), y, x,
                          static_cast<LONG>(style), windowName, className, exStyle};
