@@ -13,8 +13,14 @@ namespace {
 
 std::mutex g_machinesMutex;
 std::atomic<Machine*> g_current{nullptr};
-// Every machine this process booted; replaced ones are kept (see Machine::start).
-std::vector<std::unique_ptr<Machine>> g_machines;
+// Every machine this process booted; replaced ones are kept (see Machine::start). Never
+// destroyed, as the kernel's state is not: a thread still waiting as the process exits (one
+// created suspended and never resumed, a detached one) asks for its machine's clock.
+std::vector<std::unique_ptr<Machine>>& allMachines()
+{
+    static auto* machines = new std::vector<std::unique_ptr<Machine>>;
+    return *machines;
+}
 
 const char* environment(const char* name)
 {
@@ -47,18 +53,18 @@ Machine& Machine::current()
         options.descriptionFile = file;
     if (const char* root = environment("MONOVUE_MACHINE_ROOT"))
         options.root = root;
-    g_machines.push_back(std::make_unique<Machine>(options));
-    g_current.store(g_machines.back().get(), std::memory_order_release);
-    return *g_machines.back();
+    allMachines().push_back(std::make_unique<Machine>(options));
+    g_current.store(allMachines().back().get(), std::memory_order_release);
+    return *allMachines().back();
 }
 
 Machine& Machine::start(const Options& options)
 {
     auto machine = std::make_unique<Machine>(options);
     std::lock_guard lock(g_machinesMutex);
-    g_machines.push_back(std::move(machine));
-    g_current.store(g_machines.back().get(), std::memory_order_release);
-    return *g_machines.back();
+    allMachines().push_back(std::move(machine));
+    g_current.store(allMachines().back().get(), std::memory_order_release);
+    return *allMachines().back();
 }
 
 Machine& Machine::restart()
