@@ -14,8 +14,8 @@ namespace {
 std::mutex g_machinesMutex;
 std::atomic<Machine*> g_current{nullptr};
 // Every machine this process booted; replaced ones are kept (see Machine::start). Never
-// destroyed, as the kernel's state is not: a thread still waiting as the process exits (one
-// created suspended and never resumed, a detached one) asks for its machine's clock.
+// destroyed, as the kernel's state is not: a thread that the host runs only as the process
+// exits still asks for its machine's clock.
 std::vector<std::unique_ptr<Machine>>& allMachines()
 {
     static auto* machines = new std::vector<std::unique_ptr<Machine>>;

@@ -166,15 +166,7 @@ TEST_F(SilentMonitorTest, AMonitorThatNeverComesBackIsAskedAHundredTimes)
 // asked while the transaction is surely on its way, however slowly the host runs either thread.
 class SteppedChannelTest : public ChannelTest {
 protected:
-    SteppedChannelTest() : ChannelTest(1.0, steppedDesk()) {}
-
-    static std::string steppedDesk()
-    {
-        std::string description = test::ddcDeskDescription();
-        const std::string machine = R"(<machine name="ddc-desk">)";
-        description.insert(description.find(machine) + machine.size(), R"(<clock stepped="true" speed="1"/>)");
-        return description;
-    }
+    SteppedChannelTest() { clock().setStepped(true); }
 };
 
 TEST_F(SteppedChannelTest, APauseAskedForDuringATransactionIsNotLost)
