@@ -287,6 +287,30 @@ TEST_F(NativeTest, AStoredStringAnEarlierVersionCutIsReadAgainAndReplaced)
     EXPECT_EQ(capabilitiesOf(kDell), wide(whole));
 }
 
+TEST_F(NativeTest, AStoredLongStringWhoseVcpListClosesIsLoadedWhateverItsOtherParentheses)
+{
+    // As long as the strings earlier versions cut, but with its list closed: the outermost ")"
+    // is missing, as some firmware sends it. It is whole, and not read from the monitor again.
+    std::string sent = "(prot(monitor)type(LCD)model(P2414H)vcp(10 12 ";
+    while (sent.size() < 1200)
+        sent += "14(01 02 03 04 05 06 07 08) ";
+    sent += "DC(00 02 03 05) DF)mccs_ver(2.1)";
+    sim::DdcCiDescription description;
+    description.capabilities = sent;
+    description.features[0xDF].code = 0xDF;
+    description.features[0xDF].current = 0x0201;
+    description.features[0xDF].maximum = 0xFFFF;
+    machine().component<sim::DdcCiMonitors>().attach("dell-s2817q", description);
+    makeBackEnd();
+    EXPECT_EQ(stored(kDellKey), sent);
+
+    bus("dell-s2817q").clearLog();
+    reenumerate();
+    EXPECT_NE(progress_.find("Retrieving parsed cap string, Display DEL40EE\n"), std::string::npos) << progress_;
+    EXPECT_EQ(requestsOf("dell-s2817q", kCapabilitiesRequest), 0u);
+    EXPECT_EQ(capabilitiesOf(kDell), wide(sent));
+}
+
 TEST_F(NativeTest, DriverInfoIsTheGenericDriversUntouchedRecordForAnyDisplay)
 {
     makeBackEnd();
