@@ -30,27 +30,9 @@ const Edits kOuterLeftOpen = {{"DC(Display Mode)))</capabilities>", "DC(Display 
 // The NEC's whole string followed by a stray "(".
 const Edits kStrayOpen = {{"mccs_ver(2.1))</capabilities>", "mccs_ver(2.1))(</capabilities>"}};
 
-// The shipped desk on a stepped clock with each edit made once, without its NVIDIA library
-// when `gpuLibrary` is false.
 std::string deskWith(const Edits& edits, bool gpuLibrary)
 {
-    std::string description = test::shippedMachine("real-monitors-nvidia");
-    Edits all = edits;
-    all.emplace_back("<clock speed=\"1\"", "<clock stepped=\"true\" speed=\"1\"");
-    for (const auto& [from, to] : all) {
-        const size_t at = description.find(from);
-        if (at == std::string::npos)
-            throw std::runtime_error("real-monitors-nvidia.xml lacks " + from);
-        description.replace(at, from.size(), to);
-    }
-    if (!gpuLibrary) {
-        const size_t from = description.find("<nvapi>");
-        const size_t to = description.find("</nvapi>");
-        if (from == std::string::npos || to == std::string::npos)
-            throw std::runtime_error("real-monitors-nvidia.xml lacks its nvapi section");
-        description.erase(from, to + std::string("</nvapi>").size() - from);
-    }
-    return description;
+    return test::shippedMachineSteppedWith("real-monitors-nvidia", edits, gpuLibrary);
 }
 
 // The brand's plug-in on the display SDK's back end from the start.
