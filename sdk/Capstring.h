@@ -51,11 +51,10 @@ public:
     // that answers the offset, `segment` becomes its text (empty: the string ended) and
     // `checksumWrong` says whether its checksum failed. `answered`, when given, says whether
     // the monitor handed anything over (false: its reply was not ready, or nothing is there).
-    // The null message ends a string only after `before`, the text read so far, is whole (it
-    // names "vcp(" and closes every parenthesis it opens); before that it is a monitor still at
-    // work, which hands its segment over later.
+    // The null message ends the string (an empty `segment`) when `nullMessageEnds`; otherwise it
+    // is a monitor still at work, which hands its segment over later, and nothing was answered.
     bool ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength, std::vector<unsigned char>& segment,
-                     bool& checksumWrong, bool* answered = nullptr, const std::string& before = std::string());
+                     bool& checksumWrong, bool* answered = nullptr, bool nullMessageEnds = false);
 
     // Whether reading the display's string failed since the cache was cleared, and noting it
     // (for a display that reads its string another way).
@@ -91,7 +90,8 @@ private:
     // Sets a flag of the display's record while the cache is valid.
     bool setValidRecordFlag(VMKSDK::IDisplay* display, std::uint8_t sDisplayCacheEntry::*flag, std::uint8_t value);
     // Reads the reply to the request just sent for `offset`: after the segment's reply delay,
-    // and, while the monitor has handed nothing over, again after Get VCP's waits.
+    // and, while the monitor has handed nothing over, again after Get VCP's waits. `before` is
+    // the text read so far, which decides whether a null message ends the string.
     bool awaitSegment(VMKSDK::IDisplay* display, int offset, const std::string& before,
                       std::vector<unsigned char>& segment, bool& checksumWrong);
     // Reads the text from the monitor in segments.

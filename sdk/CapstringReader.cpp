@@ -2,6 +2,7 @@
 // Capabilities Request/Reply segments, or the driver's own reading of the string.
 #include "Capstring.h"
 
+#include "CapabilitiesClosure.h"
 #include "DdcCiFrame.h"
 #include "Display.h"
 #include "Driver.h"
@@ -56,38 +57,19 @@ bool isNullMessage(const unsigned char* reply, int length, bool withChecksum)
     return !withChecksum || (length >= 3 && DdcCi::Checksum(DdcCi::kReplyChecksumSeed, reply, 2) == reply[2]);
 }
 
-// Whether the text read so far is a whole capabilities string: it names "vcp(" and closes every
-// parenthesis it opens.
-bool isWholeString(const std::string& text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (lower.find("vcp(") == std::string::npos)
-        return false;
-    int depth = 0;
-    for (const char c : text) {
-        if (c == '(')
-            ++depth;
-        else if (c == ')' && depth > 0)
-            --depth;
-    }
-    return depth == 0;
-}
-
 // What one read of an awaited reply found.
 enum class ReadOutcome { NotReady, Usable, Unusable };
 
 // Reads the reply to the request just sent: `firstReadMs` after it, and while the monitor has
 // handed nothing over, again after kAwaitStartMs and a step more before each further read, up
 // to kAwaitedReads reads. A monitor hands its reply over once: a reply that came and is of no
-// use ends the wait, as reading again would get nothing.
+// use ends the wait, as reading again would get nothing. `read` is told whether it is the last.
 template <typename Read>
 bool awaitReply(DWORD firstReadMs, Read read)
 {
     Sleep(firstReadMs);
     for (int n = 0;; ++n) {
-        const ReadOutcome outcome = read();
+        const ReadOutcome outcome = read(n + 1 >= kAwaitedReads);
         if (outcome != ReadOutcome::NotReady)
             return outcome == ReadOutcome::Usable;
         if (n + 1 >= kAwaitedReads)
@@ -111,7 +93,7 @@ bool CCapstring::ProbeDdcCi(VMKSDK::IDisplay* display)
                                       DdcCi::kVcpVersionCode};
     // Each request is awaited rather than sent again soon, which a slow monitor still at work on
     // it would refuse: reads 40, 80, 140, 220 and 320 ms after it, until one is answered.
-    const auto readPresence = [display] {
+    const auto readPresence = [display](bool) {
         unsigned char reply[kProbeReplyLength] = {};
         int length = sizeof reply;
         if (!display->GetVCPReply(reply, &length))
@@ -144,7 +126,7 @@ bool CCapstring::SendSegmentCommand(VMKSDK::IDisplay* display, int port, int off
 
 bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestLength,
                              std::vector<unsigned char>& segment, bool& checksumWrong, bool* answered,
-                             const std::string& before)
+                             bool nullMessageEnds)
 {
     unsigned char reply[kSegmentBufferSize] = {DdcCi::kDisplayRead};
     int length = std::clamp(requestLength, 0, kSegmentBufferSize);
@@ -160,8 +142,8 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
     if (isNullMessage(reply, length, withChecksum)) {
         // Some monitors end their string with the null message instead of an empty segment;
         // a slow one sends it too while it still works on the segment, which it hands over
-        // later. Only a whole string can have ended.
-        if (!isWholeString(before)) {
+        // later.
+        if (!nullMessageEnds) {
             if (answered)
                 *answered = false;
             return false;
@@ -185,9 +167,16 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
 bool CCapstring::awaitSegment(VMKSDK::IDisplay* display, int offset, const std::string& before,
                               std::vector<unsigned char>& segment, bool& checksumWrong)
 {
-    return awaitReply(kSegmentReplyDelayMs, [&] {
+    // Only a whole string can have ended. One whose parentheses all close ends at the first null
+    // message; one whose VCP list closed while a parenthesis is still open may have more to come
+    // (the rest of its segments, the ")" that closes it), so there the null message counts as
+    // the end only when the last of the awaited reads still gets it.
+    const CapabilitiesClosure closure = CapabilitiesClosureOf(std::string_view(before));
+    return awaitReply(kSegmentReplyDelayMs, [&](bool lastRead) {
+        const bool nullEnds = closure == CapabilitiesClosure::Balanced ||
+                              (closure == CapabilitiesClosure::ListClosed && lastRead);
         bool answered = false;
-        if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered, before))
+        if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered, nullEnds))
             return ReadOutcome::Usable;
         return answered ? ReadOutcome::Unusable : ReadOutcome::NotReady;
     });

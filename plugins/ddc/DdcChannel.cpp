@@ -4,6 +4,8 @@
 #include "IDdc_Native.h"
 #include "WmiBrightnessProbe.h"
 
+#include <CapabilitiesClosure.h>
+
 #include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IDisplay.h>
@@ -466,8 +468,10 @@ bool DdcChannel::isInternalPanel(const DisplayInfo& record, WmiBrightnessProbe& 
 void DdcChannel::loadCapabilities(bool versionAnswered, bool resumed)
 {
     table_.clear();
-    if (!resumed)
+    if (!resumed) {
         capabilitiesAttempt_ = 0;
+        unclosed_.clear();
+    }
     // A deferred trial waits until the other displays are enumerated.
     if (hasDeferredTrial() || (!versionAnswered && !showedDdcCi_)) {
         ddcSupported_ = false;
@@ -510,15 +514,30 @@ bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities)
         capabilities = VcpCapabilities::parse(text);
         // A stored string that lists nothing, or was cut short, is not trusted: it would make
         // the display "no DDC/CI" or short of controls for good. The monitor is asked again.
-        if (VcpCapabilities::isWhole(text) && capabilities.isUsable())
+        if (IsWholeCapabilities(text) && capabilities.isUsable())
             return true;
         capabilities = VcpCapabilities{};
     }
     if (!readCapabilitiesOnThisPath(capabilities, text) &&
         (hasDeferredTrial() || !readCapabilitiesOnDisplaySdk(capabilities, text)))
-        return false;
+        return !hasDeferredTrial() && takeUnclosedCapabilities(capabilities);
     if (keyed)
         storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
+    return true;
+}
+
+bool DdcChannel::takeUnclosedCapabilities(VcpCapabilities& capabilities)
+{
+    const std::wstring* text = unclosed_.agreed();
+    if (text == nullptr)
+        return false;
+    VcpCapabilities parsed = VcpCapabilities::parse(*text);
+    if (!parsed.isUsable())
+        return false;
+    DebugPrint(L"Display 0x%x sends its capabilities with their VCP list left open on every path; taking the codes "
+               L"it lists.\n",
+               display_);
+    capabilities = std::move(parsed);
     return true;
 }
 
@@ -540,16 +559,16 @@ bool DdcChannel::readCapabilitiesOnThisPath(VcpCapabilities& capabilities, std::
         return false;
     IDdc_Native* native = capabilitiesAttempt_ == 0 ? displaySdkToTry() : nullptr;
     const bool othersFirst = native != nullptr && native->triesLater(display_);
-    if (readCapabilitiesFromMonitor(capabilities, text, capabilitiesAttempt_,
-                                    othersFirst ? 1 : kCapabilitiesAttempts))
+    if (readCapabilitiesFromMonitor(capabilities, text, UnclosedCapabilities::Path::ThisBackEnd,
+                                    capabilitiesAttempt_, othersFirst ? 1 : kCapabilitiesAttempts))
         return true;
     if (capabilitiesAttempt_ < kCapabilitiesAttempts)
         deferredTrial_ = DeferredTrial::Capabilities;
     return false;
 }
 
-bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text, int& attempt,
-                                             int endAttempt)
+bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text,
+                                             UnclosedCapabilities::Path path, int& attempt, int endAttempt)
 {
     Sleep(kTransactionGapMs);
     if (ISdkAPI* backEnd = api())
@@ -558,11 +577,13 @@ bool DdcChannel::readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std:
         ISdkAPI* backEnd = api();
         std::wstring reply;
         const VcpAnswer answer = backEnd != nullptr ? backEnd->readCapabilities(display_, reply) : VcpAnswer::Failed;
+        unclosed_.tried(path);
         if (answer != VcpAnswer::Value)
             return answer;
         // A garbled or cut reply is one more failed attempt, not the display's capabilities.
         VcpCapabilities parsed = VcpCapabilities::parse(reply);
-        if (!VcpCapabilities::isWhole(reply) || !parsed.isUsable()) {
+        if (!IsWholeCapabilities(reply) || !parsed.isUsable()) {
+            unclosed_.gave(path, reply);
             DebugPrint(L"The capabilities of display 0x%x came cut short or list no VCP code; reading them again.\n",
                        display_);
             return VcpAnswer::Unreadable;
@@ -589,7 +610,7 @@ bool DdcChannel::readCapabilitiesOnDisplaySdk(VcpCapabilities& capabilities, std
     }
     native->routeToNativeDriver(display_, true);
     int attempt = 0;
-    if (readCapabilitiesFromMonitor(capabilities, text, attempt))
+    if (readCapabilitiesFromMonitor(capabilities, text, UnclosedCapabilities::Path::DisplaySdk, attempt))
         return true;
     native->routeToNativeDriver(display_, false);
     return false;

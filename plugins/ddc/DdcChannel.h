@@ -15,10 +15,15 @@
 // Such a monitor's version is the one its capabilities name, else 2.1; the channel answers
 // VCP 0xDF with it, and waits for it after a busy write by its brightness. A display that speaks
 // DDC/CI always counts as listing VCP 0xDF.
+//
+// A capabilities string is whole once its VCP list closes, whatever its other parentheses do. One
+// that stops before is taken for cut short and asked again; only when every path tried gave that
+// same text are the codes it lists taken (not its model, unless that closes), and it is not stored.
 #include "DdcPacing.h"
 #include "ISdkAPI.h"
 #include "IDdcChannel.h"
 #include "MccsVersion.h"
+#include "UnclosedCapabilities.h"
 #include "VcpCapabilities.h"
 
 #include <LockedMap.h>
@@ -155,11 +160,17 @@ private:
     // "<identity>-<video input>", under which the display's capabilities are stored; false
     // when the displays plug-in does not know the display.
     bool storageSubKey(std::wstring& subKey) const;
-    // Reads the capabilities from the monitor; a string that lists no VCP code, or is cut short,
-    // is not taken. The attempts run from `attempt` (which becomes the next one to make, or
-    // kCapabilitiesAttempts once the reading concluded) until `endAttempt`.
-    bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text, int& attempt,
+    // Reads the capabilities from the monitor through `path`, the back end that serves the
+    // display now; a string that lists no VCP code, or whose VCP list does not close, is not
+    // taken (unclosed_ keeps it). The attempts run from `attempt` (which becomes the next one to
+    // make, or kCapabilitiesAttempts once the reading concluded) until `endAttempt`.
+    bool readCapabilitiesFromMonitor(VcpCapabilities& capabilities, std::wstring& text,
+                                     UnclosedCapabilities::Path path, int& attempt,
                                      int endAttempt = kCapabilitiesAttempts);
+    // After every path failed: the codes of the one string with its VCP list left open that
+    // every path gave, when it lists any (its model only when that closes). Such a string is
+    // not stored: a stored string is taken only whole.
+    bool takeUnclosedCapabilities(VcpCapabilities& capabilities);
     // The capabilities' attempts on the back end that serves the display, from capabilitiesAttempt_.
     // While the plug-in has other displays to enumerate and the display SDK is still to try, a
     // failed first attempt leaves the rest for a deferred trial: a monitor too slow for this back
@@ -222,6 +233,8 @@ private:
     // The next capabilities attempt on the back end that serves the display;
     // kCapabilitiesAttempts once that back end has concluded. DDC thread only.
     int capabilitiesAttempt_ = 0;
+    // The replies of the capabilities' reading whose VCP list did not close. DDC thread only.
+    UnclosedCapabilities unclosed_;
     // The codes the capabilities list, with their values.
     LockedMap<int, CapEntry> table_;
 };

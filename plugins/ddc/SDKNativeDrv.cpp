@@ -4,6 +4,7 @@
 #include "DisplayIdBinding.h"
 #include "SdkCapabilitiesKey.h"
 
+#include <CapabilitiesClosure.h>
 #include <IDisplay.h>
 #include <IPlugin.h>
 #include <IProduct.h>
@@ -62,17 +63,14 @@ std::string storedCapabilities(HKEY key)
     return text;
 }
 
-// Earlier versions cut strings at 1023, 1024 or 2048 characters and stored them so; a cut string
-// has more brackets open than closed. Such a string is read from the monitor again.
+// Earlier versions cut strings at 1023, 1024 or 2048 characters and stored them so; a string
+// cut there, in its VCP list, is read from the monitor again. A long one whose list closes is
+// whole, whatever its other parentheses do: firmware that leaves its outermost one open sends
+// it so every time.
 bool looksCut(const std::string& text)
 {
     constexpr size_t kShortestCut = 1023;
-    if (text.size() < kShortestCut)
-        return false;
-    long depth = 0;
-    for (char c : text)
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-    return depth > 0;
+    return text.size() >= kShortestCut && !IsWholeCapabilities(text);
 }
 
 // The monitor's identity across enumerations: its EDID.

@@ -228,7 +228,8 @@ VcpCapabilities VcpCapabilities::parse(const std::wstring& text)
     if (model != std::wstring::npos) {
         const size_t begin = model + kModelOpen.size();
         const size_t end = text.find(L')', begin);
-        result.model = text.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
+        if (end != std::wstring::npos)
+            result.model = text.substr(begin, end - begin);
     }
 
     constexpr std::wstring_view kVersionOpen = L"mccs_ver(";
@@ -236,20 +237,6 @@ VcpCapabilities VcpCapabilities::parse(const std::wstring& text)
     if (version != std::wstring::npos)
         result.mccsVersion = versionOf(text, version + kVersionOpen.size());
     return result;
-}
-
-bool VcpCapabilities::isWhole(const std::wstring& text)
-{
-    if (findKeyword(text, L"vcp(") == std::wstring::npos)
-        return false;
-    int depth = 0;
-    for (const wchar_t c : text) {
-        if (c == L'(')
-            ++depth;
-        else if (c == L')' && depth > 0)
-            --depth;
-    }
-    return depth == 0;
 }
 
 } // namespace VMK

@@ -12,7 +12,9 @@ namespace VMK {
 struct VcpCapabilities {
     // VCP code -> its entry.
     std::map<int, CapEntry> table;
-    // Text of "model(...)"; empty when the string has none.
+    // The text after "model(" up to the first ")", which may itself hold a "(" ("W2413(HDMI");
+    // empty when the string has none, or when no ")" follows: a model that does not close may
+    // have been cut.
     std::wstring model;
     // The MCCS version "mccs_ver(...)" names, as VCP 0xDF answers it (major << 8 | minor); 0 when
     // the string names none, or none from 1.0 to 3.x.
@@ -21,12 +23,6 @@ struct VcpCapabilities {
     // A string that lists no VCP code gives the channel nothing to work with: it must not be
     // stored as the display's capabilities, nor be taken as proof that DDC/CI is missing.
     bool isUsable() const noexcept { return !table.empty(); }
-
-    // Whether a reply is the monitor's whole string: it names "vcp(" (in either case) and closes
-    // every parenthesis it opens. A reply cut short, as a slow monitor's can be when its first
-    // segment is taken for the last, names a model it may not have whole and leaves out the codes
-    // after the cut: it is never taken as the monitor's capabilities.
-    static bool isWhole(const std::wstring& text);
 
     // Codes and values are one byte each, two hexadecimal digits in either case, so hexadecimal
     // written without blanks ("0203(10 00)0405") is read two digits at a time. A list inside a

@@ -141,6 +141,23 @@ protected:
         return text;
     }
 
+    // The Dell sending a string of over 1200 characters, as long as those earlier versions cut,
+    // that lists code 14 again and again and ends in `end`.
+    std::string dellSendsLongString(const std::string& end)
+    {
+        std::string text = "(prot(monitor)type(LCD)model(P2414H)vcp(10 12 ";
+        while (text.size() < 1200)
+            text += "14(01 02 03 04 05 06 07 08) ";
+        text += end;
+        sim::DdcCiDescription description;
+        description.capabilities = text;
+        description.features[0xDF].code = 0xDF;
+        description.features[0xDF].current = 0x0201;
+        description.features[0xDF].maximum = 0xFFFF;
+        machine().component<sim::DdcCiMonitors>().attach("dell-s2817q", description);
+        return text;
+    }
+
     sim::DdcCiResponder& side(const std::string& monitor)
     {
         return *machine().component<sim::DdcCiMonitors>().responder(monitor);
@@ -257,16 +274,7 @@ TEST_F(NativeTest, CapabilitiesAreReadOverDdcCiOnceAndThenLoadedFromTheRegistry)
 
 TEST_F(NativeTest, AStoredStringAnEarlierVersionCutIsReadAgainAndReplaced)
 {
-    std::string whole = "(prot(monitor)type(LCD)model(P2414H)vcp(10 12 ";
-    while (whole.size() < 1200)
-        whole += "14(01 02 03 04 05 06 07 08) ";
-    whole += "DC(00 02 03 05) DF)mccs_ver(2.1))";
-    sim::DdcCiDescription description;
-    description.capabilities = whole;
-    description.features[0xDF].code = 0xDF;
-    description.features[0xDF].current = 0x0201;
-    description.features[0xDF].maximum = 0xFFFF;
-    machine().component<sim::DdcCiMonitors>().attach("dell-s2817q", description);
+    const std::string whole = dellSendsLongString("DC(00 02 03 05) DF)mccs_ver(2.1))");
     ScopedRegKey key;
     ASSERT_EQ(key.Create(HKEY_CURRENT_USER, kDellKey, KEY_WRITE), ERROR_SUCCESS);
     const std::string cut = whole.substr(0, 1023);
@@ -285,6 +293,21 @@ TEST_F(NativeTest, AStoredStringAnEarlierVersionCutIsReadAgainAndReplaced)
     EXPECT_NE(progress_.find("Retrieving parsed cap string, Display DEL40EE\n"), std::string::npos) << progress_;
     EXPECT_EQ(requestsOf("dell-s2817q", kCapabilitiesRequest), 0u);
     EXPECT_EQ(capabilitiesOf(kDell), wide(whole));
+}
+
+TEST_F(NativeTest, AStoredLongStringWhoseVcpListClosesIsLoadedWhateverItsOtherParentheses)
+{
+    // As long as the strings earlier versions cut, but with its list closed: the outermost ")"
+    // is missing, as some firmware sends it. It is whole, and not read from the monitor again.
+    const std::string sent = dellSendsLongString("DC(00 02 03 05) DF)mccs_ver(2.1)");
+    makeBackEnd();
+    EXPECT_EQ(stored(kDellKey), sent);
+
+    bus("dell-s2817q").clearLog();
+    reenumerate();
+    EXPECT_NE(progress_.find("Retrieving parsed cap string, Display DEL40EE\n"), std::string::npos) << progress_;
+    EXPECT_EQ(requestsOf("dell-s2817q", kCapabilitiesRequest), 0u);
+    EXPECT_EQ(capabilitiesOf(kDell), wide(sent));
 }
 
 TEST_F(NativeTest, DriverInfoIsTheGenericDriversUntouchedRecordForAnyDisplay)

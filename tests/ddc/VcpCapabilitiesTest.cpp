@@ -131,7 +131,9 @@ TEST(VcpCapabilities, ReadsTheModel)
     const Case cases[] = {
         {L"(prot(monitor)model(XY27)vcp(10))", L"XY27"},
         {L"vcp(02 04 10 14(05 06 08) DF)", L""},
-        {L"(type(lcd)model(XY27", L"XY27"},
+        // A model holding a "(" ends at the first ")"; one that does not close may be cut.
+        {L"(prot(monitor)model(W2413(HDMI)vcp(10))", L"W2413(HDMI"},
+        {L"(type(lcd)model(XY27", L""},
         {L"model()vcp(10)", L""},
         {L"(prot(monitor)Model(XY27)vcp(10))", L"XY27"},
     };
@@ -259,33 +261,6 @@ TEST(CapabilitiesReply, AGarbledReplyIsNotUsable)
     for (const std::string& reply : garbled)
         EXPECT_FALSE(parseReply(reply).isUsable()) << reply;
     EXPECT_TRUE(parseReply("(vcp(10))").isUsable());
-}
-
-} // namespace
-
-namespace {
-
-TEST(VcpCapabilities, AStringCutShortOrWithoutVcpIsNotWhole)
-{
-    struct Case {
-        std::wstring text;
-        bool whole;
-    };
-    const Case cases[] = {
-        // A slow monitor's first 32-byte segment taken for the whole string.
-        {L"(prot(monitor)type(LCD)model(HAB", false},
-        {L"(prot(monitor)type(lcd)model(W2413)vcp(02 04 10 12", false},
-        {L"(prot(monitor)type(lcd)model(W2413)vcp(10 12)", false},
-        {L"(prot(monitor)type(lcd)model(X))", false},
-        {L"", false},
-        {L"(prot(monitor)type(lcd)model(W2413)vcp(10 12 14(05 06))mccs_ver(2.0))", true},
-        // Either case, without an outer pair, and with a stray closing one.
-        {L"VCP(10 12 ) mccs_ver(2.0)", true},
-        {L"(Vcp(10))", true},
-        {L"(vcp(10)))", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(VcpCapabilities::isWhole(c.text), c.whole) << std::string(c.text.begin(), c.text.end());
 }
 
 } // namespace

@@ -267,4 +267,53 @@ TEST(DdcProbeTest, ASlowMonitorsCapabilitiesComeThroughAPathThatReachesThemAndCo
     }
 }
 
+TEST(DdcProbeTest, TheSdkReadsStringsWhoseParenthesesDoNotBalanceWhole)
+{
+    // The NVIDIA desk with its strings as some firmware sends them: the Dell's and the NEC's
+    // (null-ended) without their last ")", the ViewSonic naming its model "W2413(HDMI"; or the
+    // NEC's whole string with a stray "(" after it, and the ViewSonic needing 100 ms before each
+    // reply, answering earlier reads with the null message after its VCP list has closed.
+    const std::vector<std::pair<std::string, std::string>> outerLeftOpen = {
+        {"DC(Display Mode)))</capabilities>", "DC(Display Mode))</capabilities>"},
+        {"mccs_ver(2.1))</capabilities>", "mccs_ver(2.1)</capabilities>"},
+        {"model(W2413)", "model(W2413(HDMI)"}};
+    const std::vector<std::pair<std::string, std::string>> strayOpen = {
+        {"mccs_ver(2.1))</capabilities>", "mccs_ver(2.1))(</capabilities>"},
+        {R"(<timing get-vcp-ms="60" capabilities-ms="60"/>)", R"(<timing get-vcp-ms="100" capabilities-ms="100"/>)"},
+        {R"(<ddcci vcp-version="2.0">)", R"(<ddcci vcp-version="2.0" early-read="null-message">)"}};
+    struct Case {
+        const char* what;
+        std::string description;
+        // By PnP id: the SDK's model and the length of the string it read.
+        std::map<std::string, std::pair<std::string, int>> strings;
+    };
+    const std::map<std::string, std::pair<std::string, int>> leftOpen = {
+        {"DELA07B", {"U2412M", 1206}}, {"NEC65F2", {"s3219d", 293}}, {"VSCD239", {"W2413(HDMI", 265}}};
+    const Case cases[] = {
+        {"outer parenthesis left open", deskCopy("real-monitors-nvidia", outerLeftOpen), leftOpen},
+        {"outer parenthesis left open, generic driver", deskCopy("real-monitors-nvidia", outerLeftOpen, false),
+         leftOpen},
+        {"a stray parenthesis, a slow ViewSonic", deskCopy("real-monitors-nvidia", strayOpen),
+         {{"NEC65F2", {"s3219d", 295}}, {"VSCD239", {"W2413", 260}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int exitCode = -1;
+        size_t seen = 0;
+        for (const std::string& line : jsonLines(test::runProbe(c.description, "--sdk", exitCode))) {
+            for (const auto& [pnpId, string] : c.strings) {
+                if (line.find("\"pnpId\":\"" + pnpId + "\"") == std::string::npos)
+                    continue;
+                ++seen;
+                EXPECT_NE(line.find("\"model\":\"" + string.first + "\",\"capabilitiesLength\":" +
+                                    std::to_string(string.second) + "}"),
+                          std::string::npos)
+                    << line;
+            }
+        }
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(seen, c.strings.size());
+    }
+}
+
 } // namespace

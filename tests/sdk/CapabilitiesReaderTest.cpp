@@ -231,6 +231,66 @@ TEST_F(CapabilitiesReaderTest, ASlowMonitorsNullMessageBeforeItsSegmentIsNotTheE
     }
 }
 
+TEST_F(CapabilitiesReaderTest, ANullMessageAfterAStringLeftOpenEndsItOnlyWhenTheAwaitedReadsStillGetIt)
+{
+    // Its VCP list has closed, a parenthesis around or after it is still open: a null message
+    // may be the end or a slow monitor at work on the next segment. One that keeps coming over
+    // the reads that await a slow reply is the end; one a later read replaces is not.
+    clock().setStepped(true);
+    using End = sim::DdcCiDescription::CapabilitiesEnd;
+    using Early = sim::DdcCiDescription::EarlyRead;
+    // A ViewSonic's string: its list closes at byte 213 of 260, so from offset 224 on a null
+    // message may be either; and the same with a model that holds its own "(".
+    const std::string viewSonic = "(prot(monitor)type(lcd)model(W2413)cmds(01 02 03 07 0C 4E F3 E3)vcp(02 04 05 08 "
+                                  "0B 0C 10 12 14(05 06 08 0B) 16 18 1A 52 AC AE B2 B6 C0 C6 C8 C9 CC(02 03 04 05 06 "
+                                  "09 0A 0D 12 14 1E) D6(01 05) DF 60(01 03 11) 62 8D)mswhql(1)mccs_ver(2.0)"
+                                  "asset_eep(32)mpu_ver(01))";
+    std::string modelOpen = viewSonic;
+    modelOpen.replace(modelOpen.find("W2413"), 5, "W2413(HDMI");
+    const std::string outerLeftOpen = "(prot(monitor)type(lcd)model(s3219d)vcp(10 12 60(0f 11 12 ))mccs_ver(2.1)";
+    const std::string strayOpen = "(prot(monitor)type(lcd)model(s3219d)vcp(10 12 60(0f 11 12 ))mccs_ver(2.1))(";
+    struct Case {
+        const char* what;
+        std::string text;
+        End end;
+        DWORD replyMs;
+        Early early;
+        std::vector<int> offsets;
+    };
+    const Case cases[] = {
+        {"the null message to early reads, after the list closed", viewSonic, End::EmptySegment, 100,
+         Early::NullMessage, {0, 32, 64, 96, 128, 160, 192, 224, 256, 260}},
+        {"a model holding a parenthesis, ended by the null message", modelOpen, End::NullMessage, 100,
+         Early::NullMessage, {0, 32, 64, 96, 128, 160, 192, 224, 256, 265}},
+        {"the outer parenthesis left open, ended by the null message", outerLeftOpen, End::NullMessage, 0,
+         Early::NoReply, {0, 32, 64, 73}},
+        {"a stray parenthesis after the string, ended by the null message", strayOpen, End::NullMessage, 100,
+         Early::NullMessage, {0, 32, 64, 75}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDellRecord();
+        dellSends(c.text, c.end, c.replyMs, c.early);
+        dellBus().clearLog();
+        bool ok = false;
+        EXPECT_EQ(capString(*dell, &ok), c.text);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(requestedOffsets(), c.offsets);
+        EXPECT_TRUE(dell->CapsIsCapSupported(0x60));
+    }
+
+    // A null message before the list closes is never the end: each request's reads get only
+    // null messages, and the string is not taken.
+    resetDellRecord();
+    dellSends("(prot(monitor)type(lcd)vcp(10 12 60(0f 11", End::NullMessage);
+    dellBus().clearLog();
+    bool ok = true;
+    capString(*dell, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(record(0).capsFetched, 0);
+    EXPECT_EQ(requestedOffsets(), (std::vector<int>{0, 32, 41, 41, 41, 41}));
+}
+
 TEST_F(CapabilitiesReaderTest, APresenceReplyThatCameGarbledIsAskedForOnceMore)
 {
     // The first reply to the presence request lost its leading byte on the way. The monitor is

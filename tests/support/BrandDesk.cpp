@@ -37,27 +37,36 @@ std::string shippedMachine(const std::string& name)
     return text.str();
 }
 
-std::string nvidiaDeskWithSlowViewSonic(int replyMs, bool gpuLibrary)
+std::string shippedMachineSteppedWith(const std::string& name,
+                                      const std::vector<std::pair<std::string, std::string>>& edits, bool gpuLibrary)
 {
-    std::string description = shippedMachine("real-monitors-nvidia");
+    std::string description = shippedMachine(name);
     auto replace = [&](const std::string& from, const std::string& to) {
         const size_t at = description.find(from);
         if (at == std::string::npos)
-            throw std::runtime_error("real-monitors-nvidia.xml lacks " + from);
+            throw std::runtime_error(name + ".xml lacks " + from);
         description.replace(at, from.size(), to);
     };
     replace("<clock speed=\"1\"", "<clock stepped=\"true\" speed=\"1\"");
-    const std::string ms = std::to_string(replyMs);
-    replace(R"(<timing get-vcp-ms="60" capabilities-ms="60"/>)",
-            "<timing get-vcp-ms=\"" + ms + "\" capabilities-ms=\"" + ms + "\"/>");
+    for (const auto& [from, to] : edits)
+        replace(from, to);
     if (!gpuLibrary) {
         const size_t from = description.find("<nvapi>");
         const size_t to = description.find("</nvapi>");
         if (from == std::string::npos || to == std::string::npos)
-            throw std::runtime_error("real-monitors-nvidia.xml lacks its nvapi section");
+            throw std::runtime_error(name + ".xml lacks its nvapi section");
         description.erase(from, to + std::string("</nvapi>").size() - from);
     }
     return description;
+}
+
+std::string nvidiaDeskWithSlowViewSonic(int replyMs, bool gpuLibrary)
+{
+    const std::string ms = std::to_string(replyMs);
+    return shippedMachineSteppedWith("real-monitors-nvidia",
+                                     {{R"(<timing get-vcp-ms="60" capabilities-ms="60"/>)",
+                                       "<timing get-vcp-ms=\"" + ms + "\" capabilities-ms=\"" + ms + "\"/>"}},
+                                     gpuLibrary);
 }
 
 std::string brandDesk()
