@@ -326,4 +326,27 @@ TEST_F(CookiesWaitingChangesTest, ARunBetweenThatReadsNothingLeavesThemForTheNex
     });
 }
 
+// The side file as the previous version kept the changes: made on the file at the first start,
+// and gone once the file holds them.
+TEST_F(CookiesWaitingChangesTest, TheEarlierVersionsSideFileIsTakenOnce)
+{
+    const struct {
+        const char* what;
+        std::string side;
+        std::multimap<std::string, std::string> expected;
+    } cases[] = {
+        {"set and removed",
+         "<pendingCookies><cookie key=\"tab\" value=\"3\"/><erased key=\"theme\"/></pendingCookies>", {{"tab", "3"}}},
+        {"emptied before", "<pendingCookies cleared=\"1\"><cookie key=\"lang\" value=\"en\"/></pendingCookies>",
+         {{"lang", "en"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putPersonsFile();
+        ASSERT_TRUE(disk().writeFile(sideFile(), std::vector<uint8_t>(c.side.begin(), c.side.end())));
+        start();
+        expectTheChangesOnce({c.what, {}, c.expected});
+    }
+}
+
 } // namespace
