@@ -71,18 +71,6 @@ void WaitingChanges::setFile(std::wstring file)
     m_file = std::move(file);
 }
 
-std::wstring WaitingChanges::file()
-{
-    std::lock_guard guard(m_lock);
-    return m_file;
-}
-
-std::wstring WaitingChanges::sideFile()
-{
-    std::lock_guard guard(m_lock);
-    return m_file.empty() ? std::wstring() : m_file + kWaitingChangesSuffix;
-}
-
 void WaitingChanges::setWriter(Writer writer)
 {
     std::lock_guard guard(m_lock);

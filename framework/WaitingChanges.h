@@ -51,8 +51,6 @@ public:
 
     // The store's file from now on. Changes noted for another file are forgotten.
     void setFile(std::wstring file);
-    std::wstring file();
-    std::wstring sideFile();
     // Where the retry and the exit run the store's write.
     void setWriter(Writer writer);
     // A side file an earlier version wrote in another form is taken once through `form`.

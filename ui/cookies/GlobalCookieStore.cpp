@@ -110,11 +110,4 @@ Entries copyForWrite(WaitingChanges::Mark& mark)
     return copy();
 }
 
-void reset()
-{
-    auto held = waitingChanges().hold();
-    waitingChanges().forget();
-    StoreTarget().clear();
-}
-
 } // namespace VMK::GlobalCookieStore

@@ -30,7 +30,5 @@ WaitingChanges& waitingChanges();
 size_t load(std::optional<Entries> fromFile, bool fileRead);
 // A copy for the file, and the mark of the changes it holds.
 Entries copyForWrite(WaitingChanges::Mark& mark);
-// The store as a process starts: empty, and no change waiting in memory.
-void reset();
 
 } // namespace VMK::GlobalCookieStore
