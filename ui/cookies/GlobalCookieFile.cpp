@@ -1,22 +1,22 @@
 // The process-wide cookie store on disk: "global_cookies.xml" in the user's data folder, a
 // sequence of top-level "cookie" elements with the attributes "key" and "value", in name order.
 // Kept apart from the store itself, so that a program without pages can do without it.
-#include "CookieChangesFile.h"
-#include "CookieSaveRetry.h"
+#include "CookieRecords.h"
 #include "GlobalCookieStore.h"
 
 #include <presenter/CurrentProduct.h>
 
 #include <DebugPrint.h>
-#include <UiServices.h>
-#include <Utf8Text.h>
+#include <IExecute.h>
 #include <StoreFileRead.h>
+#include <UiServices.h>
 #include <XmlFile.h>
 
 #include <pugixml.hpp>
 
 #include <cctype>
 #include <cstring>
+#include <mutex>
 
 namespace VMK {
 namespace {
@@ -94,9 +94,38 @@ GlobalCookieStore::Entries cookiesOf(const pugi::xml_document& document)
     GlobalCookieStore::Entries loaded;
     for (const pugi::xml_node& node : document.children()) {
         if (isCookieElement(node))
-            loaded[fromUtf8(node.attribute("key").value())] = fromUtf8(node.attribute("value").value());
+            loaded[cookieNameOf(node)] = cookieValueOf(node);
     }
     return loaded;
+}
+
+// The keeper of the changes that wait for the file at `path`. Its retry, and a save it asks for,
+// run on the product's worker, as every cookie save does.
+WaitingChanges& waitingChangesFor(const std::wstring& path)
+{
+    WaitingChanges& changes = GlobalCookieStore::waitingChanges();
+    static std::once_flag prepared;
+    std::call_once(prepared, [&changes] {
+        changes.acceptOlderForm(&takeOlderCookieChanges);
+        changes.setWriter({[] { return g_dispatcher; },
+                           [](std::shared_ptr<IVMKJob> job) {
+                               IExecute* dispatcher = g_dispatcher;
+                               return dispatcher != nullptr && dispatcher->runOnWorker(&job, nullptr, 0);
+                           },
+                           [] {
+                               if (!SaveGlobalCookies())
+                                   DebugPrint(L"Cookies: the cookies still wait for their file\n");
+                           }});
+    });
+    changes.setFile(path);
+    return changes;
+}
+
+// The changes wait, kept beside the file for a later run, and tried again in this one.
+bool waitForFile(WaitingChanges& changes, DWORD why)
+{
+    (void)changes.keep(why);
+    return false;
 }
 
 } // namespace
@@ -113,38 +142,24 @@ bool LoadGlobalCookies()
     if (folder.empty())
         return false;
     const std::wstring path = folder + kCookieFile;
+    WaitingChanges& changes = waitingChangesFor(path);
+    // The load starts the store of a run: what it held before is not what the person changed.
+    changes.forget();
     pugi::xml_document document;
     const StoreFileRead own = readStoreFile(L"Cookies", path, document, isCookieFile);
     const bool loaded =
         own == StoreFileRead::Read || loadOlderCookieDocument(folder + kOlderCookieFile, document);
-    if (loaded)
-        GlobalCookieStore::replaceAll(cookiesOf(document));
-    GlobalCookieStore::noteChanges(own == StoreFileRead::Held);
-    if (own == StoreFileRead::Held)
+    const size_t made = GlobalCookieStore::load(
+        loaded ? std::optional(cookiesOf(document)) : std::nullopt, own != StoreFileRead::Held);
+    if (own == StoreFileRead::Held) {
+        // Tried again until it is read, and the store has what it holds.
         DebugPrint(L"Cookies: %ls is not saved over until it can be read\n", path.c_str());
-    const std::optional<GlobalCookieStore::Changes> kept = readCookieChanges(path);
-    if (kept)
-        GlobalCookieStore::resumeChanges(*kept);
-    if (kept && own != StoreFileRead::Held && !SaveGlobalCookies())
+        waitForFile(changes, ERROR_SHARING_VIOLATION);
+    } else if (made != 0 && !SaveGlobalCookies()) {
         DebugPrint(L"Cookies: the changes of an earlier run wait for %ls\n", path.c_str());
-    // A held file is tried again until it is read, and the store has what it holds.
-    if (own == StoreFileRead::Held)
-        retryCookieSave();
+    }
     return loaded;
 }
-
-namespace {
-
-// The changes wait: kept beside the file for a later run, and tried again on a timer in this one.
-bool waitForFile(const std::wstring& path)
-{
-    if (!keepCookieChanges(path, GlobalCookieStore::notedChanges()))
-        DebugPrint(L"Cookies: the changes for %ls are kept in memory only\n", path.c_str());
-    retryCookieSave();
-    return false;
-}
-
-} // namespace
 
 bool SaveGlobalCookies()
 {
@@ -152,7 +167,8 @@ bool SaveGlobalCookies()
     if (folder.empty())
         return false;
     const std::wstring path = folder + kCookieFile;
-    if (GlobalCookieStore::notingChanges()) {
+    WaitingChanges& changes = waitingChangesFor(path);
+    if (!changes.fileRead()) {
         // Read again first: saved over blind, what the file holds would be lost.
         pugi::xml_document document;
         switch (readStoreFile(L"Cookies", path, document, isCookieFile)) {
@@ -160,33 +176,28 @@ bool SaveGlobalCookies()
             DebugPrint(L"Cookies: %ls still cannot be read; it was not saved, and the cookies changed meanwhile "
                        L"wait for it\n",
                        path.c_str());
-            return waitForFile(path);
+            return waitForFile(changes, ERROR_SHARING_VIOLATION);
         case StoreFileRead::Read:
-            GlobalCookieStore::takeFileEntries(cookiesOf(document));
+            GlobalCookieStore::load(cookiesOf(document), true);
             break;
         case StoreFileRead::Absent:
             // Nothing of the file's is left to keep: the store stands as it is.
-            GlobalCookieStore::takeFileEntries(GlobalCookieStore::copy());
+            GlobalCookieStore::load(std::nullopt, true);
             break;
         }
     }
-    const GlobalCookieStore::Entries entries = GlobalCookieStore::copy();
+    WaitingChanges::Mark mark = 0;
+    const GlobalCookieStore::Entries entries = GlobalCookieStore::copyForWrite(mark);
     pugi::xml_document document;
-    for (const auto& [name, value] : entries) {
-        pugi::xml_node cookie = document.append_child("cookie");
-        cookie.append_attribute("key") = toUtf8(name).c_str();
-        cookie.append_attribute("value") = toUtf8(value).c_str();
-    }
+    for (const auto& [name, value] : entries)
+        appendCookieRecord(document, name, value);
     // No formatting flags: no indentation, a line break after the declaration and each cookie.
     if (!saveXmlFile(document, path, 0)) {
-        DebugPrint(L"Cookies: %ls could not be saved (error %lu); the cookies wait for it\n", path.c_str(),
-                   GetLastError());
-        // What the file has not taken is the whole store, to be made on what it holds then.
-        GlobalCookieStore::noteWholeStore();
-        return waitForFile(path);
+        const DWORD error = GetLastError();
+        DebugPrint(L"Cookies: %ls could not be saved (error %lu); the cookies wait for it\n", path.c_str(), error);
+        return waitForFile(changes, error);
     }
-    dropCookieChanges(path);
-    stopCookieSaveRetry();
+    changes.taken(mark);
     return true;
 }
 

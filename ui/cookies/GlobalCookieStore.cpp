@@ -1,5 +1,7 @@
 #include "GlobalCookieStore.h"
 
+#include "CookieRecords.h"
+
 #include <mutex>
 
 namespace VMK::GlobalCookieStore {
@@ -17,27 +19,46 @@ Entries& entries()
     return store;
 }
 
-// The changes made while the file cannot be read or written.
-struct NotedChanges : Changes {
-    bool noting = false;
+// The store as the waiting changes are made on it.
+class StoreTarget : public IChangeTarget {
+public:
+    void put(const std::wstring& key, const pugi::xml_node& record) override
+    {
+        std::lock_guard guard(lock());
+        entries()[key] = cookieValueOf(record);
+    }
+    void remove(const std::wstring& key) override
+    {
+        std::lock_guard guard(lock());
+        entries().erase(key);
+    }
+    void clear() override
+    {
+        std::lock_guard guard(lock());
+        entries().clear();
+    }
 };
-
-NotedChanges& noted()
-{
-    static NotedChanges changes;
-    return changes;
-}
 
 } // namespace
 
+WaitingChanges& waitingChanges()
+{
+    // Never destroyed: a save of the product's worker may still use it while the process ends.
+    static WaitingChanges* const keeper = new WaitingChanges(L"Cookies");
+    return *keeper;
+}
+
 bool setWhileAtMost(const std::wstring& name, const std::wstring& value, size_t limit)
 {
-    std::lock_guard guard(lock());
-    if (entries().size() > limit)
-        return false;
-    entries()[name] = value;
-    if (noted().noting)
-        noted().values[name] = value;
+    auto held = waitingChanges().hold();
+    {
+        std::lock_guard guard(lock());
+        if (entries().size() > limit)
+            return false;
+        entries()[name] = value;
+    }
+    pugi::xml_document record;
+    waitingChanges().put(name, appendCookieRecord(record, name, value));
     return true;
 }
 
@@ -53,20 +74,16 @@ bool get(const std::wstring& name, std::wstring& value)
 
 void erase(const std::wstring& name)
 {
-    std::lock_guard guard(lock());
-    entries().erase(name);
-    if (noted().noting)
-        noted().values[name] = std::nullopt;
+    auto held = waitingChanges().hold();
+    StoreTarget().remove(name);
+    waitingChanges().remove(name);
 }
 
 void clear()
 {
-    std::lock_guard guard(lock());
-    entries().clear();
-    if (noted().noting) {
-        noted().cleared = true;
-        noted().values.clear();
-    }
+    auto held = waitingChanges().hold();
+    StoreTarget().clear();
+    waitingChanges().clear();
 }
 
 Entries copy()
@@ -75,72 +92,22 @@ Entries copy()
     return entries();
 }
 
-void replaceAll(Entries loaded)
+size_t load(std::optional<Entries> fromFile, bool fileRead)
 {
-    std::lock_guard guard(lock());
-    entries().swap(loaded);
-}
-
-void noteChanges(bool on)
-{
-    std::lock_guard guard(lock());
-    noted() = NotedChanges{};
-    noted().noting = on;
-}
-
-bool notingChanges()
-{
-    std::lock_guard guard(lock());
-    return noted().noting;
-}
-
-void takeFileEntries(Entries fileEntries)
-{
-    std::lock_guard guard(lock());
-    if (noted().cleared)
-        fileEntries.clear();
-    for (const auto& [name, value] : noted().values) {
-        if (value)
-            fileEntries[name] = *value;
-        else
-            fileEntries.erase(name);
+    auto held = waitingChanges().hold();
+    if (fromFile) {
+        std::lock_guard guard(lock());
+        entries().swap(*fromFile);
     }
-    entries().swap(fileEntries);
-    noted() = NotedChanges{};
+    StoreTarget store;
+    return waitingChanges().replay(store, fileRead);
 }
 
-Changes notedChanges()
+Entries copyForWrite(WaitingChanges::Mark& mark)
 {
-    std::lock_guard guard(lock());
-    return noted();
-}
-
-void resumeChanges(const Changes& changes)
-{
-    std::lock_guard guard(lock());
-    noted().noting = true;
-    if (changes.cleared) {
-        entries().clear();
-        noted().cleared = true;
-        noted().values.clear();
-    }
-    for (const auto& [name, value] : changes.values) {
-        if (value)
-            entries()[name] = *value;
-        else
-            entries().erase(name);
-        noted().values[name] = value;
-    }
-}
-
-void noteWholeStore()
-{
-    std::lock_guard guard(lock());
-    noted() = NotedChanges{};
-    noted().noting = true;
-    noted().cleared = true;
-    for (const auto& [name, value] : entries())
-        noted().values[name] = value;
+    auto held = waitingChanges().hold();
+    mark = waitingChanges().mark();
+    return copy();
 }
 
 } // namespace VMK::GlobalCookieStore
