@@ -5,8 +5,11 @@
 // that agreed. A monitor may acknowledge a write and ignore it (one that comes too soon after the
 // one before), and a slow or fading panel answers its value from before for a while after a write
 // it took: a read of one of those values means the last write has not landed, so it is sent once
-// more and not shown until kOldAnswerBoundMs after the person's write. Any other value was set at
-// the monitor's own menu: it is shown at once and never overwritten. Any thread.
+// more and not shown until kOldAnswerBoundMs after the person's write. A backlight that glides
+// answers the values on its way for a while: a value between those, read meanwhile, is not shown
+// either, and the monitor is read again. Any other value was set at the monitor's own menu: it is
+// shown at once and never overwritten; so is one on the way that two reads in a row agree on.
+// Any thread.
 #include <MapLock.h>
 
 #include <windows.h>
@@ -46,6 +49,13 @@ public:
     // the tick from which such a read is the monitor's value.
     bool contradictsFreshWrite(int display, int code, int value, int sequence, ULONGLONG nowTick,
                                ULONGLONG& believedFrom) const;
+    // Whether a read numbered `sequence` that found `value` at `nowTick` is the monitor on its way
+    // to the value last asked for: strictly between the value from before the series and those
+    // sent since, while the monitor may still be under way (the person's write reached it less
+    // than kOldAnswerBoundMs ago and no read since agreed). The value is noted: a read after it
+    // that finds it again says that the monitor stopped there, at its own menu, and is not on its
+    // way.
+    bool onItsWay(int display, int code, int value, int sequence, ULONGLONG nowTick);
 
 private:
     struct Asked {
@@ -56,11 +66,16 @@ private:
         ULONGLONG sentTick = 0;  // when the monitor took the person's write; 0 while it has not
         std::optional<int> before; // what the monitor held before the series' first write
         std::set<int> sentSince;   // the values written since the last read that agreed
+        std::optional<int> wayRead; // the last read taken for the monitor on its way
     };
 
     // Whether the monitor answering `value` may not have taken the last write yet. A series
     // begun before the code was ever read cannot tell the monitor's own value from its old one.
     static bool fromBefore(const Asked& entry, int value);
+    // Whether the monitor may still answer an old value or one on its way for a read numbered
+    // `sequence` at `nowTick`: the person's write reached it less than kOldAnswerBoundMs ago, no
+    // read since agreed, and the read was asked for after the write.
+    static bool underWay(const Asked& entry, int sequence, ULONGLONG nowTick);
 
     mutable MapLock lock_;
     std::map<std::pair<int, int>, Asked> asked_; // (display, code) -> the value last asked for

@@ -56,6 +56,10 @@ uint64_t believedReadKey(int display, int code)
     return uint64_t{3} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
 }
 constexpr uint64_t kRefuseGoneKey = uint64_t{4} << 48;
+uint64_t onItsWayReadKey(int display, int code)
+{
+    return uint64_t{5} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
+}
 
 // The power broadcast's events after which a monitor may answer again.
 constexpr WPARAM kResumedAutomatically = 0x12;  // PBT_APMRESUMEAUTOMATIC
@@ -297,6 +301,12 @@ void DdcPlugin::scheduleReadBack(int display, int code)
 void DdcPlugin::readOnceBelieved(int display, int code, ULONGLONG delayMs)
 {
     readLater(believedReadKey(display, code), static_cast<DWORD>(delayMs), display, code,
+              [this](int sequence, const WorkResult& result) { onRead(sequence, result); });
+}
+
+void DdcPlugin::readOnItsWay(int display, int code)
+{
+    readLater(onItsWayReadKey(display, code), kOnItsWayReadAfterMs, display, code,
               [this](int sequence, const WorkResult& result) { onRead(sequence, result); });
 }
 

@@ -308,6 +308,14 @@ void DdcPlugin::updateAndPublish(int display, int code, int type, int maximum, i
         readOnceBelieved(display, code, believedFrom - now);
         return;
     }
+    if (m_asked.onItsWay(display, code, current, sequence, now)) {
+        // A backlight that glides answers the values on its way to the one sent: what is shown
+        // stays until it arrives, or until a second read finds it standing elsewhere.
+        DebugPrint(L"DdcPlugin: display 0x%x answers VCP 0x%02X = %d on its way after a write; it is read again\n",
+                   display, code, current);
+        readOnItsWay(display, code);
+        return;
+    }
     m_asked.read(display, code, current, sequence);
     if (m_cache.update(display, code, type, maximum, current, sequence) != VCPCache::kUnchanged)
         publishVcp(display, code, type, maximum, current);

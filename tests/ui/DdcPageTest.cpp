@@ -765,6 +765,100 @@ TEST_F(LongFadingMonitorPageTest, AChangeAtTheMenuDuringTheHoldIsShownAndNeverOv
     }
 }
 
+// The fading panel as a backlight that glides instead: it answers the values on its way from the
+// old value to the new one over 2 s after each write.
+std::string settlingMonitorsWithGlidingPanel()
+{
+    std::string description = test::shippedMachine("settling-monitors");
+    const std::string fade = R"(old-value-after-write-ms="2000")";
+    const size_t at = description.find(fade);
+    if (at != std::string::npos)
+        description.replace(at, fade.size(), R"(ramp-after-write-ms="2000")");
+    return description;
+}
+
+class GlidingMonitorPageTest : public FadingMonitorPageTest {
+protected:
+    GlidingMonitorPageTest() : FadingMonitorPageTest(settlingMonitorsWithGlidingPanel()) {}
+    // The monitor's Set VCP of brightness since `startMs`: when, after it, and the value.
+    std::vector<std::pair<uint64_t, int>> brightnessWritesSince(uint64_t startMs)
+    {
+        std::vector<std::pair<uint64_t, int>> writes;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus("fading").log()) {
+            const auto& bytes = transaction.bytes;
+            if (transaction.direction == sim::I2cTransaction::Direction::Write && transaction.timeUs / 1000 >= startMs &&
+                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == 0x10)
+                writes.emplace_back(transaction.timeUs / 1000 - startMs, bytes[4] << 8 | bytes[5]);
+        }
+        return writes;
+    }
+};
+
+// The slider sets 30 from 75; the panel answers the values on its way for 2 s, which the page's
+// read at the let-go and the read-back after it find: the page never shows them and keeps 30, and
+// 30 is not sent again.
+TEST_F(GlidingMonitorPageTest, TheValuesOnTheWayAreNotShownAndTheValueSentIsNotSentAgain)
+{
+    const uint64_t start = clock().nowMs();
+    drag({30}, 0);
+    Sleep(10000);
+    drainDdcThread();
+    EXPECT_EQ(monitorValue("fading", 0x10), 30);
+    for (const auto& [atMs, value] : brightnessWritesSince(start)) {
+        EXPECT_EQ(value, 30) << "at " << atMs << " ms";
+        EXPECT_LT(atMs, 500u) << "the slider's write and its let-go only";
+    }
+    const std::vector<int> shown = brightnessShownSince();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](int value) { return value == 30; }))
+        << ::testing::PrintToString(shown);
+    EXPECT_TRUE(pageShows(L"ddc.vcp16", 30)) << lastUpdate(L"ddc.vcp16");
+    EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("value":30,)"), std::wstring::npos);
+}
+
+// The person sets a value at the monitor's buttons while it glides to 30 from 75: one beyond the
+// way (80) is shown at once, one on the way (50) once two reads find it; either stays, and 30 is
+// not sent again.
+TEST_F(GlidingMonitorPageTest, AChangeAtTheMenuWhileItGlidesIsShownAndNeverOverwritten)
+{
+    const struct {
+        uint64_t menuAtMs;
+        int menuValue;
+    } cases[] = {{600, 80}, {1500, 80}, {1500, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.menuValue << " at " << c.menuAtMs << " ms");
+        ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 75));
+        external(L"call", {L"ddc.update", L"16"});
+        ASSERT_TRUE(test::waitUntil([&] {
+            return external(L"getData", {L"ddc.vcp16"}).find(LR"("value":75,)") != std::wstring::npos;
+        })) << external(L"getData", {L"ddc.vcp16"});
+        // Well past anything left of the round before.
+        Sleep(6000);
+        drainDdcThread();
+        const uint64_t start = clock().nowMs();
+        Sleep(100);
+        drag({30}, 0);
+        Sleep(static_cast<DWORD>(start + c.menuAtMs - clock().nowMs()));
+        ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, c.menuValue));
+        // Within the next reads, long before the 5 s after the write in which the monitor may
+        // still be on its way.
+        EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", c.menuValue); })) << lastUpdate(L"ddc.vcp16");
+        EXPECT_LE(clock().nowMs(), start + c.menuAtMs + 1500);
+        Sleep(static_cast<DWORD>(start + 9000 - clock().nowMs()));
+        drainDdcThread();
+        const std::vector<std::pair<uint64_t, int>> writes = brightnessWritesSince(start);
+        ASSERT_FALSE(writes.empty());
+        for (const auto& [atMs, value] : writes) {
+            EXPECT_EQ(value, 30) << "at " << atMs << " ms";
+            EXPECT_LT(atMs, c.menuAtMs) << value;
+        }
+        EXPECT_EQ(monitorValue("fading", 0x10), c.menuValue);
+        EXPECT_TRUE(pageShows(L"ddc.vcp16", c.menuValue)) << lastUpdate(L"ddc.vcp16");
+        EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(L"\"value\":" + std::to_wstring(c.menuValue) + L","),
+                  std::wstring::npos);
+    }
+}
+
 // The shipped NVIDIA desk with its ViewSonic (the third monitor) needing 100 ms before each
 // reply, more than Windows' monitor API waits: the page as the person uses it, with and without
 // the NVIDIA library through which the display SDK reaches the monitor.
