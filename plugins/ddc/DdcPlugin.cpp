@@ -877,12 +877,17 @@ bool DdcPlugin::getDdcSupport(int display, bool& supported)
 
 bool DdcPlugin::knownVcp(int display, int code, int& type, int& maximum, int& current)
 {
+    display = resolve(display);
     VCPInfo entry;
-    if (!m_cache.find(resolve(display), code, entry))
+    if (!m_cache.find(display, code, entry))
         return false;
     type = entry.type;
     maximum = entry.maximum;
     current = entry.current;
+    // Only written so far (a monitor that takes writes and never answers a read): its control
+    // still has the range its news gave it.
+    if ((entry.flags & VCPInfo::kReadFromMonitor) == 0 && maximum <= 0)
+        maximum = maximumToShow(display, code);
     return true;
 }
 

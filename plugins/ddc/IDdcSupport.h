@@ -19,8 +19,10 @@ public:
     // 0 is the current display.
     virtual bool isDdcSupported(int display) = 0;
     // The value of a code as the plug-in holds it (read from the monitor, or written to it): true
-    // with type, maximum and current; false when none is known, as for a code never read. Display
-    // 0 is the current display.
+    // with type, maximum and current; false when none is known, as for a code never read. A value
+    // only written has the maximum a control of it goes up to until the monitor tells its own:
+    // the highest value the capabilities list for the code, else 100. Display 0 is the current
+    // display.
     virtual bool knownVcp(int display, int code, int& type, int& maximum, int& current) = 0;
     // The display is addressed where DDC/CI would serve it, as the plug-in's own value operations
     // are: one found without DDC/CI is looked at again, on the DDC thread, when its back-off

@@ -8,6 +8,7 @@
 #include "support/CallJob.h"
 
 #include <DdcPlugin.h>
+#include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IPlugin.h>
 
@@ -24,10 +25,10 @@ namespace {
 constexpr DWORD kNec = 0x10002;
 constexpr DWORD kViewSonic = 0x10003;
 
-// The NVIDIA desk with its ViewSonic at 100 ms a reply and, with `slowNec`, its NEC too.
-std::string deskWithSlowMonitors(bool slowNec)
+// The NVIDIA desk with its ViewSonic at `replyMs` a reply and, with `slowNec`, its NEC at 100 ms.
+std::string deskWithSlowMonitors(bool slowNec, int replyMs = 100)
 {
-    std::string description = test::nvidiaDeskWithSlowViewSonic(100, true);
+    std::string description = test::nvidiaDeskWithSlowViewSonic(replyMs, true);
     if (slowNec) {
         const size_t nec = description.find(R"(id="null-end")");
         const size_t end = description.find("</ddcci>", nec);
@@ -40,7 +41,8 @@ std::string deskWithSlowMonitors(bool slowNec)
 
 class EnumeratingMonitorPageTest : public test::UiTest {
 protected:
-    explicit EnumeratingMonitorPageTest(bool slowNec = false) : UiTest(deskWithSlowMonitors(slowNec))
+    explicit EnumeratingMonitorPageTest(bool slowNec = false, int replyMs = 100)
+        : UiTest(deskWithSlowMonitors(slowNec, replyMs))
     {
         clock().setStepped(true);
     }
@@ -154,6 +156,49 @@ TEST_F(TwoEnumeratingMonitorsPageTest, EachSlowMonitorGetsTheBrightnessWrittenWh
     EXPECT_EQ(writesTo("null-end", 0x10), std::vector<int>{35});
     EXPECT_EQ(writesTo("slow", 0x10), std::vector<int>{55});
     EXPECT_TRUE(updatesWith(L"refused").empty()) << updatesWith(L"refused").front();
+}
+
+// The ViewSonic at 300 ms a reply: the display SDK still brings its capabilities and takes its
+// writes, but no path reads its values in time.
+class SilentViewSonicPageTest : public EnumeratingMonitorPageTest {
+protected:
+    SilentViewSonicPageTest() : EnumeratingMonitorPageTest(false, 300) {}
+    // The brightness the plug-in holds for the ViewSonic: value and maximum.
+    std::pair<int, int> knownBrightness()
+    {
+        int type = 0, maximum = 0, current = 0;
+        EXPECT_TRUE(dynamic_cast<VMK::IDdcSupport*>(plugin_)->knownVcp(kViewSonic, 0x10, type, maximum, current));
+        return {current, maximum};
+    }
+};
+
+// What the page wrote while the monitor was read, and again after, is what it shows, on the
+// range of a control the monitor never told: 0 to 100.
+TEST_F(SilentViewSonicPageTest, ItsBrightnessShowsTheValuesSentOnARangeOfZeroToAHundred)
+{
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"45"}), L"true");
+    waitForTheEnumerations();
+    std::wstring model;
+    plugin_->getCapabilityModel(kViewSonic, model);
+    ASSERT_EQ(model, L"W2413");
+    ASSERT_TRUE(test::waitUntil([&] { return monitorHolds("slow", 0x10) == 45; }));
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp16"}),
+              LR"({"name":"ddc.vcp16","disp":0,"supported":1,"value":45,"min":0,"max":100})");
+    EXPECT_EQ(knownBrightness(), std::make_pair(45, 100));
+
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"50"}), L"true");
+    ASSERT_TRUE(test::waitUntil([&] { return monitorHolds("slow", 0x10) == 50; }));
+    // Past the read-back after the write, which the monitor does not answer either.
+    Sleep(3000);
+    waitForTheEnumerations();
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp16"}),
+              LR"({"name":"ddc.vcp16","disp":0,"supported":1,"value":50,"min":0,"max":100})");
+    EXPECT_EQ(knownBrightness(), std::make_pair(50, 100));
+    const std::vector<std::wstring> shown = updatesWith(LR"("name":"ddc.vcp16")");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find(LR"("value":50,)"), std::wstring::npos) << shown.back();
+    EXPECT_NE(shown.back().find(LR"("max":100)"), std::wstring::npos) << shown.back();
+    EXPECT_EQ(writesTo("slow", 0x10), (std::vector<int>{45, 50}));
 }
 
 } // namespace
