@@ -735,14 +735,19 @@ DdcMonitorIdentity DdcPlugin::identityOf(int display)
     return identityOf(record);
 }
 
-bool DdcPlugin::keepForLater(int display, int code, int value)
+DdcKeptWrite DdcPlugin::keptOf(int display, int code, int value) const
 {
     DdcKeptWrite write;
     write.value = value;
     VCPInfo before;
     if (m_cache.find(display, code, before))
         write.before = before;
-    return m_keeper->keep(display, code, write);
+    return write;
+}
+
+bool DdcPlugin::keepForLater(int display, int code, int value)
+{
+    return m_keeper->keep(display, code, keptOf(display, code, value));
 }
 
 void DdcPlugin::keepForMonitor(int display, int code, int value)

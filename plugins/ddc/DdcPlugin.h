@@ -216,6 +216,7 @@ public:
     bool requestLook(int display, std::shared_ptr<WorkOperation>* look) override;
     void keepForMonitor(int display, int code, int value) override;
     bool isBeingEnumerated(int display) override;
+    bool setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<WorkOperation>* token) override;
     // True with `supported` once the display's DDC/CI has been decided; false while it never has
     // been (an unknown display, or one whose first check is still under way).
     bool getDdcSupport(int display, bool& supported);
@@ -283,6 +284,11 @@ private:
     void refuseGone();
     // Has refuseGone run on the DDC thread.
     void postRefuseGone();
+    // setVcp(); with `checkOnceKnown`, a value its caller could check only for its form while
+    // the display was being enumerated, which is checked here when the enumeration has ended.
+    bool writeOrKeep(int display, int code, int value, std::shared_ptr<WorkOperation>* token, bool checkOnceKnown);
+    // A write as kept for later, before it reaches the cache.
+    DdcKeptWrite keptOf(int display, int code, int value) const;
     // Keeps a write to a display that cannot take it now (being enumerated); false when nothing
     // holds its writes.
     bool keepForLater(int display, int code, int value);

@@ -22,13 +22,33 @@ namespace VMK {
 
 bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOperation>* token)
 {
+    return writeOrKeep(display, code, value, token, false);
+}
+
+bool DdcPlugin::setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<WorkOperation>* token)
+{
+    return writeOrKeep(display, code, value, token, true);
+}
+
+bool DdcPlugin::writeOrKeep(int display, int code, int value, std::shared_ptr<WorkOperation>* token,
+                            bool checkOnceKnown)
+{
     if (!operates() || !ddcThreadRuns())
         return false;
     display = resolve(display);
     // A display that cannot take it now (being enumerated) gets the newest value of each code
-    // once it can.
+    // once it can, checked then.
     if (!isReady(display))
         return keepForLater(display, code, value);
+    if (checkOnceKnown) {
+        // The caller checked it while the display was being enumerated, which has ended since:
+        // what its capabilities take decides now, as for the writes held until then.
+        const ValueCheck check = checkKept(display, code, value);
+        if (!check.accepted) {
+            refuseKept(display, code, keptOf(display, code, value), check.reason);
+            return false;
+        }
+    }
     return writeNow(display, code, value, token, nullptr);
 }
 

@@ -39,6 +39,13 @@ public:
     // against what it lists. A monitor served beside the others may still be read after the
     // plug-in runs. Display 0 is the current display.
     virtual bool isBeingEnumerated(int display) = 0;
+    // IDdc::setVcp of a value its caller could check only for its form, as the display was being
+    // enumerated (ValueCheck::notKnownYet): held while it still is, and checked once it has ended
+    // against what the capabilities take, as every held write is. When the enumeration has ended
+    // meanwhile, it is checked now: a value they do not take reaches no monitor, is refused with
+    // the reason ("ddc_write_refused", DdcWriteRefusedEventArgs) and answers false. Display 0 is
+    // the current display.
+    virtual bool setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<WorkOperation>* token) = 0;
 
 protected:
     ~IDdcSupport() = default;
