@@ -243,11 +243,12 @@ TEST_P(LateRefusalPageTest, AWriteTheMonitorTurnsOutNotToTakeIsRefusedWithItsRea
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, LateRefusalPageTest,
-    testing::Values(LateRefusal{"brightness above its maximum", false, 0x10, 150, L"150 is outside the range 0 to 100."},
-                    LateRefusal{"brightness above its maximum", true, 0x10, 150, L"150 is outside the range 0 to 100."},
-                    LateRefusal{"sharpness, not offered", true, 0x87, 50, L"This monitor does not offer VCP 87."}));
+constexpr const wchar_t* kAboveMaximum = L"150 is outside the range 0 to 100.";
+INSTANTIATE_TEST_SUITE_P(Writes, LateRefusalPageTest,
+                         testing::Values(LateRefusal{"brightness above its maximum", false, 0x10, 150, kAboveMaximum},
+                                         LateRefusal{"brightness above its maximum", true, 0x10, 150, kAboveMaximum},
+                                         LateRefusal{"sharpness, not offered", true, 0x87, 50,
+                                                     L"This monitor does not offer VCP 87."}));
 
 class TwoEnumeratingMonitorsPageTest : public EnumeratingMonitorPageTest {
 protected:
