@@ -94,10 +94,13 @@ bool DdcAskedValues::onItsWay(int display, int code, int value, int sequence, UL
     const auto [lowest, highest] = std::minmax_element(entry.sentSince.begin(), entry.sentSince.end());
     if (value <= std::min(*entry.before, *lowest) || value >= std::max(*entry.before, *highest))
         return false;
-    // Two reads in a row on one value: the monitor stands there.
-    if (entry.wayRead == value)
+    // Two reads in a row on one value, a while apart: the monitor stands there.
+    if (entry.wayRead == value && nowTick >= entry.wayTick + kStandingApartMs)
         return false;
-    entry.wayRead = value;
+    if (entry.wayRead != value) {
+        entry.wayRead = value;
+        entry.wayTick = nowTick;
+    }
     return true;
 }
 

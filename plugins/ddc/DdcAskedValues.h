@@ -29,6 +29,9 @@ public:
     // does not lengthen it, or a monitor that ignores the write keeps a value it does not hold on
     // the page for longer still.
     static constexpr ULONGLONG kOldAnswerBoundMs = 5000;
+    // How far apart two reads that find one value on the way must be to say that the monitor
+    // stands there: a backlight that glides slowly answers one value for a moment too.
+    static constexpr ULONGLONG kStandingApartMs = 300;
 
     // `value` was written under the cache's sequence number `sequence`; `before` is what the
     // cache held then, nothing when it held nothing. `sentAgain`: it is the asked value sent once
@@ -52,9 +55,9 @@ public:
     // Whether a read numbered `sequence` that found `value` at `nowTick` is the monitor on its way
     // to the value last asked for: strictly between the value from before the series and those
     // sent since, while the monitor may still be under way (the person's write reached it less
-    // than kOldAnswerBoundMs ago and no read since agreed). The value is noted: a read after it
-    // that finds it again says that the monitor stopped there, at its own menu, and is not on its
-    // way.
+    // than kOldAnswerBoundMs ago and no read since agreed). The value is noted: the next read that
+    // finds it again, kStandingApartMs or more later, says that the monitor stopped there, at its
+    // own menu, and is not on its way.
     bool onItsWay(int display, int code, int value, int sequence, ULONGLONG nowTick);
 
 private:
@@ -67,6 +70,7 @@ private:
         std::optional<int> before; // what the monitor held before the series' first write
         std::set<int> sentSince;   // the values written since the last read that agreed
         std::optional<int> wayRead; // the last read taken for the monitor on its way
+        ULONGLONG wayTick = 0;      // and when it came
     };
 
     // Whether the monitor answering `value` may not have taken the last write yet. A series

@@ -165,9 +165,10 @@ TEST(DdcAskedValues, AValueBetweenTheOneFromBeforeAndTheOneSentIsTheMonitorOnIts
         if (!c.onItsWay)
             continue;
         // Another value further on is still on the way; the same one twice in a row is where the
-        // monitor stands.
+        // monitor stands, once the reads are far enough apart that a slow glide would have moved.
         EXPECT_TRUE(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue + 1, c.readSequence + 1, c.readAtMs + 500));
-        EXPECT_FALSE(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue + 1, c.readSequence + 2, c.readAtMs + 1000));
+        EXPECT_TRUE(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue + 1, c.readSequence + 2, c.readAtMs + 600));
+        EXPECT_FALSE(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue + 1, c.readSequence + 3, c.readAtMs + 800));
     }
 }
 
