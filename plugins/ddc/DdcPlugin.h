@@ -19,7 +19,7 @@
 // settles it, else the monitor is read once more when the bound has passed and its answer is shown.
 // Nor is a value between those and the one asked for, read meanwhile (a backlight that glides
 // answers the values on its way): the monitor is read again kOnItsWayReadAfterMs later, and such a
-// value is taken for the menu's only when two reads in a row find it.
+// value is taken for the menu's only when two reads in a row, some time apart, find it.
 // A read that reached the monitor before a write of its code still on its way (writes go ahead of
 // queued reads, but a read may be under way already) answers the value from before that write: it
 // is neither shown nor taken to contradict it. A write the monitor did not take is published as

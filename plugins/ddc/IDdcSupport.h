@@ -45,7 +45,8 @@ public:
     // meanwhile, it is checked now: a value they do not take reaches no monitor, is refused with
     // the reason ("ddc_write_refused", DdcWriteRefusedEventArgs) and answers false. Display 0 is
     // the current display.
-    virtual bool setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<WorkOperation>* token) = 0;
+    virtual bool setVcpCheckedOnceKnown(int display, int code, int value,
+                                        std::shared_ptr<WorkOperation>* token) = 0;
 
 protected:
     ~IDdcSupport() = default;
