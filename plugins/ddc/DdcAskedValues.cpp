@@ -2,6 +2,8 @@
 
 #include "VCPCache.h"
 
+#include <algorithm>
+
 namespace VMK {
 
 void DdcAskedValues::asked(int display, int code, int value, int sequence, std::optional<int> before, bool sentAgain)
@@ -17,6 +19,7 @@ void DdcAskedValues::asked(int display, int code, int value, int sequence, std::
         entry.sentSince.clear();
     }
     entry.sentSince.insert(value);
+    entry.wayRead.reset();
     entry.value = value;
     entry.sequence = sequence;
     entry.settled = false;
@@ -71,13 +74,42 @@ bool DdcAskedValues::contradictsFreshWrite(int display, int code, int value, int
     if (found == asked_.end())
         return false;
     const Asked& entry = found->second;
-    // A read asked for before the write knows nothing of it; once a read agreed, or a value
-    // came from the monitor's own menu, there is no lag left to wait out.
-    if (entry.sentTick == 0 || entry.settled || entry.value == value || !VCPCache::isNewer(sequence, entry.sequence) ||
-        !fromBefore(entry, value))
+    if (entry.value == value || !fromBefore(entry, value) || !underWay(entry, sequence, nowTick))
         return false;
     believedFrom = entry.sentTick + kOldAnswerBoundMs;
-    return nowTick < believedFrom;
+    return true;
+}
+
+bool DdcAskedValues::onItsWay(int display, int code, int value, int sequence, ULONGLONG nowTick)
+{
+    MapLock::Guard guard(lock_);
+    const auto found = asked_.find({display, code});
+    if (found == asked_.end())
+        return false;
+    Asked& entry = found->second;
+    // The values from before and the ones sent are the old answers' rule; a series begun before
+    // the code was ever read has no known start to be on the way from.
+    if (!entry.before || fromBefore(entry, value) || !underWay(entry, sequence, nowTick))
+        return false;
+    const auto [lowest, highest] = std::minmax_element(entry.sentSince.begin(), entry.sentSince.end());
+    if (value <= std::min(*entry.before, *lowest) || value >= std::max(*entry.before, *highest))
+        return false;
+    // Two reads in a row on one value, a while apart: the monitor stands there.
+    if (entry.wayRead == value && nowTick >= entry.wayTick + kStandingApartMs)
+        return false;
+    if (entry.wayRead != value) {
+        entry.wayRead = value;
+        entry.wayTick = nowTick;
+    }
+    return true;
+}
+
+bool DdcAskedValues::underWay(const Asked& entry, int sequence, ULONGLONG nowTick)
+{
+    // A read asked for before the write knows nothing of it; once a read agreed, or a value
+    // came from the monitor's own menu, there is no lag left to wait out.
+    return entry.sentTick != 0 && !entry.settled && VCPCache::isNewer(sequence, entry.sequence) &&
+           nowTick < entry.sentTick + kOldAnswerBoundMs;
 }
 
 bool DdcAskedValues::fromBefore(const Asked& entry, int value)

@@ -5,8 +5,11 @@
 // that agreed. A monitor may acknowledge a write and ignore it (one that comes too soon after the
 // one before), and a slow or fading panel answers its value from before for a while after a write
 // it took: a read of one of those values means the last write has not landed, so it is sent once
-// more and not shown until kOldAnswerBoundMs after the person's write. Any other value was set at
-// the monitor's own menu: it is shown at once and never overwritten. Any thread.
+// more and not shown until kOldAnswerBoundMs after the person's write. A backlight that glides
+// answers the values on its way for a while: a value between those, read meanwhile, is not shown
+// either, and the monitor is read again. Any other value was set at the monitor's own menu: it is
+// shown at once and never overwritten; so is one on the way that two reads in a row agree on.
+// Any thread.
 #include <MapLock.h>
 
 #include <windows.h>
@@ -26,6 +29,9 @@ public:
     // does not lengthen it, or a monitor that ignores the write keeps a value it does not hold on
     // the page for longer still.
     static constexpr ULONGLONG kOldAnswerBoundMs = 5000;
+    // How far apart two reads that find one value on the way must be to say that the monitor
+    // stands there: a backlight that glides slowly answers one value for a moment too.
+    static constexpr ULONGLONG kStandingApartMs = 300;
 
     // `value` was written under the cache's sequence number `sequence`; `before` is what the
     // cache held then, nothing when it held nothing. `sentAgain`: it is the asked value sent once
@@ -46,6 +52,13 @@ public:
     // the tick from which such a read is the monitor's value.
     bool contradictsFreshWrite(int display, int code, int value, int sequence, ULONGLONG nowTick,
                                ULONGLONG& believedFrom) const;
+    // Whether a read numbered `sequence` that found `value` at `nowTick` is the monitor on its way
+    // to the value last asked for: strictly between the value from before the series and those
+    // sent since, while the monitor may still be under way (the person's write reached it less
+    // than kOldAnswerBoundMs ago and no read since agreed). The value is noted: the next read that
+    // finds it again, kStandingApartMs or more later, says that the monitor stopped there, at its
+    // own menu, and is not on its way.
+    bool onItsWay(int display, int code, int value, int sequence, ULONGLONG nowTick);
 
 private:
     struct Asked {
@@ -56,11 +69,17 @@ private:
         ULONGLONG sentTick = 0;  // when the monitor took the person's write; 0 while it has not
         std::optional<int> before; // what the monitor held before the series' first write
         std::set<int> sentSince;   // the values written since the last read that agreed
+        std::optional<int> wayRead; // the last read taken for the monitor on its way
+        ULONGLONG wayTick = 0;      // and when it came
     };
 
     // Whether the monitor answering `value` may not have taken the last write yet. A series
     // begun before the code was ever read cannot tell the monitor's own value from its old one.
     static bool fromBefore(const Asked& entry, int value);
+    // Whether the monitor may still answer an old value or one on its way for a read numbered
+    // `sequence` at `nowTick`: the person's write reached it less than kOldAnswerBoundMs ago, no
+    // read since agreed, and the read was asked for after the write.
+    static bool underWay(const Asked& entry, int sequence, ULONGLONG nowTick);
 
     mutable MapLock lock_;
     std::map<std::pair<int, int>, Asked> asked_; // (display, code) -> the value last asked for

@@ -56,6 +56,10 @@ uint64_t believedReadKey(int display, int code)
     return uint64_t{3} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
 }
 constexpr uint64_t kRefuseGoneKey = uint64_t{4} << 48;
+uint64_t onItsWayReadKey(int display, int code)
+{
+    return uint64_t{5} << 48 | uint64_t{static_cast<uint32_t>(display)} << 8 | static_cast<uint8_t>(code);
+}
 
 // The power broadcast's events after which a monitor may answer again.
 constexpr WPARAM kResumedAutomatically = 0x12;  // PBT_APMRESUMEAUTOMATIC
@@ -297,6 +301,12 @@ void DdcPlugin::scheduleReadBack(int display, int code)
 void DdcPlugin::readOnceBelieved(int display, int code, ULONGLONG delayMs)
 {
     readLater(believedReadKey(display, code), static_cast<DWORD>(delayMs), display, code,
+              [this](int sequence, const WorkResult& result) { onRead(sequence, result); });
+}
+
+void DdcPlugin::readOnItsWay(int display, int code)
+{
+    readLater(onItsWayReadKey(display, code), kOnItsWayReadAfterMs, display, code,
               [this](int sequence, const WorkResult& result) { onRead(sequence, result); });
 }
 
@@ -725,14 +735,19 @@ DdcMonitorIdentity DdcPlugin::identityOf(int display)
     return identityOf(record);
 }
 
-bool DdcPlugin::keepForLater(int display, int code, int value)
+DdcKeptWrite DdcPlugin::keptOf(int display, int code, int value) const
 {
     DdcKeptWrite write;
     write.value = value;
     VCPInfo before;
     if (m_cache.find(display, code, before))
         write.before = before;
-    return m_keeper->keep(display, code, write);
+    return write;
+}
+
+bool DdcPlugin::keepForLater(int display, int code, int value)
+{
+    return m_keeper->keep(display, code, keptOf(display, code, value));
 }
 
 void DdcPlugin::keepForMonitor(int display, int code, int value)
@@ -867,12 +882,17 @@ bool DdcPlugin::getDdcSupport(int display, bool& supported)
 
 bool DdcPlugin::knownVcp(int display, int code, int& type, int& maximum, int& current)
 {
+    display = resolve(display);
     VCPInfo entry;
-    if (!m_cache.find(resolve(display), code, entry))
+    if (!m_cache.find(display, code, entry))
         return false;
     type = entry.type;
     maximum = entry.maximum;
     current = entry.current;
+    // Only written so far (a monitor that takes writes and never answers a read): its control
+    // still has the range its news gave it.
+    if ((entry.flags & VCPInfo::kReadFromMonitor) == 0 && maximum <= 0)
+        maximum = maximumToShow(display, code);
     return true;
 }
 

@@ -17,6 +17,9 @@
 // a value the monitor lists that the person made less than DdcAskedValues::kOldAnswerBoundMs ago (a
 // slow or fading panel answers its old value for a while), is not shown: a later read that agrees
 // settles it, else the monitor is read once more when the bound has passed and its answer is shown.
+// Nor is a value between those and the one asked for, read meanwhile (a backlight that glides
+// answers the values on its way): the monitor is read again kOnItsWayReadAfterMs later, and such a
+// value is taken for the menu's only when two reads in a row, some time apart, find it.
 // A read that reached the monitor before a write of its code still on its way (writes go ahead of
 // queued reads, but a read may be under way already) answers the value from before that write: it
 // is neither shown nor taken to contradict it. A write the monitor did not take is published as
@@ -87,6 +90,9 @@ public:
     static constexpr int kThreadStopMs = 2000;
     // How long after the last write of a code its value is read back.
     static constexpr DWORD kReadBackAfterMs = 1500;
+    // How long after a read that found a monitor on its way to a value sent it is read again: a
+    // backlight that glides moves a good way meanwhile, one stopped at its menu does not.
+    static constexpr DWORD kOnItsWayReadAfterMs = 500;
     // The maximum of a continuous control whose monitor never told one.
     static constexpr int kAssumedMaximum = 100;
     // How often a monitor busy after a write is asked whether it answers again, and how long
@@ -210,6 +216,7 @@ public:
     bool requestLook(int display, std::shared_ptr<WorkOperation>* look) override;
     void keepForMonitor(int display, int code, int value) override;
     bool isBeingEnumerated(int display) override;
+    bool setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<WorkOperation>* token) override;
     // True with `supported` once the display's DDC/CI has been decided; false while it never has
     // been (an unknown display, or one whose first check is still under way).
     bool getDdcSupport(int display, bool& supported);
@@ -277,6 +284,11 @@ private:
     void refuseGone();
     // Has refuseGone run on the DDC thread.
     void postRefuseGone();
+    // setVcp(); with `checkOnceKnown`, a value its caller could check only for its form while
+    // the display was being enumerated, which is checked here when the enumeration has ended.
+    bool writeOrKeep(int display, int code, int value, std::shared_ptr<WorkOperation>* token, bool checkOnceKnown);
+    // A write as kept for later, before it reaches the cache.
+    DdcKeptWrite keptOf(int display, int code, int value) const;
     // Keeps a write to a display that cannot take it now (being enumerated); false when nothing
     // holds its writes.
     bool keepForLater(int display, int code, int value);
@@ -386,6 +398,9 @@ private:
     // Reads the code `delayMs` from now, when a read that contradicts the write just sent is taken
     // for the monitor's value, in place of such a read already waiting.
     void readOnceBelieved(int display, int code, ULONGLONG delayMs);
+    // Reads the code kOnItsWayReadAfterMs from now, when a read found the monitor on its way to
+    // the value sent, in place of such a read already waiting.
+    void readOnItsWay(int display, int code);
     // Reads the code `delayMs` from now, if the display admits it then, in place of the read
     // scheduled under `key` that has not gone yet; its answer goes to `callback`.
     void readLater(uint64_t key, DWORD delayMs, int display, int code, DdcJobCallback callback);

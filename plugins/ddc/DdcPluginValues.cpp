@@ -22,13 +22,33 @@ namespace VMK {
 
 bool DdcPlugin::setVcp(int display, int code, int value, std::shared_ptr<WorkOperation>* token)
 {
+    return writeOrKeep(display, code, value, token, false);
+}
+
+bool DdcPlugin::setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<WorkOperation>* token)
+{
+    return writeOrKeep(display, code, value, token, true);
+}
+
+bool DdcPlugin::writeOrKeep(int display, int code, int value, std::shared_ptr<WorkOperation>* token,
+                            bool checkOnceKnown)
+{
     if (!operates() || !ddcThreadRuns())
         return false;
     display = resolve(display);
     // A display that cannot take it now (being enumerated) gets the newest value of each code
-    // once it can.
+    // once it can, checked then.
     if (!isReady(display))
         return keepForLater(display, code, value);
+    if (checkOnceKnown) {
+        // The caller checked it while the display was being enumerated, which has ended since:
+        // what its capabilities take decides now, as for the writes held until then.
+        const ValueCheck check = checkKept(display, code, value);
+        if (!check.accepted) {
+            refuseKept(display, code, keptOf(display, code, value), check.reason);
+            return false;
+        }
+    }
     return writeNow(display, code, value, token, nullptr);
 }
 
@@ -306,6 +326,14 @@ void DdcPlugin::updateAndPublish(int display, int code, int type, int maximum, i
         DebugPrint(L"DdcPlugin: display 0x%x answers VCP 0x%02X = %d just after a write; it is not shown yet\n", display,
                    code, current);
         readOnceBelieved(display, code, believedFrom - now);
+        return;
+    }
+    if (m_asked.onItsWay(display, code, current, sequence, now)) {
+        // A backlight that glides answers the values on its way to the one sent: what is shown
+        // stays until it arrives, or until a second read finds it standing elsewhere.
+        DebugPrint(L"DdcPlugin: display 0x%x answers VCP 0x%02X = %d on its way after a write; it is read again\n",
+                   display, code, current);
+        readOnItsWay(display, code);
         return;
     }
     m_asked.read(display, code, current, sequence);

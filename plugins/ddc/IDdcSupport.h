@@ -19,8 +19,10 @@ public:
     // 0 is the current display.
     virtual bool isDdcSupported(int display) = 0;
     // The value of a code as the plug-in holds it (read from the monitor, or written to it): true
-    // with type, maximum and current; false when none is known, as for a code never read. Display
-    // 0 is the current display.
+    // with type, maximum and current; false when none is known, as for a code never read. A value
+    // only written has the maximum a control of it goes up to until the monitor tells its own:
+    // the highest value the capabilities list for the code, else 100. Display 0 is the current
+    // display.
     virtual bool knownVcp(int display, int code, int& type, int& maximum, int& current) = 0;
     // The display is addressed where DDC/CI would serve it, as the plug-in's own value operations
     // are: one found without DDC/CI is looked at again, on the DDC thread, when its back-off
@@ -37,6 +39,14 @@ public:
     // against what it lists. A monitor served beside the others may still be read after the
     // plug-in runs. Display 0 is the current display.
     virtual bool isBeingEnumerated(int display) = 0;
+    // IDdc::setVcp of a value its caller could check only for its form, as the display was being
+    // enumerated (ValueCheck::notKnownYet): held while it still is, and checked once it has ended
+    // against what the capabilities take, as every held write is. When the enumeration has ended
+    // meanwhile, it is checked now: a value they do not take reaches no monitor, is refused with
+    // the reason ("ddc_write_refused", DdcWriteRefusedEventArgs) and answers false. Display 0 is
+    // the current display.
+    virtual bool setVcpCheckedOnceKnown(int display, int code, int value,
+                                        std::shared_ptr<WorkOperation>* token) = 0;
 
 protected:
     ~IDdcSupport() = default;

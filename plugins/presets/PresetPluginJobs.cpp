@@ -7,6 +7,7 @@
 #include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IDdc.h>
+#include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IWorkToken.h>
 #include <DebugPrint.h>
@@ -156,13 +157,18 @@ void PresetPlugin::savePreset(int display, const std::wstring& name, IWorkToken*
     std::list<int> codes;
     getPresetCodes(display, codes);
     VcpPairs pairs;
+    auto* support = dynamic_cast<IDdcSupport*>(m_ddc);
+    const bool beingRead = support != nullptr && support->isBeingEnumerated(display);
     // A cancelled read keeps what it read so far.
     readPairs(display, codes, pairs, token);
     if (pairs.empty()) {
         // Not answered, or cancelled or replaced before the first answer: a preset without values
-        // would be dropped by the next read of the file.
+        // would be dropped by the next read of the file. A monitor still being read answers
+        // nothing yet; its reading may have ended while its codes were asked.
         DebugPrint(L"PresetPlugin: the monitor answered no value for the preset %ls; it was not saved\n", name.c_str());
-        refuseSave(token, PresetSaveRefusedEventArgs::kNoValues);
+        const bool stillBeingRead = beingRead || (support != nullptr && support->isBeingEnumerated(display));
+        refuseSave(token, stillBeingRead ? PresetSaveRefusedEventArgs::kStillBeingRead
+                                         : PresetSaveRefusedEventArgs::kNoValues);
         return;
     }
     VcpPairs before;

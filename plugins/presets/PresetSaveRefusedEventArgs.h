@@ -13,6 +13,9 @@ public:
     static constexpr const wchar_t* kFull = L"full";
     // The monitor answered none of the codes a preset holds: an empty preset is no preset.
     static constexpr const wchar_t* kNoValues = L"no_values";
+    // The monitor is still being read (its enumeration has not ended): it answers no value yet,
+    // and the preset can be saved once it has been read.
+    static constexpr const wchar_t* kStillBeingRead = L"still_being_read";
     // Another program holds the file: the preset is kept and written once it is free.
     static constexpr const wchar_t* kWaiting = L"waiting";
     // The file or its folder may not be written.

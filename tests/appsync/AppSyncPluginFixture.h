@@ -70,6 +70,10 @@ public:
     bool requestLook(int, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
     void keepForMonitor(int, int, int) override {}
     bool isBeingEnumerated(int) override { return enumerating.load(); }
+    bool setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>* token) override
+    {
+        return setVcp(display, code, value, token);
+    }
     // Off: no display answers as an application-key monitor.
     static inline std::atomic<bool> appKeyMonitors{true};
     // On: every display is still being enumerated.

@@ -56,6 +56,10 @@ public:
     bool requestLook(int, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
     void keepForMonitor(int, int, int) override {}
     bool isBeingEnumerated(int) override { return enumerating_; }
+    bool setVcpCheckedOnceKnown(int display, int code, int value, std::shared_ptr<VMK::WorkOperation>* token) override
+    {
+        return setVcp(display, code, value, token);
+    }
 
 private:
     bool running() { return getState() == VMK::kPluginRunning; }

@@ -2,12 +2,14 @@
 // which makes it send the write once more: the value from before the series of writes, or one
 // the program sent since, means the monitor has not taken the last write (held back for 5 s after
 // the person's write reached the monitor, sent once more); any other value was set at the
-// monitor's own menu and is taken at once, never overwritten.
+// monitor's own menu and is taken at once, never overwritten; a value between them, read
+// meanwhile, is the monitor on its way there, unless two reads in a row find it.
 #include <DdcAskedValues.h>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,66 @@ TEST(DdcAskedValues, AValueTheMonitorToldOfItselfStartsTheNextSeries)
     // Sent once more, it is not sent a third time.
     asked.asked(kAskedDisplay, kAskedCode, 40, 14, 40, true);
     EXPECT_FALSE(asked.sendOnceMore(kAskedDisplay, kAskedCode, 80, 15, again));
+}
+
+TEST(DdcAskedValues, AValueBetweenTheOneFromBeforeAndTheOneSentIsTheMonitorOnItsWayUntilTwoReadsAgree)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> series; // written from 75, numbered from 10; the monitor took the last at 1000 ms
+        std::optional<int> before = 75;
+        int readSequence = 20;
+        int readValue = 54;
+        ULONGLONG readAtMs = 1500;
+        bool onItsWay = true;
+    };
+    const Case cases[] = {
+        {"a value on the way down", {30}},
+        {"a value on the way up", {90}, 75, 20, 80},
+        {"a drag that went up first and then down", {90, 30}, 75, 20, 80},
+        {"the value from before", {30}, 75, 20, 75, 1500, false},
+        {"the value asked for", {30}, 75, 20, 30, 1500, false},
+        {"past the value asked for", {30}, 75, 20, 20, 1500, false},
+        {"beyond the value from before: the menu's", {30}, 75, 20, 80, 1500, false},
+        {"once the bound has passed", {30}, 75, 20, 54, 6000, false},
+        {"a read asked for before the write", {30}, 75, 9, 54, 1500, false},
+        {"a series begun before the code was ever read", {30}, std::nullopt, 20, 54, 1500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DdcAskedValues asked;
+        int sequence = 10;
+        std::optional<int> before = c.before;
+        for (const int value : c.series) {
+            asked.asked(kAskedDisplay, kAskedCode, value, sequence++, before);
+            before = value;
+        }
+        asked.sent(kAskedDisplay, kAskedCode, c.series.back(), 1000);
+        EXPECT_EQ(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue, c.readSequence, c.readAtMs), c.onItsWay);
+        if (!c.onItsWay)
+            continue;
+        // Another value further on is still on the way; the same one twice in a row is where the
+        // monitor stands, once the reads are far enough apart that a slow glide would have moved.
+        EXPECT_TRUE(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue + 1, c.readSequence + 1, c.readAtMs + 500));
+        EXPECT_TRUE(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue + 1, c.readSequence + 2, c.readAtMs + 600));
+        EXPECT_FALSE(asked.onItsWay(kAskedDisplay, kAskedCode, c.readValue + 1, c.readSequence + 3, c.readAtMs + 800));
+    }
+}
+
+TEST(DdcAskedValues, NothingIsOnItsWayBeforeTheMonitorTookTheWriteOrAfterAReadAgreed)
+{
+    DdcAskedValues asked;
+    asked.asked(kAskedDisplay, kAskedCode, 30, 10, 75);
+    EXPECT_FALSE(asked.onItsWay(kAskedDisplay, kAskedCode, 54, 11, 1500));
+    asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
+    EXPECT_FALSE(asked.onItsWay(kAskedDisplay + 1, kAskedCode, 54, 11, 1500));
+    asked.read(kAskedDisplay, kAskedCode, 30, 11);
+    EXPECT_FALSE(asked.onItsWay(kAskedDisplay, kAskedCode, 54, 12, 1500));
+    // A new write starts a new way, from the value the monitor agreed on.
+    asked.asked(kAskedDisplay, kAskedCode, 60, 13, 30);
+    asked.sent(kAskedDisplay, kAskedCode, 60, 2000);
+    EXPECT_TRUE(asked.onItsWay(kAskedDisplay, kAskedCode, 54, 14, 2500));
+    EXPECT_FALSE(asked.onItsWay(kAskedDisplay, kAskedCode, 70, 15, 2500));
 }
 
 TEST(DdcAskedValues, AWriteBeforeTheCodeWasEverReadIsSentOnceMoreForAnyOtherValue)

@@ -1,6 +1,7 @@
 // Habits of real monitors that a machine description can give a monitor's DDC/CI side: replies
-// mixed up, writes ignored when they come too soon, the value from before answered for a while
-// after a write, sleeping, values above their maximum and short capabilities segments.
+// mixed up, writes ignored when they come too soon, the value from before or the values on the
+// way answered for a while after a write, sleeping, values above their maximum and short
+// capabilities segments.
 #include "TestHost.h"
 #include "support/MachineTest.h"
 
@@ -52,6 +53,18 @@ protected:
     }
     // Milliseconds since the machine started.
     uint64_t sinceStartMs() { return (clock().nowUs() - clock().startUs()) / 1000; }
+    // A Set VCP, and the time the monitor needs after it.
+    void write(uint8_t code, uint16_t value)
+    {
+        ASSERT_TRUE(host.send({0x03, code, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}));
+        Sleep(50);
+    }
+    // The value the monitor answers for the code.
+    int answered(uint8_t code)
+    {
+        const std::optional<Bytes> reply = getVcp(code);
+        return reply ? (*reply)[6] << 8 | (*reply)[7] : -1;
+    }
 
     sim::I2cBus bus;
     sim::DdcCiResponder responder;
@@ -107,17 +120,6 @@ TEST_F(DroppedWritesTest, AWriteTooSoonAfterTheLastIsAcknowledgedAndIgnored)
 class OldValueAfterWriteTest : public HabitsTest {
 protected:
     OldValueAfterWriteTest() : HabitsTest(R"(old-value-after-write-ms="2000")") {}
-    void write(uint8_t code, uint16_t value)
-    {
-        ASSERT_TRUE(host.send({0x03, code, static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}));
-        Sleep(50);
-    }
-    // The value the monitor answers for the code.
-    int answered(uint8_t code)
-    {
-        const std::optional<Bytes> reply = getVcp(code);
-        return reply ? (*reply)[6] << 8 | (*reply)[7] : -1;
-    }
 };
 
 // A fading panel: it holds each value it takes at once, but answers the one from before until
@@ -140,6 +142,38 @@ TEST_F(OldValueAfterWriteTest, TheValueFromBeforeIsAnsweredUntilTwoSecondsAfterT
     write(0x10, 40);
     EXPECT_EQ(answered(0x10), 30);
     // Set at the monitor's buttons: its own menu shows and answers it at once.
+    ASSERT_TRUE(responder.userSetValue(0x10, 20));
+    EXPECT_EQ(answered(0x10), 20);
+}
+
+class RampAfterWriteTest : public HabitsTest {
+protected:
+    RampAfterWriteTest() : HabitsTest(R"(ramp-after-write-ms="2000")") {}
+};
+
+// A backlight that glides: it holds each value it takes at once, and answers the values on its
+// way there, on a straight line over 2 s from where it stood; a write on the way sets off from
+// where the value has got to; the buttons' change is answered at once.
+TEST_F(RampAfterWriteTest, ValuesOnTheWayAreAnsweredUntilTwoSecondsAfterAWrite)
+{
+    const uint64_t start = sinceStartMs();
+    write(0x10, 35); // from 75: 20 less every second
+    EXPECT_EQ(responder.feature(0x10)->current, 35);
+    const struct {
+        uint64_t atMs;
+        int answered;
+        int writes; // written at that moment after the answer, when not 0
+    } moments[] = {{500, 65, 0}, {1000, 55, 75}, {2000, 65, 0}, {2950, 74, 0}, {3100, 75, 0}};
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.atMs);
+        Sleep(static_cast<DWORD>(start + moment.atMs - sinceStartMs()));
+        // A unit of the way is 50 ms: the bus's own time is within it.
+        EXPECT_NEAR(answered(0x10), moment.answered, 1);
+        if (moment.writes != 0)
+            write(0x10, static_cast<uint16_t>(moment.writes));
+    }
+    EXPECT_EQ(answered(0x12), 50) << "another code answers what it holds";
+    write(0x10, 30);
     ASSERT_TRUE(responder.userSetValue(0x10, 20));
     EXPECT_EQ(answered(0x10), 20);
 }

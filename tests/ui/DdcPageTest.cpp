@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -657,6 +658,37 @@ protected:
         return values;
     }
 
+    // The panel set back to 75 at its buttons, and the page showing it, well past anything left
+    // of a round before: the machine time the next round starts.
+    uint64_t startFromSeventyFive()
+    {
+        EXPECT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 75));
+        external(L"call", {L"ddc.update", L"16"});
+        EXPECT_TRUE(test::waitUntil([&] {
+            return external(L"getData", {L"ddc.vcp16"}).find(LR"("value":75,)") != std::wstring::npos;
+        })) << external(L"getData", {L"ddc.vcp16"});
+        Sleep(6000);
+        drainDdcThread();
+        return clock().nowMs();
+    }
+    // The panel's Set VCP of brightness since `startMs` are the slider's write of 30 (and its
+    // let-go, unless the two became one), all less than `beforeMs` after it: nothing was sent again.
+    void expectOnlyTheSlidersThirty(uint64_t startMs, uint64_t beforeMs)
+    {
+        size_t writes = 0;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus("fading").log()) {
+            const auto& bytes = transaction.bytes;
+            const uint64_t atMs = transaction.timeUs / 1000;
+            if (transaction.direction != sim::I2cTransaction::Direction::Write || atMs < startMs || bytes.size() != 7 ||
+                bytes[2] != 0x03 || bytes[3] != 0x10)
+                continue;
+            ++writes;
+            EXPECT_EQ(bytes[4] << 8 | bytes[5], 30) << "at " << atMs - startMs << " ms";
+            EXPECT_LT(atMs - startMs, beforeMs);
+        }
+        EXPECT_GT(writes, 0u);
+    }
+
     size_t shownBefore = 0;
     size_t syncedBefore = 0;
 };
@@ -708,19 +740,26 @@ TEST_F(FadingMonitorPageTest, AChangeAtTheMenuWhileTheAnswerIsHeldBackIsShownAnd
     EXPECT_TRUE(pageShows(L"ddc.vcp16", 20)) << lastUpdate(L"ddc.vcp16");
 }
 
-// The fading panel answering its value from before for 4 s after each write.
-std::string settlingMonitorsWithLongerFade()
+// The settling desk with another habit of its fading panel in place of its value from before for
+// 2 s after each write.
+std::string settlingMonitorsWithFadingPanel(const std::string& habit)
 {
     std::string description = test::shippedMachine("settling-monitors");
-    const size_t fade = description.find(R"(old-value-after-write-ms="2000")");
-    if (fade != std::string::npos)
-        description.replace(fade, 31, R"(old-value-after-write-ms="4000")");
+    const std::string fade = R"(old-value-after-write-ms="2000")";
+    const size_t at = description.find(fade);
+    if (at == std::string::npos)
+        throw std::runtime_error("settling-monitors.xml lacks its fading panel");
+    description.replace(at, fade.size(), habit);
     return description;
 }
 
+// The fading panel answering its value from before for 4 s after each write.
 class LongFadingMonitorPageTest : public FadingMonitorPageTest {
 protected:
-    LongFadingMonitorPageTest() : FadingMonitorPageTest(settlingMonitorsWithLongerFade()) {}
+    LongFadingMonitorPageTest()
+        : FadingMonitorPageTest(settlingMonitorsWithFadingPanel(R"(old-value-after-write-ms="4000")"))
+    {
+    }
 };
 
 // The slider sets 30 at 0.1 s (from 75); the panel answers 75 for 4 s, and the person sets 80 at
@@ -730,38 +769,77 @@ TEST_F(LongFadingMonitorPageTest, AChangeAtTheMenuDuringTheHoldIsShownAndNeverOv
 {
     for (const uint64_t menuAtMs : {600u, 1500u}) {
         SCOPED_TRACE(menuAtMs);
-        ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 75));
-        external(L"call", {L"ddc.update", L"16"});
-        ASSERT_TRUE(test::waitUntil([&] {
-            return external(L"getData", {L"ddc.vcp16"}).find(LR"("value":75,)") != std::wstring::npos;
-        })) << external(L"getData", {L"ddc.vcp16"});
-        // Well past anything left of the round before.
-        Sleep(6000);
-        drainDdcThread();
-        const uint64_t start = clock().nowMs();
+        const uint64_t start = startFromSeventyFive();
         Sleep(100);
         drag({30}, 0);
         Sleep(static_cast<DWORD>(start + menuAtMs - clock().nowMs()));
         ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, 80));
         Sleep(static_cast<DWORD>(start + 9000 - clock().nowMs()));
         drainDdcThread();
-        // The slider's write (and its let-go, unless the two became one): nothing after the
-        // menu's change.
-        std::vector<std::pair<uint64_t, int>> writes;
-        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus("fading").log()) {
-            const auto& bytes = transaction.bytes;
-            if (transaction.direction == sim::I2cTransaction::Direction::Write && transaction.timeUs / 1000 >= start &&
-                bytes.size() == 7 && bytes[2] == 0x03 && bytes[3] == 0x10)
-                writes.emplace_back(transaction.timeUs / 1000 - start, bytes[4] << 8 | bytes[5]);
-        }
-        ASSERT_FALSE(writes.empty());
-        for (const auto& [atMs, value] : writes) {
-            EXPECT_EQ(value, 30) << "at " << atMs << " ms";
-            EXPECT_LT(atMs, menuAtMs) << value;
-        }
+        // Nothing after the menu's change.
+        expectOnlyTheSlidersThirty(start, menuAtMs);
         EXPECT_EQ(monitorValue("fading", 0x10), 80);
         EXPECT_TRUE(pageShows(L"ddc.vcp16", 80)) << lastUpdate(L"ddc.vcp16");
         EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("value":80,)"), std::wstring::npos);
+    }
+}
+
+// The fading panel as a backlight that glides instead: it answers the values on its way from the
+// old value to the new one over 2 s after each write.
+class GlidingMonitorPageTest : public FadingMonitorPageTest {
+protected:
+    GlidingMonitorPageTest()
+        : FadingMonitorPageTest(settlingMonitorsWithFadingPanel(R"(ramp-after-write-ms="2000")"))
+    {
+    }
+};
+
+// The slider sets 30 from 75; the panel answers the values on its way for 2 s, which the page's
+// read at the let-go and the read-back after it find: the page never shows them and keeps 30, and
+// 30 is not sent again.
+TEST_F(GlidingMonitorPageTest, TheValuesOnTheWayAreNotShownAndTheValueSentIsNotSentAgain)
+{
+    const uint64_t start = clock().nowMs();
+    drag({30}, 0);
+    Sleep(10000);
+    drainDdcThread();
+    EXPECT_EQ(monitorValue("fading", 0x10), 30);
+    expectOnlyTheSlidersThirty(start, 500);
+    const std::vector<int> shown = brightnessShownSince();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](int value) { return value == 30; }))
+        << ::testing::PrintToString(shown);
+    EXPECT_TRUE(pageShows(L"ddc.vcp16", 30)) << lastUpdate(L"ddc.vcp16");
+    EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("value":30,)"), std::wstring::npos);
+}
+
+// The person sets a value at the monitor's buttons while it glides to 30 from 75: one beyond the
+// way (80) is shown at once, one on the way (50) once two reads find it; either stays, and 30 is
+// not sent again.
+TEST_F(GlidingMonitorPageTest, AChangeAtTheMenuWhileItGlidesIsShownAndNeverOverwritten)
+{
+    const struct {
+        uint64_t menuAtMs;
+        int menuValue;
+    } cases[] = {{600, 80}, {1500, 80}, {1500, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.menuValue << " at " << c.menuAtMs << " ms");
+        const uint64_t start = startFromSeventyFive();
+        Sleep(100);
+        drag({30}, 0);
+        Sleep(static_cast<DWORD>(start + c.menuAtMs - clock().nowMs()));
+        ASSERT_TRUE(machine().component<sim::DdcCiMonitors>().responder("fading")->userSetValue(0x10, c.menuValue));
+        // Within the next reads, long before the 5 s after the write in which the monitor may
+        // still be on its way.
+        EXPECT_TRUE(test::waitUntil([&] { return pageShows(L"ddc.vcp16", c.menuValue); })) << lastUpdate(L"ddc.vcp16");
+        EXPECT_LE(clock().nowMs(), start + c.menuAtMs + 1500);
+        Sleep(static_cast<DWORD>(start + 9000 - clock().nowMs()));
+        drainDdcThread();
+        expectOnlyTheSlidersThirty(start, c.menuAtMs);
+        EXPECT_EQ(monitorValue("fading", 0x10), c.menuValue);
+        EXPECT_TRUE(pageShows(L"ddc.vcp16", c.menuValue)) << lastUpdate(L"ddc.vcp16");
+        EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(L"\"value\":" + std::to_wstring(c.menuValue) + L","),
+                  std::wstring::npos);
     }
 }
 

@@ -3,18 +3,27 @@
 // a ViewSonic that needs 100 ms before each reply is read through the display SDK after the
 // others. What the page writes meanwhile waits for that enumeration; a code the monitor lists
 // lands, one it does not list is refused then, with that reason.
+#include "FakeDdcPlugins.h"
 #include "UiFixture.h"
 #include "support/BrandDesk.h"
 #include "support/CallJob.h"
 
 #include <DdcPlugin.h>
+#include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IPlugin.h>
+#include <ValueCheck.h>
+
+#include <viewmodels/DDC_VM_Tavo.h>
 
 #include <sim/Machine.h>
 #include <sim/ddcci/DdcCiMonitors.h>
 #include <sim/ddcci/DdcCiResponder.h>
 
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,10 +33,10 @@ namespace {
 constexpr DWORD kNec = 0x10002;
 constexpr DWORD kViewSonic = 0x10003;
 
-// The NVIDIA desk with its ViewSonic at 100 ms a reply and, with `slowNec`, its NEC too.
-std::string deskWithSlowMonitors(bool slowNec)
+// The NVIDIA desk with its ViewSonic at `replyMs` a reply and, with `slowNec`, its NEC at 100 ms.
+std::string deskWithSlowMonitors(bool slowNec, int replyMs = 100)
 {
-    std::string description = test::nvidiaDeskWithSlowViewSonic(100, true);
+    std::string description = test::nvidiaDeskWithSlowViewSonic(replyMs, true);
     if (slowNec) {
         const size_t nec = description.find(R"(id="null-end")");
         const size_t end = description.find("</ddcci>", nec);
@@ -40,7 +49,8 @@ std::string deskWithSlowMonitors(bool slowNec)
 
 class EnumeratingMonitorPageTest : public test::UiTest {
 protected:
-    explicit EnumeratingMonitorPageTest(bool slowNec = false) : UiTest(deskWithSlowMonitors(slowNec))
+    explicit EnumeratingMonitorPageTest(bool slowNec = false, int replyMs = 100)
+        : UiTest(deskWithSlowMonitors(slowNec, replyMs))
     {
         clock().setStepped(true);
     }
@@ -135,6 +145,111 @@ TEST_F(EnumeratingMonitorPageTest, ACodeTheMonitorTurnsOutNotToListIsRefusedWith
     EXPECT_EQ(external(L"setData", {L"ddc.vcp135", L"50"}), L"false");
 }
 
+// A "ddc" view model whose value check the monitor's enumeration ends right after, as it may
+// between the page's check and its write: the write reaches the plug-in once the monitor is decided.
+class DecidedAfterTheCheck : public VMK::DDC_VM_Tavo {
+public:
+    DecidedAfterTheCheck(VMK::IBasicPresenter* presenter, std::function<void()> decide)
+        : DDC_VM_Tavo(presenter), decide_(std::move(decide))
+    {
+    }
+    bool checkedBeforeKnown = false; // the check could only look at the value's form
+
+protected:
+    VMK::ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed) override
+    {
+        const VMK::ValueCheck check = DDC_VM_Tavo::checkValue(display, code, text, gammaServed);
+        checkedBeforeKnown = check.notKnownYet;
+        decide_();
+        return check;
+    }
+
+private:
+    std::function<void()> decide_;
+};
+
+// The page's updates, which come from the DDC thread too.
+class LockedPresenter : public test::FakePresenter {
+public:
+    void update(const std::wstring& json) override
+    {
+        std::lock_guard lock(mutex_);
+        FakePresenter::update(json);
+    }
+    std::vector<std::wstring> updatesSoFar()
+    {
+        std::lock_guard lock(mutex_);
+        return updates;
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+// A write the monitor turns out not to take, from the page while its capabilities were not known.
+struct LateRefusal {
+    const char* what;
+    bool decidedAfterTheCheck; // else the write is kept until the monitor is decided
+    int code;
+    int value;
+    const wchar_t* reason;
+};
+
+void PrintTo(const LateRefusal& refusal, std::ostream* out)
+{
+    *out << refusal.what << (refusal.decidedAfterTheCheck ? ", decided after the check" : ", kept");
+}
+
+class LateRefusalPageTest : public EnumeratingMonitorPageTest, public testing::WithParamInterface<LateRefusal> {};
+
+// Refused once the monitor is decided, with the reason, whether the write waited for that or the
+// monitor was decided after the page's check and before its write: nothing reaches the bus, and
+// a control the monitor has goes back to what it holds.
+TEST_P(LateRefusalPageTest, AWriteTheMonitorTurnsOutNotToTakeIsRefusedWithItsReason)
+{
+    const LateRefusal& c = GetParam();
+    const std::wstring member = L"vcp" + std::to_wstring(c.code);
+    const std::wstring value = std::to_wstring(c.value);
+    std::vector<std::wstring> shown;
+    if (c.decidedAfterTheCheck) {
+        LockedPresenter presenter;
+        DecidedAfterTheCheck viewModel(&presenter, [&] { waitForTheEnumerations(); });
+        viewModel.init(&product(), nullptr);
+        EXPECT_FALSE(viewModel.setData(member, value));
+        EXPECT_TRUE(viewModel.checkedBeforeKnown);
+        waitForTheEnumerations();
+        shown = presenter.updatesSoFar();
+    } else {
+        EXPECT_EQ(external(L"setData", {L"ddc." + member, value}), L"true");
+        waitForTheEnumerations();
+        shown = updatesWith(L"");
+    }
+    const auto refused = std::find_if(shown.begin(), shown.end(), [](const std::wstring& update) {
+        return update.find(LR"("name":"ddc.write_refused")") != std::wstring::npos;
+    });
+    ASSERT_NE(refused, shown.end());
+    EXPECT_EQ(*refused, LR"({"name":"ddc.write_refused","vcp":)" + std::to_wstring(c.code) + LR"(,"value":)" + value +
+                            LR"(,"disp":3,"monitor":"VG1655","reason":")" + c.reason + LR"("})");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::wstring& update) { return update.find(L"refused") != std::wstring::npos; }),
+              1);
+    Sleep(3000);
+    waitForTheEnumerations();
+    EXPECT_TRUE(writesTo("slow", c.code).empty());
+    if (c.code == 0x10) {
+        EXPECT_EQ(monitorHolds("slow", 0x10), 40);
+        EXPECT_NE(external(L"getData", {L"ddc.vcp16"}).find(LR"("value":40,"min":0,"max":100)"), std::wstring::npos)
+            << external(L"getData", {L"ddc.vcp16"});
+    }
+}
+
+constexpr const wchar_t* kAboveMaximum = L"150 is outside the range 0 to 100.";
+INSTANTIATE_TEST_SUITE_P(Writes, LateRefusalPageTest,
+                         testing::Values(LateRefusal{"brightness above its maximum", false, 0x10, 150, kAboveMaximum},
+                                         LateRefusal{"brightness above its maximum", true, 0x10, 150, kAboveMaximum},
+                                         LateRefusal{"sharpness, not offered", true, 0x87, 50,
+                                                     L"This monitor does not offer VCP 87."}));
+
 class TwoEnumeratingMonitorsPageTest : public EnumeratingMonitorPageTest {
 protected:
     TwoEnumeratingMonitorsPageTest() : EnumeratingMonitorPageTest(true) {}
@@ -154,6 +269,49 @@ TEST_F(TwoEnumeratingMonitorsPageTest, EachSlowMonitorGetsTheBrightnessWrittenWh
     EXPECT_EQ(writesTo("null-end", 0x10), std::vector<int>{35});
     EXPECT_EQ(writesTo("slow", 0x10), std::vector<int>{55});
     EXPECT_TRUE(updatesWith(L"refused").empty()) << updatesWith(L"refused").front();
+}
+
+// The ViewSonic at 300 ms a reply: the display SDK still brings its capabilities and takes its
+// writes, but no path reads its values in time.
+class SilentViewSonicPageTest : public EnumeratingMonitorPageTest {
+protected:
+    SilentViewSonicPageTest() : EnumeratingMonitorPageTest(false, 300) {}
+    // The brightness the plug-in holds for the ViewSonic: value and maximum.
+    std::pair<int, int> knownBrightness()
+    {
+        int type = 0, maximum = 0, current = 0;
+        EXPECT_TRUE(dynamic_cast<VMK::IDdcSupport*>(plugin_)->knownVcp(kViewSonic, 0x10, type, maximum, current));
+        return {current, maximum};
+    }
+};
+
+// What the page wrote while the monitor was read, and again after, is what it shows, on the
+// range of a control the monitor never told: 0 to 100.
+TEST_F(SilentViewSonicPageTest, ItsBrightnessShowsTheValuesSentOnARangeOfZeroToAHundred)
+{
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"45"}), L"true");
+    waitForTheEnumerations();
+    std::wstring model;
+    plugin_->getCapabilityModel(kViewSonic, model);
+    ASSERT_EQ(model, L"W2413");
+    ASSERT_TRUE(test::waitUntil([&] { return monitorHolds("slow", 0x10) == 45; }));
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp16"}),
+              LR"({"name":"ddc.vcp16","disp":0,"supported":1,"value":45,"min":0,"max":100})");
+    EXPECT_EQ(knownBrightness(), std::make_pair(45, 100));
+
+    EXPECT_EQ(external(L"setData", {L"ddc.vcp16", L"50"}), L"true");
+    ASSERT_TRUE(test::waitUntil([&] { return monitorHolds("slow", 0x10) == 50; }));
+    // Past the read-back after the write, which the monitor does not answer either.
+    Sleep(3000);
+    waitForTheEnumerations();
+    EXPECT_EQ(external(L"getData", {L"ddc.vcp16"}),
+              LR"({"name":"ddc.vcp16","disp":0,"supported":1,"value":50,"min":0,"max":100})");
+    EXPECT_EQ(knownBrightness(), std::make_pair(50, 100));
+    const std::vector<std::wstring> shown = updatesWith(LR"("name":"ddc.vcp16")");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find(LR"("value":50,)"), std::wstring::npos) << shown.back();
+    EXPECT_NE(shown.back().find(LR"("max":100)"), std::wstring::npos) << shown.back();
+    EXPECT_EQ(writesTo("slow", 0x10), (std::vector<int>{45, 50}));
 }
 
 } // namespace

@@ -362,10 +362,19 @@ bool DDC_VM::writeMember(const std::wstring& member, const std::wstring& value)
         if (written)
             m_ddcSupport->keepForMonitor(display, code, check.value);
     } else {
-        written = m_ddc->setVcp(display, code, check.value, nullptr);
+        written = writeChecked(display, code, check);
     }
     notifyDdcChanged();
     return written;
+}
+
+bool DDC_VM::writeChecked(int display, int code, const ValueCheck& check)
+{
+    // Checked while the monitor was being read: should its reading have ended since, the plug-in
+    // checks it against what the monitor turned out to take before anything is sent.
+    if (check.notKnownYet && m_ddcSupport)
+        return m_ddcSupport->setVcpCheckedOnceKnown(display, code, check.value, nullptr);
+    return m_ddc->setVcp(display, code, check.value, nullptr);
 }
 
 ValueCheck DDC_VM::checkValue(int display, int code, const std::wstring& text, bool gammaServed)
@@ -491,7 +500,7 @@ bool DDC_VM::runCommand(const std::wstring& command, const std::wstring& argumen
                 tellRefused(L"ddc.vcp" + std::to_wstring(numbers.front()), value, check.reason);
                 return false;
             }
-            m_ddc->setVcp(0, numbers.front(), check.value, nullptr);
+            writeChecked(0, numbers.front(), check);
             notifyDdcChanged();
         }
     } else {

@@ -104,6 +104,9 @@ protected:
     virtual ValueCheck checkValue(int display, int code, const std::wstring& text, bool gammaServed);
     // Whether the display takes writes of the code at all, whatever the value: every display does.
     virtual ValueCheck checkWritable(int display, int code);
+    // Writes a value that passed checkValue() to a display that speaks DDC/CI; one accepted only
+    // for now carries that mark to the plug-in. Whether the plug-in took it.
+    bool writeChecked(int display, int code, const ValueCheck& check);
 
 private:
     // The reply for one code of a display served through the gamma emulation.

@@ -183,7 +183,7 @@ bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
     if (!ddc()->queryVcp(0, code, type, maximum, current))
         current = 0;
     const bool deferred = current == 0 && value != 0 && (code == kVcpShadowBoost || code == kVcpCrosshair);
-    bool written = deferred || write(code, value);
+    bool written = deferred || writeChecked(0, code, check);
     switch (code) {
     case kVcpDynamicCrosshair:
         if (storage())
@@ -195,7 +195,7 @@ bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
             write(kVcpCrosshairColour, 0);
             write(kVcpCrosshairX, 100);
             write(kVcpCrosshairY, 0);
-            written = write(kVcpCrosshair, value);
+            written = writeChecked(0, code, check);
         } else {
             readBackLater({kVcpCrosshairX, kVcpCrosshairY});
         }
@@ -213,7 +213,7 @@ bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
             write(kVcpCrosshairY, 0);
         }
         if (deferred)
-            written = write(kVcpShadowBoost, value);
+            written = writeChecked(0, code, check);
         break;
     default:
         break;

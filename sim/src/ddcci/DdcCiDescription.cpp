@@ -174,6 +174,8 @@ DdcCiDescription DdcCiDescription::parse(pugi::xml_node ddcci)
         description.dropWritesWithinMs = parseNumber(text, 60000, "drop-writes-within-ms");
     if (const char* text = ddcci.attribute("old-value-after-write-ms").value(); *text)
         description.oldValueAfterWriteMs = parseNumber(text, 60000, "old-value-after-write-ms");
+    if (const char* text = ddcci.attribute("ramp-after-write-ms").value(); *text)
+        description.rampAfterWriteMs = parseNumber(text, 60000, "ramp-after-write-ms");
     if (const char* text = capabilities.attribute("segment-bytes").value(); *text) {
         description.segmentBytes = parseNumber(text, kMaxSegmentBytes, "capabilities segment-bytes");
         if (description.segmentBytes == 0)

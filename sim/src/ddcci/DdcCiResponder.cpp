@@ -3,6 +3,7 @@
 #include "sim/ddcci/DdcCiChecksum.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sim {
 namespace {
@@ -193,7 +194,7 @@ void DdcCiResponder::getVcp(uint8_t code, uint64_t nowUs)
         return;
     }
     VcpFeature& feature = found->second;
-    uint16_t current = feature.current;
+    uint16_t current = rampedValue(code, feature.current, nowUs);
     if (const auto old = oldAnswers_.find(code); old != oldAnswers_.end()) {
         if (nowUs < old->second.untilUs)
             current = old->second.value;
@@ -235,12 +236,33 @@ void DdcCiResponder::setVcp(uint8_t code, uint16_t value, uint64_t nowUs)
                 old != oldAnswers_.end() && nowUs < old->second.untilUs ? old->second.value : feature.current;
             oldAnswers_[code] = OldAnswer{before, nowUs + description_.oldValueAfterWriteMs * 1000ull};
         }
+        // A write while the value glides sets off from where it has got to.
+        if (description_.rampAfterWriteMs > 0 && feature.kind == VcpFeature::Kind::Continuous) {
+            const uint16_t from = rampedValue(code, feature.current, nowUs);
+            ramps_[code] = Ramp{from, nowUs};
+        }
         feature.current = value;
         if (code == kNewControlValue && value == kNoNewValues)
             changedCodes_.clear(); // the host has read the changes
     }
     if (feature.busyMs)
         busyUntilUs_ = nowUs + feature.busyMs * 1000ull;
+}
+
+uint16_t DdcCiResponder::rampedValue(uint8_t code, uint16_t holds, uint64_t nowUs)
+{
+    const auto ramp = ramps_.find(code);
+    if (ramp == ramps_.end())
+        return holds;
+    const uint64_t lengthUs = description_.rampAfterWriteMs * 1000ull;
+    const uint64_t goneUs = nowUs - std::min(nowUs, ramp->second.startUs);
+    if (goneUs >= lengthUs) {
+        ramps_.erase(ramp);
+        return holds;
+    }
+    const double share = static_cast<double>(goneUs) / static_cast<double>(lengthUs);
+    const double from = ramp->second.from;
+    return static_cast<uint16_t>(std::lround(from + (holds - from) * share));
 }
 
 void DdcCiResponder::capabilitiesSegment(uint16_t offset, uint64_t nowUs)
@@ -386,6 +408,7 @@ bool DdcCiResponder::userSetValue(uint8_t code, uint16_t value)
     found->second.current = value;
     // The monitor's own menu shows and answers what it set at once.
     oldAnswers_.erase(code);
+    ramps_.erase(code);
     noteUserChange(code);
     return true;
 }

@@ -402,6 +402,8 @@
   const saveRefusals = {
     full: presetsFull,
     no_values: "The preset was not saved: the monitor answered no value.",
+    still_being_read: "The preset was not saved: the monitor is still being read. It can be saved once it has " +
+      "been read.",
     waiting: "The preset was not saved yet: waiting for the file.",
     read_only: "The preset was not saved: the presets file is read-only or may not be written.",
     disk_full: "The preset was not saved: the disk is full.",

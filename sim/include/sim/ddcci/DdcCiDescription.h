@@ -79,6 +79,10 @@ struct DdcCiDescription {
     // that code answers the value from before the write; a write meanwhile keeps that value and
     // starts the time again (0: it answers what it holds).
     uint32_t oldValueAfterWriteMs = 0;
+    // A panel that moves to a value it takes over this many milliseconds (a backlight that
+    // glides): meanwhile a Get VCP of that continuous code answers the value on its way, on a
+    // straight line from where it stood to the new one (0: it answers the new value at once).
+    uint32_t rampAfterWriteMs = 0;
     // How many bytes of capabilities text each reply carries (some monitors send fewer than 32).
     size_t segmentBytes = kMaxSegmentBytes;
     // When the monitor sleeps.

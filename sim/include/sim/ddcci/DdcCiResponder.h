@@ -100,6 +100,16 @@ private:
         uint64_t untilUs;
     };
     std::map<uint8_t, OldAnswer> oldAnswers_;
+    // A code written a moment ago whose value is still on its way from `from` (its ramp-after-write
+    // habit), which it left at `startUs`.
+    struct Ramp {
+        uint16_t from;
+        uint64_t startUs;
+    };
+    std::map<uint8_t, Ramp> ramps_;
+    // Where the code's value stands at this machine time: on its way while it ramps, else what
+    // the monitor holds. Forgets a ramp that has ended.
+    uint16_t rampedValue(uint8_t code, uint16_t holds, uint64_t nowUs);
     // Codes the user changed that the host has not read through 0x52 yet.
     std::deque<uint8_t> changedCodes_;
 };
