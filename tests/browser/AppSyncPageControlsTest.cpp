@@ -160,9 +160,13 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     const std::wstring listFile = appSyncListFile();
     ASSERT_TRUE(settles([&] { return GetFileAttributesW(listFile.c_str()) != INVALID_FILE_ATTRIBUTES; }));
     ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::string painterDelete =
-        "#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() + "'] button";
-    chromium().click(painterDelete);
+    // Painter's Delete as the page shows it when it is pressed: a list read again may give it
+    // another id.
+    const auto painterDelete = [&] {
+        return "#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() +
+               "'] button";
+    };
+    chromium().click(painterDelete());
     EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-list-answer').textContent === "
                                    "'Maler was not deleted: Monovue still lists it.'"))
         << text("appsync-list-answer");
@@ -173,7 +177,7 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     // Deleted with its button once the list can be saved: gone, and counted among those the user
     // removed; Clear forgets them.
     ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_NORMAL));
-    chromium().click(painterDelete);
+    chromium().click(painterDelete());
     EXPECT_TRUE(chromium().waitFor("!" + row("Maler")));
     EXPECT_EQ(text("appsync-list-answer"), "");
     EXPECT_TRUE(settles([&] { return appSync->getFilterCount() == 1; })) << appSync->getFilterCount();
