@@ -3,8 +3,7 @@
 // the list of synchronised applications (icon, name, colour mode, Delete), Refresh, Add program…,
 // the count of applications the user removed with Clear, and the drop area, whose rectangle
 // the page tells the program for its own drop target, all through the "appsync" view model.
-// "appsync.config" notices update the list in place, leaving the row a person works in as it
-// is; "evt.appsync_ready" enables the controls;
+// "appsync.config" notices update the list in place; "evt.appsync_ready" enables the controls;
 // "appsync.save" says what became of the last change (saved, waiting for a file another program
 // holds, or refused and why) and "appsync.taken" that an added program is one already listed.
 (function () {
