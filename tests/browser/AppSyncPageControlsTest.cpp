@@ -246,7 +246,7 @@ TEST_F(AppSyncPageControlsTest, AListToldAgainLeavesTheModeAPersonChoosesWithThe
 
     holdLists();
     ASSERT_TRUE(appSync->removeApp(calculatorId));
-    ASSERT_TRUE(chromium().waitFor("window.heldLists.length === 1"));
+    ASSERT_TRUE(chromium().waitFor("window.heldLists.some((text) => !text.includes('calculator.exe'))"));
     press("ArrowUp", VK_UP);
     ASSERT_TRUE(settles([&] { return actionOf(*appSync, L"Maler") == wide(above); }));
     chromium().evaluate("window.releaseLists()");
