@@ -57,6 +57,53 @@ protected:
                "li.querySelector('.appsync-name').textContent === '" + name + "')";
     }
     bool listed(const std::string& name) { return chromium().evaluate("!!" + row(name)) == true; }
+    // The colour-mode list of the application named so.
+    std::string modeList(const std::string& name)
+    {
+        return "#appsync-list li[data-id='" + chromium().evaluate(row(name) + ".dataset.id").get<std::string>() +
+               "'] select";
+    }
+    // The colour mode the plug-in holds for the application whose name holds `name`; empty when
+    // it lists none.
+    static std::wstring actionOf(VMK::IAppSync& appSync, const std::wstring& name)
+    {
+        int count = appSync.getAppCount();
+        std::vector<VMK::AppTuningRecord> records(static_cast<size_t>(std::max(count, 1)));
+        if (!appSync.getDisplayRecords(records.data(), count))
+            return std::wstring();
+        for (int i = 0; i < count; ++i) {
+            if (std::wstring(records[i].name).find(name) != std::wstring::npos)
+                return std::wstring(records[i].action);
+        }
+        return std::wstring();
+    }
+    // The lists the program tells from now on are held back from the page, as a busy host
+    // delays them, until window.releaseLists() hands them over in order; window.listsTold counts
+    // those the page was given.
+    void holdLists()
+    {
+        chromium().evaluate("window.heldLists = []; window.listsTold = 0; const shellUpdate = window.update_Data; "
+                            "const given = (text) => { if (JSON.parse(text).name === 'appsync.config') "
+                            "++window.listsTold; shellUpdate(text); }; "
+                            "window.update_Data = (text) => { if (JSON.parse(text).name === 'appsync.config') "
+                            "window.heldLists.push(text); else shellUpdate(text); }; "
+                            "window.releaseLists = () => { window.update_Data = given; "
+                            "window.heldLists.forEach(given); }");
+    }
+    // Calculator and Painter added with Add program…, in that order.
+    void addCalculatorAndPainter()
+    {
+        // The calculator's program file, without a version resource: listed under its file name.
+        ASSERT_TRUE(writeFileText(kCalculatorImage, "MZ"));
+        for (const auto& [image, name] : {std::pair<std::wstring, std::string>{kCalculatorImage, "calculator.exe"},
+                                          std::pair<std::wstring, std::string>{kPainterImage, "Maler"}}) {
+            machine().component<sim::FileDialogs>().answerNext(image);
+            chromium().click("#appsync-browse");
+            ASSERT_TRUE(chromium().waitFor("!!" + row(name))) << text("appsync-list");
+        }
+        ASSERT_TRUE(chromium().waitFor("document.querySelectorAll('#appsync-list li').length === 2"))
+            << text("appsync-list");
+    }
     // Files dragged from outside the browser and let go over the middle of the element.
     void dropFiles(const std::string& selector, const std::vector<std::string>& files)
     {
@@ -104,20 +151,8 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     // with the keyboard reaches its record.
     chromium().click("#appsync-refresh");
     ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
-    ASSERT_TRUE(choose("#appsync-list li[data-id='" +
-                           chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() + "'] select",
-                       "Racing"));
-    const auto painterAction = [&] {
-        int count = appSync->getAppCount();
-        std::vector<VMK::AppTuningRecord> records(static_cast<size_t>(std::max(count, 1)));
-        if (!appSync->getDisplayRecords(records.data(), count))
-            return std::wstring();
-        for (int i = 0; i < count; ++i) {
-            if (std::wstring(records[i].name).find(L"Maler") != std::wstring::npos)
-                return std::wstring(records[i].action);
-        }
-        return std::wstring();
-    };
+    ASSERT_TRUE(choose(modeList("Maler"), "Racing"));
+    const auto painterAction = [&] { return actionOf(*appSync, L"Maler"); };
     EXPECT_TRUE(settles([&] { return painterAction() == L"Racing"; })) << painterAction().size();
 
     // Its Delete refused: the program's list cannot be saved without it (its file read-only, as
@@ -125,9 +160,13 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     const std::wstring listFile = appSyncListFile();
     ASSERT_TRUE(settles([&] { return GetFileAttributesW(listFile.c_str()) != INVALID_FILE_ATTRIBUTES; }));
     ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::string painterDelete =
-        "#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() + "'] button";
-    chromium().click(painterDelete);
+    // Painter's Delete as the page shows it when it is pressed: a list read again may give it
+    // another id.
+    const auto painterDelete = [&] {
+        return "#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() +
+               "'] button";
+    };
+    chromium().click(painterDelete());
     EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-list-answer').textContent === "
                                    "'Maler was not deleted: Monovue still lists it.'"))
         << text("appsync-list-answer");
@@ -138,7 +177,7 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     // Deleted with its button once the list can be saved: gone, and counted among those the user
     // removed; Clear forgets them.
     ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_NORMAL));
-    chromium().click(painterDelete);
+    chromium().click(painterDelete());
     EXPECT_TRUE(chromium().waitFor("!" + row("Maler")));
     EXPECT_EQ(text("appsync-list-answer"), "");
     EXPECT_TRUE(settles([&] { return appSync->getFilterCount() == 1; })) << appSync->getFilterCount();
@@ -173,6 +212,69 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
     EXPECT_EQ(problems(), "");
 }
 
+// A person chooses Painter's colour mode with the keyboard while the program tells its list
+// again late, as a busy host does: once without Calculator, which another part of the program
+// removed, and built before the person's last key. The row they work in stays, with the focus
+// and the mode they chose, Calculator's row goes, the next key reaches the program, and the late
+// list's older mode does not come back once they leave the list. A mode the program sets while
+// the person is in the list shows once they leave it.
+TEST_F(AppSyncPageControlsTest, AListToldAgainLeavesTheModeAPersonChoosesWithTheKeyboardWhereItWas)
+{
+    OPEN_SHELL();
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(addCalculatorAndPainter());
+    const int calculatorId = std::stoi(chromium().evaluate(row("calculator.exe") + ".dataset.id").get<std::string>());
+    const std::string painterMode = modeList("Maler");
+    ASSERT_TRUE(choose(painterMode, "Racing"));
+    ASSERT_TRUE(settles([&] { return actionOf(*appSync, L"Maler") == L"Racing"; }));
+    // The list the person is in, the one the page shows for Painter, and the modes above Racing.
+    chromium().evaluate("window.heldMode = document.activeElement");
+    const std::string shownMode = "document.querySelector(" + nlohmann::json(painterMode).dump() + ")";
+    const std::string shownChoice = shownMode + ".selectedOptions[0].textContent";
+    ASSERT_EQ(chromium().evaluate("window.heldMode === " + shownMode), true);
+    const auto modeAbove = [&](int steps) {
+        return chromium().evaluate("window.heldMode.options[window.heldMode.selectedIndex - " + std::to_string(steps) +
+                                   "].textContent").get<std::string>();
+    };
+    ASSERT_GE(chromium().evaluate("window.heldMode.selectedIndex").get<int>(), 2);
+    const std::string above = modeAbove(1);
+    const std::string twoAbove = modeAbove(2);
+    const auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+
+    holdLists();
+    ASSERT_TRUE(appSync->removeApp(calculatorId));
+    ASSERT_TRUE(chromium().waitFor("window.heldLists.some((text) => !text.includes('calculator.exe'))"));
+    press("ArrowUp", VK_UP);
+    ASSERT_TRUE(settles([&] { return actionOf(*appSync, L"Maler") == wide(above); }));
+    chromium().evaluate("window.releaseLists()");
+    EXPECT_TRUE(chromium().waitFor("!" + row("calculator.exe"))) << text("appsync-list");
+    EXPECT_EQ(chromium().evaluate("document.activeElement === window.heldMode && window.heldMode === " + shownMode), true);
+    EXPECT_EQ(chromium().evaluate(shownChoice), above);
+    press("ArrowUp", VK_UP);
+    EXPECT_TRUE(settles([&] { return actionOf(*appSync, L"Maler") == wide(twoAbove); }));
+    press("Tab", VK_TAB);
+    ASSERT_NE(chromium().evaluate("document.activeElement === window.heldMode"), true);
+    EXPECT_EQ(chromium().evaluate(shownChoice), twoAbove);
+
+    // Back in the list, as a person tabs to it: Racing set by the program shows once they leave.
+    chromium().evaluate(shownMode + ".focus()");
+    const int told = chromium().evaluate("window.listsTold").get<int>();
+    VMK::AppTuningRecord painter{};
+    int count = 1;
+    ASSERT_TRUE(appSync->getDisplayRecords(&painter, count));
+    ASSERT_TRUE(appSync->setAppAction(painter.id, L"Racing", 0));
+    appSync->notifySettingChanged();
+    ASSERT_TRUE(chromium().waitFor("window.listsTold > " + std::to_string(told)));
+    EXPECT_EQ(chromium().evaluate(shownChoice), twoAbove);
+    EXPECT_EQ(chromium().evaluate("document.activeElement === " + shownMode), true);
+    press("Tab", VK_TAB);
+    EXPECT_TRUE(chromium().waitFor(shownChoice + " === 'Racing'")) << chromium().evaluate(shownChoice).dump();
+    EXPECT_EQ(problems(), "");
+}
+
 // Calculator and Painter added in that order, then another display made the current one from
 // outside the page (as the tray does): the plug-in reloads its list, whose file holds Painter
 // first. Delete pressed on Calculator before the page heard of the new list removes Calculator.
@@ -185,23 +287,10 @@ TEST_F(AppSyncPageControlsTest, ADeletePressedAfterADisplayChangeRemovesTheAppli
     ASSERT_NE(displays, nullptr);
     ASSERT_TRUE(showPage("appsync"));
     ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
-    // The calculator's program file, without a version resource: listed under its file name.
-    ASSERT_TRUE(writeFileText(kCalculatorImage, "MZ"));
-    for (const auto& [image, name] : {std::pair<std::wstring, std::string>{kCalculatorImage, "calculator.exe"},
-                                      std::pair<std::wstring, std::string>{kPainterImage, "Maler"}}) {
-        machine().component<sim::FileDialogs>().answerNext(image);
-        chromium().click("#appsync-browse");
-        ASSERT_TRUE(chromium().waitFor("!!" + row(name))) << text("appsync-list");
-    }
-    ASSERT_TRUE(chromium().waitFor("document.querySelectorAll('#appsync-list li').length === 2")) << text("appsync-list");
+    ASSERT_NO_FATAL_FAILURE(addCalculatorAndPainter());
     const std::string calculatorId = chromium().evaluate(row("calculator.exe") + ".dataset.id").get<std::string>();
 
-    // The lists the program tells from now on are held back from the page.
-    chromium().evaluate("window.heldLists = []; const shellUpdate = window.update_Data; "
-                        "window.update_Data = (text) => { if (JSON.parse(text).name === 'appsync.config') "
-                        "window.heldLists.push(text); else shellUpdate(text); }; "
-                        "window.releaseLists = () => { window.update_Data = shellUpdate; "
-                        "window.heldLists.forEach(shellUpdate); }");
+    holdLists();
     VMK::AppSyncStore* store = VMK::AppSyncStore::existing();
     ASSERT_NE(store, nullptr);
     const std::wstring context = store->getContext();

@@ -3,7 +3,7 @@
 // the list of synchronised applications (icon, name, colour mode, Delete), Refresh, Add program…,
 // the count of applications the user removed with Clear, and the drop area, whose rectangle
 // the page tells the program for its own drop target, all through the "appsync" view model.
-// "appsync.config" notices replace the list; "evt.appsync_ready" enables the controls;
+// "appsync.config" notices update the list in place; "evt.appsync_ready" enables the controls;
 // "appsync.save" says what became of the last change (saved, waiting for a file another program
 // holds, or refused and why) and "appsync.taken" that an added program is one already listed.
 (function () {
@@ -37,43 +37,56 @@
     document.getElementById("appsync-waiting").hidden = on;
   }
 
-  function fillSelect(select, values, chosen) {
-    select.replaceChildren();
-    for (const value of values) {
-      const option = document.createElement("option");
-      option.value = value;
-      option.textContent = value;
-      select.appendChild(option);
-    }
-    // An application without a colour mode shows the list's first entry ("No change").
-    select.value = values.includes(chosen) ? chosen : values[0] || "";
-  }
+  const inPlace = window.monovueInPlace;
+  const shownConfigs = new WeakMap(); // row -> the program's entry it shows
 
-  function row(config) {
-    const item = document.createElement("li");
-    item.dataset.id = String(config.id);
-    // An application without an icon file shows its name's first letter in the icon's place.
+  // A row is its application's while the program lists it: the same id under the same name (an
+  // id a removal freed may be given to another application).
+  const rowKey = (config) => config.id + "\n" + config.appname;
+
+  // The application's icon, or without an icon file its name's first letter in the icon's place.
+  function icon(config) {
     const letter = document.createElement("span");
     letter.className = "appsync-icon appsync-icon-letter";
     letter.setAttribute("aria-hidden", "true");
     letter.textContent = String(config.appname || "?").trim().charAt(0).toUpperCase() || "?";
-    let icon = letter;
-    if (config.icon_filename) {
-      // The program's icon folder, served by plain file name.
-      const file = String(config.icon_filename).split("\\").pop();
-      const picture = document.createElement("img");
-      picture.alt = "";
-      picture.className = "appsync-icon";
-      picture.src = "../.appsync_icons/" + encodeURIComponent(file);
-      picture.addEventListener("error", () => picture.replaceWith(letter));
-      icon = picture;
-    }
+    if (!config.icon_filename) return letter;
+    // The program's icon folder, served by plain file name.
+    const file = String(config.icon_filename).split("\\").pop();
+    const picture = document.createElement("img");
+    picture.alt = "";
+    picture.className = "appsync-icon";
+    picture.src = "../.appsync_icons/" + encodeURIComponent(file);
+    picture.addEventListener("error", () => picture.replaceWith(letter));
+    return picture;
+  }
+
+  const sameList = (one, other) => one.length === other.length && one.every((value, index) => value === other[index]);
+  const presetsOf = (config) => (Array.isArray(config.presets) ? config.presets.map(String) : []);
+
+  // What the program tells of an application, shown where it changed; the colour mode the person
+  // is choosing stays theirs while they are at its list.
+  function updateRow(item, config) {
+    const before = shownConfigs.get(item);
+    shownConfigs.set(item, config);
+    const [, , action, remove] = item.children;
+    if (!before || String(before.icon_filename || "") !== String(config.icon_filename || ""))
+      item.firstElementChild.replaceWith(icon(config));
+    const presets = presetsOf(config);
+    if (!before || !sameList(presetsOf(before), presets)) inPlace.options(action, presets.map((value) => [value, value]));
+    // An application without a colour mode shows the list's first entry ("No change").
+    inPlace.show(action, presets.includes(String(config.preset)) ? String(config.preset) : presets[0] || "");
+    remove.disabled = deleting !== null && deleting.id === Number(config.id);
+  }
+
+  function makeRow(config) {
+    const item = document.createElement("li");
+    item.dataset.id = String(config.id);
     const name = document.createElement("span");
     name.className = "appsync-name";
     name.textContent = config.appname;
     const action = document.createElement("select");
     action.setAttribute("aria-label", "Colour mode of " + config.appname);
-    fillSelect(action, Array.isArray(config.presets) ? config.presets : [], config.preset);
     action.addEventListener("change", () => {
       window.external.call("appsync.set_action", config.id + "," + action.value);
     });
@@ -81,9 +94,9 @@
     remove.type = "button";
     remove.textContent = "Delete";
     remove.setAttribute("aria-label", "Delete " + config.appname);
-    remove.disabled = deleting !== null && deleting.id === Number(config.id);
     remove.addEventListener("click", () => deleteApp(config));
-    item.append(icon, name, action, remove);
+    item.append(document.createElement("span"), name, action, remove);
+    updateRow(item, config);
     return item;
   }
 
@@ -126,7 +139,7 @@
 
   function showConfig(config, told) {
     const configs = config && Array.isArray(config.configs) ? config.configs : [];
-    list.replaceChildren(...configs.map(row));
+    inPlace.rows(list, configs, { key: rowKey, make: makeRow, update: updateRow });
     document.getElementById("appsync-empty").hidden = configs.length > 0;
     settleDelete(configs, told);
   }
@@ -169,7 +182,9 @@
       // also where the current monitor has no colour modes of its own.
       const values = ["No change"].concat(Array.isArray(action.values) ? action.values : []);
       if (action.value && !values.includes(action.value)) values.push(action.value);
-      fillSelect(restoreAction, values.filter((value, index) => values.indexOf(value) === index), action.value);
+      const offered = values.filter((value, index) => values.indexOf(value) === index);
+      inPlace.options(restoreAction, offered.map((value) => [value, value]));
+      inPlace.show(restoreAction, offered.includes(action.value) ? action.value : offered[0] || "");
     }
     pullFilter();
     showSave(read("save"));

@@ -33,17 +33,9 @@
     const reply = parse(window.external.getData("ddc.vcp220"));
     const modes = reply && Array.isArray(reply.values) ? reply.values : [];
     const names = window.monovueColourModes.read();
-    resetMode.replaceChildren();
-    const current = document.createElement("option");
-    current.value = "";
-    current.textContent = "The current colour mode";
-    resetMode.appendChild(current);
-    for (const mode of modes) {
-      const option = document.createElement("option");
-      option.value = String(mode);
-      option.textContent = names.name(mode);
-      resetMode.appendChild(option);
-    }
+    // In place: the mode a person chose to reset stays chosen while the monitor lists it.
+    window.monovueInPlace.options(resetMode, [["", "The current colour mode"]].concat(
+      modes.map((mode) => [String(mode), names.name(mode)])));
   }
 
   // The controls show only where the program may work on the monitor's colour modes; elsewhere

@@ -29,17 +29,13 @@
     return parse(window.external.getData("display." + member));
   }
 
-  // A select holding exactly these [value, text] options, the chosen one kept when it still is.
+  // A select holding exactly these [value, text] options, updated in place, the chosen one kept
+  // when it still is.
   function fill(select, options, chosen) {
     const keep = chosen !== undefined ? String(chosen) : select.value;
-    select.replaceChildren();
-    for (const [value, text] of options) {
-      const option = document.createElement("option");
-      option.value = String(value);
-      option.textContent = text;
-      select.appendChild(option);
-    }
+    window.monovueInPlace.options(select, options);
     if (options.some(([value]) => String(value) === keep)) select.value = keep;
+    else if (options.length > 0) select.selectedIndex = 0;
   }
 
   function sizeText(width, height) {

@@ -20,6 +20,7 @@
     [colourModeCode]: { element: byId("monitor-colour-mode"), name: "monitor-colour-mode" }
   };
   const parse = window.monovueShell.parse;
+  const inPlace = window.monovueInPlace;
   // A restored monitor answers nothing for a moment: what it holds then is read a little later.
   const factoryReadBackMs = 3000;
   // How often an applying preset's progress is looked at.
@@ -52,20 +53,7 @@
   }
 
   function fillOptions(select, code, values) {
-    const wanted = values.map(Number);
-    const present = Array.prototype.map.call(select.options, (option) => Number(option.value));
-    const texts = wanted.map((value) => valueText(code, value));
-    const presentTexts = Array.prototype.map.call(select.options, (option) => option.textContent);
-    if (wanted.length === present.length && wanted.every((value, index) => value === present[index]) &&
-        texts.every((text, index) => text === presentTexts[index]))
-      return;
-    select.replaceChildren();
-    wanted.forEach((value, index) => {
-      const option = document.createElement("option");
-      option.value = String(value);
-      option.textContent = texts[index];
-      select.appendChild(option);
-    });
+    inPlace.options(select, values.map((value) => [Number(value), valueText(code, Number(value))]));
   }
 
   // A value that is not known is no place on the control: a list with no entry chosen, a
@@ -137,10 +125,14 @@
     }
     if (reply.value !== undefined) {
       const value = Number(reply.value);
-      // A slider in the person's hands stays where they put it, unless it stood nowhere.
-      if (document.activeElement !== control.element || control.element.tagName === "SELECT" ||
-          valueUnknown(control.element))
+      // A control in the person's hands stays where they put it, unless it stood nowhere.
+      if (valueUnknown(control.element) || (control.element.tagName === "SELECT" && control.element.selectedIndex < 0))
         control.element.value = String(value);
+      else
+        inPlace.show(control.element, String(value), (shown) => {
+          control.element.value = shown;
+          showFill(control.element);
+        });
       showHasValue(control.element);
       setText(control.name + "-value", valueText(code, value));
     }
@@ -175,17 +167,8 @@
     const names = read("display.dispnames");
     const select = byId("monitor-current");
     if (!names || !Array.isArray(names.values)) return;
-    const values = names.values.map(String);
-    if (values.join("\n") !== Array.prototype.map.call(select.options, (option) => option.value).join("\n")) {
-      select.replaceChildren();
-      for (const name of values) {
-        const option = document.createElement("option");
-        option.value = name;
-        option.textContent = name;
-        select.appendChild(option);
-      }
-    }
-    if (document.activeElement !== select) select.value = String(names.value);
+    inPlace.options(select, names.values.map((name) => [String(name), String(name)]));
+    inPlace.show(select, String(names.value));
   }
 
   function pull() {
@@ -281,14 +264,9 @@
     if (!offered) return;
     const list = byId("preset-list");
     const keep = list.value;
-    list.replaceChildren();
-    for (const name of reply.values || []) {
-      const option = document.createElement("option");
-      option.value = String(name);
-      option.textContent = String(name);
-      list.appendChild(option);
-    }
     const names = (reply.values || []).map(String);
+    // The presets' list stays as it is where the presets did not change, an open one too.
+    inPlace.options(list, names.map((name) => [name, name]));
     list.value = names.includes(keep) ? keep : names.includes(String(reply.value)) ? String(reply.value) : names[0] || "";
     const none = names.length === 0;
     byId("preset-apply").disabled = none;

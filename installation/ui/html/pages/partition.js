@@ -55,11 +55,14 @@
     return names.get(id) || "Layout " + id;
   }
 
-  // The layout as the program holds it: its radio checked, its name shown.
+  // The layout as the program holds it: its name shown, and its radio checked unless the person
+  // is choosing among them.
   function showLayout(value) {
     const id = Number(value);
     current.textContent = layoutName(id);
-    for (const radio of choice.querySelectorAll("input[type=radio]")) radio.checked = Number(radio.value) === id;
+    window.monovueInPlace.show(choice, id, (shown) => {
+      for (const radio of choice.querySelectorAll("input[type=radio]")) radio.checked = Number(radio.value) === shown;
+    });
   }
 
   function addLayout([id, name, picture]) {
@@ -118,7 +121,8 @@
     const brand = read("template");
     template.disabled = !brand;
     document.getElementById("dp-set-template").disabled = !brand;
-    if (brand && document.activeElement !== template) template.value = String(brand.value);
+    // A template chosen and not applied yet stays until the program's own changes.
+    if (brand) window.monovueInPlace.offer(template, String(brand.value));
     pullPreview();
     showSaveRefusal(read("save_refused"));
   }

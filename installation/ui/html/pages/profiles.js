@@ -9,6 +9,8 @@
   const external = () => window.external;
   const modeSelect = document.getElementById("legacy-mode");
   const sliders = {}; // name -> { input, output }
+  const inPlace = window.monovueInPlace;
+  let entries = 0; // profile rows made, which number their ticks
 
   function mode() {
     return Number(modeSelect.value);
@@ -43,37 +45,43 @@
     }
   }
 
+  // What the program holds, but a slider or the temperature the person is at stays theirs.
   function readSliders() {
     for (const [name, slider] of Object.entries(sliders)) {
       const reply = parse(external().jsGetSlider(name));
       if (!reply) continue;
       slider.input.min = String(reply.min);
       slider.input.max = String(reply.max);
-      slider.input.value = String(reply.value);
-      slider.output.textContent = String(reply.value);
+      inPlace.show(slider.input, String(reply.value), (value) => {
+        slider.input.value = value;
+        slider.output.textContent = value;
+      });
     }
-    document.getElementById("colour-temperature").value = String(external().jsGetColorTemperature());
+    inPlace.show(document.getElementById("colour-temperature"), String(external().jsGetColorTemperature()));
   }
 
   function checkedNames() {
     return Array.from(document.querySelectorAll("#profile-list input:checked")).map((box) => box.value);
   }
 
+  // The mode's profiles, each row kept while the profile is listed, with its tick and the focus.
   function readProfiles() {
-    const list = document.getElementById("profile-list");
-    list.replaceChildren();
     const reply = parse(external().jsGetProfiles(mode()));
-    const names = reply && Array.isArray(reply.profiles) ? reply.profiles : [];
-    names.forEach((name, index) => {
-      const item = document.createElement("li");
-      const label = document.createElement("label");
-      const box = document.createElement("input");
-      box.type = "checkbox";
-      box.value = String(name);
-      box.id = "profile-entry-" + index;
-      label.append(box, " ", String(name));
-      item.appendChild(label);
-      list.appendChild(item);
+    const names = reply && Array.isArray(reply.profiles) ? reply.profiles.map(String) : [];
+    const shownMode = mode();
+    inPlace.rows(document.getElementById("profile-list"), names, {
+      key: (name) => shownMode + "\n" + name,
+      make: (name) => {
+        const item = document.createElement("li");
+        const label = document.createElement("label");
+        const box = document.createElement("input");
+        box.type = "checkbox";
+        box.value = name;
+        box.id = "profile-entry-" + ++entries;
+        label.append(box, " ", name);
+        item.appendChild(label);
+        return item;
+      }
     });
   }
 

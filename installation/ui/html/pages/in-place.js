@@ -1,0 +1,110 @@
+"use strict";
+// What the pages share to show the program's word again without taking a person's place: a
+// list's rows and a select's options kept in place, each by its key, so that the element a
+// person works in stays, with its focus, an open list and what is typed or chosen in it; and a
+// control's value shown as the program holds it, except while the person is at the control.
+window.monovueInPlace = (function () {
+  const told = new WeakMap(); // control -> { value, apply, waiting, touched }
+
+  // The focus is in the element (an open list keeps it on its select).
+  function inHands(element) {
+    return !!document.activeElement && element.contains(document.activeElement);
+  }
+
+  // The container's rows made to be one per item, in the items' order. A row is known by its
+  // key: `spec.key(item)`, kept in the row's data-key (or read back with `spec.rowKey(row)`).
+  // The row of an item already shown stays and is brought up to date (`spec.update(row, item)`,
+  // optional), a new item gets a row (`spec.make(item)`), and the rows of items no longer told
+  // go. The row the person works in is never moved, as that would take the focus from it: the
+  // others move around it.
+  function rows(container, items, spec) {
+    const rowKey = spec.rowKey || ((row) => row.dataset.key);
+    const keys = items.map((item) => String(spec.key(item)));
+    const wanted = new Set(keys);
+    const shown = new Map();
+    for (const row of Array.from(container.children)) {
+      const key = rowKey(row);
+      if (key === undefined || !wanted.has(key) || shown.has(key)) row.remove();
+      else shown.set(key, row);
+    }
+    const ordered = items.map((item, index) => {
+      let row = shown.get(keys[index]);
+      if (row) {
+        // A second item of the same key gets a row of its own.
+        shown.delete(keys[index]);
+        if (spec.update) spec.update(row, item);
+      } else {
+        row = spec.make(item);
+        if (!spec.rowKey) row.dataset.key = keys[index];
+      }
+      return row;
+    });
+    const held = ordered.find(inHands);
+    let next = container.firstElementChild;
+    for (const row of ordered) {
+      if (row === next) next = next.nextElementSibling;
+      else if (row === held) next = held.nextElementSibling;
+      else container.insertBefore(row, next);
+    }
+  }
+
+  // The select's options made to be these [value, text] pairs, in place: the option chosen
+  // stays chosen while it is offered, and a list with none chosen keeps none.
+  function options(select, pairs) {
+    const chosen = select.selectedIndex >= 0 ? select.value : null;
+    rows(select, pairs, {
+      key: ([value]) => value,
+      rowKey: (option) => option.value,
+      make: ([value, text]) => {
+        const option = document.createElement("option");
+        option.value = String(value);
+        option.textContent = String(text);
+        return option;
+      },
+      update: (option, [, text]) => {
+        if (option.textContent !== String(text)) option.textContent = String(text);
+      }
+    });
+    if (chosen === null) select.selectedIndex = -1;
+    else if (pairs.some(([value]) => String(value) === chosen)) select.value = chosen;
+  }
+
+  // The program's value of a control that a person sets: shown at once, but not while the
+  // person is at the control (the focus is in it). Then it shows when they leave, unless they
+  // changed the control meanwhile: the program answers that change itself, and what it told
+  // before may be older than the change. `apply(value)` shows it; by default it becomes the
+  // control's value.
+  function show(control, value, apply) {
+    let state = told.get(control);
+    if (!state) {
+      state = { waiting: false, touched: false };
+      told.set(control, state);
+      control.addEventListener("focusin", (event) => {
+        if (!control.contains(event.relatedTarget)) state.touched = false;
+      });
+      const touched = () => { state.touched = true; };
+      control.addEventListener("input", touched);
+      control.addEventListener("change", touched);
+      control.addEventListener("focusout", (event) => {
+        if (control.contains(event.relatedTarget) || !state.waiting) return;
+        state.waiting = false;
+        if (!state.touched) state.apply(state.value);
+      });
+    }
+    state.value = value;
+    state.apply = apply || ((shown) => { control.value = String(shown); });
+    state.waiting = inHands(control);
+    if (!state.waiting) state.apply(value);
+  }
+
+  // The program's value of a control whose choice waits for a button: shown as `show` shows
+  // it, but only when the program tells another value than it told last, so that a choice the
+  // person made and has not applied yet stays.
+  function offer(control, value, apply) {
+    const state = told.get(control);
+    if (state && state.value === value) return;
+    show(control, value, apply);
+  }
+
+  return Object.freeze({ rows, options, show, offer });
+})();
