@@ -107,6 +107,19 @@ protected:
         return picture;
     }
     static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    // Whether the program's log said it left the picture undecoded (the log must be on): on this
+    // machine no decoder reads a GIF or an ICO, so only that tells a declined one from one that
+    // failed to decode.
+    bool saidNotDecoded(const std::wstring& path)
+    {
+        const std::wstring lowerPath = lower(path);
+        for (const std::wstring& line : machine().debugOutput().lines()) {
+            if (line.find(L"it is not decoded") != std::wstring::npos &&
+                lower(line).find(lowerPath) != std::wstring::npos)
+                return true;
+        }
+        return false;
+    }
     static HICON solidIcon(ARGB color)
     {
         GpBitmap* bitmap = nullptr;
@@ -165,13 +178,18 @@ struct LargePicture {
     std::vector<uint8_t> bytes;
 };
 
-// Valid pictures of 16,384 x 16,384 pixels in a few kilobytes (the BMP in 32 MB), and a whole
-// 2,048 x 2,048 picture of the logo's colour that any decoder takes.
+// Valid pictures of 16,384 x 16,384 pixels in a few kilobytes (the BMP in 32 MB, the GIF in
+// 180 KB), two whose first header states an icon's size, and a whole 2,048 x 2,048 picture of
+// the logo's colour that any decoder takes.
 std::vector<LargePicture> largePictures(const std::vector<uint8_t>& jpeg)
 {
     return {
         {"1-bit PNG", test::bilevelPng(16384, 16384)},
         {"ICO of the 1-bit PNG", test::iconFileOf(test::bilevelPng(16384, 16384))},
+        {"ICO of an icon-sized PNG, then the 1-bit PNG",
+         test::iconFileOf({test::solidPng(44, 44, test::kCalculatorLogoColor), test::bilevelPng(16384, 16384)})},
+        {"GIF of a 44 x 44 screen and a larger image",
+         test::uniformGif(44, 44, 16384, 16384, test::kCalculatorLogoColor & 0xFFFFFF)},
         {"1-bit BMP", test::bilevelBmp(16384, 16384)},
         {"JPEG padded with comments", test::paddedJpeg(jpeg, 16384, 16384, 9)},
         {"progressive JPEG", test::paddedJpeg(test::progressiveJpegHeader(16, 16), 16384, 16384, 0)},
@@ -343,11 +361,13 @@ TEST_F(AppSyncIconsTest, ADropsIconsAreWrittenBeforeThePageIsToldAndThenDestroye
 // ran out of memory left Exit waiting for good.
 TEST_F(AppSyncIconsTest, ALogoOfMorePixelsThanAnIconNeedsIsNotDecodedAndTheApplicationsOwnIconStays)
 {
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
     auto& disk = machine().component<sim::Disk>();
     for (LargePicture& logo : largePictures(smallJpeg())) {
         SCOPED_TRACE(logo.what);
         ASSERT_TRUE(disk.writeFile(test::kCalculatorLogo, logo.bytes));
         logo.bytes = {};
+        machine().debugOutput().clear();
         // The list's change exports the icons too, on the plug-in's thread.
         const uint64_t before = peakHeld();
         start();
@@ -355,6 +375,7 @@ TEST_F(AppSyncIconsTest, ALogoOfMorePixelsThanAnIconNeedsIsNotDecodedAndTheAppli
         store(lower(test::kCalculatorImage), L"Contoso Calculator", L"Racing");
         exportAll();
         EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
+        EXPECT_TRUE(saidNotDecoded(test::kCalculatorLogo));
         const auto icon = pngAt(written);
         ASSERT_TRUE(icon) << "the program file's icon stands in";
         EXPECT_LE(icon->width, 256u);
@@ -366,6 +387,7 @@ TEST_F(AppSyncIconsTest, ALogoOfMorePixelsThanAnIconNeedsIsNotDecodedAndTheAppli
 
 TEST_F(AppSyncIconsTest, ADroppedIconFileOfMorePixelsThanAnIconNeedsIsNotDecoded)
 {
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
     const std::wstring modelId = L"Contoso.Notes_8wekyb3d8bbwe!App";
     auto& disk = machine().component<sim::Disk>();
     for (LargePicture& dropped : largePictures(smallJpeg())) {
@@ -375,10 +397,12 @@ TEST_F(AppSyncIconsTest, ADroppedIconFileOfMorePixelsThanAnIconNeedsIsNotDecoded
         ASSERT_TRUE(disk.createFolders(iconFolder()));
         ASSERT_TRUE(disk.writeFile(iconFolder() + L"\\" + modelId + L".png", dropped.bytes));
         dropped.bytes = {};
+        machine().debugOutput().clear();
         const uint64_t before = peakHeld();
         store(modelId, L"Notes Pad", L"Racing");
         exportAll();
         EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
+        EXPECT_TRUE(saidNotDecoded(iconFolder() + L"\\" + modelId + L".png"));
         EXPECT_FALSE(exists(copy));
         stop();
         DeleteFileW(copy.c_str());
