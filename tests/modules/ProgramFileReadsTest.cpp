@@ -18,7 +18,6 @@
 #include <sim/Disk.h>
 #include <sim/ResourceFile.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
