@@ -12,7 +12,9 @@
 namespace VMK {
 namespace {
 
-// Reads byte ranges of one file; only the few header bytes are read, never the picture's data.
+// Reads byte ranges of one file; only headers and the blocks that lead to them are read, never
+// the picture's data. Reads are served from a window of the file read ahead, so that walking
+// many small blocks costs few calls.
 class HeaderReader {
 public:
     explicit HeaderReader(const std::wstring& path)
@@ -36,6 +38,25 @@ public:
     {
         if (m_file == INVALID_HANDLE_VALUE || at > m_size || count > m_size - at)
             return false;
+        if (at < m_windowAt || at + count > m_windowAt + m_window.size()) {
+            if (count > kWindowSize)
+                return readFile(at, into, count);
+            m_window.resize(static_cast<size_t>(std::min<uint64_t>(kWindowSize, m_size - at)));
+            if (!readFile(at, m_window.data(), static_cast<DWORD>(m_window.size()))) {
+                m_window.clear();
+                return false;
+            }
+            m_windowAt = at;
+        }
+        std::memcpy(into, m_window.data() + (at - m_windowAt), count);
+        return true;
+    }
+
+private:
+    static constexpr DWORD kWindowSize = 64 * 1024;
+
+    bool readFile(uint64_t at, uint8_t* into, DWORD count)
+    {
         LARGE_INTEGER position{};
         position.QuadPart = static_cast<LONGLONG>(at);
         DWORD done = 0;
@@ -43,9 +64,10 @@ public:
                ReadFile(m_file, into, count, &done, nullptr) && done == count;
     }
 
-private:
     HANDLE m_file;
     uint64_t m_size = 0;
+    std::vector<uint8_t> m_window; // the bytes of the file from m_windowAt
+    uint64_t m_windowAt = 0;
 };
 
 uint32_t bigEndian(const uint8_t* bytes, int count)
@@ -157,14 +179,64 @@ std::optional<PictureSize> jpegSize(HeaderReader& file)
     return std::nullopt;
 }
 
-// A GIF file: the logical screen every frame is drawn into.
+// The bytes of a GIF colour table that the packed field of a screen or image descriptor announces.
+uint64_t gifColourTableSize(uint8_t packed)
+{
+    return (packed & 0x80) != 0 ? uint64_t{3} << ((packed & 0x07) + 1) : 0;
+}
+
+// Past a GIF block's data sub-blocks (each a length byte and that many bytes, ended by an empty
+// one); false when the file ends first.
+bool skipGifSubBlocks(HeaderReader& file, uint64_t& at)
+{
+    for (;;) {
+        uint8_t length = 0;
+        if (!file.read(at, &length, 1))
+            return false;
+        at += 1 + uint64_t{length};
+        if (length == 0)
+            return true;
+    }
+}
+
+// A GIF file: the logical screen, then every block up to the trailer. A decoder makes each image
+// at its own descriptor's size, which the screen does not bound, so the size is the largest
+// width and height of the screen and of every image. Extensions are passed by their
+// sub-blocks; the walk ends at the trailer, at the file's end, or at a byte that starts no block,
+// where a decoder stops too.
 std::optional<PictureSize> gifSize(HeaderReader& file)
 {
-    uint8_t head[10];
+    constexpr uint64_t kHeaderAndScreenSize = 13;
+    constexpr uint64_t kImageDescriptorSize = 10; // with its separator
+    constexpr uint8_t kExtension = 0x21;
+    constexpr uint8_t kImage = 0x2C;
+    uint8_t head[kHeaderAndScreenSize];
     if (!file.read(0, head, sizeof head) ||
         (std::memcmp(head, "GIF87a", 6) != 0 && std::memcmp(head, "GIF89a", 6) != 0))
         return std::nullopt;
-    return PictureSize{littleEndian(head + 6, 2), littleEndian(head + 8, 2)};
+    PictureSize largest{littleEndian(head + 6, 2), littleEndian(head + 8, 2)};
+    uint64_t at = kHeaderAndScreenSize + gifColourTableSize(head[10]);
+    for (;;) {
+        uint8_t introducer = 0;
+        if (!file.read(at, &introducer, 1))
+            break;
+        if (introducer == kExtension) {
+            at += 2; // the introducer and the extension's label
+        } else if (introducer == kImage) {
+            uint8_t descriptor[kImageDescriptorSize];
+            if (!file.read(at, descriptor, sizeof descriptor))
+                break;
+            largest.width = std::max(largest.width, littleEndian(descriptor + 5, 2));
+            largest.height = std::max(largest.height, littleEndian(descriptor + 7, 2));
+            // The descriptor, its colour table, and the LZW code size before the data.
+            at += kImageDescriptorSize + gifColourTableSize(descriptor[9]) + 1;
+        } else {
+            break; // the trailer, or no block at all
+        }
+        if (!skipGifSubBlocks(file, at))
+            break;
+    }
+    return largest;
 }
 
 // An ICO file: ICONDIR (reserved 0, type 1, count), then 16-byte entries whose last field is

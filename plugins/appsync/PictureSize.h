@@ -1,5 +1,5 @@
 #pragma once
-// The size a picture file states in its header, read before the file is handed to a decoder:
+// The size a picture file states in its headers, read before the file is handed to a decoder:
 // pictures come from other programs (package logos, dropped icons), and a small, valid file can
 // state a size whose pixels take gigabytes to decode.
 #include <cstdint>
@@ -17,15 +17,16 @@ struct PictureSize {
 // an icon at 256 pixels at most; a logo four times that still leaves room for scaled variants.
 inline constexpr uint32_t kLargestIconPicturePixels = 1024;
 
-// The size in the file's header: PNG (IHDR), BMP (its info header), JPEG (the frame header,
-// found by walking the segments before it) and GIF (the logical screen). For an ICO file the
-// largest width and the largest height among its images, each read from the image's own PNG or
-// bitmap header (the directory's one-byte sizes cannot state more than 256). Nullopt for a file
-// that cannot be opened or read, is of another kind, or states no size.
+// The size a decoder makes of the file: PNG (IHDR), BMP (its info header), JPEG (the frame
+// header, found by walking the segments before it), GIF (the largest of its logical screen and
+// every image descriptor, found by walking its blocks to the trailer) and ICO (the largest width
+// and the largest height among its images, each read from the image's own PNG or bitmap header:
+// the directory's one-byte sizes cannot state more than 256). Nullopt for a file that cannot be
+// opened or read, is of another kind, or states no size.
 std::optional<PictureSize> ReadPictureSize(const std::wstring& path);
 
-// True when the file's header states a size of at most kLargestIconPicturePixels either way;
-// false for every file whose size cannot be read.
+// True when the size read is at most kLargestIconPicturePixels either way; false for every
+// file whose size cannot be read.
 bool IsIconSizedPicture(const std::wstring& path);
 
 } // namespace VMK

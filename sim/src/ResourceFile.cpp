@@ -3,6 +3,7 @@
 
 #include "sim/Text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -23,8 +24,14 @@ constexpr uint32_t kTypeCursor = 1;
 constexpr uint32_t kTypeIcon = 3;
 constexpr uint32_t kTypeString = 6;
 constexpr uint32_t kTypeVersion = 16;
+constexpr size_t kHeaderSize = 12;
 constexpr size_t kEntrySize = 12;
 static_assert(sizeof(kMagic) == 8, "magic size");
+// The table is read this many entries at a time: however many a file states, walking them takes
+// one buffer of this size.
+constexpr uint32_t kEntriesPerRead = 4096;
+// A version block states its length in 16 bits: what its entry holds beyond that is never read.
+constexpr uint64_t kLongestVersionBlock = 0xFFFF;
 
 uint16_t get16(const uint8_t* at)
 {
@@ -48,22 +55,44 @@ std::vector<uint8_t> encodeImage(const ResourceFile::Image& image)
     return out;
 }
 
-std::optional<ResourceFile::Image> decodeImage(const uint8_t* data, size_t size)
+// Where an entry's data lies in the file, as its table states it.
+struct Located {
+    uint32_t type = 0;
+    uint32_t id = 0;
+    uint64_t offset = 0;
+    uint64_t size = 0;
+};
+
+// An icon or cursor entry: its 8-byte header first, so that a size its pixels do not fill is
+// refused before they are read.
+std::optional<ResourceFile::Image> readImage(const ResourceFile::RangeReader& reader, const Located& entry)
 {
-    if (size < 8)
+    uint8_t head[8];
+    if (entry.size < sizeof head || !reader(entry.offset, head, sizeof head))
         return std::nullopt;
     ResourceFile::Image image;
-    image.width = get16(data);
-    image.height = get16(data + 2);
-    image.hotspotX = get16(data + 4);
-    image.hotspotY = get16(data + 6);
+    image.width = get16(head);
+    image.height = get16(head + 2);
+    image.hotspotX = get16(head + 4);
+    image.hotspotY = get16(head + 6);
     const size_t count = size_t{image.width} * image.height;
-    if (size != 8 + count * 4)
+    if (entry.size != sizeof head + uint64_t{count} * 4)
         return std::nullopt;
     image.pixels.resize(count);
+    auto* bytes = reinterpret_cast<uint8_t*>(image.pixels.data());
+    if (count && !reader(entry.offset + sizeof head, bytes, count * 4))
+        return std::nullopt;
     for (size_t i = 0; i < count; ++i)
-        image.pixels[i] = get32(data + 8 + i * 4);
+        image.pixels[i] = get32(bytes + i * 4);
     return image;
+}
+
+std::optional<std::vector<uint8_t>> readData(const ResourceFile::RangeReader& reader, uint64_t offset, uint64_t size)
+{
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    if (size && !reader(offset, data.data(), data.size()))
+        return std::nullopt;
+    return data;
 }
 
 struct Entry {
@@ -127,45 +156,92 @@ std::vector<uint8_t> ResourceFile::bytes() const
 
 std::optional<ResourceFile> ResourceFile::parse(const std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    return read(
+        bytes.size(),
+        [&bytes](uint64_t offset, uint8_t* into, size_t count) {
+            if (offset > bytes.size() || count > bytes.size() - offset)
+                return false;
+            std::memcpy(into, bytes.data() + offset, count);
+            return true;
+        },
+        Keep::Everything);
+}
+
+std::optional<ResourceFile> ResourceFile::read(uint64_t size, const RangeReader& reader, Keep keep)
+{
+    uint8_t head[kHeaderSize];
+    if (size < kHeaderSize || !reader(0, head, sizeof head) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    const uint32_t count = get32(bytes.data() + 8);
-    if (count > (bytes.size() - 12) / kEntrySize)
+    const uint32_t count = get32(head + 8);
+    if (count > (size - kHeaderSize) / kEntrySize)
         return std::nullopt;
-    size_t data = 12 + size_t{count} * kEntrySize;
+
     ResourceFile file;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = bytes.data() + 12 + size_t{i} * kEntrySize;
-        const uint32_t type = get32(entry);
-        const uint32_t id = get32(entry + 4);
-        const size_t size = get32(entry + 8);
-        if (size > bytes.size() - data)
-            return std::nullopt;
-        const uint8_t* at = bytes.data() + data;
-        switch (type) {
-        case kTypeString:
-            file.strings_[id] = fromUtf16le(at, size);
-            break;
+    // Keeps one entry's resource; false when it is damaged.
+    auto take = [&](const Located& entry) {
+        switch (entry.type) {
+        case kTypeString: {
+            const auto data = readData(reader, entry.offset, entry.size);
+            if (!data)
+                return false;
+            file.strings_[entry.id] = fromUtf16le(data->data(), data->size());
+            return true;
+        }
         case kTypeIcon:
         case kTypeCursor: {
-            auto image = decodeImage(at, size);
+            auto image = readImage(reader, entry);
             if (!image)
-                return std::nullopt;
-            (type == kTypeIcon ? file.icons_ : file.cursors_)[id] = std::move(*image);
-            break;
+                return false;
+            (entry.type == kTypeIcon ? file.icons_ : file.cursors_)[entry.id] = std::move(*image);
+            return true;
         }
         case kTypeVersion: {
-            auto version = VersionInfo::decode(at, size, 2);
+            const auto data = readData(reader, entry.offset, std::min(entry.size, kLongestVersionBlock));
+            auto version = data ? VersionInfo::decode(data->data(), data->size(), 2) : std::nullopt;
             if (!version)
-                return std::nullopt;
+                return false;
             file.version_ = std::move(*version);
-            break;
+            return true;
         }
         default:
-            break; // types this machine does not read are skipped, as Windows ignores unknown types
+            return true; // types this machine does not read are skipped, as Windows ignores unknown types
         }
-        data += size;
+    };
+
+    // Only the entries kept are read; of the icons that is the lowest id, and of ids or version
+    // entries given twice the later one, as a whole read keeps them.
+    std::optional<Located> chosen;
+    std::vector<uint8_t> table;
+    uint64_t data = kHeaderSize + uint64_t{count} * kEntrySize;
+    for (uint32_t first = 0; first < count; first += kEntriesPerRead) {
+        const uint32_t entries = std::min(kEntriesPerRead, count - first);
+        table.resize(size_t{entries} * kEntrySize);
+        if (!reader(kHeaderSize + uint64_t{first} * kEntrySize, table.data(), table.size()))
+            return std::nullopt;
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint8_t* at = table.data() + size_t{i} * kEntrySize;
+            const Located entry{get32(at), get32(at + 4), data, get32(at + 8)};
+            if (entry.size > size - data)
+                return std::nullopt;
+            data += entry.size;
+            switch (keep) {
+            case Keep::Everything:
+                if (!take(entry))
+                    return std::nullopt;
+                break;
+            case Keep::FirstIcon:
+                if (entry.type == kTypeIcon && (!chosen || entry.id <= chosen->id))
+                    chosen = entry;
+                break;
+            case Keep::Version:
+                if (entry.type == kTypeVersion)
+                    chosen = entry;
+                break;
+            }
+        }
     }
+    if (chosen && !take(*chosen))
+        return std::nullopt;
     return file;
 }
 

@@ -204,10 +204,17 @@ std::vector<uint8_t> ShellLinkFile::bytes() const
     return out;
 }
 
+bool ShellLinkFile::hasSignature(const uint8_t* first)
+{
+    static_assert(kSignatureSize == 4 + sizeof kLinkClsid, "the header size field and the class id");
+    const uint32_t headerSize = first[0] | (first[1] << 8) | (first[2] << 16) | (uint32_t(first[3]) << 24);
+    return headerSize == kHeaderSize && std::memcmp(first + 4, kLinkClsid, sizeof kLinkClsid) == 0;
+}
+
 std::optional<ShellLinkFile> ShellLinkFile::parse(const std::vector<uint8_t>& bytes)
 {
     Reader r(bytes);
-    if (!r.has(kHeaderSize) || r.u32() != kHeaderSize || std::memcmp(r.data(), kLinkClsid, 16) != 0)
+    if (!r.has(kHeaderSize) || !hasSignature(r.data()))
         return std::nullopt;
     r.seek(20);
     const uint32_t flags = r.u32();

@@ -5,16 +5,19 @@
 
 #include "modules/Icon.h"
 #include "support/LargePictures.h"
+#include "support/MachineFiles.h"
 #include "support/NoFileInPlace.h"
 #include "support/PngFile.h"
+#include "support/ProcessCost.h"
+#include "support/ProgramFiles.h"
 
 #include <PackageLogo.h>
+#include <ShellItems.h>
 
 #include <sim/Disk.h>
 
 #include <gdiplus.h>
-
-#include <sys/resource.h>
+#include <shlobj.h>
 
 #include <optional>
 
@@ -107,6 +110,19 @@ protected:
         return picture;
     }
     static bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    // Whether the program's log said it left the picture undecoded (the log must be on): on this
+    // machine no decoder reads a GIF or an ICO, so only that tells a declined one from one that
+    // failed to decode.
+    bool saidNotDecoded(const std::wstring& path)
+    {
+        const std::wstring lowerPath = lower(path);
+        for (const std::wstring& line : machine().debugOutput().lines()) {
+            if (line.find(L"it is not decoded") != std::wstring::npos &&
+                lower(line).find(lowerPath) != std::wstring::npos)
+                return true;
+        }
+        return false;
+    }
     static HICON solidIcon(ARGB color)
     {
         GpBitmap* bitmap = nullptr;
@@ -145,12 +161,19 @@ protected:
         GdipDisposeImage(bitmap);
         return sim::Machine::current().component<sim::Disk>().readFile(path).value_or(std::vector<uint8_t>{});
     }
-    // The most the process has held at once, in bytes.
-    static uint64_t peakHeld()
+    // What a drop of the file hands to application sync: the target its shell item stands for.
+    static std::wstring droppedTarget(const std::wstring& path)
     {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+        IShellFolder* desktop = nullptr;
+        EXPECT_EQ(SHGetDesktopFolder(&desktop), S_OK);
+        PIDLIST_RELATIVE item = nullptr;
+        std::wstring name = path;
+        EXPECT_EQ(desktop->ParseDisplayName(nullptr, nullptr, name.data(), nullptr, &item, nullptr), S_OK);
+        desktop->Release();
+        std::wstring fileName, target;
+        EXPECT_TRUE(VMK::GetShellItemPath(item, fileName, target));
+        ILFree(item);
+        return target;
     }
 
 private:
@@ -165,13 +188,18 @@ struct LargePicture {
     std::vector<uint8_t> bytes;
 };
 
-// Valid pictures of 16,384 x 16,384 pixels in a few kilobytes (the BMP in 32 MB), and a whole
-// 2,048 x 2,048 picture of the logo's colour that any decoder takes.
+// Valid pictures of 16,384 x 16,384 pixels in a few kilobytes (the BMP in 32 MB, the GIF in
+// 180 KB), two whose first header states an icon's size, and a whole 2,048 x 2,048 picture of
+// the logo's colour that any decoder takes.
 std::vector<LargePicture> largePictures(const std::vector<uint8_t>& jpeg)
 {
     return {
         {"1-bit PNG", test::bilevelPng(16384, 16384)},
         {"ICO of the 1-bit PNG", test::iconFileOf(test::bilevelPng(16384, 16384))},
+        {"ICO of an icon-sized PNG, then the 1-bit PNG",
+         test::iconFileOf({test::solidPng(44, 44, test::kCalculatorLogoColor), test::bilevelPng(16384, 16384)})},
+        {"GIF of a 44 x 44 screen and a larger image",
+         test::uniformGif(44, 44, 16384, 16384, test::kCalculatorLogoColor & 0xFFFFFF)},
         {"1-bit BMP", test::bilevelBmp(16384, 16384)},
         {"JPEG padded with comments", test::paddedJpeg(jpeg, 16384, 16384, 9)},
         {"progressive JPEG", test::paddedJpeg(test::progressiveJpegHeader(16, 16), 16384, 16384, 0)},
@@ -343,18 +371,21 @@ TEST_F(AppSyncIconsTest, ADropsIconsAreWrittenBeforeThePageIsToldAndThenDestroye
 // ran out of memory left Exit waiting for good.
 TEST_F(AppSyncIconsTest, ALogoOfMorePixelsThanAnIconNeedsIsNotDecodedAndTheApplicationsOwnIconStays)
 {
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
     auto& disk = machine().component<sim::Disk>();
     for (LargePicture& logo : largePictures(smallJpeg())) {
         SCOPED_TRACE(logo.what);
         ASSERT_TRUE(disk.writeFile(test::kCalculatorLogo, logo.bytes));
         logo.bytes = {};
+        machine().debugOutput().clear();
         // The list's change exports the icons too, on the plug-in's thread.
-        const uint64_t before = peakHeld();
+        const uint64_t before = test::peakMemoryHeld();
         start();
         const std::wstring written = iconFolder() + L"\\Contoso Calculator.png";
         store(lower(test::kCalculatorImage), L"Contoso Calculator", L"Racing");
         exportAll();
-        EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
+        EXPECT_LT(test::peakMemoryHeld() - before, kMostHeldForTheExport);
+        EXPECT_TRUE(saidNotDecoded(test::kCalculatorLogo));
         const auto icon = pngAt(written);
         ASSERT_TRUE(icon) << "the program file's icon stands in";
         EXPECT_LE(icon->width, 256u);
@@ -366,6 +397,7 @@ TEST_F(AppSyncIconsTest, ALogoOfMorePixelsThanAnIconNeedsIsNotDecodedAndTheAppli
 
 TEST_F(AppSyncIconsTest, ADroppedIconFileOfMorePixelsThanAnIconNeedsIsNotDecoded)
 {
+    SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
     const std::wstring modelId = L"Contoso.Notes_8wekyb3d8bbwe!App";
     auto& disk = machine().component<sim::Disk>();
     for (LargePicture& dropped : largePictures(smallJpeg())) {
@@ -375,10 +407,12 @@ TEST_F(AppSyncIconsTest, ADroppedIconFileOfMorePixelsThanAnIconNeedsIsNotDecoded
         ASSERT_TRUE(disk.createFolders(iconFolder()));
         ASSERT_TRUE(disk.writeFile(iconFolder() + L"\\" + modelId + L".png", dropped.bytes));
         dropped.bytes = {};
-        const uint64_t before = peakHeld();
+        machine().debugOutput().clear();
+        const uint64_t before = test::peakMemoryHeld();
         store(modelId, L"Notes Pad", L"Racing");
         exportAll();
-        EXPECT_LT(peakHeld() - before, kMostHeldForTheExport);
+        EXPECT_LT(test::peakMemoryHeld() - before, kMostHeldForTheExport);
+        EXPECT_TRUE(saidNotDecoded(iconFolder() + L"\\" + modelId + L".png"));
         EXPECT_FALSE(exists(copy));
         stop();
         DeleteFileW(copy.c_str());
@@ -391,6 +425,73 @@ TEST_F(AppSyncIconsTest, ADroppedIconFileOfMorePixelsThanAnIconNeedsIsNotDecoded
     const auto copied = pngAt(iconFolder() + L"\\Notes Pad.png");
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->centre, 0xFF10C0A0u);
+}
+
+} // namespace
+
+namespace {
+
+// A program file of 2 GB (its code, a hole on the machine's disk) took the program from 11 MB to
+// 2.1 GB and the application-sync thread four minutes when it was added, and as much at every
+// start with it listed. Dropped and listed, it now shows its icon and description at the cost of
+// a small program: what the process reads and the most it holds.
+TEST_F(AppSyncIconsTest, AProgramOfGigabytesIsListedAtTheCostOfASmallOne)
+{
+    struct Cost {
+        uint64_t read = 0;
+        uint64_t held = 0;
+    };
+    struct Program {
+        const wchar_t* path;
+        uint64_t codeBytes;
+        uint32_t iconColor;
+        const wchar_t* description;
+        Cost add;
+        Cost nextStart;
+    };
+    Program programs[] = {
+        {L"C:\\Program Files\\Tools\\small.exe", 64 * 1024, 0xFF20A040, L"Small Tool", {}, {}},
+        {L"C:\\Program Files\\Tools\\large.exe", uint64_t{2} << 30, 0xFF4020A0, L"Large Tool", {}, {}},
+    };
+    const auto now = [] { return Cost{test::bytesRead(), test::peakMemoryHeld()}; };
+    const auto since = [&now](const Cost& before) {
+        const Cost after = now();
+        return Cost{after.read - before.read, after.held - before.held};
+    };
+    for (Program& program : programs) {
+        SCOPED_TRACE(testing::Message() << program.codeBytes << " bytes of code");
+        ASSERT_TRUE(test::writeProgramFile(
+            program.path, test::programResources(48, program.iconColor, program.description), program.codeBytes));
+        ASSERT_GT(test::fileSize(program.path), program.codeBytes);
+        start();
+        Cost before = now();
+        const size_t told = events.count(L"setting_changed");
+        VMK::AppSyncPlugin::onFilesDropped({droppedTarget(program.path)}, {});
+        ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > told; }));
+        program.add = since(before);
+        stop();
+
+        before = now();
+        start();
+        exportAll();
+        program.nextStart = since(before);
+        VMK::AppTuningRecord listed;
+        ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(lower(program.path), L"", L"", 0, 0), listed));
+        EXPECT_EQ(VMK::RecordText(listed.name), program.description);
+        const auto icon = pngAt(iconFolder() + L"\\" + program.description + L".png");
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->centre, program.iconColor);
+        stop();
+    }
+    // The small program's run came first and made every one-time allocation; a few megabytes
+    // more are the large one's at most, where reading its code took 2 GB.
+    constexpr uint64_t kFewMegabytes = uint64_t{16} << 20;
+    const Program& small = programs[0];
+    const Program& large = programs[1];
+    EXPECT_LT(large.add.read, small.add.read + kFewMegabytes);
+    EXPECT_LT(large.add.held, kFewMegabytes);
+    EXPECT_LT(large.nextStart.read, small.nextStart.read + kFewMegabytes);
+    EXPECT_LT(large.nextStart.held, kFewMegabytes);
 }
 
 } // namespace

@@ -46,6 +46,36 @@ std::vector<uint8_t> text(const std::string& value)
     return {value.begin(), value.end()};
 }
 
+std::vector<uint8_t> cutShort(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+// Where a GIF of test::uniformGif has its blocks: after its header, screen and two-colour table.
+constexpr size_t kGifBlocksAt = 13 + 6;
+
+// The first GIF's images, then the second's, in one file.
+std::vector<uint8_t> gifOfBoth(std::vector<uint8_t> first, const std::vector<uint8_t>& second)
+{
+    first.pop_back(); // the trailer
+    first.insert(first.end(), second.begin() + kGifBlocksAt, second.end());
+    return first;
+}
+
+// The GIF with a comment extension of `count` full sub-blocks before its first block.
+std::vector<uint8_t> gifWithComment(std::vector<uint8_t> gif, int count)
+{
+    std::vector<uint8_t> comment{0x21, 0xFE};
+    for (int i = 0; i < count; ++i) {
+        comment.push_back(255);
+        comment.insert(comment.end(), 255, static_cast<uint8_t>(i % 2 == 0 ? 0x2C : 0x3B));
+    }
+    comment.push_back(0);
+    gif.insert(gif.begin() + kGifBlocksAt, comment.begin(), comment.end());
+    return gif;
+}
+
 struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -78,6 +108,20 @@ TEST_F(PictureSizeTest, TheHeadersSizeIsReadAndPicturesLargerThanAnIconNeedsAreD
         {"JPEG with its scan before a frame", scanFirst, std::nullopt},
         {"GIF", text(std::string("GIF89a") + '\xD0' + '\x07' + '\x0A' + '\0' + std::string(8, '\0')),
          PictureSize{2000, 10}},
+        {"GIF of an icon-sized image", test::uniformGif(44, 44, 44, 44, 0x10C0A0), PictureSize{44, 44}},
+        // Each image is decoded at its own size, whatever the screen says.
+        {"GIF whose image is larger than its screen", test::uniformGif(44, 44, 16384, 16384, 0x10C0A0),
+         PictureSize{16384, 16384}},
+        {"GIF whose second image is larger than its screen",
+         gifOfBoth(test::uniformGif(44, 44, 44, 44, 0), test::uniformGif(44, 44, 2000, 8, 0)), PictureSize{2000, 44}},
+        {"GIF whose image follows a long comment", gifWithComment(test::uniformGif(44, 44, 8, 2000, 0), 40),
+         PictureSize{44, 2000}},
+        {"GIF cut short in its image's data", cutShort(test::uniformGif(16, 16, 2000, 2000, 0), 200),
+         PictureSize{2000, 2000}},
+        {"ICO of a small image, then a large one",
+         test::iconFileOf({test::bilevelPng(16, 16), test::bilevelPng(16384, 16384)}), PictureSize{16384, 16384}},
+        {"ICO of two icon-sized images", test::iconFileOf({test::bilevelPng(48, 16), test::bilevelPng(16, 32)}),
+         PictureSize{48, 32}},
         {"PNG ending in its header", truncatedPng, std::nullopt},
         {"no picture", text("<svg width=\"1\" height=\"1\"/>"), std::nullopt},
         {"PNG at the bound", test::bilevelPng(1024, 1024), PictureSize{1024, 1024}},

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 
 namespace test {
@@ -80,10 +82,97 @@ std::vector<uint8_t> bilevelBmp(uint32_t width, uint32_t height)
 
 std::vector<uint8_t> iconFileOf(const std::vector<uint8_t>& image)
 {
-    std::vector<uint8_t> bytes{0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
-    putLittleEndian(bytes, static_cast<uint32_t>(image.size()), 4);
-    putLittleEndian(bytes, 22, 4);
-    bytes.insert(bytes.end(), image.begin(), image.end());
+    return iconFileOf(std::vector<std::vector<uint8_t>>{image});
+}
+
+std::vector<uint8_t> iconFileOf(const std::vector<std::vector<uint8_t>>& images)
+{
+    constexpr uint32_t kDirectorySize = 6;
+    constexpr uint32_t kEntrySize = 16;
+    std::vector<uint8_t> bytes{0, 0, 1, 0};
+    putLittleEndian(bytes, static_cast<uint32_t>(images.size()), 2);
+    auto imageAt = static_cast<uint32_t>(kDirectorySize + kEntrySize * images.size());
+    for (const std::vector<uint8_t>& image : images) {
+        bytes.insert(bytes.end(), {0, 0, 0, 0, 1, 0, 32, 0});
+        putLittleEndian(bytes, static_cast<uint32_t>(image.size()), 4);
+        putLittleEndian(bytes, imageAt, 4);
+        imageAt += static_cast<uint32_t>(image.size());
+    }
+    for (const std::vector<uint8_t>& image : images)
+        bytes.insert(bytes.end(), image.begin(), image.end());
+    return bytes;
+}
+
+std::vector<uint8_t> uniformGif(uint16_t screenWidth, uint16_t screenHeight, uint16_t imageWidth,
+                                uint16_t imageHeight, uint32_t rgb)
+{
+    std::vector<uint8_t> bytes{'G', 'I', 'F', '8', '9', 'a'};
+    putLittleEndian(bytes, screenWidth, 2);
+    putLittleEndian(bytes, screenHeight, 2);
+    // A global colour table of two entries: the colour, and black.
+    bytes.insert(bytes.end(), {0x80, 0, 0});
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                               static_cast<uint8_t>(rgb), 0, 0, 0});
+    bytes.insert(bytes.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0});
+    bytes.push_back(0x2C);
+    for (const uint16_t field : {uint16_t{0}, uint16_t{0}, imageWidth, imageHeight})
+        putLittleEndian(bytes, field, 2);
+    bytes.push_back(0);
+
+    // Every pixel is colour 0. After a clear code, the encoder's strings of that colour grow by one
+    // pixel a code (the code of n pixels is the (n - 1)th new code); the code width grows when the
+    // next new code no longer fits, and a clear code comes before the table would fill.
+    constexpr uint32_t kMinimumCodeSize = 2;
+    constexpr uint32_t kClear = 1u << kMinimumCodeSize;
+    constexpr uint32_t kEnd = kClear + 1;
+    constexpr uint32_t kLargestCode = 4095;
+    std::vector<uint8_t> data;
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    auto emit = [&](uint32_t code, int width) {
+        pending |= code << pendingBits;
+        pendingBits += width;
+        while (pendingBits >= 8) {
+            data.push_back(static_cast<uint8_t>(pending));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    };
+    int width = kMinimumCodeSize + 1;
+    uint32_t next = kEnd + 1;
+    uint64_t longest = 1;
+    emit(kClear, width);
+    for (uint64_t left = uint64_t{imageWidth} * imageHeight; left > 0;) {
+        const uint64_t run = std::min(longest, left);
+        emit(run == 1 ? 0 : kEnd - 1 + static_cast<uint32_t>(run), width);
+        left -= run;
+        if (left == 0)
+            break;
+        // The string and the next pixel become the next new code.
+        longest = run + 1;
+        ++next;
+        if (next - 1 == (1u << width))
+            ++width;
+        if (next == kLargestCode) {
+            emit(kClear, width);
+            width = kMinimumCodeSize + 1;
+            next = kEnd + 1;
+            longest = 1;
+        }
+    }
+    emit(kEnd, width);
+    if (pendingBits > 0)
+        data.push_back(static_cast<uint8_t>(pending));
+
+    bytes.push_back(kMinimumCodeSize);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t length = std::min<size_t>(255, data.size() - at);
+        bytes.push_back(static_cast<uint8_t>(length));
+        bytes.insert(bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                     data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0x3B);
     return bytes;
 }
 

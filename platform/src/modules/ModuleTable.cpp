@@ -3,6 +3,7 @@
 #include "CarriedFiles.h"
 #include "SystemLibraries.h"
 #include "files/Paths.h"
+#include "files/RangeFile.h"
 
 #include <sim/Disk.h>
 #include <sim/SystemProfile.h>
@@ -65,14 +66,17 @@ void placeCarriedFiles(sim::Machine& machine, const std::wstring& programPath)
 // A 32-bit Windows program's image is traditionally based here.
 const HMODULE ModuleTable::kProgram = reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x00400000));
 
-std::shared_ptr<const sim::ResourceFile> readResources(const std::wstring& path, bool& exists, bool& valid)
+std::shared_ptr<const sim::ResourceFile> readResources(const std::wstring& path, sim::ResourceFile::Keep keep,
+                                                       bool& exists, bool& valid)
 {
-    const auto bytes = sim::Machine::current().component<sim::Disk>().readFile(path);
-    exists = bytes.has_value();
+    const files::RangeFile file(path);
+    exists = file.isOpen();
     valid = false;
-    if (!bytes)
+    if (!exists)
         return nullptr;
-    auto parsed = sim::ResourceFile::parse(*bytes);
+    auto parsed = sim::ResourceFile::read(
+        file.size(), [&file](uint64_t offset, uint8_t* into, size_t count) { return file.read(offset, into, count); },
+        keep);
     valid = parsed.has_value();
     return parsed ? std::make_shared<const sim::ResourceFile>(std::move(*parsed)) : nullptr;
 }
@@ -89,7 +93,7 @@ ModuleTable::ModuleTable(sim::Machine& machine) : machine_(machine)
     program->handle = kProgram;
     program->path = profile.programPath();
     bool exists = false, valid = false;
-    program->resources = readResources(program->path, exists, valid);
+    program->resources = readResources(program->path, sim::ResourceFile::Keep::Everything, exists, valid);
     program->resident = true;
     modules_[reinterpret_cast<uintptr_t>(kProgram)] = program;
 
@@ -158,7 +162,7 @@ std::shared_ptr<Module> ModuleTable::loadModule(const std::wstring& name, DWORD 
     bool fileValid = false;
     for (const std::wstring& candidate : candidates) {
         bool exists = false;
-        auto resources = readResources(candidate, exists, fileValid);
+        auto resources = readResources(candidate, sim::ResourceFile::Keep::Everything, exists, fileValid);
         if (exists) {
             fileFound = true;
             module->path = candidate;

@@ -52,7 +52,10 @@ private:
     uintptr_t nextBase_ = 0x10000000;
 };
 
-// Reads the resources of a Windows path's file; null when it has none or is not a resource file.
-std::shared_ptr<const sim::ResourceFile> readResources(const std::wstring& path, bool& exists, bool& valid);
+// Reads the resources of a Windows path's file, only those `keep` names, without reading the rest
+// of the file; null when it has none or is not a resource file. `exists`: the path names a
+// file; `valid`: it is a resource file undamaged in what was read.
+std::shared_ptr<const sim::ResourceFile> readResources(const std::wstring& path, sim::ResourceFile::Keep keep,
+                                                       bool& exists, bool& valid);
 
 } // namespace win32::modules

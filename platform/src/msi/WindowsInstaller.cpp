@@ -3,9 +3,9 @@
 #include <msi.h>
 #include <windows.h>
 
-#include <sim/Disk.h>
+#include "shell/ShellItems.h"
+
 #include <sim/Machine.h>
-#include <sim/ShellLinkFile.h>
 #include <sim/WindowsInstaller.h>
 
 #include <cwchar>
@@ -34,8 +34,8 @@ UINT WINAPI MsiGetShortcutTargetW(LPCWSTR shortcutPath, LPWSTR productCode, LPWS
 {
     if (!shortcutPath)
         return ERROR_INVALID_PARAMETER;
-    const auto bytes = sim::Machine::current().component<sim::Disk>().readFile(shortcutPath);
-    const auto link = bytes ? sim::ShellLinkFile::parse(*bytes) : std::nullopt;
+    bool exists = false;
+    const auto link = win32::shell::readShellLinkFile(shortcutPath, exists);
     if (!link || link->darwinDescriptor.empty())
         return ERROR_FUNCTION_FAILED;
     // "{product}feature>{component}"

@@ -1,10 +1,10 @@
 // SHGetFileInfoW: the icon the shell shows for a file.
 #include "modules/Icon.h"
+#include "modules/ModuleTable.h"
 #include "shell/ShellItems.h"
 
 #include <shellapi.h>
 
-#include <sim/Disk.h>
 #include <sim/DragAndDrop.h>
 #include <sim/Machine.h>
 #include <sim/ResourceFile.h>
@@ -59,16 +59,16 @@ DWORD_PTR WINAPI SHGetFileInfoW(LPCWSTR pathOrList, DWORD, SHFILEINFOW* info, UI
         }
         named = *name;
     }
-    const wchar_t* path = named.c_str();
-    const auto bytes = sim::Machine::current().component<sim::Disk>().readFile(path);
-    if (!bytes) {
+    // Only the file's first icon is read, never the rest of a program that may be gigabytes long.
+    bool exists = false, valid = false;
+    const auto resources = win32::modules::readResources(named, sim::ResourceFile::Keep::FirstIcon, exists, valid);
+    if (!exists) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;
     }
-    const auto resources = sim::ResourceFile::parse(*bytes);
     if (const sim::ResourceFile::Image* first = resources ? resources->firstIcon() : nullptr)
         // The caller owns the icon and destroys it, as on Windows.
-        info->hIcon = win32::modules::ownedIcon(*first, std::wstring(path) + L"#first", size);
+        info->hIcon = win32::modules::ownedIcon(*first, named + L"#first", size);
     else
         info->hIcon = static_cast<HICON>(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, size, size, LR_SHARED));
     return info->hIcon ? success : 0;

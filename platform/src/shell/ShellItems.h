@@ -3,6 +3,8 @@
 // path, or an application's id for an entry of the applications folder).
 #include <shobjidl.h>
 
+#include <sim/ShellLinkFile.h>
+
 #include <optional>
 #include <string>
 
@@ -16,6 +18,10 @@ PIDLIST_ABSOLUTE makeItemIdList(const std::wstring& parsingName);
 std::optional<std::wstring> parsingNameOf(PCUIDLIST_RELATIVE list);
 // A copy of the text, allocated with CoTaskMemAlloc.
 LPWSTR taskMemoryText(const std::wstring& text);
+
+// A shortcut (.lnk) file of the machine's disk. Any other file is told apart by its first bytes
+// and read no further. nullopt for no shortcut; `exists`: the path names a file.
+std::optional<sim::ShellLinkFile> readShellLinkFile(const std::wstring& path, bool& exists);
 
 // A shortcut object, empty or loaded from a file; one reference, the caller's.
 IShellLinkW* createShellLink();

@@ -3,6 +3,7 @@
 #include "ShellItems.h"
 
 #include "NoCasePrefix.h"
+#include "files/RangeFile.h"
 
 #include <sim/Disk.h>
 #include <sim/Machine.h>
@@ -149,10 +150,10 @@ public:
     {
         if (!fileName)
             return E_INVALIDARG;
-        const auto bytes = sim::Machine::current().component<sim::Disk>().readFile(fileName);
-        if (!bytes)
+        bool exists = false;
+        auto parsed = readShellLinkFile(fileName, exists);
+        if (!exists)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        auto parsed = sim::ShellLinkFile::parse(*bytes);
         if (!parsed)
             return E_FAIL;
         link_ = std::move(*parsed);
@@ -197,6 +198,19 @@ private:
 };
 
 } // namespace
+
+std::optional<sim::ShellLinkFile> readShellLinkFile(const std::wstring& path, bool& exists)
+{
+    const files::RangeFile file(path);
+    exists = file.isOpen();
+    uint8_t first[sim::ShellLinkFile::kSignatureSize];
+    if (!exists || !file.read(0, first, sizeof first) || !sim::ShellLinkFile::hasSignature(first))
+        return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
+    if (!file.read(0, bytes.data(), bytes.size()))
+        return std::nullopt;
+    return sim::ShellLinkFile::parse(bytes);
+}
 
 IShellLinkW* createShellLink()
 {

@@ -25,7 +25,7 @@ std::optional<std::vector<uint8_t>> versionBlock(LPCWSTR fileName)
         return std::nullopt;
     }
     bool exists = false, valid = false;
-    const auto resources = win32::modules::readResources(*path, exists, valid);
+    const auto resources = win32::modules::readResources(*path, sim::ResourceFile::Keep::Version, exists, valid);
     if (!exists) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return std::nullopt;

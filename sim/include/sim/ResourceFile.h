@@ -8,6 +8,7 @@
 #include "sim/VersionInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,18 @@ public:
     std::vector<uint8_t> bytes() const;
     // nullopt when the bytes are not a resource file of this format or are damaged.
     static std::optional<ResourceFile> parse(const std::vector<uint8_t>& bytes);
+
+    // What read() keeps of a file: every resource, or only the one a caller looks at.
+    enum class Keep { Everything, FirstIcon, Version };
+    // Exactly `count` bytes at `offset` of the file into `into`; false when they cannot be read.
+    using RangeReader = std::function<bool(uint64_t offset, uint8_t* into, size_t count)>;
+    // Reads a file of this format of `size` bytes in place: its header and entry table, then the
+    // data of the entries kept and nothing else, so that a program file costs what its kept
+    // resources cost, whatever its code (entries of other types, bytes after the last entry)
+    // takes. Every entry's place is checked against the file's size before anything is read
+    // there. nullopt when the file is not of this format, its table is damaged, or a kept
+    // entry is.
+    static std::optional<ResourceFile> read(uint64_t size, const RangeReader& read, Keep keep);
 
 private:
     std::map<uint32_t, std::wstring> strings_;

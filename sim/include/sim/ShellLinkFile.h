@@ -7,6 +7,7 @@
 // The one item of a target id list holds the item's parsing name in UTF-16LE with its
 // terminator (a shell item of this machine). A Darwin descriptor is written uncompressed:
 // "{product code}feature>{component code}".
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ struct ShellLinkFile {
     std::vector<uint8_t> bytes() const;
     // nullopt for bytes that are not a shell link or are damaged.
     static std::optional<ShellLinkFile> parse(const std::vector<uint8_t>& bytes);
+
+    // How many bytes at a file's start tell a shell link from any other file (its header's size
+    // field and class id), so that a reader looks no further into a program or a picture.
+    static constexpr size_t kSignatureSize = 20;
+    // Whether a file's first kSignatureSize bytes are a shell link's.
+    static bool hasSignature(const uint8_t* first);
 };
 
 // The bytes of one shell item as the target id list and the platform's item id lists hold it.
