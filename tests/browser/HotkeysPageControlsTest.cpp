@@ -4,10 +4,13 @@
 // hotkeys chosen and applied, each followed into the displays plug-in.
 #include "PageControls.h"
 
+#include "support/RegistryWriter.h"
+
 #include <IDisplay.h>
 #include <IDisplaySettings.h>
 #include <IDisplaySettings3.h>
 #include <IPlugin.h>
+#include <ProductKey.h>
 #include <presenter/CurrentProduct.h>
 
 #include <sim/Desktop.h>
@@ -175,16 +178,21 @@ TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDispl
 // What the settings did not keep is told where the change was asked, read as displayed, until a
 // change of the same kind is kept: the display hotkey's answer beside "Registered.", a feature's
 // switch on the status line (the switch stays as it was), a saved combination on its row. A
-// combination another program held before the program started says so on its row from the start.
+// combination another program held before the program started says so on its row from the start,
+// a feature's default and a display-mode hotkey kept from an earlier run alike.
 TEST_F(HotkeysPageControlsTest, WhatTheSettingsDidNotKeepIsToldUntilAChangeIsKept)
 {
     ASSERT_TRUE(machine().component<sim::Desktop>().claimHotkey(MOD_CONTROL | MOD_ALT, 'B', 4242, 0x4242));
+    test::writeRegistryText(HKEY_CURRENT_USER, VMK::kProductKey, L"HOTKEY_DISP_FREQ_MOD", L"5");
+    test::writeRegistryText(HKEY_CURRENT_USER, VMK::kProductKey, L"HOTKEY_DISP_FREQ_VK", L"81");
+    ASSERT_TRUE(machine().component<sim::Desktop>().claimHotkey(MOD_SHIFT | MOD_ALT, 'Q', 4242, 0x4243));
     OPEN_SHELL();
     features_ = VMK::currentPlugin<VMK::IDisplaySettings3>(VMK::kDisplaysPluginId);
     ASSERT_NE(features_, nullptr);
     ASSERT_TRUE(showPage("hotkeys"));
     ASSERT_TRUE(shows("hotkey-combo-crosshair", "Ctrl + Alt + P")) << text("page-hotkeys");
     EXPECT_TRUE(shows("hotkey-state-darklift", "The combination is in use elsewhere")) << text("hotkey-state-darklift");
+    EXPECT_TRUE(shows("display-hotkey_freq", "Shift + Alt + Q (in use elsewhere)")) << text("display-hotkey_freq");
     EXPECT_TRUE(shows("hotkey-state-crosshair", ""));
 
     sim::Registry& registry = machine().component<sim::Registry>();
