@@ -5,6 +5,22 @@
 #include <string>
 
 namespace VMK {
+namespace {
+
+// A log line leaves the thread's last error as it found it, so that code may log a failure
+// before it reads or passes on the system's reason.
+class LastErrorKept {
+public:
+    LastErrorKept() : error_(GetLastError()) {}
+    ~LastErrorKept() { SetLastError(error_); }
+    LastErrorKept(const LastErrorKept&) = delete;
+    LastErrorKept& operator=(const LastErrorKept&) = delete;
+
+private:
+    DWORD error_;
+};
+
+} // namespace
 
 DebugLog& DebugLog::process()
 {
@@ -32,6 +48,7 @@ bool DebugLog::enabled()
 
 void DebugLog::print(const wchar_t* format, va_list args)
 {
+    const LastErrorKept kept;
     if (!format || !enabled())
         return;
     WCHAR line[kMaxLineLength + 1];
@@ -42,6 +59,7 @@ void DebugLog::print(const wchar_t* format, va_list args)
 
 void DebugLog::write(const wchar_t* text)
 {
+    const LastErrorKept kept;
     if (!text || !enabled())
         return;
     const std::wstring line(text, wcsnlen(text, kMaxLineLength));

@@ -6,6 +6,10 @@
 // (HKEY_CURRENT_USER). Plain operations work on getRegistryPath(), or on its sub-key when one is
 // given; their setters always write the user hive. The *At operations take a full key relative to
 // the chosen hive.
+//
+// Every setter leaves the registry's status as the thread's last error (ERROR_SUCCESS when the
+// value was written), so that a caller can tell why a change was refused:
+// SaveAnswer::of(stored, GetLastError()). A caller that drops a setter's answer does not build.
 #include <windows.h>
 
 #include <string>
@@ -28,12 +32,12 @@ public:
     virtual ~IStorage() = default;
 
     // REG_BINARY; refuses a null pointer or a size of 0.
-    virtual bool setBinary(int scope, const wchar_t* name, const BYTE* data, DWORD size,
+    [[nodiscard]] virtual bool setBinary(int scope, const wchar_t* name, const BYTE* data, DWORD size,
                            const wchar_t* subKey = nullptr) = 0;
     // REG_DWORD.
-    virtual bool setDword(int scope, const wchar_t* name, DWORD value, const wchar_t* subKey = nullptr) = 0;
+    [[nodiscard]] virtual bool setDword(int scope, const wchar_t* name, DWORD value, const wchar_t* subKey = nullptr) = 0;
     // REG_SZ with its terminating null character.
-    virtual bool setString(int scope, const wchar_t* name, const std::wstring& value,
+    [[nodiscard]] virtual bool setString(int scope, const wchar_t* name, const std::wstring& value,
                            const wchar_t* subKey = nullptr) = 0;
     // With a buffer: copies a REG_BINARY value that fits *size bytes into it (the rest of the
     // buffer zeroed); a larger value fails and leaves the buffer zeroed; *size is not changed.
@@ -45,8 +49,8 @@ public:
     // A REG_SZ or REG_EXPAND_SZ value up to its first null character; an empty value gives an
     // empty `value`. False, with `value` untouched, when there is no such text value.
     virtual bool getString(int scope, const wchar_t* name, std::wstring& value, const wchar_t* subKey = nullptr) = 0;
-    virtual bool setDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD value) = 0;
-    virtual bool setStringAt(int scope, const wchar_t* key, const wchar_t* name, const std::wstring& value) = 0;
+    [[nodiscard]] virtual bool setDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD value) = 0;
+    [[nodiscard]] virtual bool setStringAt(int scope, const wchar_t* key, const wchar_t* name, const std::wstring& value) = 0;
     // A REG_DWORD value; `value` is changed only on success.
     virtual bool getDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD& value) = 0;
     // A text value of at most kMaxStringAtLength characters (with its null character); `value`

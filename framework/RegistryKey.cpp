@@ -17,9 +17,15 @@ RegistryKey RegistryKey::open(HKEY hive, const std::wstring& path, REGSAM access
 
 RegistryKey RegistryKey::create(HKEY hive, const std::wstring& path, REGSAM access)
 {
+    LSTATUS status = ERROR_SUCCESS;
+    return create(hive, path, access, status);
+}
+
+RegistryKey RegistryKey::create(HKEY hive, const std::wstring& path, REGSAM access, LSTATUS& status)
+{
     HKEY key = nullptr;
-    if (RegCreateKeyExW(hive, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS) {
+    status = RegCreateKeyExW(hive, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) {
         return RegistryKey();
     }
     return RegistryKey(key);
@@ -47,7 +53,12 @@ RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept
 
 bool RegistryKey::setValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size) const
 {
-    return key_ != nullptr && RegSetValueExW(key_, name, 0, type, data, size) == ERROR_SUCCESS;
+    return writeValue(name, type, data, size) == ERROR_SUCCESS;
+}
+
+LSTATUS RegistryKey::writeValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size) const
+{
+    return key_ != nullptr ? RegSetValueExW(key_, name, 0, type, data, size) : LSTATUS{ERROR_INVALID_HANDLE};
 }
 
 bool RegistryKey::queryValue(const wchar_t* name, DWORD& type, std::vector<BYTE>& data) const

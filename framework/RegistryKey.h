@@ -13,6 +13,8 @@ public:
     static RegistryKey open(HKEY hive, const std::wstring& path, REGSAM access);
     // Opens the key, creating it (and any missing parent) first; invalid when that fails.
     static RegistryKey create(HKEY hive, const std::wstring& path, REGSAM access);
+    // The same, with the registry's status of the creation in `status`.
+    static RegistryKey create(HKEY hive, const std::wstring& path, REGSAM access, LSTATUS& status);
 
     RegistryKey() = default;
     ~RegistryKey();
@@ -25,6 +27,8 @@ public:
     HKEY get() const noexcept { return key_; }
 
     bool setValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size) const;
+    // The registry's status of writing the value (ERROR_INVALID_HANDLE for an invalid key).
+    LSTATUS writeValue(const wchar_t* name, DWORD type, const BYTE* data, DWORD size) const;
     // The value's type and all its bytes; false when it cannot be read.
     bool queryValue(const wchar_t* name, DWORD& type, std::vector<BYTE>& data) const;
 

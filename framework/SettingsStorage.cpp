@@ -19,15 +19,31 @@ bool isText(DWORD type)
     return type == REG_SZ || type == REG_EXPAND_SZ;
 }
 
-bool writeString(const RegistryKey& key, const wchar_t* name, const std::wstring& value)
+// Opens the key (creating it when missing), writes the value and closes the key again: the
+// registry's status of the first step that failed, ERROR_SUCCESS when the value is written.
+LSTATUS storeValue(HKEY hive, const std::wstring& path, const wchar_t* name, DWORD type, const BYTE* data, DWORD size)
 {
-    const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR));
-    return key.setValue(name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), size);
+    LSTATUS status = ERROR_SUCCESS;
+    const RegistryKey key = RegistryKey::create(hive, path, KEY_WRITE, status);
+    return key.valid() ? key.writeValue(name, type, data, size) : status;
 }
 
-bool writeDword(const RegistryKey& key, const wchar_t* name, DWORD value)
+LSTATUS storeString(HKEY hive, const std::wstring& path, const wchar_t* name, const std::wstring& value)
 {
-    return key.setValue(name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR));
+    return storeValue(hive, path, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), size);
+}
+
+LSTATUS storeDword(HKEY hive, const std::wstring& path, const wchar_t* name, DWORD value)
+{
+    return storeValue(hive, path, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+// A setter's answer: the status is left as the thread's last error, once the key is closed.
+bool answered(LSTATUS status)
+{
+    SetLastError(static_cast<DWORD>(status));
+    return status == ERROR_SUCCESS;
 }
 
 std::wstring hiveName(HKEY hive)
@@ -145,11 +161,6 @@ std::wstring SettingsStorage::plainValuePlace(int scope, const wchar_t* subKey)
     return hiveName(scope == kMachineScope ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER) + plainKeyPath(subKey);
 }
 
-RegistryKey SettingsStorage::plainKeyForWriting(const wchar_t* subKey)
-{
-    return RegistryKey::create(HKEY_CURRENT_USER, plainKeyPath(subKey), KEY_WRITE);
-}
-
 RegistryKey SettingsStorage::plainKeyForReading(int scope, const wchar_t* subKey)
 {
     if (scope == kMachineScope) {
@@ -161,19 +172,19 @@ RegistryKey SettingsStorage::plainKeyForReading(int scope, const wchar_t* subKey
 bool SettingsStorage::setBinary(int, const wchar_t* name, const BYTE* data, DWORD size, const wchar_t* subKey)
 {
     if (data == nullptr || size == 0) {
-        return false;
+        return answered(ERROR_INVALID_PARAMETER);
     }
-    return plainKeyForWriting(subKey).setValue(name, REG_BINARY, data, size);
+    return answered(storeValue(HKEY_CURRENT_USER, plainKeyPath(subKey), name, REG_BINARY, data, size));
 }
 
 bool SettingsStorage::setDword(int, const wchar_t* name, DWORD value, const wchar_t* subKey)
 {
-    return writeDword(plainKeyForWriting(subKey), name, value);
+    return answered(storeDword(HKEY_CURRENT_USER, plainKeyPath(subKey), name, value));
 }
 
 bool SettingsStorage::setString(int, const wchar_t* name, const std::wstring& value, const wchar_t* subKey)
 {
-    return writeString(plainKeyForWriting(subKey), name, value);
+    return answered(storeString(HKEY_CURRENT_USER, plainKeyPath(subKey), name, value));
 }
 
 bool SettingsStorage::getBinary(int scope, const wchar_t* name, BYTE* buffer, DWORD* size, const wchar_t* subKey)
@@ -232,12 +243,12 @@ bool SettingsStorage::getString(int scope, const wchar_t* name, std::wstring& va
 
 bool SettingsStorage::setDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD value)
 {
-    return writeDword(RegistryKey::create(hiveOf(scope), key, KEY_WRITE), name, value);
+    return answered(storeDword(hiveOf(scope), key, name, value));
 }
 
 bool SettingsStorage::setStringAt(int scope, const wchar_t* key, const wchar_t* name, const std::wstring& value)
 {
-    return writeString(RegistryKey::create(hiveOf(scope), key, KEY_WRITE), name, value);
+    return answered(storeString(hiveOf(scope), key, name, value));
 }
 
 bool SettingsStorage::getDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD& value)

@@ -9,17 +9,17 @@ namespace VMK {
 
 class SettingsStorage : public IStorage {
 public:
-    bool setBinary(int scope, const wchar_t* name, const BYTE* data, DWORD size,
+    [[nodiscard]] bool setBinary(int scope, const wchar_t* name, const BYTE* data, DWORD size,
                    const wchar_t* subKey = nullptr) override;
-    bool setDword(int scope, const wchar_t* name, DWORD value, const wchar_t* subKey = nullptr) override;
-    bool setString(int scope, const wchar_t* name, const std::wstring& value,
+    [[nodiscard]] bool setDword(int scope, const wchar_t* name, DWORD value, const wchar_t* subKey = nullptr) override;
+    [[nodiscard]] bool setString(int scope, const wchar_t* name, const std::wstring& value,
                    const wchar_t* subKey = nullptr) override;
     bool getBinary(int scope, const wchar_t* name, BYTE* buffer, DWORD* size,
                    const wchar_t* subKey = nullptr) override;
     DWORD getDword(int scope, const wchar_t* name, DWORD fallback, const wchar_t* subKey = nullptr) override;
     bool getString(int scope, const wchar_t* name, std::wstring& value, const wchar_t* subKey = nullptr) override;
-    bool setDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD value) override;
-    bool setStringAt(int scope, const wchar_t* key, const wchar_t* name, const std::wstring& value) override;
+    [[nodiscard]] bool setDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD value) override;
+    [[nodiscard]] bool setStringAt(int scope, const wchar_t* key, const wchar_t* name, const std::wstring& value) override;
     bool getDwordAt(int scope, const wchar_t* key, const wchar_t* name, DWORD& value) override;
     bool getStringAt(int scope, const wchar_t* key, const wchar_t* name, std::wstring& value) override;
     // "Software\Vellmark\Lumeric 2.0\default"; the product names its own key.
@@ -36,8 +36,6 @@ private:
     std::wstring plainKeyPath(const wchar_t* subKey);
     // The hive and plain key a reader looks in, for the log.
     std::wstring plainValuePlace(int scope, const wchar_t* subKey);
-    // The plain key for writing in the user hive.
-    RegistryKey plainKeyForWriting(const wchar_t* subKey);
     // The plain key for reading: the machine hive's must exist, the user hive's is created.
     RegistryKey plainKeyForReading(int scope, const wchar_t* subKey);
 };

@@ -5,6 +5,7 @@
 
 #include <ColourModeRule.h>
 #include <ColorUtilityServices.h>
+#include <DebugPrint.h>
 #include <FrameworkTrace.h>
 #include <IPlugin.h>
 #include <IProduct.h>
@@ -74,7 +75,8 @@ void AppSyncAction_TAVO::init()
             RestoreLock lock(m_restoreLock);
             m_restoreAction = kDefaultRestore;
         }
-        settings->setString(IStorage::kUserScope, kRestoreSetting, kDefaultRestore, kRestoreSection);
+        if (!settings->setString(IStorage::kUserScope, kRestoreSetting, kDefaultRestore, kRestoreSection))
+            DebugPrint(L"[AppSyncAction_TAVO] the default desktop action was not stored (%lu)\n", GetLastError());
     }
 }
 
@@ -288,12 +290,12 @@ bool AppSyncAction_TAVO::setRestoreAction(int, const std::wstring& name)
 {
     std::wstring internal = name;
     untranslate(internal);
-    {
-        RestoreLock lock(m_restoreLock);
-        m_restoreAction = internal;
-    }
-    if (IStorage* settings = storage())
-        settings->setString(IStorage::kUserScope, kRestoreSetting, internal, kRestoreSection);
+    // A choice the settings do not keep stays as it was; their reason is left as the last error.
+    if (IStorage* settings = storage();
+        settings != nullptr && !settings->setString(IStorage::kUserScope, kRestoreSetting, internal, kRestoreSection))
+        return false;
+    RestoreLock lock(m_restoreLock);
+    m_restoreAction = internal;
     return true;
 }
 

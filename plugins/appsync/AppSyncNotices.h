@@ -18,11 +18,25 @@ inline constexpr wchar_t kSaveWaitingKey[] = L"save_waiting";
 inline constexpr wchar_t kSaveRefusedKey[] = L"save_refused";
 // A program added that is the same application as one listed (AppTakenArgs).
 inline constexpr wchar_t kAppTakenKey[] = L"app_taken_as_listed";
+// A switch or choice of the person's that the settings did not keep (SettingRefusedArgs); it
+// stays as it was.
+inline constexpr wchar_t kSettingRefusedKey[] = L"setting_refused";
 
 class SaveRefusedArgs : public DataEventArgs {
 public:
     explicit SaveRefusedArgs(DWORD error) : DataEventArgs(kSaveRefusedKey), error(error) {}
     DWORD error; // the system's error code
+};
+
+class SettingRefusedArgs : public DataEventArgs {
+public:
+    SettingRefusedArgs(std::wstring setting, std::wstring value, DWORD error)
+        : DataEventArgs(kSettingRefusedKey), setting(std::move(setting)), value(std::move(value)), error(error)
+    {
+    }
+    std::wstring setting; // the registry value: "enable_appsync", "en_restore", "desktop_action"
+    std::wstring value;   // what was to be written
+    DWORD error;          // the settings store's reason
 };
 
 class AppTakenArgs : public DataEventArgs {

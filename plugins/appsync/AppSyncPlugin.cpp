@@ -93,7 +93,7 @@ void AppSyncPlugin::init()
     listener().subscribe(product(), kSystemEventKind, kMoveSizeEnded, static_cast<ISystemEvent*>(this));
     for (const int publisher : {kDisplaysPluginId, kPreferencePluginId, kDdcPluginId})
         listener().subscribe(product(), publisher, static_cast<IDataEvent*>(this));
-    AppSyncStore::instance()->setEnabled(m_enabled.load());
+    followSwitch(m_enabled.load() != 0);
     if (checkDependencies())
         post(kStartJob, &AppSyncPlugin::start, IVMKThread::kPostPriority);
 }
@@ -143,6 +143,22 @@ void AppSyncPlugin::publish(const wchar_t* key)
         return;
     DataEventArgs args(key);
     product()->fireDataEvent(kAppSyncPluginId, &args);
+}
+
+void AppSyncPlugin::tellSettingRefused(const wchar_t* name, const std::wstring& value, DWORD error)
+{
+    const SaveAnswer answer = SaveAnswer::of(false, error);
+    DebugPrint(L"AppSyncPlugin: \"%ls\" was not stored (%lu); it stays as it was\n", name, answer.error);
+    if (product() == nullptr)
+        return;
+    SettingRefusedArgs args(name, value, answer.error);
+    product()->fireDataEvent(kAppSyncPluginId, &args);
+}
+
+void AppSyncPlugin::followSwitch(bool on)
+{
+    if (const SaveAnswer answer = AppSyncStore::instance()->setEnabled(on ? 1 : 0); !answer.isWritten())
+        DebugPrint(L"AppSyncPlugin: \"ApplicationSync\" was not stored (%lu)\n", answer.error);
 }
 
 void AppSyncPlugin::initAction()
@@ -472,15 +488,18 @@ AppTuningRecord AppSyncPlugin::newRecord(const std::wstring& key, const std::wst
 
 bool AppSyncPlugin::setEnabled(bool on)
 {
-    AppSyncStore* store = AppSyncStore::existing();
-    if (store != nullptr) {
-        const int old = m_enabled.exchange(on ? 1 : 0);
-        if (m_storage != nullptr)
-            m_storage->setString(IStorage::kUserScope, L"enable_appsync", on ? L"1" : L"0");
-        store->setEnabled(on ? 1 : 0);
-        if (old != (on ? 1 : 0))
-            publish(L"on_off");
+    if (AppSyncStore::existing() == nullptr)
+        return isEnabled();
+    // A switch the settings do not keep stays as it was: the next start would read it so.
+    const wchar_t* text = on ? L"1" : L"0";
+    if (m_storage != nullptr && !m_storage->setString(IStorage::kUserScope, L"enable_appsync", text)) {
+        tellSettingRefused(L"enable_appsync", text, GetLastError());
+        return isEnabled();
     }
+    const int old = m_enabled.exchange(on ? 1 : 0);
+    followSwitch(on);
+    if (old != (on ? 1 : 0))
+        publish(L"on_off");
     return isEnabled();
 }
 
@@ -657,9 +676,12 @@ int AppSyncPlugin::clearFilter()
 
 bool AppSyncPlugin::setRestoreEnabled(bool on)
 {
+    const wchar_t* text = on ? L"1" : L"0";
+    if (m_storage != nullptr && !m_storage->setString(IStorage::kUserScope, L"en_restore", text, L"appsync")) {
+        tellSettingRefused(L"en_restore", text, GetLastError());
+        return isRestoreEnabled();
+    }
     m_restore = on ? 1 : 0;
-    if (m_storage != nullptr)
-        m_storage->setString(IStorage::kUserScope, L"en_restore", on ? L"1" : L"0", L"appsync");
     return isRestoreEnabled();
 }
 
@@ -670,7 +692,15 @@ void AppSyncPlugin::getRestoreAction(std::wstring& out, int display)
 
 bool AppSyncPlugin::setRestoreAction(int display, const std::wstring& action)
 {
-    return getState() == kPluginRunning && this->action() && this->action()->setRestoreAction(display, action);
+    if (getState() != kPluginRunning || !this->action())
+        return false;
+    // The engine leaves the settings' reason of a choice they did not keep as the last error.
+    SetLastError(ERROR_SUCCESS);
+    if (this->action()->setRestoreAction(display, action))
+        return true;
+    if (const DWORD error = GetLastError(); error != ERROR_SUCCESS)
+        tellSettingRefused(L"desktop_action", action, error);
+    return false;
 }
 
 bool AppSyncPlugin::lookupAppRecord(const AppID& id, AppTuningRecord* out)

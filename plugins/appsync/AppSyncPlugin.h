@@ -54,7 +54,7 @@ public:
     // IAppSync
     bool isSupported(int display) override { return true; }
     bool isEnabled() override { return m_enabled.load() != 0; }
-    bool setEnabled(bool on) override;
+    [[nodiscard]] bool setEnabled(bool on) override;
     int getFilterCount() override { return static_cast<int>(m_filter.size()); }
     bool addApp(const std::wstring& displayName, const std::wstring& appKey) override;
     bool addAppsByPath(const std::list<std::wstring>& paths) override;
@@ -80,9 +80,9 @@ public:
     bool isFilterOn() override { return m_filter.size() != 0; }
     bool isDesktopWindow(const AppID& id) override { return IsExplorerDesktop(id); }
     bool isRestoreEnabled() override { return m_restore.load() != 0; }
-    bool setRestoreEnabled(bool on) override;
+    [[nodiscard]] bool setRestoreEnabled(bool on) override;
     void getRestoreAction(std::wstring& out, int display) override;
-    bool setRestoreAction(int display, const std::wstring& action) override;
+    [[nodiscard]] bool setRestoreAction(int display, const std::wstring& action) override;
     bool lookupAppRecord(const AppID& id, AppTuningRecord* out) override;
     IAppSyncAction* getAction() override { return action(); }
 
@@ -138,6 +138,11 @@ protected:
     // Whether an active display's monitor is still being enumerated (the DDC/CI plug-in's word).
     bool aMonitorIsBeingEnumerated();
     void publish(const wchar_t* key);
+    // "setting_refused": the user setting `name` did not take `value`, for the system's `error`.
+    void tellSettingRefused(const wchar_t* name, const std::wstring& value, DWORD error);
+    // The store's flag follows the switch; a refused write of its own setting is only logged, as
+    // every start sets it again from the switch.
+    void followSwitch(bool on);
     // A record without an action for `key` and `name`.
     static AppTuningRecord newRecord(const std::wstring& key, const std::wstring& name);
     // The icons written, then "setting_changed", as one job on the plug-in's thread.

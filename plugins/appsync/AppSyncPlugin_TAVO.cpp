@@ -14,6 +14,8 @@
 #include <MemberFuncJob.h>
 #include <VcpEventArgs.h>
 
+#include <tuple>
+
 namespace VMK {
 namespace {
 
@@ -96,7 +98,9 @@ void AppSyncPlugin_TAVO::readRestoreSettings()
     if (m_storage != nullptr && m_storage->getString(IStorage::kUserScope, L"en_restore", restore, L"appsync"))
         m_restore = static_cast<int>(std::wcstol(restore.c_str(), nullptr, 10));
     else
-        setRestoreEnabled(false);
+        // Off either way (the flag starts at 0); a write the settings refuse is told as the
+        // switch's own would be.
+        std::ignore = setRestoreEnabled(false);
 }
 
 void AppSyncPlugin_TAVO::buildSystemList()

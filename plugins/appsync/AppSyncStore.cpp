@@ -108,14 +108,17 @@ int AppSyncStore::isEnabled()
     return m_enabled;
 }
 
-void AppSyncStore::setEnabled(int enabled)
+SaveAnswer AppSyncStore::setEnabled(int enabled)
 {
     Guard guard(*this);
     if (enabled == m_enabled)
-        return;
+        return SaveAnswer::written();
     m_enabled = enabled;
-    if (auto* storage = dynamic_cast<IStorage*>(m_product))
-        storage->setString(IStorage::kUserScope, L"ApplicationSync", enabled != 0 ? L"1" : L"0");
+    auto* storage = dynamic_cast<IStorage*>(m_product);
+    if (storage == nullptr)
+        return SaveAnswer::written();
+    const bool stored = storage->setString(IStorage::kUserScope, L"ApplicationSync", enabled != 0 ? L"1" : L"0");
+    return SaveAnswer::of(stored, GetLastError());
 }
 
 void AppSyncStore::setFolder(const std::wstring& folder)

@@ -47,8 +47,9 @@ public:
     int isEnabled();
     // The application-sync plug-in of the attached product; null without one.
     IAppSync* appSync();
-    // Stores "ApplicationSync" as "1" or "0" when it changes.
-    void setEnabled(int enabled);
+    // Stores "ApplicationSync" as "1" or "0" when it changes; the flag changes all the same (the
+    // plug-in sets it again at every start from its own switch).
+    SaveAnswer setEnabled(int enabled);
     // The folder of the store's files, ending with "\".
     void setFolder(const std::wstring& folder);
     std::wstring getContext();

@@ -29,8 +29,10 @@ public:
     virtual bool isSupported(int display) = 0;
     // The user's switch "enable_appsync".
     virtual bool isEnabled() = 0;
-    // Sets the switch (and the store's); "on_off" when it changed. Answers isEnabled().
-    virtual bool setEnabled(bool on) = 0;
+    // Sets the switch (and the store's); "on_off" when it changed. Answers isEnabled(). A switch
+    // the settings do not keep stays as it was, and "setting_refused" (SettingRefusedArgs) tells
+    // why.
+    [[nodiscard]] virtual bool setEnabled(bool on) = 0;
     // How many applications the user removed from the list.
     virtual int getFilterCount() = 0;
     // Stores an application without an action; false when it is stored already (a save is
@@ -68,9 +70,12 @@ public:
     virtual bool isDesktopWindow(const AppID& id) = 0;
     // Whether leaving an application for the desktop restores the desktop action.
     virtual bool isRestoreEnabled() = 0;
-    virtual bool setRestoreEnabled(bool on) = 0;
+    // Sets the switch "en_restore"; answers isRestoreEnabled(). Kept as setEnabled() is.
+    [[nodiscard]] virtual bool setRestoreEnabled(bool on) = 0;
     virtual void getRestoreAction(std::wstring& out, int display) = 0;
-    virtual bool setRestoreAction(int display, const std::wstring& action) = 0;
+    // False before the plug-in runs, and for a choice the settings do not keep ("setting_refused"
+    // tells why; the choice stays as it was).
+    [[nodiscard]] virtual bool setRestoreAction(int display, const std::wstring& action) = 0;
     // Copies the stored record of the application; true when it carries a colour mode.
     virtual bool lookupAppRecord(const AppID& id, AppTuningRecord* out) = 0;
     // The action engine; null without one.

@@ -521,8 +521,9 @@ bool DdcChannel::obtainCapabilities(VcpCapabilities& capabilities)
     if (!readCapabilitiesOnThisPath(capabilities, text) &&
         (hasDeferredTrial() || !readCapabilitiesOnDisplaySdk(capabilities, text)))
         return !hasDeferredTrial() && takeUnclosedCapabilities(capabilities);
-    if (keyed)
-        storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str());
+    // Only a cache: a string that could not be kept is read from the monitor again next time.
+    if (keyed && !storage->setString(IStorage::kUserScope, kCapabilitiesValue, text, subKey.c_str()))
+        DebugPrint(L"DdcChannel: the capabilities of %ls could not be kept (%lu)\n", subKey.c_str(), GetLastError());
     return true;
 }
 

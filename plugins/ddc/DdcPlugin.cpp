@@ -917,8 +917,9 @@ void DdcPlugin::decideDdcSupport(const DisplayInfo& record, bool supported)
     else
         m_states.foundWithoutDdcCi(record.displayId, GetTickCount64());
     // Kept for whoever looks; nothing in the program reads it back.
-    if (auto* storage = dynamic_cast<IStorage*>(product()); storage != nullptr && !answer.identity.empty())
-        storage->setDword(IStorage::kUserScope, L"ddc_support", supported ? 1 : 0, answer.identity.c_str());
+    if (auto* storage = dynamic_cast<IStorage*>(product()); storage != nullptr && !answer.identity.empty() &&
+        !storage->setDword(IStorage::kUserScope, L"ddc_support", supported ? 1 : 0, answer.identity.c_str()))
+        DebugPrint(L"DdcPlugin: \"ddc_support\" of %ls could not be kept (%lu)\n", answer.identity.c_str(), GetLastError());
     if (!decidedBefore || before.supported == supported)
         return;
     DebugPrint(L"DdcPlugin: display 0x%x %s DDC/CI now\n", record.displayId, supported ? L"speaks" : L"no longer speaks");

@@ -1,5 +1,6 @@
 #include "DisplaySettingManager.h"
 
+#include <DebugPrint.h>
 #include <IProduct.h>
 #include <IStorage.h>
 #include <MemberFuncJob.h>
@@ -95,16 +96,14 @@ bool DisplaySettingManager::registerHotkey(int id, int modifiers, int virtualKey
 
     if (m_product->registerHotkey(id, static_cast<UINT>(modifiers), static_cast<UINT>(virtualKey))) {
         hotkey.registered = true;
-        storeHotkey(id, hotkey);
-        saveHotkey(id, hotkey);
+        keepHotkey(id, hotkey);
         return true;
     }
 
     HotkeySetting previous;
     if (!getHotkey(id, previous)) {
         // Remembered and shown, but not active: another program holds the combination.
-        storeHotkey(id, hotkey);
-        saveHotkey(id, hotkey);
+        keepHotkey(id, hotkey);
         return false;
     }
     // The product let the old combination go before trying the new one: take it back, so that
@@ -112,10 +111,19 @@ bool DisplaySettingManager::registerHotkey(int id, int modifiers, int virtualKey
     if (previous.registered &&
         !m_product->registerHotkey(id, static_cast<UINT>(previous.modifiers), static_cast<UINT>(previous.virtualKey))) {
         previous.registered = false;
-        storeHotkey(id, previous);
-        saveHotkey(id, previous);
+        keepHotkey(id, previous);
     }
     return false;
+}
+
+void DisplaySettingManager::keepHotkey(int id, HotkeySetting hotkey)
+{
+    const bool saved = saveHotkey(id, hotkey);
+    hotkey.stored = SaveAnswer::of(saved, GetLastError());
+    if (!saved)
+        DebugPrint(L"[DisplaySettingManager] the combination of hotkey %d was not stored (%lu)\n", id,
+                   hotkey.stored.error);
+    storeHotkey(id, hotkey);
 }
 
 bool DisplaySettingManager::getHotkey(int id, HotkeySetting& hotkey)
@@ -152,7 +160,14 @@ bool DisplaySettingManager::loadHotkey(int id, HotkeySetting& hotkey)
 bool DisplaySettingManager::saveHotkey(int id, const HotkeySetting& hotkey)
 {
     const HotkeyValueNames* names = valueNamesOf(id);
-    return names != nullptr && saveHotkeyTo(*names, hotkey, L"%u");
+    return answerOfSave(names != nullptr ? saveHotkeyTo(*names, hotkey, L"%u")
+                                         : SaveAnswer::refused(ERROR_INVALID_PARAMETER));
+}
+
+bool DisplaySettingManager::answerOfSave(const SaveAnswer& answer)
+{
+    SetLastError(answer.error);
+    return answer.isWritten();
 }
 
 bool DisplaySettingManager::loadHotkeyFrom(const HotkeyValueNames& names, HotkeySetting& hotkey)
@@ -177,19 +192,23 @@ bool DisplaySettingManager::loadHotkeyFrom(const HotkeyValueNames& names, Hotkey
     return true;
 }
 
-bool DisplaySettingManager::saveHotkeyTo(const HotkeyValueNames& names, const HotkeySetting& hotkey,
-                                         const wchar_t* numberFormat)
+SaveAnswer DisplaySettingManager::saveHotkeyTo(const HotkeyValueNames& names, const HotkeySetting& hotkey,
+                                               const wchar_t* numberFormat)
 {
     if (m_storage == nullptr)
-        return false;
+        return SaveAnswer::refused(ERROR_NOT_SUPPORTED);
+    SaveAnswer answer = SaveAnswer::written();
+    const auto write = [&](const wchar_t* name, const std::wstring& text) {
+        if (!m_storage->setString(IStorage::kUserScope, name, text) && answer.isWritten())
+            answer = SaveAnswer::of(false, GetLastError());
+    };
     wchar_t number[16];
-    bool saved = true;
     swprintf(number, std::size(number), numberFormat, hotkey.modifiers);
-    saved = m_storage->setString(IStorage::kUserScope, names.modifiers, number) && saved;
+    write(names.modifiers, number);
     swprintf(number, std::size(number), numberFormat, hotkey.virtualKey);
-    saved = m_storage->setString(IStorage::kUserScope, names.virtualKey, number) && saved;
-    saved = m_storage->setString(IStorage::kUserScope, names.name, hotkey.name) && saved;
-    return saved;
+    write(names.virtualKey, number);
+    write(names.name, hotkey.name);
+    return answer;
 }
 
 void DisplaySettingManager::nextResolution()

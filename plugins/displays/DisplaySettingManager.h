@@ -49,17 +49,20 @@ public:
 
     // Nothing here; a brand manager loads and registers its hotkeys.
     virtual void init();
-    // Registers the combination under the id and remembers it (also in the settings). A
-    // combination without a modifier is refused untouched. When the system refuses it, a new
-    // id is kept unregistered; an id that had a combination keeps that one, active again.
-    bool registerHotkey(int id, int modifiers, int virtualKey, const wchar_t* name) override;
+    // Registers the combination under the id and remembers it (also in the settings, the
+    // answer of that write kept with the entry). A combination without a modifier is refused
+    // untouched. When the system refuses it, a new id is kept unregistered; an id that had a
+    // combination keeps that one, active again.
+    [[nodiscard]] bool registerHotkey(int id, int modifiers, int virtualKey, const wchar_t* name) override;
     bool getHotkey(int id, HotkeySetting& hotkey) override;
     void setEnabled(bool enabled) override;
     // Queues the step of the hotkey with this combination on the plug-in's thread.
     void onHotkey(int modifiers, int virtualKey) override;
     // The stored combination of id 1 or 2; false unless both its modifiers and its key are.
     virtual bool loadHotkey(int id, HotkeySetting& hotkey);
-    virtual bool saveHotkey(int id, const HotkeySetting& hotkey);
+    // Writes the combination of id 1 or 2; false, with the settings' status as the thread's last
+    // error, when it was not written.
+    [[nodiscard]] virtual bool saveHotkey(int id, const HotkeySetting& hotkey);
     // The current display to the next smaller resolution; the smallest to the largest.
     virtual void nextResolution();
     // The current display to the next higher rate of its resolution; the highest to the lowest.
@@ -91,14 +94,18 @@ protected:
     // stored as decimal numbers. A missing name becomes the combination's text.
     bool loadHotkeyFrom(const HotkeyValueNames& names, HotkeySetting& hotkey);
     // Writes the combination under these names, the numbers with `numberFormat` ("%u", "%d");
-    // true when every write succeeded.
-    bool saveHotkeyTo(const HotkeyValueNames& names, const HotkeySetting& hotkey, const wchar_t* numberFormat);
+    // refused with the first write's reason when any write failed.
+    SaveAnswer saveHotkeyTo(const HotkeyValueNames& names, const HotkeySetting& hotkey, const wchar_t* numberFormat);
+    // A saveHotkey() answer: whether it was written, its reason left as the thread's last error.
+    static bool answerOfSave(const SaveAnswer& answer);
 
 private:
     // The current display, its mode, its mode list and the list's entry of the current
     // resolution (searched from the end); false when any of them is missing.
     bool findCurrentResolution(DWORD& display, DEVMODEW& current, std::list<DisplaySetting>& modes,
                                std::list<DisplaySetting>::iterator& position);
+    // Writes the entry's combination to the settings and keeps it in the table, with the answer.
+    void keepHotkey(int id, HotkeySetting hotkey);
     // Posts the member function as a job on the plug-in's thread.
     void post(void (DisplaySettingManager::*step)());
 

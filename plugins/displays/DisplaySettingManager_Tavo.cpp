@@ -103,7 +103,9 @@ DisplaySettingManager_Tavo::DisplaySettingManager_Tavo(IProduct* product, IDispl
 
 DisplaySettingManager_Tavo::~DisplaySettingManager_Tavo()
 {
-    saveCycleLists();
+    // Every change was stored as it was made; what is refused now was refused then, and told.
+    if (const SaveAnswer answer = saveCycleLists(); !answer.isWritten())
+        DebugPrint(L"[DisplaySettingManager_Tavo] the cycle lists were not stored at the end (%lu)\n", answer.error);
 }
 
 void DisplaySettingManager_Tavo::init()
@@ -120,6 +122,14 @@ void DisplaySettingManager_Tavo::init()
             hotkey.name = feature.defaultName;
         }
         if (!registerHotkey(feature.hotkeyId, hotkey.modifiers, hotkey.virtualKey, hotkey.name.c_str()))
+            OutputDebugStringW(L"Failed to register hot key.\n");
+    }
+    // The display-mode hotkeys the person set on the Hotkeys page, kept under the base's
+    // settings: without them the combination would last only until the program ends.
+    for (const int id : {kNextResolution, kNextRefreshRate}) {
+        HotkeySetting hotkey;
+        if (loadHotkey(id, hotkey) &&
+            !registerHotkey(id, hotkey.modifiers, hotkey.virtualKey, hotkey.name.c_str()))
             OutputDebugStringW(L"Failed to register hot key.\n");
     }
     readSwitches();
@@ -157,16 +167,17 @@ void DisplaySettingManager_Tavo::onHotkey(int modifiers, int virtualKey)
 bool DisplaySettingManager_Tavo::loadHotkey(int id, HotkeySetting& hotkey)
 {
     const BrandHotkeyFeature* feature = brandFeatureAt(brandFeatureOfHotkey(id));
-    return feature != nullptr && loadHotkeyFrom(feature->combination, hotkey);
+    if (feature == nullptr)
+        return DisplaySettingManager::loadHotkey(id, hotkey);
+    return loadHotkeyFrom(feature->combination, hotkey);
 }
 
 bool DisplaySettingManager_Tavo::saveHotkey(int id, const HotkeySetting& hotkey)
 {
     const BrandHotkeyFeature* feature = brandFeatureAt(brandFeatureOfHotkey(id));
-    if (feature == nullptr || storage() == nullptr)
-        return false;
-    std::ignore = saveHotkeyTo(feature->combination, hotkey, L"%d");
-    return true;
+    if (feature == nullptr)
+        return DisplaySettingManager::saveHotkey(id, hotkey);
+    return answerOfSave(saveHotkeyTo(feature->combination, hotkey, L"%d"));
 }
 
 void DisplaySettingManager_Tavo::cycleColorMode()
@@ -269,12 +280,17 @@ void DisplaySettingManager_Tavo::showBalloon(const std::wstring& text)
     ShowTrayMessage(text.c_str());
 }
 
-void DisplaySettingManager_Tavo::saveCycleLists()
+SaveAnswer DisplaySettingManager_Tavo::saveCycleLists()
 {
     if (storage() == nullptr)
-        return;
-    for (int index = 0; index < kBrandFeatureCount; ++index)
-        storage()->setString(IStorage::kUserScope, brandFeatureAt(index)->listSetting, joined(m_lists[index]));
+        return SaveAnswer::refused(ERROR_NOT_SUPPORTED);
+    SaveAnswer answer = SaveAnswer::written();
+    for (int index = 0; index < kBrandFeatureCount; ++index) {
+        if (!storage()->setString(IStorage::kUserScope, brandFeatureAt(index)->listSetting, joined(m_lists[index])) &&
+            answer.isWritten())
+            answer = SaveAnswer::of(false, GetLastError());
+    }
+    return answer;
 }
 
 void DisplaySettingManager_Tavo::readSwitches()
@@ -400,39 +416,50 @@ void DisplaySettingManager_Tavo::confirmModeChange(DWORD display, DEVMODEW previ
         settings().setMode(display, previous);
 }
 
-bool DisplaySettingManager_Tavo::addCycleValue(int feature, int value)
+// A list change the settings do not take is taken back: the list shows what the next start reads.
+SaveAnswer DisplaySettingManager_Tavo::addCycleValue(int feature, int value)
 {
     if (brandFeatureAt(feature) == nullptr)
-        return false;
+        return SaveAnswer::refused(ERROR_INVALID_PARAMETER);
     std::vector<int>& list = m_lists[feature];
-    if (std::find(list.begin(), list.end(), value) == list.end()) {
-        list.push_back(value);
-        saveCycleLists();
-    }
-    return true;
+    if (std::find(list.begin(), list.end(), value) != list.end())
+        return SaveAnswer::written();
+    list.push_back(value);
+    const SaveAnswer answer = saveCycleLists();
+    if (!answer.isWritten())
+        list.pop_back();
+    return answer;
 }
 
-bool DisplaySettingManager_Tavo::removeCycleValue(int feature, int value)
+SaveAnswer DisplaySettingManager_Tavo::removeCycleValue(int feature, int value)
 {
     if (brandFeatureAt(feature) == nullptr)
-        return false;
+        return SaveAnswer::refused(ERROR_INVALID_PARAMETER);
     std::vector<int>& list = m_lists[feature];
     const auto found = std::find(list.begin(), list.end(), value);
-    if (found != list.end())
+    const bool listed = found != list.end();
+    const auto place = found - list.begin();
+    if (listed)
         list.erase(found);
-    saveCycleLists();
-    return true;
+    const SaveAnswer answer = saveCycleLists();
+    if (!answer.isWritten() && listed)
+        list.insert(list.begin() + place, value);
+    return answer;
 }
 
-bool DisplaySettingManager_Tavo::setHotkeyEnabled(int feature, bool enabled)
+// A switch the settings do not take stays as it was.
+SaveAnswer DisplaySettingManager_Tavo::setHotkeyEnabled(int feature, bool enabled)
 {
     const BrandHotkeyFeature* described = brandFeatureAt(feature);
     if (described == nullptr)
-        return false;
-    m_switches[feature] = enabled;
-    if (storage() != nullptr)
-        storage()->setString(IStorage::kUserScope, described->switchSetting, enabled ? L"1" : L"0");
-    return true;
+        return SaveAnswer::refused(ERROR_INVALID_PARAMETER);
+    if (storage() == nullptr)
+        return SaveAnswer::refused(ERROR_NOT_SUPPORTED);
+    const bool stored = storage()->setString(IStorage::kUserScope, described->switchSetting, enabled ? L"1" : L"0");
+    const SaveAnswer answer = SaveAnswer::of(stored, GetLastError());
+    if (stored)
+        m_switches[feature] = enabled;
+    return answer;
 }
 
 bool DisplaySettingManager_Tavo::isHotkeyEnabled(int feature, bool* enabled)

@@ -33,16 +33,18 @@ public:
     // Stores the lists; the base then unregisters every hotkey.
     ~DisplaySettingManager_Tavo() override;
 
-    // Registers the five hotkeys (stored or default combinations), reads the switches and
-    // lists, loads the language library and the balloon texts.
+    // Registers the five hotkeys (stored or default combinations) and the display-mode hotkeys
+    // whose combinations are stored, reads the switches and lists, loads the language library
+    // and the balloon texts.
     void init() override;
     // Queues the cycle of the first feature whose combination this is and whose switch is on,
     // to run on the main thread after the hotkey's event has been handled. Nothing while the
     // hotkeys are switched off.
     void onHotkey(int modifiers, int virtualKey) override;
-    // The stored combination of a feature's hotkey; false for other ids.
+    // The stored combination of a feature's hotkey, or of a display-mode hotkey (1 and 2) under
+    // the base's settings; false for other ids.
     bool loadHotkey(int id, HotkeySetting& hotkey) override;
-    bool saveHotkey(int id, const HotkeySetting& hotkey) override;
+    [[nodiscard]] bool saveHotkey(int id, const HotkeySetting& hotkey) override;
     // Asks the user to keep the new mode (on the main thread); restores `previous` otherwise.
     void onModeChanged(DWORD display, const DEVMODEW* previous) override;
 
@@ -55,9 +57,9 @@ public:
     void getHotkeyText(std::wstring& text, int modifiers, int virtualKey) override;
 
     bool changeModeAsync(DWORD display, int width, int height, int refreshRate, int scaling) override;
-    bool addCycleValue(int feature, int value) override;
-    bool removeCycleValue(int feature, int value) override;
-    bool setHotkeyEnabled(int feature, bool enabled) override;
+    SaveAnswer addCycleValue(int feature, int value) override;
+    SaveAnswer removeCycleValue(int feature, int value) override;
+    SaveAnswer setHotkeyEnabled(int feature, bool enabled) override;
     bool isHotkeyEnabled(int feature, bool* enabled) override;
     bool getCycleList(int feature, std::wstring& list) override;
 
@@ -74,7 +76,8 @@ private:
     void showChangeBalloon(int feature, int oldValue, int newValue);
     // The text in a tray balloon, unless the user switched messages off.
     void showBalloon(const std::wstring& text);
-    void saveCycleLists();
+    // Writes the five lists; refused with the first write's reason when any was not written.
+    SaveAnswer saveCycleLists();
     void readSwitches();
     void readCycleLists();
     // Puts the library of the user interface's language in place of the process's current one.

@@ -44,7 +44,7 @@ public:
     bool setMode(DWORD display, DEVMODEW& mode) override;
     bool getMode(DWORD display, DEVMODEW& mode) override;
     bool changeMode(DWORD display, int width, int height, int refreshRate) override;
-    bool registerHotkey(int id, int modifiers, int virtualKey, const wchar_t* name) override;
+    [[nodiscard]] bool registerHotkey(int id, int modifiers, int virtualKey, const wchar_t* name) override;
     bool getHotkey(int id, HotkeySetting& hotkey) override;
     void setHotkeysEnabled(bool enabled) override;
 

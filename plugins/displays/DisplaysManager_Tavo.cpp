@@ -150,22 +150,23 @@ bool DisplaysManager_Tavo::changeModeAsync(DWORD display, int width, int height,
     return manager != nullptr && manager->changeModeAsync(display, width, height, refreshRate, scaling);
 }
 
-bool DisplaysManager_Tavo::addCycleValue(int feature, int value)
+// Before init() there is no manager to hold the change.
+SaveAnswer DisplaysManager_Tavo::addCycleValue(int feature, int value)
 {
     DisplaySettingManager_Tavo* manager = brandHotkeys();
-    return manager != nullptr && manager->addCycleValue(feature, value);
+    return manager != nullptr ? manager->addCycleValue(feature, value) : SaveAnswer::refused(ERROR_NOT_READY);
 }
 
-bool DisplaysManager_Tavo::removeCycleValue(int feature, int value)
+SaveAnswer DisplaysManager_Tavo::removeCycleValue(int feature, int value)
 {
     DisplaySettingManager_Tavo* manager = brandHotkeys();
-    return manager != nullptr && manager->removeCycleValue(feature, value);
+    return manager != nullptr ? manager->removeCycleValue(feature, value) : SaveAnswer::refused(ERROR_NOT_READY);
 }
 
-bool DisplaysManager_Tavo::setHotkeyEnabled(int feature, bool enabled)
+SaveAnswer DisplaysManager_Tavo::setHotkeyEnabled(int feature, bool enabled)
 {
     DisplaySettingManager_Tavo* manager = brandHotkeys();
-    return manager != nullptr && manager->setHotkeyEnabled(feature, enabled);
+    return manager != nullptr ? manager->setHotkeyEnabled(feature, enabled) : SaveAnswer::refused(ERROR_NOT_READY);
 }
 
 bool DisplaysManager_Tavo::isHotkeyEnabled(int feature, bool* enabled)

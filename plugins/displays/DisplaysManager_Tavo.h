@@ -54,9 +54,9 @@ public:
     void getHotkeyText(std::wstring& text, int modifiers, int virtualKey) override;
 
     bool changeModeAsync(DWORD display, int width, int height, int refreshRate, int scaling) override;
-    bool addCycleValue(int feature, int value) override;
-    bool removeCycleValue(int feature, int value) override;
-    bool setHotkeyEnabled(int feature, bool enabled) override;
+    SaveAnswer addCycleValue(int feature, int value) override;
+    SaveAnswer removeCycleValue(int feature, int value) override;
+    SaveAnswer setHotkeyEnabled(int feature, bool enabled) override;
     bool isHotkeyEnabled(int feature, bool* enabled) override;
     bool getCycleList(int feature, std::wstring& list) override;
 

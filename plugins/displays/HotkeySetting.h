@@ -1,5 +1,7 @@
 #pragma once
 // A global hotkey as the display-mode hotkeys keep it.
+#include <SaveAnswer.h>
+
 #include <string>
 
 namespace VMK {
@@ -12,6 +14,9 @@ struct HotkeySetting {
     bool registered = false;
     // The text shown for the combination, at most 99 characters.
     std::wstring name;
+    // What became of the combination's settings when it was last registered: written, or
+    // refused with the system's reason (then the combination is lost when the program ends).
+    SaveAnswer stored;
 };
 
 } // namespace VMK

@@ -26,8 +26,9 @@ public:
     virtual bool getMode(DWORD display, DEVMODEW& mode) = 0;
     // Queues the change on the plug-in's own thread; always false (the outcome comes later).
     virtual bool changeMode(DWORD display, int width, int height, int refreshRate) = 0;
-    // The display-mode hotkeys; false (or nothing) while there is no hotkey manager.
-    virtual bool registerHotkey(int id, int modifiers, int virtualKey, const wchar_t* name) = 0;
+    // The display-mode hotkeys; false (or nothing) while there is no hotkey manager. Whether the
+    // combination's settings were written comes with the entry getHotkey() copies out.
+    [[nodiscard]] virtual bool registerHotkey(int id, int modifiers, int virtualKey, const wchar_t* name) = 0;
     virtual bool getHotkey(int id, HotkeySetting& hotkey) = 0;
     virtual void setHotkeysEnabled(bool enabled) = 0;
 };

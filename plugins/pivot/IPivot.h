@@ -4,6 +4,7 @@
 // Angles are degrees: 0, 90, 180, 270. Display arguments follow the rule of IDisplay (0 is the
 // current display). Getters and setters run on the caller's thread; poll() on the plug-in's.
 #include <IVMKJob.h>
+#include <SaveAnswer.h>
 #include <WorkOperation.h>
 
 #include <list>
@@ -21,7 +22,9 @@ public:
     // "PivotEnabled" of the display is a non-zero number; false when absent or unknown display.
     virtual bool isPivotEnabled(int display) = 0;
     virtual bool hasPivotSetting(int display) = 0;
-    virtual void setPivotEnabled(int display, bool enabled) = 0;
+    // Writes "PivotEnabled"; refused with the settings' reason when it was not written (or
+    // ERROR_NOT_FOUND for a display the displays plug-in does not know).
+    virtual SaveAnswer setPivotEnabled(int display, bool enabled) = 0;
     // The angle the display shows (the brand build: the monitor's own, when pivot is on).
     virtual int getOrientationAngle(int display) = 0;
     // Turns the display's desktop to the angle (anything but 90, 180, 270 means 0); true when
@@ -31,7 +34,8 @@ public:
     virtual bool post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) = 0;
     // One look at every active display's orientation; on the plug-in's thread.
     virtual void poll() = 0;
-    virtual void setLockEnabled(int display, bool enabled) = 0;
+    // Writes "LockEnabled", answering as setPivotEnabled().
+    virtual SaveAnswer setLockEnabled(int display, bool enabled) = 0;
     virtual bool isLockEnabled(int display) = 0;
 };
 

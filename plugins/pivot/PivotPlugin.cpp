@@ -81,8 +81,10 @@ void PivotPlugin::init()
         enterState(kPluginRunning);
         startPolling();
     }
-    if (!hasPivotSetting(0))
-        setPivotEnabled(0, true);
+    if (!hasPivotSetting(0)) {
+        if (const SaveAnswer answer = setPivotEnabled(0, true); !answer.isWritten())
+            DebugPrint(L"PivotPlugin: the first \"PivotEnabled\" was not stored (%lu)\n", answer.error);
+    }
     listener().subscribe(product(), kDisplaysPluginId, static_cast<IDataEvent*>(this));
 }
 
@@ -157,9 +159,9 @@ bool PivotPlugin::hasPivotSetting(int display)
     return readSwitch(display, kPivotEnabledValue, value);
 }
 
-void PivotPlugin::setPivotEnabled(int display, bool enabled)
+SaveAnswer PivotPlugin::setPivotEnabled(int display, bool enabled)
 {
-    writeSwitch(display, kPivotEnabledValue, enabled);
+    return writeSwitch(display, kPivotEnabledValue, enabled);
 }
 
 int PivotPlugin::getOrientationAngle(int display)
@@ -221,9 +223,9 @@ void PivotPlugin::poll()
     }
 }
 
-void PivotPlugin::setLockEnabled(int display, bool enabled)
+SaveAnswer PivotPlugin::setLockEnabled(int display, bool enabled)
 {
-    writeSwitch(display, kLockEnabledValue, enabled);
+    return writeSwitch(display, kLockEnabledValue, enabled);
 }
 
 bool PivotPlugin::isLockEnabled(int display)
@@ -297,12 +299,16 @@ bool PivotPlugin::readSwitch(int display, const wchar_t* name, std::wstring& val
            settings->getString(IStorage::kUserScope, name, value, uid.c_str());
 }
 
-void PivotPlugin::writeSwitch(int display, const wchar_t* name, bool enabled)
+SaveAnswer PivotPlugin::writeSwitch(int display, const wchar_t* name, bool enabled)
 {
     std::wstring uid;
     IStorage* settings = storage();
-    if (settings != nullptr && uidOf(display, uid))
-        settings->setString(IStorage::kUserScope, name, enabled ? L"1" : L"0", uid.c_str());
+    if (settings == nullptr)
+        return SaveAnswer::refused(ERROR_NOT_SUPPORTED);
+    if (!uidOf(display, uid))
+        return SaveAnswer::refused(ERROR_NOT_FOUND);
+    const bool stored = settings->setString(IStorage::kUserScope, name, enabled ? L"1" : L"0", uid.c_str());
+    return SaveAnswer::of(stored, GetLastError());
 }
 
 IStorage* PivotPlugin::storage()

@@ -57,12 +57,12 @@ public:
     bool isOrientationAvailable(int display) override;
     bool isPivotEnabled(int display) override;
     bool hasPivotSetting(int display) override;
-    void setPivotEnabled(int display, bool enabled) override;
+    SaveAnswer setPivotEnabled(int display, bool enabled) override;
     int getOrientationAngle(int display) override;
     bool rotate(int display, int angle) override;
     bool post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) override;
     void poll() override;
-    void setLockEnabled(int display, bool enabled) override;
+    SaveAnswer setLockEnabled(int display, bool enabled) override;
     bool isLockEnabled(int display) override;
 
 protected:
@@ -89,7 +89,7 @@ private:
     // The display's identity, the sub-key of its switches; false for a display not known.
     bool uidOf(int display, std::wstring& uid);
     bool readSwitch(int display, const wchar_t* name, std::wstring& value);
-    void writeSwitch(int display, const wchar_t* name, bool enabled);
+    SaveAnswer writeSwitch(int display, const wchar_t* name, bool enabled);
     IStorage* storage();
     // Whether a rotation to `code` already failed for the display while Windows showed `angle`.
     bool rotationFailedBefore(int display, int code, int windowsAngle) const;

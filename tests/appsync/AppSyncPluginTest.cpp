@@ -7,12 +7,16 @@
 #include "support/MachineFiles.h"
 #include "support/XmlParserMemory.h"
 
+#include <AppSyncNotices.h>
 #include <DisplaysManager_Tavo.h>
 #include <IStorage.h>
 #include <IVMKThread.h>
 
 #include <sim/DebugOutput.h>
 #include <sim/Disk.h>
+#include <sim/Registry.h>
+
+#include <tuple>
 
 namespace {
 
@@ -51,14 +55,14 @@ TEST_F(AppSyncPluginTest, EitherSwitchOffAppliesNothing)
 {
     start();
     const int painter = store(test::kPainterImage, L"Painter", L"Racing");
-    plugin->setEnabled(false);
+    EXPECT_FALSE(plugin->setEnabled(false));
     EXPECT_EQ(events.count(L"on_off"), 1u);
     inFront(window(L"PainterFrame", L"sketch.png - Painter"));
-    plugin->setEnabled(true);
-    VMK::AppSyncStore::existing()->setEnabled(0);
+    EXPECT_TRUE(plugin->setEnabled(true));
+    ASSERT_TRUE(VMK::AppSyncStore::existing()->setEnabled(0));
     inFront(window(L"PainterFrame", L"photo.png - Painter"));
 
-    VMK::AppSyncStore::existing()->setEnabled(1);
+    ASSERT_TRUE(VMK::AppSyncStore::existing()->setEnabled(1));
     plugin->setAppAction(painter, L"FPS", 0);
     inFront(window(L"PainterFrame", L"sketch.png - Painter"));
     ASSERT_TRUE(waitForWrites(1));
@@ -112,7 +116,7 @@ TEST_F(AppSyncPluginTest, TheDesktopRestoresOnlyWithRestoreOn)
     start();
     store(test::kPainterImage, L"Painter", L"FPS");
     inFront(window(L"Progman"));
-    plugin->setRestoreEnabled(true);
+    ASSERT_TRUE(plugin->setRestoreEnabled(true));
     inFront(window(L"WorkerW"));
     ASSERT_TRUE(waitForWrites(4));
     // The desktop action (the default "Racing") once on each application-key monitor.
@@ -121,6 +125,64 @@ TEST_F(AppSyncPluginTest, TheDesktopRestoresOnlyWithRestoreOn)
     inFront(window(L"PainterFrame", L"photo.png - Painter"));
     ASSERT_TRUE(waitForWrites(5));
     EXPECT_EQ(ddc->writes().back(), std::make_pair(static_cast<int>(kLeftDisplay), 19));
+}
+
+// The settings the plug-in refused to change, each as (setting, value, error).
+class RefusalLog : public VMK::IDataEvent {
+public:
+    void onDataEvent(int, VMK::DataEventArgs* args) override
+    {
+        if (auto* refused = dynamic_cast<VMK::SettingRefusedArgs*>(args)) {
+            std::lock_guard lock(mutex_);
+            refusals_.emplace_back(refused->setting, refused->value, refused->error);
+        }
+    }
+    void onDataEvent2(int, VMK::DataEventArgs*) override {}
+    std::vector<std::tuple<std::wstring, std::wstring, DWORD>> refusals()
+    {
+        std::lock_guard lock(mutex_);
+        return refusals_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::tuple<std::wstring, std::wstring, DWORD>> refusals_;
+};
+
+// With the settings refusing every change, the switches and the desktop's colour mode stay as
+// they were (the next start would read them so) and the plug-in says which and why; once the
+// settings take changes, the same changes are made.
+TEST_F(AppSyncPluginTest, SwitchesTheSettingsRefuseStayAsTheyWereAndSayWhy)
+{
+    start();
+    RefusalLog log;
+    product->addListener(VMK::kDataEventKind, VMK::kAppSyncPluginId, &log);
+    std::wstring action;
+    plugin->getRestoreAction(action, 0);
+    ASSERT_TRUE(plugin->isEnabled());
+    ASSERT_FALSE(plugin->isRestoreEnabled());
+
+    sim::Registry& registry = machine().component<sim::Registry>();
+    registry.refuseChanges(true);
+    EXPECT_TRUE(plugin->setEnabled(false));
+    EXPECT_FALSE(plugin->setRestoreEnabled(true));
+    EXPECT_FALSE(plugin->setRestoreAction(0, L"FPS"));
+    std::wstring kept;
+    plugin->getRestoreAction(kept, 0);
+    EXPECT_EQ(kept, action);
+    EXPECT_EQ(events.count(L"on_off"), 0u);
+    const std::vector<std::tuple<std::wstring, std::wstring, DWORD>> told = {
+        {L"enable_appsync", L"0", ERROR_CANTWRITE}, {L"en_restore", L"1", ERROR_CANTWRITE},
+        {L"desktop_action", L"FPS", ERROR_CANTWRITE}};
+    EXPECT_EQ(log.refusals(), told);
+
+    registry.refuseChanges(false);
+    EXPECT_FALSE(plugin->setEnabled(false));
+    EXPECT_TRUE(plugin->setRestoreEnabled(true));
+    EXPECT_TRUE(plugin->setRestoreAction(0, L"FPS"));
+    EXPECT_EQ(events.count(L"on_off"), 1u);
+    EXPECT_EQ(log.refusals(), told);
+    product->removeListener(VMK::kDataEventKind, VMK::kAppSyncPluginId, &log);
 }
 
 TEST_F(AppSyncPluginTest, AddingAndRemovingTellThePage)

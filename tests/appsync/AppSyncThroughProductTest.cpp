@@ -97,7 +97,7 @@ TEST_F(AppSyncThroughProductTest, TheModeReachesOnlyTheMonitorTheWindowLiesOn)
 
 TEST_F(AppSyncThroughProductTest, TheDesktopRestoresEveryApplicationKeyMonitor)
 {
-    plugin->setRestoreEnabled(true);
+    ASSERT_TRUE(plugin->setRestoreEnabled(true));
     ASSERT_TRUE(plugin->setRestoreAction(0, L"FPS"));
     inFront(window(L"Progman"));
     ASSERT_TRUE(test::waitUntil([&] { return !modesWritten("left").empty() && !modesWritten("right").empty(); }));

@@ -168,8 +168,8 @@ BrandHotkeysTest::BrandHotkeysTest(Ddc ddc, Preferences preferences, double cloc
     : MachineTest(clockSpeed, brandDellMachine())
 {
     machine().component<sim::Disk>().writeFile(std::wstring(kProgramFolder) + L"\\resource-en.dll", englishTexts());
-    product = std::make_unique<VMK::Product>(&app, nullptr,
-                                             buildersWith(ddc == Ddc::Real, preferences == Preferences::Quiet));
+    builders_ = buildersWith(ddc == Ddc::Real, preferences == Preferences::Quiet);
+    product = std::make_unique<VMK::Product>(&app, nullptr, builders_);
     hidden.run([this] {
         NOTIFYICONDATAW icon{};
         icon.cbSize = sizeof(icon);
@@ -184,12 +184,27 @@ BrandHotkeysTest::BrandHotkeysTest(Ddc ddc, Preferences preferences, double cloc
 
 BrandHotkeysTest::~BrandHotkeysTest()
 {
+    stop();
+    VMK::g_hiddenWindow = nullptr;
+}
+
+void BrandHotkeysTest::stop()
+{
     hidden.setProduct(nullptr);
     drainMainThread();
     product->removeListener(VMK::kDataEventKind, VMK::kDdcPluginId, &ddcEvents);
     product->removeListener(VMK::kDataEventKind, VMK::kDisplaysPluginId, &displayEvents);
     hidden.run([this] { product->stop(); });
-    VMK::g_hiddenWindow = nullptr;
+}
+
+void BrandHotkeysTest::restart()
+{
+    stop();
+    manager_ = nullptr;
+    displays_ = nullptr;
+    product.reset();
+    product = std::make_unique<VMK::Product>(&app, nullptr, builders_);
+    start();
 }
 
 void BrandHotkeysTest::store(const wchar_t* name, const std::wstring& value)

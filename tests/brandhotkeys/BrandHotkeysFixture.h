@@ -60,6 +60,9 @@ protected:
     std::wstring setting(const wchar_t* name);
     // Starts the product on the hidden window's thread, as the program's main thread does.
     void start();
+    // Stops the product and starts a new one on the same machine, as the program's next start
+    // does; its settings are what the registry kept.
+    void restart();
     // Presses the combination and waits until what it queued on the main thread has run.
     void press(UINT modifiers, UINT key);
     // Runs `work` on the main thread (the hidden window's).
@@ -83,6 +86,10 @@ protected:
     DataKeyLog displayEvents;  // publisher 3, the displays plug-in
 
 private:
+    // Stops the product as the program's exit does.
+    void stop();
+
+    VMK::ProductBuilders builders_;
     VMK::DisplaySettingManager_Tavo* manager_ = nullptr;
     VMK::IDisplay* displays_ = nullptr;
 };

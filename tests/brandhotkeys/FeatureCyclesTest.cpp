@@ -11,6 +11,7 @@
 
 #include <sim/Desktop.h>
 #include <sim/Disk.h>
+#include <sim/Registry.h>
 #include <sim/ResourceFile.h>
 
 #include <gtest/gtest.h>
@@ -281,15 +282,98 @@ TEST_F(FeatureCyclesTest, ListsAreEditedByIndexAndIndexesOutsideTheFeaturesAreRe
 
     // A value already listed writes nothing; a removal always rewrites the lists.
     store(L"crosshairSwitch", L"changed elsewhere");
-    onMainThread([&] { manager().addCycleValue(kCrosshair, 3); });
+    onMainThread([&] { EXPECT_TRUE(manager().addCycleValue(kCrosshair, 3)); });
     EXPECT_EQ(setting(L"crosshairSwitch"), L"changed elsewhere");
-    onMainThread([&] { manager().removeCycleValue(kCrosshair, 42); });
+    onMainThread([&] { EXPECT_TRUE(manager().removeCycleValue(kCrosshair, 42)); });
     EXPECT_EQ(setting(L"crosshairSwitch"), L"3,1");
-    onMainThread([&] { manager().removeCycleValue(kCrosshair, 3); });
+    onMainThread([&] { EXPECT_TRUE(manager().removeCycleValue(kCrosshair, 3)); });
     std::wstring list;
     EXPECT_TRUE(manager().getCycleList(kCrosshair, list));
     EXPECT_EQ(list, L"1");
     EXPECT_EQ(setting(L"crosshairSwitch"), L"1");
+}
+
+// The display-mode hotkeys the Hotkeys page sets are kept under their own settings and
+// registered again at the next start, as the brand's five are.
+TEST_F(FeatureCyclesTest, DisplayModeHotkeysSetOnThePageOutliveARestart)
+{
+    start();
+    auto* settings = dynamic_cast<VMK::IDisplaySettings*>(product->getPlugin(VMK::kDisplaysPluginId));
+    ASSERT_NE(settings, nullptr);
+    bool registered = false;
+    onMainThread([&] {
+        registered = settings->registerHotkey(1, kCtrlAlt, 'R', L"resolution") &&
+                     settings->registerHotkey(2, MOD_CONTROL | MOD_SHIFT, VK_F1 + 6, L"refresh_rate");
+    });
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(setting(L"HOTKEY_DISP_RES_MOD"), L"3");
+    EXPECT_EQ(setting(L"HOTKEY_DISP_RES_VK"), L"82");
+    EXPECT_EQ(setting(L"HOTKEY_DISP_FREQ_NAME"), L"refresh_rate");
+
+    restart();
+    settings = dynamic_cast<VMK::IDisplaySettings*>(product->getPlugin(VMK::kDisplaysPluginId));
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        int id;
+        int modifiers;
+        int key;
+        const wchar_t* name;
+    } kept[] = {{1, kCtrlAlt, 'R', L"resolution"}, {2, MOD_CONTROL | MOD_SHIFT, VK_F1 + 6, L"refresh_rate"}};
+    for (const auto& hotkey : kept) {
+        SCOPED_TRACE(hotkey.id);
+        VMK::HotkeySetting held;
+        ASSERT_TRUE(settings->getHotkey(hotkey.id, held));
+        EXPECT_EQ(held.modifiers, hotkey.modifiers);
+        EXPECT_EQ(held.virtualKey, hotkey.key);
+        EXPECT_EQ(held.name, hotkey.name);
+        EXPECT_TRUE(held.registered);
+        EXPECT_FALSE(machine().component<sim::Desktop>().claimHotkey(static_cast<UINT>(hotkey.modifiers),
+                                                                     static_cast<UINT>(hotkey.key), 4242, 0x4242))
+            << "the program holds it again";
+    }
+}
+
+// With the settings refusing every change, what the user interface asks stays as it was and the
+// answer gives the store's reason; a combination the system took is active, and its entry says
+// its settings were not written. Once the settings take changes again, so do the answers.
+TEST_F(FeatureCyclesTest, ChangesTheSettingsRefuseStayAsTheyWereAndSayWhy)
+{
+    start();
+    onMainThread([&] { ASSERT_TRUE(manager().addCycleValue(kCrosshair, 3)); });
+    sim::Registry& registry = machine().component<sim::Registry>();
+    registry.refuseChanges(true);
+    onMainThread([&] {
+        const VMK::SaveAnswer answers[] = {manager().addCycleValue(kCrosshair, 5),
+                                           manager().removeCycleValue(kCrosshair, 3),
+                                           manager().setHotkeyEnabled(kCrosshair, false)};
+        for (const VMK::SaveAnswer& answer : answers) {
+            EXPECT_TRUE(answer.isRefused());
+            EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_CANTWRITE));
+        }
+        EXPECT_TRUE(manager().registerHotkey(3, MOD_CONTROL | MOD_SHIFT, 'P', L"Ctrl + Shift + P"));
+    });
+    std::wstring list;
+    EXPECT_TRUE(manager().getCycleList(kCrosshair, list));
+    EXPECT_EQ(list, L"3");
+    bool on = false;
+    EXPECT_TRUE(manager().isHotkeyEnabled(kCrosshair, &on));
+    EXPECT_TRUE(on);
+    VMK::HotkeySetting crosshair;
+    ASSERT_TRUE(manager().getHotkey(3, crosshair));
+    EXPECT_TRUE(crosshair.registered);
+    EXPECT_TRUE(crosshair.stored.isRefused());
+    EXPECT_EQ(crosshair.stored.error, static_cast<DWORD>(ERROR_CANTWRITE));
+    EXPECT_EQ(setting(L"HOTKEY_CICLE_CROSSHAIR"), L"3") << "the settings keep the one before";
+
+    registry.refuseChanges(false);
+    onMainThread([&] {
+        EXPECT_TRUE(manager().setHotkeyEnabled(kCrosshair, false));
+        EXPECT_TRUE(manager().registerHotkey(3, MOD_CONTROL | MOD_SHIFT, 'P', L"Ctrl + Shift + P"));
+    });
+    EXPECT_EQ(setting(L"crosshairHotkey"), L"0");
+    ASSERT_TRUE(manager().getHotkey(3, crosshair));
+    EXPECT_TRUE(crosshair.stored.isWritten());
+    EXPECT_EQ(setting(L"HOTKEY_CICLE_CROSSHAIR"), L"6");
 }
 
 TEST_F(FeatureCyclesTest, StoredListsSkipPiecesThatAreNoNumbers)

@@ -4,13 +4,17 @@
 // hotkeys chosen and applied, each followed into the displays plug-in.
 #include "PageControls.h"
 
+#include "support/RegistryWriter.h"
+
 #include <IDisplay.h>
 #include <IDisplaySettings.h>
 #include <IDisplaySettings3.h>
 #include <IPlugin.h>
+#include <ProductKey.h>
 #include <presenter/CurrentProduct.h>
 
 #include <sim/Desktop.h>
+#include <sim/Registry.h>
 
 namespace test {
 namespace {
@@ -29,6 +33,19 @@ protected:
     static bool listHas(const std::wstring& list, const std::wstring& value)
     {
         return (L"," + list + L",").find(L"," + value + L",") != std::wstring::npos;
+    }
+
+    // True once the element's text, trimmed, is `wanted`, displayed unless it is empty.
+    bool shows(const std::string& id, const std::string& wanted)
+    {
+        return chromium().waitFor("((e) => (" + std::string(wanted.empty() ? "true" : "e.checkVisibility()") +
+                                  ") && e.textContent.trim() === " + nlohmann::json(wanted).dump() +
+                                  ")(document.getElementById('" + id + "'))");
+    }
+    bool switchedOn(int feature)
+    {
+        bool on = false;
+        return features_->isHotkeyEnabled(feature, &on) && on;
     }
 
     VMK::IDisplaySettings3* features_ = nullptr;
@@ -155,6 +172,59 @@ TEST_F(HotkeysPageControlsTest, EachFeaturesSwitchAndValuesTheCaptureAndTheDispl
             << text(prefix);
     }
 
+    EXPECT_EQ(problems(), "");
+}
+
+// What the settings did not keep is told where the change was asked, read as displayed, until a
+// change of the same kind is kept: the display hotkey's answer beside "Registered.", a feature's
+// switch on the status line (the switch stays as it was), a saved combination on its row. A
+// combination another program held before the program started says so on its row from the start,
+// a feature's default and a display-mode hotkey kept from an earlier run alike.
+TEST_F(HotkeysPageControlsTest, WhatTheSettingsDidNotKeepIsToldUntilAChangeIsKept)
+{
+    ASSERT_TRUE(machine().component<sim::Desktop>().claimHotkey(MOD_CONTROL | MOD_ALT, 'B', 4242, 0x4242));
+    test::writeRegistryText(HKEY_CURRENT_USER, VMK::kProductKey, L"HOTKEY_DISP_FREQ_MOD", L"5");
+    test::writeRegistryText(HKEY_CURRENT_USER, VMK::kProductKey, L"HOTKEY_DISP_FREQ_VK", L"81");
+    ASSERT_TRUE(machine().component<sim::Desktop>().claimHotkey(MOD_SHIFT | MOD_ALT, 'Q', 4242, 0x4243));
+    OPEN_SHELL();
+    features_ = VMK::currentPlugin<VMK::IDisplaySettings3>(VMK::kDisplaysPluginId);
+    ASSERT_NE(features_, nullptr);
+    ASSERT_TRUE(showPage("hotkeys"));
+    ASSERT_TRUE(shows("hotkey-combo-crosshair", "Ctrl + Alt + P")) << text("page-hotkeys");
+    EXPECT_TRUE(shows("hotkey-state-darklift", "The combination is in use elsewhere")) << text("hotkey-state-darklift");
+    EXPECT_TRUE(shows("display-hotkey_freq", "Shift + Alt + Q (in use elsewhere)")) << text("display-hotkey_freq");
+    EXPECT_TRUE(shows("hotkey-state-crosshair", ""));
+
+    sim::Registry& registry = machine().component<sim::Registry>();
+    const bool crosshairWasOn = switchedOn(1);
+    for (const bool refusing : {true, false}) {
+        SCOPED_TRACE(refusing ? "refusing" : "keeping");
+        registry.refuseChanges(refusing);
+
+        ASSERT_TRUE(choose("#display-hotkey_res-mod", "Ctrl + Shift"));
+        ASSERT_TRUE(choose("#display-hotkey_res-key", refusing ? "F8" : "F9"));
+        chromium().click("#display-hotkey_res-apply");
+        EXPECT_TRUE(shows("display-hotkey_res-answer", refusing ? "Registered, but not saved: the settings could not be stored."
+                                                                : "Registered."))
+            << text("display-hotkey_res-answer");
+
+        chromium().click("#hotkey-enable-crosshair");
+        EXPECT_TRUE(shows("status", refusing ? "Crosshair was not changed: the settings could not be stored." : ""))
+            << text("status");
+        EXPECT_TRUE(settles([&] { return switchedOn(1) == (refusing ? crosshairWasOn : !crosshairWasOn); }));
+        EXPECT_TRUE(chromium().waitFor(std::string("document.getElementById('hotkey-enable-crosshair').checked === ") +
+                                       (switchedOn(1) ? "true" : "false")));
+
+        chromium().click("#hotkey-change-sniper");
+        ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent !== ''"));
+        chromium().pressWithCtrlAlt(refusing ? "K" : "L", refusing ? 'K' : 'L');
+        ASSERT_TRUE(chromium().waitFor("!document.getElementById('hotkey-save-sniper').disabled"));
+        chromium().click("#hotkey-save-sniper");
+        EXPECT_TRUE(shows("hotkey-combo-sniper", refusing ? "Ctrl + Alt + K" : "Ctrl + Alt + L")) << text("hotkey-combo-sniper");
+        EXPECT_TRUE(shows("hotkey-state-sniper", refusing ? "Not saved: the settings could not be stored." : ""))
+            << text("hotkey-state-sniper");
+    }
+    EXPECT_TRUE(machine().component<sim::Desktop>().pressHotkey(MOD_CONTROL | MOD_ALT, 'L'));
     EXPECT_EQ(problems(), "");
 }
 

@@ -182,7 +182,7 @@ TEST_F(OutsideNoticesTest, ChangesMadeOutsideThePagesShowOnThemWhileTheyAreShown
     ASSERT_NE(pivot, nullptr);
     // Switched on again from outside the page; the pivot plug-in's poll, whose own conditions
     // are the pivot tests' concern, tells of it as it does when the monitor's report changes.
-    pivot->setPivotEnabled(0, true);
+    ASSERT_TRUE(pivot->setPivotEnabled(0, true));
     VMK::DataEventArgs availability(L"enable_auto_pivot_changed");
     fire(VMK::kPivotPluginId, availability);
     EXPECT_TRUE(showsText("#pivot-osd_en_auto", "available")) << reads("#pivot-osd_en_auto");

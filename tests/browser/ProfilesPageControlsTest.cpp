@@ -211,5 +211,49 @@ TEST_F(ProfilesPageControlsTest, TheModeTheSlidersTheTemperatureTheProfilesAndTh
     EXPECT_EQ(problems(), "");
 }
 
+// The answer under the profiles follows the registry's answer to each save and delete, read as
+// displayed: a refusal stays until a save or delete that is kept, which clears it.
+TEST_F(ProfilesPageControlsTest, ASaveOrDeleteTheRegistryRefusesIsToldUntilOneIsKept)
+{
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("profiles"));
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('profile-contrast').max === '20'"));
+    ASSERT_TRUE(choose("#legacy-mode", "Gamer"));
+    constexpr int kGamer = 2;
+    sim::Registry& registry = machine().component<sim::Registry>();
+    const auto answerIs = [&](const std::string& said) {
+        return chromium().waitFor("document.getElementById('profile-answer').textContent.trim() === " +
+                                  nlohmann::json(said).dump());
+    };
+    const auto listed = [&](const std::string& name) {
+        return "!!document.querySelector('#profile-list input[value=" + name + "]')";
+    };
+
+    registry.refuseChanges(true);
+    typeInto("profile-name", "Evening");
+    chromium().click("#profile-save");
+    EXPECT_TRUE(answerIs("\u201CEvening\u201D was not saved: its settings could not be stored.")) << text("profile-answer");
+    registry.refuseChanges(false);
+    typeInto("profile-name", "Morning");
+    chromium().click("#profile-save");
+    EXPECT_TRUE(answerIs("")) << text("profile-answer");
+    ASSERT_TRUE(chromium().waitFor(listed("Morning")));
+    EXPECT_EQ(stored(kGamer, L"Morning", L"Contrast"), stored(kGamer, L"", L"Contrast"));
+    EXPECT_FALSE(stored(kGamer, L"Evening", L"Contrast"));
+
+    registry.refuseChanges(true);
+    chromium().click("#profile-list input[value=Morning]");
+    chromium().click("#profile-delete");
+    EXPECT_TRUE(answerIs("\u201CMorning\u201D was not deleted: the settings could not be changed.")) << text("profile-answer");
+    EXPECT_TRUE(chromium().waitFor(listed("Morning")));
+    registry.refuseChanges(false);
+    chromium().click("#profile-list input[value=Morning]");
+    chromium().click("#profile-delete");
+    EXPECT_TRUE(answerIs("")) << text("profile-answer");
+    EXPECT_TRUE(chromium().waitFor("!" + listed("Morning")));
+    EXPECT_FALSE(stored(kGamer, L"Morning", L"Contrast"));
+    EXPECT_EQ(problems(), "");
+}
+
 } // namespace
 } // namespace test

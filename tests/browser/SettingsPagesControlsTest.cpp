@@ -9,6 +9,7 @@
 #include "support/RegistryWriter.h"
 
 #include <ColorUtilityServices.h>
+#include <IAppSync.h>
 #include <IPivot.h>
 #include <IPlugin.h>
 #include <ProductKey.h>
@@ -16,6 +17,7 @@
 
 #include <sim/Desktop.h>
 #include <sim/InputSettings.h>
+#include <sim/Registry.h>
 #include <sim/ShellLaunches.h>
 
 #include <shlobj.h>
@@ -218,6 +220,56 @@ TEST_F(SettingsPagesControlsTest, EverySwitchSliderFieldAndButtonReachesWhatItCh
                                    "return s.options.length >= 1 && s.options[0].textContent === 'No change' && "
                                    "s.scrollWidth <= s.clientWidth && s.clientWidth >= 120; })()"))
         << chromium().evaluate("document.getElementById('appsync-restore-action').outerHTML").dump();
+    EXPECT_EQ(problems(), "");
+}
+
+// A switch the settings do not keep flips back, and the status line says which and why, read as
+// displayed; the same click once the settings take changes again is kept and clears the line.
+TEST_F(SettingsPagesControlsTest, ASwitchTheSettingsRefuseFlipsBackAndSaysWhyUntilOneIsKept)
+{
+    OPEN_SHELL();
+    auto* preferences = VMK::currentPlugin<VMK::IPreference>(VMK::kPreferencePluginId);
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    auto* pivot = VMK::currentPlugin<VMK::IPivot>(VMK::kPivotPluginId);
+    ASSERT_NE(preferences, nullptr);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_NE(pivot, nullptr);
+    sim::Registry& registry = machine().component<sim::Registry>();
+    const struct {
+        const char* page;
+        const char* id;
+        const char* label;
+        std::function<bool()> now;
+    } switches[] = {
+        {"preferences", "pref-context_menu", "Desktop context menu", [&] { return preferences->getContextMenu(); }},
+        {"preferences", "pref-enable_messaging", "Messages", [&] { return preferences->getAppSyncMessaging(); }},
+        {"appsync", "appsync-enabled", "Colour modes follow the application in front", [&] { return appSync->isEnabled(); }},
+        {"appsync", "appsync-restore", "On the desktop, restore", [&] { return appSync->isRestoreEnabled(); }},
+        {"rotation", "pivot-en_auto", "Automatic pivot", [&] { return pivot->isPivotEnabled(0); }},
+    };
+    for (const auto& entry : switches) {
+        SCOPED_TRACE(entry.id);
+        ASSERT_TRUE(showPage(entry.page));
+        const std::string box = std::string("document.getElementById('") + entry.id + "')";
+        ASSERT_TRUE(chromium().waitFor("!" + box + ".disabled"));
+        const bool before = entry.now();
+        ASSERT_TRUE(chromium().waitFor(box + ".checked === " + (before ? "true" : "false")));
+
+        registry.refuseChanges(true);
+        chromium().click(std::string("#") + entry.id);
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('status').textContent === " +
+                                       nlohmann::json(std::string(entry.label) +
+                                                      " was not changed: the settings could not be stored.").dump()))
+            << text("status");
+        EXPECT_TRUE(chromium().waitFor(box + ".checked === " + (before ? "true" : "false")));
+        EXPECT_EQ(entry.now(), before);
+
+        registry.refuseChanges(false);
+        chromium().click(std::string("#") + entry.id);
+        EXPECT_TRUE(settles([&] { return entry.now() != before; }));
+        EXPECT_TRUE(chromium().waitFor(box + ".checked === " + (before ? "false" : "true")));
+        EXPECT_EQ(text("status"), "");
+    }
     EXPECT_EQ(problems(), "");
 }
 

@@ -237,16 +237,16 @@ TEST_F(DisplayModeHotkeysTest, StoredCombinationsAreReadBackOnlyWhenComplete)
     HotkeySetting hotkey;
     EXPECT_FALSE(manager.loadHotkey(kResolution, hotkey));
 
-    product.setString(VMK::IStorage::kUserScope, L"HOTKEY_DISP_RES_MOD", L"3");
+    ASSERT_TRUE(product.setString(VMK::IStorage::kUserScope, L"HOTKEY_DISP_RES_MOD", L"3"));
     EXPECT_FALSE(manager.loadHotkey(kResolution, hotkey));
-    product.setString(VMK::IStorage::kUserScope, L"HOTKEY_DISP_RES_VK", L"39");
+    ASSERT_TRUE(product.setString(VMK::IStorage::kUserScope, L"HOTKEY_DISP_RES_VK", L"39"));
     ASSERT_TRUE(manager.loadHotkey(kResolution, hotkey));
     EXPECT_EQ(hotkey.modifiers, 3);
     EXPECT_EQ(hotkey.virtualKey, VK_RIGHT);
     // Without a stored name, the combination's text.
     EXPECT_EQ(hotkey.name, L"Ctrl + Alt + Right");
 
-    product.setString(VMK::IStorage::kUserScope, L"HOTKEY_DISP_RES_VK", L"thirty");
+    ASSERT_TRUE(product.setString(VMK::IStorage::kUserScope, L"HOTKEY_DISP_RES_VK", L"thirty"));
     EXPECT_FALSE(manager.loadHotkey(kResolution, hotkey));
     EXPECT_FALSE(manager.loadHotkey(5, hotkey));
     EXPECT_FALSE(manager.saveHotkey(5, hotkey));

@@ -174,7 +174,7 @@ TEST_F(DisplaysManagerTest, ChoosingTheCurrentDisplayAndScreenIsStoredAndAnnounc
     EXPECT_EQ(events.take(), (std::vector<std::wstring>{L"control_disp_changed"}));
 
     // The display that is current already, or one that does not exist: nothing written or fired.
-    product->setString(VMK::IStorage::kUserScope, DisplaysManager::kDisplaySetting, L"untouched");
+    ASSERT_TRUE(product->setString(VMK::IStorage::kUserScope, DisplaysManager::kDisplaySetting, L"untouched"));
     EXPECT_EQ(displaysPlugin->setCurrentDisplay(kDell), kDell);
     EXPECT_EQ(displaysPlugin->setCurrentDisplay(0x70007), kDell);
     EXPECT_EQ(setting(DisplaysManager::kDisplaySetting), L"untouched");
@@ -199,7 +199,7 @@ TEST_F(DisplaysManagerTest, TheCurrentDisplayAndScreenSurviveARestart)
 
     // A stored choice that names no active display gives way to the first display, and is
     // overwritten.
-    product->setString(VMK::IStorage::kUserScope, DisplaysManager::kDisplaySetting, kAocUid);
+    ASSERT_TRUE(product->setString(VMK::IStorage::kUserScope, DisplaysManager::kDisplaySetting, kAocUid));
     stopProduct();
     sim::Machine::restart();
     startProduct();

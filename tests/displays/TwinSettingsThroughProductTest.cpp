@@ -170,7 +170,7 @@ TEST_F(TwinSettingsThroughProductTest, EachTwinKeepsItsOwnSettingsAcrossARestart
     const VMK::ZoneList halves{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
     ASSERT_TRUE(partition_->setCustomZones(static_cast<int>(kRight), halves));
     ASSERT_TRUE(gamma_->setVcp(static_cast<int>(kRight), kBrightness, 55));
-    pivot_->setPivotEnabled(static_cast<int>(kRight), false);
+    ASSERT_TRUE(pivot_->setPivotEnabled(static_cast<int>(kRight), false));
     displays_->setCurrentScreen(kRight);
     ASSERT_TRUE(test::waitUntil([&] { return test::fileExists(gammaFile(twin)); }));
     EXPECT_TRUE(test::fileExists(partitionFile(twin)));

@@ -3,6 +3,7 @@
 
 #include <sim/DebugOutput.h>
 #include <sim/Disk.h>
+#include <sim/Registry.h>
 #include <sim/SystemProfile.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,40 @@ TEST_F(SettingsStorageTest, MachineWritesWithoutAdministratorRightsFail)
     DWORD number = 99;
     EXPECT_FALSE(storage.getDwordAt(1, productKey.c_str(), L"TimerDelay", number));
     EXPECT_EQ(number, 99u);
+}
+
+// Each setter leaves the registry's status as the thread's last error, the success of a write
+// too, so that the reason of a refusal never comes from an earlier call.
+TEST_F(SettingsStorageTest, EverySetterLeavesTheRegistrysStatusAsTheLastError)
+{
+    const BYTE bytes[2] = {1, 2};
+    const struct {
+        const char* setter;
+        std::function<bool()> write;
+    } setters[] = {
+        {"setString", [&] { return storage.setString(0, L"Messaging", L"1"); }},
+        {"setDword", [&] { return storage.setDword(0, L"GuiSize", 2, L"sub"); }},
+        {"setBinary", [&] { return storage.setBinary(0, L"blob", bytes, sizeof(bytes)); }},
+        {"setStringAt", [&] { return storage.setStringAt(0, productKey.c_str(), L"Messaging", L"0"); }},
+        {"setDwordAt", [&] { return storage.setDwordAt(0, productKey.c_str(), L"GuiSize", 3); }},
+    };
+    sim::Registry& registry = machine().component<sim::Registry>();
+    for (const auto& setter : setters) {
+        SCOPED_TRACE(setter.setter);
+        registry.refuseChanges(true);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(setter.write());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE));
+        registry.refuseChanges(false);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        EXPECT_TRUE(setter.write());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    // Refused before the registry is asked, and by the hive.
+    EXPECT_FALSE(storage.setBinary(0, L"blob", nullptr, 4));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(storage.setDwordAt(1, productKey.c_str(), L"TimerDelay", 1500));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(SettingsStorageTest, ReadingTheUserHiveCreatesTheProductKeyAndAnswersTheFallback)

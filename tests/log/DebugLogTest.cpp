@@ -148,6 +148,21 @@ TEST_F(DebugLogTest, AFileThatCannotBeOpenedLosesTheLineButTheDebuggerGetsIt)
     EXPECT_EQ(machine().debugOutput().lines(), (std::vector<std::wstring>{L"kept\n"}));
 }
 
+// A failure is often logged before its reason is read or passed on: the line, written or not
+// (the first one looks the variable up, a file that cannot be opened fails), keeps it.
+TEST_F(DebugLogTest, ALineLeavesTheThreadsLastErrorAsItFoundIt)
+{
+    for (const wchar_t* path : {static_cast<const wchar_t*>(nullptr), kLogPath, L"C:\\NoSuchFolder\\monovue.log"}) {
+        SetEnvironmentVariableW(L"PRINTD", path);
+        VMK::DebugLog log;
+        SetLastError(ERROR_CANTWRITE);
+        print(log, L"the setting was not stored\n");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE)) << (path ? sim::toUtf8(path) : "no log");
+        log.write(L"again\n");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTWRITE));
+    }
+}
+
 TEST_F(DebugLogTest, APathTooLongForTheLogLeavesItSilent)
 {
     const std::wstring tooLong = L"C:\\ProgramData\\" + std::wstring(260, L'a') + L".log";

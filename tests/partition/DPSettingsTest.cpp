@@ -138,7 +138,7 @@ class DPSettingsLayoutTest : public DPSettingsTest, public ::testing::WithParamI
 TEST_P(DPSettingsLayoutTest, OnlyAWholeDecimalIntOtherThanMinusOneIsTaken)
 {
     if (GetParam().text != nullptr)
-        storage.setStringAt(0, key(L"DEL40EE\\J42MC774133I").c_str(), L"dp_partition", GetParam().text);
+        ASSERT_TRUE(storage.setStringAt(0, key(L"DEL40EE\\J42MC774133I").c_str(), L"dp_partition", GetParam().text));
     EXPECT_EQ(settings.readLayout(1, 7), GetParam().read);
 }
 

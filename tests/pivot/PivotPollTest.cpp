@@ -73,7 +73,7 @@ TEST_F(PivotTest, BaseFirstValueIsNoChangeAndATurnIsReadTwiceBeforeTheDesktopTur
 {
     // The monitor's MCCS answers reach the poll as they are.
     startProduct(PivotKind::Base, withBaseDdc());
-    pivot().setPivotEnabled(kPlain, true);
+    ASSERT_TRUE(pivot().setPivotEnabled(kPlain, true));
     poll();
     EXPECT_TRUE(events.rotations().empty());
 
@@ -92,7 +92,7 @@ TEST_F(PivotTest, BaseDoesNotAskAgainForARotationWindowsRefused)
     RefusingDisplays::rotationRequests = 0;
     turn("plain", 2);
     startProduct(PivotKind::Base, withBaseDdc(builders));
-    pivot().setPivotEnabled(kPlain, true);
+    ASSERT_TRUE(pivot().setPivotEnabled(kPlain, true));
 
     poll();
     EXPECT_EQ(RefusingDisplays::rotationRequests.load(), 1);
@@ -120,7 +120,7 @@ TEST_F(PivotTest, RotateAnswersWhetherWindowsTurnedAndTakesOtherAnglesAsUpright)
 TEST_F(PivotTest, AFailedReadIsNoValue)
 {
     startProduct(PivotKind::Base);
-    pivot().setPivotEnabled(kPlain, true);
+    ASSERT_TRUE(pivot().setPivotEnabled(kPlain, true));
     poll();
     machine().component<sim::DdcCiMonitors>().bus("plain").detach(0x37);
     poll();
@@ -134,8 +134,8 @@ TEST_F(PivotTest, ValuesStayWithTheirDisplayWhenTheListChanges)
     // Both report MCCS orientations; the first one then leaves the desk.
     turn("brand", 3);
     startProduct(PivotKind::Base);
-    pivot().setPivotEnabled(kBrand, true);
-    pivot().setPivotEnabled(kPlain, true);
+    ASSERT_TRUE(pivot().setPivotEnabled(kBrand, true));
+    ASSERT_TRUE(pivot().setPivotEnabled(kPlain, true));
     poll();
     events.clear();
 

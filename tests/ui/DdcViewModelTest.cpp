@@ -444,4 +444,21 @@ TEST_F(BrandWriteTest, DynamicCrosshairSettingAndHotkeys)
     EXPECT_FALSE(viewModel.setData(L"anything", L"1"));
 }
 
+// The switch lives in the settings, which the crosshair hotkey reads: one they do not keep is not
+// made on the monitor either, and the page hears why.
+TEST_F(BrandWriteTest, ADynamicCrosshairTheSettingsRefuseIsNotWrittenAndIsTold)
+{
+    storage.refusal = ERROR_CANTWRITE;
+    EXPECT_FALSE(viewModel.setData(L"vcp249", L"1"));
+    EXPECT_TRUE(ddc.writes.empty());
+    EXPECT_EQ(storage.strings.count(L"dynamic_crosshair"), 0u);
+    EXPECT_EQ(presenter.updates, std::vector<std::wstring>{LR"({"name":"evt.value_refused","setting":"ddc.vcp249",)"
+                                                           LR"("value":"1","reason":"the settings could not be stored."})"});
+    storage.refusal = ERROR_SUCCESS;
+    presenter.updates.clear();
+    EXPECT_TRUE(viewModel.setData(L"vcp249", L"1"));
+    EXPECT_EQ(ddc.writes, (std::vector<Write>{{0, 0xF9, 1}}));
+    EXPECT_TRUE(presenter.updates.empty());
+}
+
 } // namespace

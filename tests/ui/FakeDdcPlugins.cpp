@@ -120,6 +120,10 @@ void FakeDisplays::add(int id)
 
 bool FakeStorage::setString(int, const wchar_t* name, const std::wstring& value, const wchar_t*)
 {
+    // As the registry's store: its status left as the last error.
+    SetLastError(refusal);
+    if (refusal != ERROR_SUCCESS)
+        return false;
     strings[name] = value;
     return true;
 }

@@ -118,6 +118,8 @@ public:
     void getSharedFolder(std::wstring&) override {}
 
     std::map<std::wstring, std::wstring> strings;
+    // While not ERROR_SUCCESS, setString refuses with it.
+    DWORD refusal = ERROR_SUCCESS;
 };
 
 class FakePresenter : public VMK::IBasicPresenter {

@@ -44,9 +44,10 @@ bool RecordingPivot::getOrientationValues(int, std::list<int>& values)
     return listed;
 }
 
-void RecordingPivot::setPivotEnabled(int display, bool enabled)
+VMK::SaveAnswer RecordingPivot::setPivotEnabled(int display, bool enabled)
 {
     calls.push_back(L"enable " + std::to_wstring(display) + (enabled ? L" 1" : L" 0"));
+    return VMK::SaveAnswer::written();
 }
 
 bool RecordingPivot::rotate(int display, int angle)

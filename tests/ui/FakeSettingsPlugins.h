@@ -91,12 +91,12 @@ public:
     bool isOrientationAvailable(int) override { return orientationAvailable; }
     bool isPivotEnabled(int) override { return pivotEnabled; }
     bool hasPivotSetting(int) override { return true; }
-    void setPivotEnabled(int display, bool enabled) override;
+    VMK::SaveAnswer setPivotEnabled(int display, bool enabled) override;
     int getOrientationAngle(int) override { return windowsAngle; }
     bool rotate(int display, int angle) override;
     bool post(std::shared_ptr<VMK::IVMKJob>, std::shared_ptr<VMK::WorkOperation>*) override { return false; }
     void poll() override {}
-    void setLockEnabled(int, bool) override {}
+    VMK::SaveAnswer setLockEnabled(int, bool) override { return VMK::SaveAnswer::written(); }
     bool isLockEnabled(int) override { return false; }
     bool isAutoPivotSupported(int) override { return autoPivotSupported; }
     int getAutoPivotAngle(int) override { return monitorAngle; }

@@ -11,6 +11,8 @@
 #include <ProductKey.h>
 #include <hotkeys/HotkeyMembers.h>
 
+#include <sim/Desktop.h>
+#include <sim/Registry.h>
 #include <sim/Text.h>
 
 #include <gtest/gtest.h>
@@ -112,7 +114,7 @@ TEST_F(HotkeyMembersTest, CombosListTheFiveNamesInTableOrder)
     EXPECT_EQ(names, order);
 
     auto& settings = *dynamic_cast<VMK::IDisplaySettings*>(displays_);
-    settings.registerHotkey(3, MOD_CONTROL | MOD_ALT, F(3), L"crosshair_switch");
+    ASSERT_TRUE(settings.registerHotkey(3, MOD_CONTROL | MOD_ALT, F(3), L"crosshair_switch"));
     ASSERT_TRUE(members_->getData(L"combos", out).value_or(false));
     combos = nlohmann::ordered_json::parse(sim::toUtf8(out));
     EXPECT_EQ(combos["hotkeys"]["crosshair_switch"]["value"], "Ctrl + Alt + F3");
@@ -185,6 +187,67 @@ TEST_F(HotkeyMembersTest, ACycleValueIsOneTheHotkeyCanWrite)
     EXPECT_EQ(get(L"sniperlist"), "772");
     EXPECT_EQ(get(L"sniperNightVisionlist"), "770");
     EXPECT_EQ(get(L"crosshairlist"), "");
+}
+
+// With the settings refusing every change, a change stays as it was and the refusal says why;
+// a removal is told as the value field's, where the value was typed.
+TEST_F(HotkeyMembersTest, AChangeTheSettingsRefuseStaysAsItWasAndIsTold)
+{
+    ASSERT_TRUE(set(L"add_crosshair", L"3"));
+    ASSERT_TRUE(set(L"enabled", L"1"));
+    machine().component<sim::Registry>().refuseChanges(true);
+    const struct {
+        const wchar_t* member;
+        const wchar_t* value;
+        const wchar_t* setting; // the refusal's, when not the member's
+        const wchar_t* read;
+        const char* stays;
+    } cases[] = {
+        {L"add_crosshair", L"12", L"", L"crosshairlist", "3"},
+        {L"remove_crosshair", L"3", L"hotkeys.add_crosshair", L"crosshairlist", "3"},
+        {L"enable_crosshair", L"0", L"", L"enable_crosshair", "1"},
+        {L"enabled", L"0", L"", L"enabled", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sim::toUtf8(std::wstring(c.member) + L" " + c.value));
+        VMK::HotkeyMembers members(displays_);
+        EXPECT_EQ(members.setData(c.member, c.value), std::optional<bool>(false));
+        EXPECT_EQ(members.refusal(), L"the settings could not be stored.");
+        EXPECT_EQ(members.refusedSetting(), c.setting);
+        EXPECT_EQ(get(c.read), c.stays);
+    }
+    machine().component<sim::Registry>().refuseChanges(false);
+    VMK::HotkeyMembers members(displays_);
+    EXPECT_EQ(members.setData(L"enable_crosshair", L"0"), std::optional<bool>(true));
+    EXPECT_EQ(members.refusal(), L"");
+    EXPECT_EQ(get(L"enable_crosshair"), "0");
+}
+
+// A combination another program holds, or one whose settings were not written, says so in the
+// readable combinations, with the store's reason.
+TEST_F(HotkeyMembersTest, CombosTellAHotkeyNotRegisteredOrNotStored)
+{
+    auto& settings = *dynamic_cast<VMK::IDisplaySettings*>(displays_);
+    ASSERT_TRUE(machine().component<sim::Desktop>().claimHotkey(MOD_CONTROL | MOD_ALT, F(4), 4242, 0x4242));
+    EXPECT_FALSE(settings.registerHotkey(4, MOD_CONTROL | MOD_ALT, F(4), L"sniper_switch"));
+    machine().component<sim::Registry>().refuseChanges(true);
+    EXPECT_TRUE(settings.registerHotkey(3, MOD_CONTROL | MOD_ALT, F(3), L"crosshair_switch"));
+    machine().component<sim::Registry>().refuseChanges(false);
+    ASSERT_TRUE(settings.registerHotkey(5, MOD_CONTROL | MOD_ALT, F(5), L"darklift_switch"));
+
+    std::wstring out;
+    ASSERT_TRUE(members_->collectHotkeyCombos(out));
+    const auto combos = nlohmann::ordered_json::parse(sim::toUtf8(out))["hotkeys"];
+    EXPECT_EQ(combos["sniper_switch"],
+              nlohmann::ordered_json({{"value", "Ctrl + Alt + F4"}, {"supported", "1"}, {"registered", "0"}, {"stored", "1"}}));
+    EXPECT_EQ(combos["crosshair_switch"],
+              nlohmann::ordered_json({{"value", "Ctrl + Alt + F3"},
+                                      {"supported", "1"},
+                                      {"registered", "1"},
+                                      {"stored", "0"},
+                                      {"reason", "the settings could not be stored."}}));
+    EXPECT_EQ(combos["darklift_switch"],
+              nlohmann::ordered_json({{"value", "Ctrl + Alt + F5"}, {"supported", "1"}, {"registered", "1"}, {"stored", "1"}}));
 }
 
 TEST_F(HotkeyMembersTest, ANameNotInTheTableIsIgnored)

@@ -93,7 +93,7 @@ protected:
 
 TEST_F(CommercialTest, ARememberedCommercialMonitorIsDeniedByTheCurrentOnesAnswer)
 {
-    VMK::currentStorage()->setDword(VMK::IStorage::kUserScope, L"CommericalConnected", 1);
+    ASSERT_TRUE(VMK::currentStorage()->setDword(VMK::IStorage::kUserScope, L"CommericalConnected", 1));
     const std::wstring remembered = LR"({"name":"info.has_commercial","value":"1"})";
     const std::wstring denied = LR"({"name":"info.has_commercial","value":"0"})";
     // The first request finds no cached C6 and starts its read; the answer follows the value.

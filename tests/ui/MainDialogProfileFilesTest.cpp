@@ -45,18 +45,23 @@ protected:
     sim::FileDialogs& dialogs() { return machine().component<sim::FileDialogs>(); }
     sim::MessageBoxes& boxes() { return machine().component<sim::MessageBoxes>(); }
 
-    // A profile "name" of the Gamer mode whose contrast is `contrast`.
+    // A profile "name" of the Gamer mode whose contrast is `contrast`; the page hears it was
+    // saved (its word replaces an earlier refusal's).
     void saveGamerProfile(const std::wstring& name, int contrast)
     {
         js(L"jsSetMode", {number(kGamerMode)});
         js(L"jsSetSliderValue", {text(L"Contrast"), number(contrast)});
         js(L"jsSaveProfile", {number(kGamerMode), text(name)});
+        EXPECT_THAT(notices(), testing::ElementsAre(profileNotice(L"evt.profile_save", L"done", name)));
     }
     static std::wstring gamerKey(const std::wstring& name) { return L"Profiles\\2\\" + name; }
-    // The notice the page gets of a profile that was not saved.
-    static std::wstring saveFailedNotice(const std::wstring& name)
+    // The notice the page gets of a save or delete of the named profiles; one not done says why
+    // ("no_room", "not_stored").
+    static std::wstring profileNotice(const std::wstring& name, const std::wstring& result, const std::wstring& names,
+                                      const std::wstring& reason = {})
     {
-        return L"{\"name\":\"evt.profile_save\",\"result\":\"failed\",\"file\":\"" + name + L"\"}";
+        return L"{\"name\":\"" + name + L"\",\"result\":\"" + result + L"\",\"file\":\"" + names + L"\"" +
+               (reason.empty() ? L"" : L",\"reason\":\"" + reason + L"\"") + L"}";
     }
 
     // The notice the page gets once a dialog closed with a file chosen.
@@ -97,7 +102,8 @@ TEST_F(MainDialogProfileFilesTest, AProfileGoesOutToAFileAndComesBackFromIt)
     ASSERT_FALSE(test::userKeyExists(gamerKey(L"Warm")));
     dialogs().answerNext(exported);
     js(L"jsImportProfiles", {number(0)}); // the file's own mode decides, not the page's
-    EXPECT_THAT(notices(), testing::ElementsAre(fileNotice(L"evt.profile_import", L"done", exported)));
+    EXPECT_THAT(notices(), testing::ElementsAre(profileNotice(L"evt.profile_delete", L"done", L"Warm"),
+                                                fileNotice(L"evt.profile_import", L"done", exported)));
     EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Warm")), 7u);
     EXPECT_EQ(test::userDword(L"ColorSpace", gamerKey(L"Warm")), 4u);
 
@@ -136,12 +142,13 @@ TEST_F(MainDialogProfileFilesTest, AnImportOfMoreThanAThousandProfilesTellsThePa
 
     // The full mode takes no new name from a save either, and the page is told.
     js(L"jsSaveProfile", {number(6), text(L"Later")});
-    EXPECT_THAT(notices(), testing::ElementsAre(saveFailedNotice(L"Later")));
+    EXPECT_THAT(notices(), testing::ElementsAre(profileNotice(L"evt.profile_save", L"failed", L"Later", L"no_room")));
     EXPECT_FALSE(test::userKeyExists(L"Profiles\\6\\Later"));
 }
 
 // A registry that takes no change (a full disk, a damaged hive) leaves no part of the profile,
-// and the page is told as it is of a full mode; the next save goes through without a notice.
+// and the page is told why, as it is of a full mode; the next save goes through and says so. A
+// delete the registry refuses leaves the profile, and is told likewise.
 TEST_F(MainDialogProfileFilesTest, ASaveTheRegistryRefusesIsToldToThePage)
 {
     js(L"jsSetMode", {number(kGamerMode)});
@@ -150,12 +157,22 @@ TEST_F(MainDialogProfileFilesTest, ASaveTheRegistryRefusesIsToldToThePage)
     registry.refuseChanges(true);
     js(L"jsSaveProfile", {number(kGamerMode), text(L"Warm")});
     registry.refuseChanges(false);
-    EXPECT_THAT(notices(), testing::ElementsAre(saveFailedNotice(L"Warm")));
+    EXPECT_THAT(notices(), testing::ElementsAre(profileNotice(L"evt.profile_save", L"failed", L"Warm", L"not_stored")));
     EXPECT_FALSE(test::userKeyExists(gamerKey(L"Warm")));
 
     saveGamerProfile(L"Warm", 7);
-    EXPECT_THAT(notices(), testing::IsEmpty());
     EXPECT_EQ(test::userDword(L"Contrast", gamerKey(L"Warm")), 7u);
+
+    registry.refuseChanges(true);
+    js(L"jsDeleteProfiles", {number(kGamerMode), text(L"Warm,Gone")});
+    registry.refuseChanges(false);
+    EXPECT_THAT(notices(),
+                testing::ElementsAre(profileNotice(L"evt.profile_delete", L"failed", L"Warm,Gone", L"not_stored")));
+    EXPECT_TRUE(test::userKeyExists(gamerKey(L"Warm")));
+    // A profile already gone is no refusal.
+    js(L"jsDeleteProfiles", {number(kGamerMode), text(L"Warm,Gone")});
+    EXPECT_THAT(notices(), testing::ElementsAre(profileNotice(L"evt.profile_delete", L"done", L"Warm,Gone")));
+    EXPECT_FALSE(test::userKeyExists(gamerKey(L"Warm")));
 }
 
 TEST_F(MainDialogProfileFilesTest, AFileThatIsNoProfileFileFailsAndChangesNoProfile)

@@ -5,6 +5,7 @@
 #include "HotkeySwitch.h"
 
 #include "viewmodels/JsonHelper.h"
+#include "viewmodels/StoreRefusal.h"
 
 #include <IDdc.h>
 #include <IDisplay.h>
@@ -120,11 +121,13 @@ std::optional<bool> HotkeyMembers::setData(const std::wstring& member, const std
     auto* settings = dynamic_cast<IDisplaySettings*>(m_displays);
     auto* features = dynamic_cast<IDisplaySettings3*>(m_displays);
     if (member == L"enabled") {
+        // A switch the settings do not keep stays as it was: the next start would read it so.
         const bool on = readsAsOne(value);
-        const bool stored = WriteHotkeySwitch(on);
+        if (!answered(WriteHotkeySwitch(on)))
+            return false;
         if (settings)
             settings->setHotkeysEnabled(on);
-        return stored;
+        return true;
     }
     const auto added = featureAfter(member, L"add_");
     const auto removed = featureAfter(member, L"remove_");
@@ -135,18 +138,28 @@ std::optional<bool> HotkeyMembers::setData(const std::wstring& member, const std
         // the hotkey can write.
         if (removed) {
             const auto number = decimal(value);
-            return number && features->removeCycleValue(*removed, *number);
+            return number && answered(features->removeCycleValue(*removed, *number),
+                                      std::wstring(L"hotkeys.add_") + kFeatureNames[*removed]);
         }
         const ValueCheck check = checkCycleValue(*added, value);
         if (!check.accepted) {
             m_refusal = check.reason;
             return false;
         }
-        return features->addCycleValue(*added, check.value);
+        return answered(features->addCycleValue(*added, check.value));
     }
     if (const auto feature = featureAfter(member, L"enable_"))
-        return features && features->setHotkeyEnabled(*feature, readsAsOne(value));
+        return features && answered(features->setHotkeyEnabled(*feature, readsAsOne(value)));
     return std::nullopt;
+}
+
+bool HotkeyMembers::answered(const SaveAnswer& answer, const std::wstring& setting)
+{
+    if (answer.isWritten())
+        return true;
+    m_refusal = NotStoredReason(answer);
+    m_refusedSetting = setting;
+    return false;
 }
 
 std::optional<bool> HotkeyMembers::call(const std::wstring& member, const std::wstring& arguments)
@@ -189,12 +202,18 @@ bool HotkeyMembers::collectHotkeyCombos(std::wstring& out)
     for (const auto& row : HotkeyNameTable::rows()) {
         HotkeySetting hotkey;
         std::wstring text;
-        if (settings && texts && settings->getHotkey(row.second, hotkey) && hotkey.modifiers != 0 &&
-            hotkey.virtualKey != 0)
+        const bool held = settings && settings->getHotkey(row.second, hotkey);
+        if (held && texts && hotkey.modifiers != 0 && hotkey.virtualKey != 0)
             texts->getHotkeyText(text, hotkey.modifiers, hotkey.virtualKey);
         JsonHelper combination;
         combination.AddValue(L"value", text);
         combination.AddValue(L"supported", L"1");
+        if (held) {
+            combination.AddValue(L"registered", hotkey.registered ? L"1" : L"0");
+            combination.AddValue(L"stored", hotkey.stored.isWritten() ? L"1" : L"0");
+            if (!hotkey.stored.isWritten())
+                combination.AddValue(L"reason", NotStoredReason(hotkey.stored));
+        }
         std::wstring object;
         combination.toString(object);
         hotkeys.AddValue2(row.first, object);

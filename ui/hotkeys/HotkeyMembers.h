@@ -3,6 +3,7 @@
 // user's switch for all the brand's hotkeys, each feature's switch and cycle list, the readable
 // combinations, and the key capture, which the main dialog carries out on the WM_COMMANDs posted
 // here. Called on the dialog's thread.
+#include <SaveAnswer.h>
 #include <ValueCheck.h>
 
 #include <optional>
@@ -22,9 +23,12 @@ public:
     // Each answers nullopt for a member that is none of the hotkeys', else whether it was done.
     std::optional<bool> getData(const std::wstring& member, std::wstring& out);
     std::optional<bool> setData(const std::wstring& member, const std::wstring& value);
-    // Why the last setData refused a value a feature's hotkey would cycle through; empty when it
-    // did not.
+    // Why the last setData refused a value (one a feature's hotkey could not cycle through, or a
+    // change the settings did not keep); empty when it did not.
     const std::wstring& refusal() const noexcept { return m_refusal; }
+    // The page's setting the refusal names, when it is not the member's own ("hotkeys." and the
+    // member): a removal is told as the value field's, where the value was typed.
+    const std::wstring& refusedSetting() const noexcept { return m_refusedSetting; }
     // The rule for a value a feature's hotkey writes to the monitor: a whole number of the
     // feature's width (0 to 255, a non-continuous VCP value's byte, where the brand's values
     // carry no second byte) and, where the current monitor lists values for the feature's code,
@@ -32,15 +36,21 @@ public:
     ValueCheck checkCycleValue(int feature, const std::wstring& text);
     std::optional<bool> call(const std::wstring& member, const std::wstring& arguments);
 
-    // {"name":"hotkey.combos","supported":"1","hotkeys":{<name>:{"value":<text>,"supported":"1"},
-    // ...}} with every hotkey of the name table in its order; the text is empty for a hotkey
-    // without a key or modifier.
+    // {"name":"hotkey.combos","supported":"1","hotkeys":{<name>:{"value":<text>,"supported":"1",
+    // "registered":"1","stored":"1"},...}} with every hotkey of the name table in its order; the
+    // text is empty for a hotkey without a key or modifier. "registered" and "stored" come with a
+    // hotkey the plug-in holds: whether the system took its combination (another program may
+    // hold it) and whether its settings were written, with "reason" when they were not.
     bool collectHotkeyCombos(std::wstring& out);
 
 private:
+    // Keeps the reason of a change the settings did not keep; false for it.
+    bool answered(const SaveAnswer& answer, const std::wstring& setting = {});
+
     IDisplay* m_displays; // not owned
     IDdc* m_ddc;          // not owned; may be null
     std::wstring m_refusal;
+    std::wstring m_refusedSetting;
 };
 
 } // namespace VMK

@@ -24,11 +24,14 @@ bool ReadHotkeySwitch()
     return type == REG_DWORD && data.size() == 1 && data[0] == 1;
 }
 
-bool WriteHotkeySwitch(bool on)
+SaveAnswer WriteHotkeySwitch(bool on)
 {
-    const RegistryKey key = RegistryKey::create(HKEY_CURRENT_USER, kProductKey, KEY_SET_VALUE);
+    LSTATUS status = ERROR_SUCCESS;
+    const RegistryKey key = RegistryKey::create(HKEY_CURRENT_USER, kProductKey, KEY_SET_VALUE, status);
     const BYTE value = on ? 1 : 0;
-    return key.valid() && key.setValue(kValueName, REG_DWORD, &value, 1);
+    if (key.valid())
+        status = key.writeValue(kValueName, REG_DWORD, &value, 1);
+    return SaveAnswer::of(status == ERROR_SUCCESS, static_cast<DWORD>(status));
 }
 
 } // namespace VMK

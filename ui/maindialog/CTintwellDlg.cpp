@@ -501,6 +501,18 @@ void CTintwellDlg::tellRefused(const std::wstring& setting, const std::wstring& 
     sendToPage(*m_presenter, json);
 }
 
+void CTintwellDlg::sendProfileSaveNotice(const wchar_t* name, const std::wstring& names, const SaveAnswer& answer)
+{
+    if (!m_presenter)
+        return;
+    JsonHelper json(name);
+    json.AddValue(L"result", answer.isWritten() ? L"done" : L"failed");
+    json.AddValue(L"file", names);
+    if (!answer.isWritten())
+        json.AddValue(L"reason", answer.error == ColorProfile::kModeFullError ? L"no_room" : L"not_stored");
+    sendToPage(*m_presenter, json);
+}
+
 void CTintwellDlg::sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome)
 {
     using Result = ProfileFileOutcome::Result;

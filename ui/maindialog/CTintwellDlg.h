@@ -11,6 +11,8 @@
 #include "dialog/HtmlDialog.h"
 #include "hotkeys/HotkeyEditor.h"
 
+#include <SaveAnswer.h>
+
 #include <windows.h>
 
 #include <memory>
@@ -82,6 +84,9 @@ private:
     // "result":"done" or "failed","file":<the chosen path>}, or {"name":`name`,"result":"cancelled"}
     // for a dialog the person cancelled.
     void sendProfileFileNotice(const wchar_t* name, const ProfileFileOutcome& outcome);
+    // What became of a save or delete of the profiles `names`: {"name":<name>,"result":"done"} or
+    // "failed" with "reason" "no_room" (a full mode) or "not_stored" (the registry's refusal).
+    void sendProfileSaveNotice(const wchar_t* name, const std::wstring& names, const SaveAnswer& answer);
     void showUi();
     void resizeUi(long long width, long long height);
     void onGuiSizeClick(const std::wstring& elementId);

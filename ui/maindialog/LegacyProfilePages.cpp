@@ -65,14 +65,14 @@ std::wstring SliderText(const std::wstring& name, DWORD mode)
     return L"{ \"name\":" + JsonHelper::quote(name) + numbers;
 }
 
-bool StoreSliderValue(const std::wstring& name, int value, DWORD mode)
+SaveAnswer StoreSliderValue(const std::wstring& name, int value, DWORD mode)
 {
     const Slider* slider = sliderNamed(name);
     if (!slider)
-        return true;
+        return SaveAnswer::written();
     ColorProfile profile = profileOf(mode);
     profile.*(slider->field) = value;
-    return profile.save();
+    return profile.write();
 }
 
 std::wstring ProfileListText(DWORD mode)
@@ -92,8 +92,9 @@ std::wstring ProfileListText(DWORD mode)
     return L"{\"profiles\": [" + list + L"]}";
 }
 
-void DeleteProfiles(DWORD mode, const std::wstring& names)
+SaveAnswer DeleteProfiles(DWORD mode, const std::wstring& names)
 {
+    SaveAnswer answer = SaveAnswer::written();
     size_t start = 0;
     while (start <= names.size()) {
         size_t comma = names.find(L',', start);
@@ -101,17 +102,22 @@ void DeleteProfiles(DWORD mode, const std::wstring& names)
             comma = names.size();
         const std::wstring name = names.substr(start, comma - start);
         // A backslash would reach a key further down than the mode's own profiles.
-        if (!name.empty() && name.find(L'\\') == std::wstring::npos)
-            RegDeleteKeyW(HKEY_CURRENT_USER, ProfileUserKeyPath(static_cast<int32_t>(mode), name).c_str());
+        if (!name.empty() && name.find(L'\\') == std::wstring::npos) {
+            const LSTATUS status =
+                RegDeleteKeyW(HKEY_CURRENT_USER, ProfileUserKeyPath(static_cast<int32_t>(mode), name).c_str());
+            if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND && answer.isWritten())
+                answer = SaveAnswer::refused(static_cast<DWORD>(status));
+        }
         start = comma + 1;
     }
+    return answer;
 }
 
-bool SaveProfileAs(DWORD mode, const std::wstring& name)
+SaveAnswer SaveProfileAs(DWORD mode, const std::wstring& name)
 {
     ColorProfile profile = profileOf(mode);
     profile.name = CutToUtf16Units(name, ColorProfile::kMaxNameLength);
-    return profile.save();
+    return profile.write();
 }
 
 } // namespace VMK

@@ -12,6 +12,7 @@
 #include "presenter/IZoomHelper.h"
 #include "presenter/PresenterTAVO.h"
 #include "profiles/ColorProfile.h"
+#include "viewmodels/StoreRefusal.h"
 
 #include <BrandDisplays.h>
 #include <BrandMonitors.h>
@@ -73,8 +74,6 @@ void writeUserDword(const wchar_t* name, DWORD value)
 }
 
 const ExternalValue kNothing;
-// Why a profile value the page set was not kept: the settings store took no change.
-constexpr const wchar_t* kNotStored = L"the settings could not be stored.";
 
 } // namespace
 
@@ -183,8 +182,9 @@ void CTintwellDlg::addPageMethods()
     });
     methods.add(L"jsSetSliderValue", {T::BSTR, T::I4}, T::none, [this](const Arguments& arguments) {
         DebugPrint(L"[CTintwellDlg::jsSetSliderValue] %s\n", text(arguments, 0).c_str());
-        if (!StoreSliderValue(text(arguments, 0), integer(arguments, 1), m_currentMode)) {
-            tellRefused(text(arguments, 0), std::to_wstring(integer(arguments, 1)), kNotStored);
+        if (const SaveAnswer answer = StoreSliderValue(text(arguments, 0), integer(arguments, 1), m_currentMode);
+            !answer.isWritten()) {
+            tellRefused(text(arguments, 0), std::to_wstring(integer(arguments, 1)), NotStoredReason(answer));
             return kNothing;
         }
         ApplyLegacyColourMode(m_currentMode);
@@ -225,8 +225,8 @@ void CTintwellDlg::addPageMethods()
         profile.clear();
         profile.load(kColourTemperatureProfile);
         profile.colorSpace = check.value;
-        if (!profile.save()) {
-            tellRefused(L"this.color_temperature", std::to_wstring(check.value), kNotStored);
+        if (const SaveAnswer answer = profile.write(); !answer.isWritten()) {
+            tellRefused(L"this.color_temperature", std::to_wstring(check.value), NotStoredReason(answer));
             return kNothing;
         }
         SetDisplayModeAll(kColourTemperatureMode);
@@ -287,14 +287,15 @@ void CTintwellDlg::addPageMethods()
     methods.add(L"jsSaveProfile", {T::UI4, T::BSTR}, T::none, [this](const Arguments& arguments) {
         const DWORD mode = unsignedInteger(arguments, 0);
         DebugPrint(L"[CTintwellDlg::jsSaveProfile] %d\n", static_cast<int>(mode));
-        // A profile not saved (a full mode takes no new name, a key may not be writable) is told
-        // to the page, as the call itself answers nothing.
+        // What became of the save is told to the page, as the call itself answers nothing: a
+        // profile not saved (a full mode takes no new name, a key may not be writable), and one
+        // saved, whose word replaces an earlier refusal's.
         const std::wstring name = text(arguments, 1);
-        if (!SaveProfileAs(mode, name)) {
-            DebugPrint(L"[CTintwellDlg::jsSaveProfile] %ls was not saved in mode %d (a mode keeps %u profiles)\n",
-                       name.c_str(), static_cast<int>(mode), static_cast<unsigned>(ColorProfile::kMostProfilesPerMode));
-            sendProfileFileNotice(L"evt.profile_save", {ProfileFileOutcome::Result::failed, name});
-        }
+        const SaveAnswer answer = SaveProfileAs(mode, name);
+        if (!answer.isWritten())
+            DebugPrint(L"[CTintwellDlg::jsSaveProfile] %ls was not saved in mode %d (%lu)\n", name.c_str(),
+                       static_cast<int>(mode), answer.error);
+        sendProfileSaveNotice(L"evt.profile_save", name, answer);
         return kNothing;
     });
     methods.add(L"jsImportProfiles", {T::UI4}, T::none, [this](const Arguments&) {
@@ -308,9 +309,10 @@ void CTintwellDlg::addPageMethods()
         sendProfileFileNotice(L"evt.profile_export", ExportProfileFile(hwnd(), mode, text(arguments, 1)));
         return kNothing;
     });
-    methods.add(L"jsDeleteProfiles", {T::UI4, T::BSTR}, T::none, [](const Arguments& arguments) {
+    methods.add(L"jsDeleteProfiles", {T::UI4, T::BSTR}, T::none, [this](const Arguments& arguments) {
         DebugPrint(L"Going to delete: %s\n", text(arguments, 1).c_str());
-        DeleteProfiles(unsignedInteger(arguments, 0), text(arguments, 1));
+        sendProfileSaveNotice(L"evt.profile_delete", text(arguments, 1),
+                              DeleteProfiles(unsignedInteger(arguments, 0), text(arguments, 1)));
         return kNothing;
     });
     methods.add(L"jsSetProfile", {T::UI4, T::BSTR}, T::none, [this](const Arguments& arguments) {
@@ -318,10 +320,10 @@ void CTintwellDlg::addPageMethods()
         DebugPrint(L"Selecting profile to use: %s\n", text(arguments, 1).c_str());
         ColorProfile profile;
         profile.loadNamed(static_cast<int32_t>(mode), text(arguments, 1));
-        if (!profile.save()) {
-            sendProfileFileNotice(L"evt.profile_save", {ProfileFileOutcome::Result::failed, text(arguments, 1)});
+        const SaveAnswer answer = profile.write();
+        sendProfileSaveNotice(L"evt.profile_save", text(arguments, 1), answer);
+        if (!answer.isWritten())
             return kNothing;
-        }
         ApplyLegacyColourMode(mode);
         runJs(L"vmk_refresh", {});
         return kNothing;

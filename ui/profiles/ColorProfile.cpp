@@ -134,28 +134,37 @@ bool ColorProfile::hasRoomFor(int32_t mode, const std::wstring& name)
 
 bool ColorProfile::save() const
 {
-    return store() == Stored::saved;
+    const SaveAnswer answer = write();
+    SetLastError(answer.error);
+    return answer.isWritten();
 }
 
-ColorProfile::Stored ColorProfile::store() const
+SaveAnswer ColorProfile::write() const
 {
     if (name.find(L'\\') != std::wstring::npos)
-        return Stored::refused;
+        return SaveAnswer::refused(ERROR_INVALID_NAME);
     if (!hasRoomFor(mode, name))
-        return Stored::noRoom;
-    const RegistryKey key =
-        RegistryKey::create(HKEY_CURRENT_USER, keyPathOf(mode, CutToUtf16Units(name, kMaxNameLength)), KEY_ALL_ACCESS);
+        return SaveAnswer::refused(kModeFullError);
+    LSTATUS status = ERROR_SUCCESS;
+    const RegistryKey key = RegistryKey::create(HKEY_CURRENT_USER, keyPathOf(mode, CutToUtf16Units(name, kMaxNameLength)),
+                                                KEY_ALL_ACCESS, status);
     if (!key.valid())
-        return Stored::refused;
-    bool written = WriteProfileNumber(key, L"ColorSpace", colorSpace);
-    written = WriteProfileNumber(key, L"Mode", mode) && written;
-    written = WriteProfileNumber(key, L"Brightness", brightness) && written;
-    written = WriteProfileNumber(key, L"Contrast", contrast) && written;
-    written = WriteProfileNumber(key, L"Gamma", gamma) && written;
-    written = WriteProfileNumber(key, L"Red", red) && written;
-    written = WriteProfileNumber(key, L"Green", green) && written;
-    written = WriteProfileNumber(key, L"Blue", blue) && written;
-    return WriteProfileName(key, name, kStoredNameUnits) && written ? Stored::saved : Stored::refused;
+        return SaveAnswer::refused(static_cast<DWORD>(status));
+    // The first value the registry refused gives the reason; the others are written all the same.
+    const auto note = [&status](LSTATUS result) {
+        if (status == ERROR_SUCCESS)
+            status = result;
+    };
+    note(WriteProfileNumber(key, L"ColorSpace", colorSpace));
+    note(WriteProfileNumber(key, L"Mode", mode));
+    note(WriteProfileNumber(key, L"Brightness", brightness));
+    note(WriteProfileNumber(key, L"Contrast", contrast));
+    note(WriteProfileNumber(key, L"Gamma", gamma));
+    note(WriteProfileNumber(key, L"Red", red));
+    note(WriteProfileNumber(key, L"Green", green));
+    note(WriteProfileNumber(key, L"Blue", blue));
+    note(WriteProfileName(key, name, kStoredNameUnits));
+    return SaveAnswer::of(status == ERROR_SUCCESS, static_cast<DWORD>(status));
 }
 
 bool ColorProfile::load(int32_t modeToRead)

@@ -3,6 +3,8 @@
 // gamma and RGB values kept per mode under the product key in the user hive, six of them built
 // in, and exchanged with other installations as XML files. A plain record that the dialog's
 // page methods fill and save in place; every call runs on the main thread.
+#include <SaveAnswer.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,9 +41,15 @@ public:
     // already, or a new one while the mode keeps fewer than kMostProfilesPerMode.
     static bool hasRoomFor(int32_t mode, const std::wstring& name);
 
-    // Writes the record to its key. False, and nothing written, when the name holds a backslash
-    // (it would make nested keys that no page can list or delete), when its mode has no room for
-    // it, or when the key cannot be written.
+    // The refusal of a new name in a mode that keeps kMostProfilesPerMode profiles already.
+    static constexpr DWORD kModeFullError = ERROR_NOT_ENOUGH_QUOTA;
+    // Writes the record to its key. Refused, and nothing written, when the name holds a backslash
+    // (ERROR_INVALID_NAME: it would make nested keys that no page can list or delete), when its
+    // mode has no room for it (kModeFullError), or with the registry's reason when the key cannot
+    // be written.
+    SaveAnswer write() const;
+    // write(), answering whether the record was written; the reason of a refusal is left as the
+    // thread's last error.
     [[nodiscard]] bool save() const;
     // Reads the profile of `mode` that the record's name selects. For the mode's own key, the
     // built-in profiles whose keys are missing are made first; false when the key still cannot
@@ -75,11 +83,6 @@ public:
     // replaces `path` only once it is whole; false, and nothing written, for more names than a
     // mode keeps, as an import would not take them all. Uses the record as its working record.
     [[nodiscard]] bool exportFile(int32_t mode, const std::wstring& path, const std::wstring& names);
-
-private:
-    enum class Stored { saved, noRoom, refused };
-    // save(), telling a full mode from a store that did not take the profile.
-    Stored store() const;
 };
 
 } // namespace VMK

@@ -89,17 +89,13 @@ bool ColorProfile::importFile(const std::wstring& path, ImportCounts* counts)
         // mode has no room for a new name or the key cannot be written.
         if (!isListableMode(mode) || name.find(L'\\') != std::wstring::npos)
             continue;
-        switch (store()) {
-        case Stored::saved:
+        const SaveAnswer answer = write();
+        if (answer.isWritten())
             ++count.saved;
-            break;
-        case Stored::noRoom:
+        else if (answer.error == kModeFullError)
             ++count.skipped;
-            break;
-        case Stored::refused:
+        else
             ++count.refused;
-            break;
-        }
     }
     return true;
 }

@@ -30,10 +30,10 @@ void ReadProfileNumber(const RegistryKey& key, const wchar_t* valueName, int32_t
     field = static_cast<int32_t>(value);
 }
 
-bool WriteProfileNumber(const RegistryKey& key, const wchar_t* valueName, int32_t field)
+LSTATUS WriteProfileNumber(const RegistryKey& key, const wchar_t* valueName, int32_t field)
 {
     const DWORD value = static_cast<DWORD>(field);
-    return key.setValue(valueName, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    return key.writeValue(valueName, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
 void ReadProfileName(const RegistryKey& key, std::wstring& name, size_t maxUnits)
@@ -49,11 +49,11 @@ void ReadProfileName(const RegistryKey& key, std::wstring& name, size_t maxUnits
     name = CutToUtf16Units(stored, maxUnits);
 }
 
-bool WriteProfileName(const RegistryKey& key, const std::wstring& name, size_t maxUnits)
+LSTATUS WriteProfileName(const RegistryKey& key, const std::wstring& name, size_t maxUnits)
 {
     const std::wstring kept = CutToUtf16Units(name, maxUnits - 1); // room for the terminator
-    return key.setValue(L"Name", REG_SZ, reinterpret_cast<const BYTE*>(kept.c_str()),
-                        static_cast<DWORD>((kept.size() + 1) * sizeof(WCHAR)));
+    return key.writeValue(L"Name", REG_SZ, reinterpret_cast<const BYTE*>(kept.c_str()),
+                          static_cast<DWORD>((kept.size() + 1) * sizeof(WCHAR)));
 }
 
 } // namespace VMK

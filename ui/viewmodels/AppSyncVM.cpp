@@ -12,6 +12,7 @@
 #include <AppSyncModeTables.h>
 #include <AppSyncNotices.h>
 #include <DataEventArgs.h>
+#include <DebugPrint.h>
 #include <IAppSync.h>
 #include <IExecute.h>
 #include <IPlugin.h>
@@ -135,19 +136,29 @@ bool AppSyncVM::setData(std::wstring member, const std::wstring& value)
 {
     if (!m_appSync)
         return false;
+    // The page reads each back: a change the settings did not keep is not made, and the plug-in's
+    // "setting_refused" tells the page why.
     if (isMember(member, L"enabled") || isMember(member, L"enable")) {
-        m_appSync->setEnabled(isOn(value));
+        switchTo(isOn(value));
         return true;
     }
     if (isMember(member, L"enable_restore")) {
-        m_appSync->setRestoreEnabled(isOn(value));
+        if (m_appSync->setRestoreEnabled(isOn(value)) != isOn(value))
+            DebugPrint(L"[AppSyncVM] restoring on the desktop stays %ls\n", isOn(value) ? L"off" : L"on");
         return true;
     }
     if (isMember(member, L"restore_action")) {
-        m_appSync->setRestoreAction(kCurrentDisplay, value);
+        if (!m_appSync->setRestoreAction(kCurrentDisplay, value))
+            DebugPrint(L"[AppSyncVM] the desktop action stays as it was\n");
         return true;
     }
     return false;
+}
+
+void AppSyncVM::switchTo(bool on)
+{
+    if (m_appSync->setEnabled(on) != on)
+        DebugPrint(L"[AppSyncVM] application sync stays %ls\n", on ? L"off" : L"on");
 }
 
 bool AppSyncVM::call(std::wstring member, const std::wstring& arguments, std::wstring& out)
@@ -165,7 +176,7 @@ bool AppSyncVM::call(std::wstring member, const std::wstring& arguments, std::ws
         return true;
     }
     if (isMember(member, L"enable")) {
-        m_appSync->setEnabled(isOn(arguments));
+        switchTo(isOn(arguments));
         return true;
     }
     if (isMember(member, L"refresh")) {
@@ -279,8 +290,24 @@ void AppSyncVM::onDataEvent(int publisher, DataEventArgs* args)
         return;
     if (args->key == kListChangedKey)
         sendConfig();
+    else if (auto* refused = dynamic_cast<SettingRefusedArgs*>(args))
+        tellSettingRefused(*refused);
     else
         tellSaveNotice(args);
+}
+
+void AppSyncVM::tellSettingRefused(const SettingRefusedArgs& refused)
+{
+    // The page's setting of each user setting the plug-in keeps.
+    static const std::pair<const wchar_t*, const wchar_t*> kPageSettings[] = {
+        {L"enable_appsync", L"appsync.enabled"},
+        {L"en_restore", L"appsync.enable_restore"},
+        {L"desktop_action", L"appsync.restore_action"},
+    };
+    for (const auto& [setting, pageSetting] : kPageSettings) {
+        if (refused.setting == setting)
+            tellNotStored(pageSetting, refused.value, SaveAnswer::refused(refused.error));
+    }
 }
 
 bool AppSyncVM::tellSaveNotice(DataEventArgs* args)

@@ -20,6 +20,7 @@ namespace VMK {
 
 class IAppSync;
 class JsonHelper;
+class SettingRefusedArgs;
 class IExecute;
 class IPlugin;
 class IProduct;
@@ -62,6 +63,10 @@ protected:
 
 private:
     bool setAction(const std::wstring& argument);
+    // The user's switch; the page reads back what it became.
+    void switchTo(bool on);
+    // A switch or choice the settings did not keep, told under the page's setting.
+    void tellSettingRefused(const SettingRefusedArgs& refused);
     // The plug-in's save outcomes and its "taken as listed" answer as the page's notices; the
     // last save outcome is kept for a page that opens later ("appsync.save").
     bool tellSaveNotice(DataEventArgs* args);

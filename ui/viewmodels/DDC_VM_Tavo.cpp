@@ -182,13 +182,19 @@ bool DDC_VM_Tavo::writeBrandVcp(int code, const std::wstring& valueText)
     int current = 0;
     if (!ddc()->queryVcp(0, code, type, maximum, current))
         current = 0;
+    // The dynamic crosshair's switch is a setting as well, which the crosshair hotkey reads: one
+    // the settings do not keep is not made on the monitor either, and the page is told why.
+    if (code == kVcpDynamicCrosshair && storage()) {
+        const bool stored = storage()->setString(IStorage::kUserScope, kDynamicCrosshairSetting, std::to_wstring(value));
+        const SaveAnswer answer = SaveAnswer::of(stored, GetLastError());
+        if (!stored) {
+            tellNotStored(L"ddc.vcp" + std::to_wstring(code), valueText, answer);
+            return false;
+        }
+    }
     const bool deferred = current == 0 && value != 0 && (code == kVcpShadowBoost || code == kVcpCrosshair);
     bool written = deferred || writeChecked(0, code, check);
     switch (code) {
-    case kVcpDynamicCrosshair:
-        if (storage())
-            storage()->setString(IStorage::kUserScope, kDynamicCrosshairSetting, std::to_wstring(value));
-        break;
     case kVcpCrosshair:
         if (deferred) {
             write(kVcpShadowBoost, 0);

@@ -24,7 +24,8 @@ bool DisplayVM_Tavo::setHotkeyData(const std::wstring& member, const std::wstrin
     HotkeyMembers members(displays(), ddc());
     const std::optional<bool> handled = members.setData(member, value);
     if (!members.refusal().empty())
-        tellRefused(L"hotkeys." + member, value, members.refusal());
+        tellRefused(members.refusedSetting().empty() ? L"hotkeys." + member : members.refusedSetting(), value,
+                    members.refusal());
     return settle(handled, answer);
 }
 

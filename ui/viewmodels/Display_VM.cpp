@@ -2,6 +2,7 @@
 
 #include "DisplaySettingReply.h"
 #include "JsonHelper.h"
+#include "StoreRefusal.h"
 
 #include <DataEventArgs.h>
 #include <DisplayUtil.h>
@@ -222,6 +223,11 @@ bool Display_VM::getModeData(const std::wstring& member, std::wstring& out)
         json.addInt(L"vk", hotkey.virtualKey);
         json.addInt(L"is_valid", hotkey.registered ? 1 : 0);
         json.AddValue(L"hk_name", hotkey.name);
+        // Whether the combination's settings were written: one that was not is gone at the next
+        // start, and the page says so beside the registration.
+        json.addInt(L"stored", hotkey.stored.isWritten() ? 1 : 0);
+        if (!hotkey.stored.isWritten())
+            json.AddValue(L"reason", NotStoredReason(hotkey.stored));
         return json.toString(out);
     }
     if (member == L"setting") {

@@ -141,8 +141,15 @@ bool PREFERENCE_VM::setData(std::wstring member, const std::wstring& value)
     if (member == L"transparency")
         return m_preferences->setTransparency(*number);
     for (const SwitchWriter& writer : kSwitchWriters) {
-        if (member == writer.member)
-            return (m_preferences->*writer.set)(*number != 0);
+        if (member != writer.member)
+            continue;
+        const bool done = (m_preferences->*writer.set)(*number != 0);
+        // The plug-in's reason is the thread's last error. The switch reads back as it stays;
+        // "Start with Windows" has its own note of why.
+        const DWORD error = GetLastError();
+        if (!done && writer.set != &IPreference::setRunAtStartup)
+            tellNotStored(L"preferences." + member, value, SaveAnswer::of(false, error));
+        return done;
     }
     return false;
 }

@@ -99,7 +99,8 @@ bool PivotVM::setData(std::wstring member, const std::wstring& value)
     if (!m_pivot)
         return false;
     if (isMember(member, L"en_auto")) {
-        m_pivot->setPivotEnabled(kCurrentDisplay, number(value) != 0);
+        // The switch reads back from the settings: one they did not keep stays as it was.
+        tellNotStored(L"pivot.en_auto", value, m_pivot->setPivotEnabled(kCurrentDisplay, number(value) != 0));
         return true;
     }
     if (isMember(member, L"orient")) {

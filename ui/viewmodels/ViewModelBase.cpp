@@ -1,6 +1,7 @@
 #include "ViewModelBase.h"
 
 #include "JsonHelper.h"
+#include "StoreRefusal.h"
 
 #include "presenter/IBasicPresenter.h"
 
@@ -50,6 +51,14 @@ void ViewModelBase::tellRefused(const std::wstring& setting, const std::wstring&
     notice.AddValue(L"value", value.substr(0, 100));
     notice.AddValue(L"reason", reason);
     sendToPage(notice);
+}
+
+void ViewModelBase::tellNotStored(const std::wstring& setting, const std::wstring& value, const SaveAnswer& answer)
+{
+    if (answer.isWritten())
+        return;
+    DebugPrint(L"[ViewModel] %ls not stored: error %lu\n", setting.c_str(), answer.error);
+    tellRefused(setting, value, NotStoredReason(answer));
 }
 
 } // namespace VMK

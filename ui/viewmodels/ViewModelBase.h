@@ -4,6 +4,7 @@
 #include "IViewModel2.h"
 
 #include <EventListener.h>
+#include <SaveAnswer.h>
 #include <IDataEvent.h>
 #include <IPluginEvent.h>
 #include <ISystemEvent.h>
@@ -41,6 +42,9 @@ protected:
     // A value the rule refused for the page's setting (for example "ddc.vcp16"): logged, and
     // told to the page as the notice "evt.value_refused" with the setting, the value and why.
     void tellRefused(const std::wstring& setting, const std::wstring& value, const std::wstring& reason);
+    // A value for the page's setting that the settings store did not keep: told as above, with
+    // the store's reason. Nothing for an answer that was written.
+    void tellNotStored(const std::wstring& setting, const std::wstring& value, const SaveAnswer& answer);
 
 private:
     IBasicPresenter* m_presenter = nullptr; // the way back to the page, not owned; may be null

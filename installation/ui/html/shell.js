@@ -157,12 +157,15 @@
   });
 
   // A value the program refused: the setting's label (the control marked with its
-  // data-setting, or its own aria-label), else the setting's name, the monitor when named, and
-  // the program's reason.
+  // data-setting: its label, the element that labels it, or its own aria-label), else the
+  // setting's name, the monitor when named, and the program's reason.
   function refusalText(notice) {
     const control = document.querySelector('[data-setting="' + CSS.escape(String(notice.setting)) + '"]');
-    const label = control && control.id ? document.querySelector('label[for="' + CSS.escape(control.id) + '"]') : null;
-    const what = label ? label.textContent
+    const labelledBy = control && control.getAttribute("aria-labelledby");
+    const label = control && control.id ? document.querySelector('label[for="' + CSS.escape(control.id) + '"]')
+      : null;
+    const labelling = labelledBy ? document.getElementById(labelledBy) : null;
+    const what = label ? label.textContent : labelling ? labelling.textContent
       : control && control.getAttribute("aria-label") ? control.getAttribute("aria-label") : String(notice.setting);
     return what + " was not changed" + (notice.monitor ? " on " + String(notice.monitor) : "") + ": " +
       String(notice.reason);

@@ -171,7 +171,9 @@
     filter.textContent = count ? String(count.value) : "0";
   }
 
-  function pull() {
+  // The switches and the desktop's colour mode as the program holds them: one it could not store
+  // stays as it was, and the status line says why.
+  function showSwitches() {
     const onOff = read("enabled");
     if (onOff) enabled.checked = Number(onOff.value) === 1;
     const restoreOn = read("enable_restore");
@@ -186,6 +188,10 @@
       inPlace.options(restoreAction, offered.map((value) => [value, value]));
       inPlace.show(restoreAction, offered.includes(action.value) ? action.value : offered[0] || "");
     }
+  }
+
+  function pull() {
+    showSwitches();
     pullFilter();
     showSave(read("save"));
     showConfig(parse(window.external.call("appsync.get_config", "")), false);
@@ -206,10 +212,18 @@
     window.external.call("this.set_dragdrop_area", area);
   }
 
-  enabled.addEventListener("change", () => window.external.setData("appsync.enabled", enabled.checked ? "1" : "0"));
-  restore.addEventListener("change", () =>
-    window.external.setData("appsync.enable_restore", restore.checked ? "1" : "0"));
-  restoreAction.addEventListener("change", () => window.external.setData("appsync.restore_action", restoreAction.value));
+  enabled.addEventListener("change", () => {
+    window.external.setData("appsync.enabled", enabled.checked ? "1" : "0");
+    showSwitches();
+  });
+  restore.addEventListener("change", () => {
+    window.external.setData("appsync.enable_restore", restore.checked ? "1" : "0");
+    showSwitches();
+  });
+  restoreAction.addEventListener("change", () => {
+    window.external.setData("appsync.restore_action", restoreAction.value);
+    showSwitches();
+  });
   document.getElementById("appsync-refresh").addEventListener("click", () => window.external.call("appsync.refresh", ""));
   document.getElementById("appsync-browse").addEventListener("click", () => {
     document.getElementById("appsync-add-answer").textContent = "";

@@ -47,6 +47,7 @@
       const toggle = make("input", "hotkey-enable-" + feature.key, "", { type: "checkbox" });
       toggle.setAttribute("role", "switch");
       toggle.setAttribute("aria-labelledby", title.id);
+      toggle.dataset.setting = "hotkeys.enable_" + feature.key;
       cell(row, toggle);
       const combo = cell(row, make("output", "hotkey-combo-" + feature.key, "–"));
       combo.appendChild(make("span", "hotkey-state-" + feature.key, "", { className: "answer" }));
@@ -86,22 +87,33 @@
     element("hotkey-list-" + feature.key).textContent = reply && reply.value ? reply.value : "(empty)";
   }
 
+  // A combination the program could not register (another program holds it, since before this
+  // one started too) or whose settings were not written says so on its row; a row without news
+  // keeps what a save's answer put there.
   function showCombos(reply) {
     if (!reply || typeof reply.hotkeys !== "object") return;
     for (const [hotkey, combination] of Object.entries(reply.hotkeys)) {
       const feature = byHotkey.get(hotkey);
       if (!feature || feature === capturing) continue;
       element("hotkey-combo-" + feature.key).textContent = combination.value || "Not set";
+      const state = element("hotkey-state-" + feature.key);
+      if (combination.registered === "0") state.textContent = " The combination is in use elsewhere";
+      else if (combination.stored === "0") state.textContent = " Not saved: " + String(combination.reason);
     }
   }
 
+  const isOne = (value) => value === "1" || value === 1;
+
   function showDisplayHotkeys() {
+    const replies = {};
     for (const hotkey of displayHotkeys) {
       const reply = read("display." + hotkey.member);
+      replies[hotkey.member] = reply;
       const text = reply ? readable(Number(reply.mod), Number(reply.vk)) : "";
       element("display-" + hotkey.member).textContent =
-        text ? text + (reply.is_valid === "1" || reply.is_valid === 1 ? "" : " (not active)") : "Not set";
+        text ? text + (isOne(reply.is_valid) ? "" : " (in use elsewhere)") : "Not set";
     }
+    return replies;
   }
 
   function readable(modifiers, key) {
@@ -193,8 +205,14 @@
     const modifiers = element("display-" + hotkey.member + "-mod").value;
     const key = element("display-" + hotkey.member + "-key").value;
     const answer = window.external.call("display.set_hotkey", [hotkey.id, modifiers, key, hotkey.name].join(","));
-    element("display-" + hotkey.member + "-answer").textContent = answer === "1" ? "Registered." : "Not registered.";
-    showDisplayHotkeys();
+    // Beside the registration, what became of its settings: a combination not saved is gone at
+    // the next start.
+    const reply = showDisplayHotkeys()[hotkey.member];
+    const stored = !reply || reply.stored === undefined || isOne(reply.stored);
+    const registered = answer === "1";
+    element("display-" + hotkey.member + "-answer").textContent = stored
+      ? (registered ? "Registered." : "Not registered.")
+      : (registered ? "Registered, but not saved: " : "Not registered, and not saved: ") + String(reply.reason);
   }
 
   function fillKeyChoices(select) {

@@ -133,6 +133,13 @@
     external().jsDeleteProfiles(mode(), names.join(","));
     readProfiles();
   });
+  // The names of a delete that failed that the list still holds, quoted.
+  function stillListed(names) {
+    const listed = new Set(Array.from(document.querySelectorAll("#profile-list input"), (box) => box.value));
+    const kept = String(names).split(",").filter((name) => name && listed.has(name));
+    return (kept.length ? kept : String(names).split(",").filter((name) => name))
+      .map((name) => "\u201C" + name + "\u201D").join(", ");
+  }
   // The file dialogs answer later (over the bridge the call returns as the dialog opens): the
   // outcome comes as a notice. The answer of an earlier export or import goes as the button is
   // pressed, so that it is never read as this one's.
@@ -167,13 +174,19 @@
       cancelled: () => "Export cancelled.",
       failed: (file) => file + " could not be written. No file was changed."
     },
-    // The notice names the profile that was not saved; the list, read again after the save, tells
-    // a full mode from settings that could not be stored.
+    // A save or delete that worked clears the line: an earlier refusal is no longer the news.
     "evt.profile_save": {
-      failed: (name) => "\u201C" + name + "\u201D was not saved: " +
-        (document.querySelectorAll("#profile-list input").length >= 1000
-          ? "a colour mode keeps at most 1,000 profiles. Delete one first."
+      done: () => "",
+      failed: (name, notice) => "\u201C" + name + "\u201D was not saved: " +
+        (notice.reason === "no_room" ? "a colour mode keeps at most 1,000 profiles. Delete one first."
           : "its settings could not be stored.")
+    },
+    "evt.profile_delete": {
+      done: () => "",
+      failed: (names) => {
+        const named = stillListed(names);
+        return named + (named.includes(",") ? " were" : " was") + " not deleted: the settings could not be changed.";
+      }
     }
   };
 
@@ -188,11 +201,13 @@
       " not imported: the settings could not be stored." : "";
   }
 
+  // Each outcome replaces the one shown before it.
   function fileNotice(notice) {
     const outcome = fileOutcomes[notice.name][notice.result];
     if (!outcome) return;
     answer.textContent = outcome(String(notice.file), notice);
     if (notice.name === "evt.profile_import" && notice.result === "done") readProfiles();
+    if (notice.name === "evt.profile_delete") readProfiles();
   }
 
   window.monovueShell.register("profiles", {
