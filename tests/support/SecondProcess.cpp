@@ -48,9 +48,10 @@ std::vector<std::string> SecondProcess::arguments()
     return result;
 }
 
-sim::Machine& SecondProcess::joinMachine(bool ownMachine)
+sim::Machine& SecondProcess::joinMachine(bool ownMachine, const std::string& description)
 {
     sim::Machine::Options options;
+    options.descriptionText = description;
     if (ownMachine) {
         options.root = makeScratchFolder("monovue-other");
         static std::filesystem::path ownRoot;

@@ -23,8 +23,9 @@ public:
     // In the second process: the arguments the first one gave.
     static std::vector<std::string> arguments();
     // In the second process: boots the first process's machine (its root), or a machine of its
-    // own in a fresh root (removed at exit) when `ownMachine` is true.
-    static sim::Machine& joinMachine(bool ownMachine = false);
+    // own in a fresh root (removed at exit) when `ownMachine` is true; from `description` (the
+    // first process's own, when it booted one) or else the default machine.
+    static sim::Machine& joinMachine(bool ownMachine = false, const std::string& description = {});
     // In the second process: adds a line to the report the first process reads.
     static void report(const std::string& line);
 
