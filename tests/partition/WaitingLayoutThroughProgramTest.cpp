@@ -23,8 +23,6 @@
 
 #include <shlobj.h>
 
-#include <signal.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -316,8 +314,7 @@ TEST_F(WaitingLayoutChangesTest, StillHeldAtTheExitTheNextStartMakesThem)
 TEST_F(WaitingLayoutChangesTest, KilledWhileHeldTheNextStartMakesThem)
 {
     if (test::SecondProcess::role() == "killed") {
-        // A run of its own on the test's machine, ended by SIGKILL (a crash, a forced log-off)
-        // with the file still held: no exit, no destructor.
+        // A run of its own on the test's machine, ended by SIGKILL with the file still held.
         const std::vector<std::string> given = test::SecondProcess::arguments();
         test::SecondProcess::joinMachine(false, test::brandDesk());
         clock().setStepped(true);
@@ -326,15 +323,11 @@ TEST_F(WaitingLayoutChangesTest, KilledWhileHeldTheNextStartMakesThem)
         hold();
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         makeChanges(kPersonsChanges[std::stoul(given.at(0))]);
-        if (!HasFailure())
-            test::SecondProcess::report("kept");
-        raise(SIGKILL);
+        test::SecondProcess::endKilled();
     }
     forEachCase([&](size_t index, const PersonsChanges& c) {
-        const auto outcome =
-            test::SecondProcess::run("killed", {std::to_string(index), std::string(file.begin(), file.end())});
-        ASSERT_EQ(outcome.report, "kept\n");
-        EXPECT_EQ(outcome.exitCode, -1) << "ended by its signal, not by an exit";
+        ASSERT_TRUE(
+            test::SecondProcess::runKilled("killed", {std::to_string(index), std::string(file.begin(), file.end())}));
         EXPECT_EQ(text(file), firstRun);
         ASSERT_NE(startProgram(), nullptr);
         expectTheChangesOnce(c);

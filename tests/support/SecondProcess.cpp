@@ -125,4 +125,24 @@ SecondProcess::Outcome SecondProcess::run(const std::string& role, const std::ve
     return outcome;
 }
 
+void SecondProcess::endKilled()
+{
+    if (!::testing::Test::HasFailure())
+        report("kept");
+    raise(SIGKILL);
+    std::abort(); // the signal cannot be caught; never reached
+}
+
+::testing::AssertionResult SecondProcess::runKilled(const std::string& role, const std::vector<std::string>& arguments)
+{
+    const Outcome outcome = run(role, arguments);
+    if (outcome.report != "kept\n")
+        return ::testing::AssertionFailure() << "the second process's role failed (reported \"" << outcome.report
+                                             << "\")";
+    if (outcome.exitCode != -1)
+        return ::testing::AssertionFailure() << "the second process ended by an exit (" << outcome.exitCode
+                                             << "), not by its signal";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace test
