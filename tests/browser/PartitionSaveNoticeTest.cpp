@@ -74,6 +74,15 @@ protected:
         ASSERT_TRUE(settles([&] { return !IsWindowVisible(toolbar->window()); }));
     }
 
+    // The Desktop partition page shown once the partition runs.
+    void showPartitionPage(VMK::DPPlugin_TAVO*& partition)
+    {
+        partition = VMK::currentPlugin<VMK::DPPlugin_TAVO>(VMK::kPartitionPluginId);
+        ASSERT_NE(partition, nullptr);
+        ASSERT_TRUE(settles([&] { return partition->getState() == VMK::kPluginRunning; }));
+        ASSERT_TRUE(showPage("partition"));
+    }
+
     bool noticeReads(const std::string& wanted)
     {
         return chromium().waitFor("document.getElementById('dp-save-answer').textContent === " +
@@ -84,10 +93,8 @@ protected:
 TEST_F(PartitionSaveNoticeTest, AFileThatCannotTakeTheLayoutIsToldBesideTheSaveAndTheNoticeGoesOnceItCan)
 {
     OPEN_SHELL();
-    auto* partition = VMK::currentPlugin<VMK::DPPlugin_TAVO>(VMK::kPartitionPluginId);
-    ASSERT_NE(partition, nullptr);
-    ASSERT_TRUE(settles([&] { return partition->getState() == VMK::kPluginRunning; }));
-    ASSERT_TRUE(showPage("partition"));
+    VMK::DPPlugin_TAVO* partition = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showPartitionPage(partition));
     const std::vector<std::wstring> files = settingsFiles();
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(text("dp-save-answer"), "");
@@ -154,10 +161,8 @@ TEST_F(PartitionSaveNoticeTest, AFileThatCannotTakeTheLayoutIsToldBesideTheSaveA
 TEST_F(PartitionSaveNoticeTest, ASwitchTheSettingsDoNotTakeIsToldAndTheNextOneTakenClearsIt)
 {
     OPEN_SHELL();
-    auto* partition = VMK::currentPlugin<VMK::DPPlugin_TAVO>(VMK::kPartitionPluginId);
-    ASSERT_NE(partition, nullptr);
-    ASSERT_TRUE(settles([&] { return partition->getState() == VMK::kPluginRunning; }));
-    ASSERT_TRUE(showPage("partition"));
+    VMK::DPPlugin_TAVO* partition = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showPartitionPage(partition));
     sim::Registry& registry = machine().component<sim::Registry>();
     const bool was = partition->isEnabled();
 
