@@ -103,6 +103,8 @@ public:
     // What keeps one of the person's changes out of its file, for the first file that still
     // does; written when none waits.
     SaveAnswer waitingAnswer();
+    // Whether a change of the person's waits for the file.
+    bool personsChangesWait(const std::wstring& file);
     // At the exit, on the main thread: no retry any more, and one last write of every file a
     // change waits for. What still cannot be written stays beside its file for the next start.
     void atExit();

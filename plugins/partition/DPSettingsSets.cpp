@@ -299,6 +299,12 @@ SaveAnswer DPSettings::waitingAnswer()
     return m_waits.empty() ? SaveAnswer::written() : m_waits.begin()->second;
 }
 
+bool DPSettings::personsChangesWait(const std::wstring& file)
+{
+    std::lock_guard store(m_storeLock);
+    return m_waits.count(file) != 0;
+}
+
 void DPSettings::atExit()
 {
     // Not under the store's lock: a retry's write under way on the main thread takes it.

@@ -417,8 +417,13 @@ SaveAnswer DesktopPartitonPlugin::storeSwitch(const wchar_t* name, DWORD value)
 
 void DesktopPartitonPlugin::retryWrite(const std::wstring& file)
 {
-    if (m_settings)
-        tellSave(m_settings->saveFile(file), false);
+    if (!m_settings)
+        return;
+    // Only a write that ends or changes a wait of the person's is theirs to hear of.
+    const bool persons = m_settings->personsChangesWait(file);
+    const SaveAnswer answer = m_settings->saveFile(file);
+    if (persons)
+        tellSave(answer, false);
 }
 
 void DesktopPartitonPlugin::tellSave(const SaveAnswer& answer, bool persons)

@@ -119,9 +119,9 @@ protected:
     // Monitor number -> template type; filled only by the brand.
     LockedMap<int, DWORD>& templates() { return m_templates; }
     // Tells the pages what became of a change of the settings (`persons`: a change the person
-    // just made; otherwise a retry's write, which can only end or change a wait of theirs):
-    // the answer, or while another of the person's changes still waits for its file, that wait.
-    // Only a new answer is told.
+    // just made; otherwise a retry's write of a file their changes waited for): the answer, or
+    // while one of the person's changes still waits for its file, that wait. Only a new answer
+    // is told.
     void tellSave(const SaveAnswer& answer, bool persons = true);
 
 private:
