@@ -59,27 +59,27 @@ void DPPlugin_TAVO::reloadLayouts()
         const int layout = settings().readLayout(monitor, 0);
         const DWORD templateType = settings().readTemplateType(monitor);
         templates().set(monitor, templateType);
-        // A change that waits for the file stands for the sets it changed.
-        settings().restoreWaiting(monitor);
-        // Held before the first set is written, so that the write keeps them.
-        settings().loadLaterSets(monitor);
+        // The file's sets, with the person's changes that wait for it made on them.
+        const StoreFileRead read = settings().loadMonitor(monitor);
         ZoneList zones;
         if (settings().getCustom(monitor, zones, 0) || loadFirstCustomZones(monitor, zones)) {
             settings().setCustom(monitor, zones, 0);
             if (!settings().writeFile(monitor))
                 DebugPrint(L"DPPlugin_TAVO: screen %d's file is left as it is for now\n", monitor);
-        } else if (settings().fileHeld(monitor)) {
+        } else if (read == StoreFileRead::Held) {
             // The file's own first set is not known until it can be read: the template stands
-            // for it in memory, and is no change of the person's to write over it.
+            // for it in memory, no change of the person's to write over it. Once the file reads,
+            // its own first set is kept, and only where it has none the template is written.
             if (getLayoutFractions(static_cast<int>(templateType), zones))
                 settings().setCustom(monitor, zones, 0);
+            if (!settings().writeFile(monitor))
+                DebugPrint(L"DPPlugin_TAVO: screen %d's file is read once it is free\n", monitor);
         } else {
             applyTemplate(monitor, static_cast<int>(templateType));
         }
         if (settings().setLayout(monitor, layout))
             publishPartitionChanged(monitor, layout);
     }
-    retryWhileWaiting();
 }
 
 void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
@@ -91,9 +91,7 @@ void DPPlugin_TAVO::applyTemplate(int monitor, int templateType)
     if (!setCustomZones(resolved, zones))
         DebugPrint(L"DPPlugin_TAVO: template %d waits for screen %d's file\n", templateType, resolved);
     templates().set(resolved, static_cast<DWORD>(templateType));
-    if (!settings().storeTemplateType(resolved, static_cast<DWORD>(templateType)))
-        DebugPrint(L"DPPlugin_TAVO: screen %d's template %d is not stored; it lasts for this run\n", resolved,
-                   templateType);
+    tellSave(settings().storeTemplateType(resolved, static_cast<DWORD>(templateType)));
 }
 
 unsigned DPPlugin_TAVO::getFeatureFlags(int)

@@ -7,12 +7,9 @@
 #include <IStorage.h>
 #include <KnownFolders.h>
 #include <PathComponent.h>
-#include <StoreFileRead.h>
-#include <XmlFile.h>
 
 #include <shlobj.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,6 +35,12 @@ bool wholeDecimal(const std::wstring& text, int& value)
     return true;
 }
 
+// The settings store says only whether it took a value, not why it did not.
+SaveAnswer settingAnswer(bool stored)
+{
+    return SaveAnswer::of(stored, ERROR_SUCCESS);
+}
+
 } // namespace
 
 bool DPSettings::readEnabled(bool& on)
@@ -49,14 +52,17 @@ bool DPSettings::readEnabled(bool& on)
     return true;
 }
 
-bool DPSettings::storeEnabled(bool on)
+SaveAnswer DPSettings::storeEnabled(bool on)
 {
-    return m_storage != nullptr && m_storage->setString(IStorage::kUserScope, kEnabledValue, on ? L"1" : L"0");
+    return storeSwitch(kEnabledValue, on ? 1 : 0);
 }
 
-bool DPSettings::storeSwitch(const wchar_t* name, DWORD value)
+SaveAnswer DPSettings::storeSwitch(const wchar_t* name, DWORD value)
 {
-    return m_storage != nullptr && m_storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
+    const bool stored = m_storage != nullptr && m_storage->setString(IStorage::kUserScope, name, std::to_wstring(value));
+    if (!stored)
+        DebugPrint(L"DPSettings: %ls is not stored; it lasts for this run\n", name);
+    return settingAnswer(stored);
 }
 
 DWORD DPSettings::readTemplateType(int monitor)
@@ -67,25 +73,30 @@ DWORD DPSettings::readTemplateType(int monitor)
     return m_storage->getDword(IStorage::kUserScope, kTemplateTypeValue, kDefaultTemplateType, identity.c_str());
 }
 
-bool DPSettings::storeTemplateType(int monitor, DWORD type)
+SaveAnswer DPSettings::storeTemplateType(int monitor, DWORD type)
 {
-    if (m_storage == nullptr)
-        return false;
     const std::wstring identity = displayIdentity(monitor);
-    return m_storage->setDword(IStorage::kUserScope, kTemplateTypeValue, type, identity.c_str());
+    const bool stored = m_storage != nullptr &&
+                        m_storage->setDword(IStorage::kUserScope, kTemplateTypeValue, type, identity.c_str());
+    if (!stored)
+        DebugPrint(L"DPSettings: screen %d's template %lu is not stored; it lasts for this run\n", monitor, type);
+    return settingAnswer(stored);
 }
 
-bool DPSettings::setLayout(int monitor, int layout)
+bool DPSettings::setLayout(int monitor, int layout, SaveAnswer* stored)
 {
     MapLock::Guard guard(m_layoutLock);
     const auto found = m_layouts.find(monitor);
     if (found != m_layouts.end() && found->second == layout)
         return false;
     m_layouts[monitor] = layout;
-    if (m_storage != nullptr &&
-        !m_storage->setStringAt(IStorage::kUserScope, customGridsKeyPath(monitor).c_str(), kLayoutValue,
-                                std::to_wstring(layout)))
+    const bool written = m_storage != nullptr &&
+                         m_storage->setStringAt(IStorage::kUserScope, customGridsKeyPath(monitor).c_str(),
+                                                kLayoutValue, std::to_wstring(layout));
+    if (!written)
         DebugPrint(L"DPSettings: screen %d's layout %d is not stored; it lasts for this run\n", monitor, layout);
+    if (stored != nullptr)
+        *stored = settingAnswer(written);
     return true;
 }
 
@@ -105,123 +116,6 @@ int DPSettings::readLayout(int monitor, int fallback)
         !wholeDecimal(text, layout) || layout == -1)
         return fallback;
     return layout;
-}
-
-void DPSettings::setCustom(int monitor, const ZoneList& zones, int index)
-{
-    if (index < 0 || index >= kCustomSets)
-        return;
-    m_custom[static_cast<size_t>(index)].set(monitor, zones);
-    if (m_writeThrough && !writeFile(monitor))
-        DebugPrint(L"DPSettings: screen %d's set %d is held in memory only\n", monitor, index);
-}
-
-bool DPSettings::getCustom(int monitor, ZoneList& zones, int index)
-{
-    return index >= 0 && index < kCustomSets && m_custom[static_cast<size_t>(index)].get(monitor, zones);
-}
-
-bool DPSettings::loadCustom(int monitor, ZoneList& zones, int index)
-{
-    zones.clear();
-    pugi::xml_document document;
-    if (index < 0 || index >= kCustomSets || readFile(monitor, document) != FileState::Read)
-        return false;
-    zones = readCustomSet(document, index);
-    return !zones.empty();
-}
-
-bool DPSettings::fileHeld(int monitor)
-{
-    pugi::xml_document document;
-    return readFile(monitor, document) == FileState::Unreadable;
-}
-
-void DPSettings::loadLaterSets(int monitor)
-{
-    pugi::xml_document document;
-    if (readFile(monitor, document) != FileState::Read)
-        return;
-    for (int index = 1; index < kCustomSets; ++index) {
-        const ZoneList zones = readCustomSet(document, index);
-        ZoneList held;
-        if (!zones.empty())
-            m_custom[static_cast<size_t>(index)].insert(monitor, zones, held);
-    }
-}
-
-bool DPSettings::writeFile(int monitor)
-{
-    CustomSets sets;
-    std::array<bool, kCustomSets> held{};
-    for (int index = 0; index < kCustomSets; ++index)
-        held[static_cast<size_t>(index)] = getCustom(monitor, sets[static_cast<size_t>(index)], index);
-    if (std::find(held.begin(), held.end(), false) != held.end()) {
-        pugi::xml_document stored;
-        switch (readFile(monitor, stored)) {
-        case FileState::Read:
-            for (int index = 0; index < kCustomSets; ++index)
-                if (!held[static_cast<size_t>(index)])
-                    sets[static_cast<size_t>(index)] = readCustomSet(stored, index);
-            break;
-        case FileState::Unreadable:
-            DebugPrint(L"DPSettings: %ls was not saved, so that the sets it holds are not lost\n",
-                       settingsFile(monitor).c_str());
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return false;
-        case FileState::Absent:
-            break;
-        }
-    }
-    return saveSets(monitor, sets);
-}
-
-bool DPSettings::eraseMonitor(int monitor)
-{
-    for (auto& set : m_custom)
-        set.erase(monitor);
-    return saveSets(monitor, CustomSets{});
-}
-
-bool DPSettings::saveSets(int monitor, const CustomSets& sets)
-{
-    pugi::xml_document document;
-    buildSettingsFile(sets, document);
-    const std::wstring path = settingsFile(monitor);
-    if (saveXmlFile(document, path))
-        return true;
-    const DWORD error = GetLastError();
-    DebugPrint(L"DPSettings: %ls could not be saved (error %lu)\n", path.c_str(), error);
-    SetLastError(error);
-    return false;
-}
-
-DPSettings::FileState DPSettings::readFile(int monitor, pugi::xml_document& document)
-{
-    return readFileAt(settingsFile(monitor), document);
-}
-
-DPSettings::FileState DPSettings::readFileAt(const std::wstring& path, pugi::xml_document& document)
-{
-    switch (readStoreFile(L"DPSettings", path, document, isSettingsFile)) {
-    case StoreFileRead::Read:
-        return FileState::Read;
-    case StoreFileRead::Held:
-        return FileState::Unreadable;
-    case StoreFileRead::Absent:
-        break;
-    }
-    return FileState::Absent;
-}
-
-void DPSettings::clear()
-{
-    {
-        MapLock::Guard guard(m_layoutLock);
-        m_layouts.clear();
-    }
-    for (auto& set : m_custom)
-        set.clear();
 }
 
 void DPSettings::setSubfolder(const std::wstring& name)

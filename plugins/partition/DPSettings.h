@@ -11,17 +11,25 @@
 
 #include <LockedMap.h>
 #include <MapLock.h>
+#include <SaveAnswer.h>
+#include <StoreFileRead.h>
+#include <WaitingChanges.h>
 
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace VMK {
 
 class DisplayInfo;
 class IDisplay;
+class IExecute;
 class IStorage;
 
 class DPSettings {
@@ -31,63 +39,75 @@ public:
     static constexpr const wchar_t* kTemplateTypeValue = L"TemplateType";
     static constexpr DWORD kDefaultTemplateType = 4;
 
+    // The write the retry of a settings file asks for (the plug-in's, which tells the pages).
+    using FileWrite = std::function<void(const std::wstring& file)>;
+
     DPSettings(IStorage* storage, IDisplay* displays) : m_storage(storage), m_displays(displays) {}
     virtual ~DPSettings() = default;
     DPSettings(const DPSettings&) = delete;
     DPSettings& operator=(const DPSettings&) = delete;
 
-    // Every change of a custom set rewrites the monitor's file at once.
+    // Every change of a custom set is the person's and rewrites the monitor's file at once.
     void setWriteThrough(bool on) { m_writeThrough = on; }
+    // While the person's changes wait for a settings file, `write` is asked for that file every
+    // 3 s on the main thread, on the timer of the product `dispatcher` gives, and once more at
+    // the exit. Without it a waiting change is tried again only with the next change.
+    void setRetry(std::function<IExecute*()> dispatcher, FileWrite write);
 
     // "en_dp"; false when it was never written.
     bool readEnabled(bool& on);
     // The stores below answer whether the user settings took the value.
-    [[nodiscard]] bool storeEnabled(bool on);
+    SaveAnswer storeEnabled(bool on);
     // A user value without sub-key, as "%lu".
-    [[nodiscard]] bool storeSwitch(const wchar_t* name, DWORD value);
+    SaveAnswer storeSwitch(const wchar_t* name, DWORD value);
     // The brand's template type of the monitor's display; 4 when none was stored.
     DWORD readTemplateType(int monitor);
-    [[nodiscard]] bool storeTemplateType(int monitor, DWORD type);
+    SaveAnswer storeTemplateType(int monitor, DWORD type);
 
-    // False, writing nothing, when the monitor has this layout already (a value the user settings
-    // do not take is logged; memory keeps the layout).
-    bool setLayout(int monitor, int layout);
+    // False, writing nothing, when the monitor has this layout already. Memory keeps the layout
+    // whatever the user settings do; `stored`, when given, tells whether they took it.
+    bool setLayout(int monitor, int layout, SaveAnswer* stored = nullptr);
     // The layout held in memory; -1 when the monitor has none.
     int layout(int monitor);
     // The stored layout; the fallback for none, -1 or a value that is not wholly a decimal int.
     int readLayout(int monitor, int fallback);
 
+    // Memory only (what the plug-in chooses for a set the file does not hold); with the
+    // write-through flag, storeCustom.
     void setCustom(int monitor, const ZoneList& zones, int index);
     bool getCustom(int monitor, ZoneList& zones, int index);
     // From the monitor's file; true when it gave at least one zone of the set.
     bool loadCustom(int monitor, ZoneList& zones, int index);
-    // Whether the monitor's file is there but cannot be read now (another program holds it).
-    bool fileHeld(int monitor);
-    // Takes the sets after the first that the monitor's file holds into memory, where memory
-    // holds none for the monitor yet. The first set is the plug-in's to choose (its file, the
-    // older store or a template).
-    void loadLaterSets(int monitor);
-    // The monitor's four sets over its file: each set memory holds, and for a set it does not
-    // hold, the one the file holds now, so that a set never loaded is never lost. False (and
-    // logged) when the file could not be saved, or could not be read for a set memory lacks.
-    [[nodiscard]] bool writeFile(int monitor);
-    // Forgets the monitor's four sets and saves its file with all four empty.
-    [[nodiscard]] bool eraseMonitor(int monitor);
 
-    // The person's change of a set: memory takes it and the monitor's file is written. A file
-    // that cannot be written now (another program holds it, it is read-only, the disk is full)
-    // keeps the change waiting: it is kept beside the file in "<file>.pending" until
-    // writeWaiting makes it on the file as read then. False while it waits.
-    [[nodiscard]] bool storeCustom(int monitor, const ZoneList& zones, int index);
-    // Makes every waiting change on its file as it reads now; true when none waits any more.
-    [[nodiscard]] bool writeWaiting();
-    bool hasWaiting();
-    // Why the latest change that waits is not in its file yet (a system error); 0 when none waits.
-    DWORD waitingError();
-    // Before the monitor's sets are loaded: a change an earlier run kept beside its file is made
-    // on the file as read (or waits again), and the sets of a change that waits are taken into
-    // memory, so that the file's older sets do not stand in for them.
-    void restoreWaiting(int monitor);
+    // The monitor's sets in memory take those its file holds as read now (a set the file does
+    // not hold stays as memory has it: the first one the plug-in chooses then), with the
+    // person's changes that wait for the file made on them, those an earlier run kept beside it
+    // included; a file that was read and so changed is written at once. Held, the file leaves
+    // memory as it is, the changes made on it. How the file read.
+    StoreFileRead loadMonitor(int monitor);
+    // The monitor's four sets as memory holds them over its file, the file's sets taken first
+    // (loadMonitor) unless the monitor's last load read it; false, GetLastError() telling
+    // why, when the file did not take them: the person's changes among them then wait for it.
+    [[nodiscard]] bool writeFile(int monitor);
+
+    // The person's change of a set: memory takes it, the change is noted for the file, and the
+    // file is written. A file that cannot take it now (another program holds it, it is
+    // read-only, the disk is full) keeps the change waiting, beside the file in "<file>.pending",
+    // until a write makes it on the file as read then, in this run or the next.
+    SaveAnswer storeCustom(int monitor, const ZoneList& zones, int index);
+    // The person's erasing of the monitor's four sets, kept as storeCustom keeps a change.
+    SaveAnswer eraseMonitor(int monitor);
+    // The retry's write of a file: its monitor's sets, or for a file no monitor stands for now
+    // (its display is away), the file as read with the changes that wait for it.
+    SaveAnswer saveFile(const std::wstring& file);
+    // What keeps one of the person's changes out of its file, for the first file that still
+    // does; written when none waits.
+    SaveAnswer waitingAnswer();
+    // Whether a change of the person's waits for the file.
+    bool personsChangesWait(const std::wstring& file);
+    // At the exit, on the main thread: no retry any more, and one last write of every file a
+    // change waits for. What still cannot be written stays beside its file for the next start.
+    void atExit();
     // Forgets the layouts and custom sets held in memory (the displays changed).
     void clear();
 
@@ -107,25 +127,27 @@ public:
     std::wstring displayIdentity(int monitor);
 
 private:
-    enum class FileState { Read, Absent, Unreadable };
-
-    struct WaitingChange {
-        ChangedSets sets;
-        DWORD error = 0; // why the last try did not write it
-    };
+    // The monitor's sets in memory, as the target of the changes that wait for its file.
+    class MonitorSets;
 
     // The screen's record; false when the number names no screen.
     bool screenRecord(int monitor, DisplayInfo& record);
-    // The monitor's file parsed. A file that is no settings file is kept aside (and logged) and
-    // then counts as absent, as a missing one does; one that cannot be read is left as it is.
-    FileState readFile(int monitor, pugi::xml_document& document);
-    FileState readFileAt(const std::wstring& path, pugi::xml_document& document);
-    bool saveSets(int monitor, const CustomSets& sets);
-    // The change over the file at `path` as it reads now; false, with the change's error set,
-    // when the file could not be read or written. Written, its side file goes. Under m_waitLock.
-    bool writeChange(const std::wstring& path, WaitingChange& change);
-    // Keeps the change beside its file for a later run; under m_waitLock.
-    void keepBeside(const std::wstring& path, const WaitingChange& change);
+    // The keeper of the changes that wait for the file, made at its first use and kept for the
+    // run, so that a display that goes away keeps its changes.
+    WaitingChanges& keeperFor(const std::wstring& file);
+    WaitingChangesWriter writerFor(const std::wstring& file);
+    // Under m_storeLock and the keeper's hold, from here down.
+    StoreFileRead loadLocked(int monitor, const std::wstring& file, WaitingChanges& changes, size_t& made);
+    SaveAnswer saveLocked(int monitor, const std::wstring& file, WaitingChanges& changes);
+    SaveAnswer writeMonitorLocked(int monitor, const std::wstring& file, WaitingChanges& changes);
+    SaveAnswer saveAwayLocked(const std::wstring& file, WaitingChanges& changes);
+    SaveAnswer writeSets(const std::wstring& file, const CustomSets& sets, WaitingChanges& changes,
+                         WaitingChanges::Mark mark);
+    // The monitor whose sets memory holds for the file, if any.
+    std::optional<int> monitorOf(const std::wstring& file);
+    // Records what keeps the person's changes out of the file (`persons`: this answer is of a
+    // change of theirs; others only update a wait the person has), and gives the answer back.
+    SaveAnswer noteAnswer(const std::wstring& file, const SaveAnswer& answer, bool persons);
     std::wstring folder();
     // The REG_BINARY "CustomGrids" of the key, at most kCustomGridsBytes; false when it cannot be read.
     bool readCustomGridsValue(const std::wstring& key, std::array<BYTE, kCustomGridsBytes>& value, DWORD& size);
@@ -141,9 +163,15 @@ private:
     MapLock m_layoutLock;            // guards m_layouts
     std::map<int, int> m_layouts;    // monitor -> layout id
     std::array<LockedMap<int, ZoneList>, kCustomSets> m_custom; // set index -> monitor -> zones
-    // Guards m_waiting and keeps writes of waiting changes apart from the person's new ones.
-    MapLock m_waitLock;
-    std::map<std::wstring, WaitingChange> m_waiting; // settings file path -> change not in it yet
+    // Keeps loads, writes and the person's changes of the sets one at a time, across files: a
+    // monitor's sets are written whole, and a display change may move a monitor to another file.
+    std::recursive_mutex m_storeLock;
+    std::map<int, std::wstring> m_loadedFrom;     // monitor -> the file its sets were loaded from
+    std::map<std::wstring, SaveAnswer> m_waits;    // file -> why the person's changes wait for it
+    MapLock m_keepersLock;                         // guards the three below
+    std::function<IExecute*()> m_dispatcher;
+    FileWrite m_retryWrite;
+    std::map<std::wstring, std::unique_ptr<WaitingChanges>> m_keepers; // file -> its waiting changes
 };
 
 } // namespace VMK

@@ -2,7 +2,6 @@
 
 #include <FrameworkTrace.h>
 
-#include <algorithm>
 #include <string>
 
 namespace VMK {
@@ -23,9 +22,11 @@ float fraction(const pugi::xml_node& grid, const char* name)
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
-void appendSet(pugi::xml_node& root, int index, const ZoneList& zones)
+} // namespace
+
+pugi::xml_node appendCustomSet(pugi::xml_node parent, int index, const ZoneList& zones)
 {
-    pugi::xml_node set = root.append_child(setName(index).c_str());
+    pugi::xml_node set = parent.append_child(setName(index).c_str());
     for (const ZoneRect& zone : zones) {
         pugi::xml_node grid = set.append_child("grid");
         grid.append_attribute("left") = zone.left;
@@ -33,34 +34,15 @@ void appendSet(pugi::xml_node& root, int index, const ZoneList& zones)
         grid.append_attribute("right") = zone.right;
         grid.append_attribute("bottom") = zone.bottom;
     }
+    return set;
 }
-
-} // namespace
 
 void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document)
 {
     document.reset();
     pugi::xml_node root = document.append_child(kRoot);
     for (int index = 0; index < kCustomSets; ++index)
-        appendSet(root, index, sets[static_cast<size_t>(index)]);
-}
-
-void buildChangedSets(const ChangedSets& sets, pugi::xml_document& document)
-{
-    document.reset();
-    pugi::xml_node root = document.append_child(kRoot);
-    for (int index = 0; index < kCustomSets; ++index)
-        if (const auto& zones = sets[static_cast<size_t>(index)])
-            appendSet(root, index, *zones);
-}
-
-ChangedSets readChangedSets(const pugi::xml_document& document)
-{
-    ChangedSets sets;
-    for (int index = 0; index < kCustomSets; ++index)
-        if (document.child(kRoot).child(setName(index).c_str()))
-            sets[static_cast<size_t>(index)] = readCustomSet(document, index);
-    return sets;
+        appendCustomSet(root, index, sets[static_cast<size_t>(index)]);
 }
 
 bool isSettingsFile(const pugi::xml_document& document)
@@ -68,10 +50,10 @@ bool isSettingsFile(const pugi::xml_document& document)
     return static_cast<bool>(document.child(kRoot));
 }
 
-ZoneList readCustomSet(const pugi::xml_document& document, int index)
+ZoneList readSetElement(const pugi::xml_node& set)
 {
     ZoneList zones;
-    for (const pugi::xml_node& grid : document.child(kRoot).child(setName(index).c_str()).children("grid")) {
+    for (const pugi::xml_node& grid : set.children("grid")) {
         const ZoneRect zone{fraction(grid, "left"), fraction(grid, "top"), fraction(grid, "right"),
                             fraction(grid, "bottom")};
         if (zone.right > zone.left && zone.bottom > zone.top)
@@ -80,6 +62,19 @@ ZoneList readCustomSet(const pugi::xml_document& document, int index)
             traceInfo(L"Invalid Rect in DPSettings.\n");
     }
     return zones;
+}
+
+ZoneList readCustomSet(const pugi::xml_document& document, int index)
+{
+    return readSetElement(document.child(kRoot).child(setName(index).c_str()));
+}
+
+int customSetIndex(const char* name)
+{
+    for (int index = 0; index < kCustomSets; ++index)
+        if (setName(index) == name)
+            return index;
+    return -1;
 }
 
 } // namespace VMK

@@ -7,21 +7,13 @@
 #include <pugixml.hpp>
 
 #include <array>
-#include <optional>
 
 namespace VMK {
 
 constexpr int kCustomSets = 4;
 using CustomSets = std::array<ZoneList, kCustomSets>;
 
-// The sets a change gave, one per index; an index the change left alone holds none.
-using ChangedSets = std::array<std::optional<ZoneList>, kCustomSets>;
-
 void buildSettingsFile(const CustomSets& sets, pugi::xml_document& document);
-// The same root with only the changed sets: what a change that waits for its file keeps beside it.
-void buildChangedSets(const ChangedSets& sets, pugi::xml_document& document);
-// The sets such a document holds; an index whose child is missing holds none.
-ChangedSets readChangedSets(const pugi::xml_document& document);
 
 // Whether a parsed document is a settings file at all (its root is "DPSetings").
 bool isSettingsFile(const pugi::xml_document& document);
@@ -29,5 +21,13 @@ bool isSettingsFile(const pugi::xml_document& document);
 // The zones of one set: every value clamped to 0..1 (a missing one reads 0), and only zones with
 // right > left and bottom > top kept; each one dropped is traced.
 ZoneList readCustomSet(const pugi::xml_document& document, int index);
+
+// One set's element as the file holds it ("custom" for set 0, "custom1" ...), appended to
+// `parent`: the form in which a change of the set waits for the file, too.
+pugi::xml_node appendCustomSet(pugi::xml_node parent, int index, const ZoneList& zones);
+// The zones of a set's element, read as the file's are.
+ZoneList readSetElement(const pugi::xml_node& set);
+// The set a child of the root names; -1 for any other name.
+int customSetIndex(const char* name);
 
 } // namespace VMK

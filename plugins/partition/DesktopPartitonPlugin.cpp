@@ -10,6 +10,7 @@
 #include "PartitionJob.h"
 #include "PartitionMessageQueue.h"
 #include "PartitionPluginWindow.h"
+#include "PartitionSaveArgs.h"
 #include "WindowClassification.h"
 
 #include <DataEventArgs.h>
@@ -96,8 +97,10 @@ void DesktopPartitonPlugin::init()
 {
     enterState(kPluginStarting);
     lookUpNeighbours();
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = std::make_unique<DPSettings>(m_storage, m_displays);
+        m_settings->setRetry([this] { return execute(); }, [this](const std::wstring& file) { retryWrite(file); });
+    }
     if (DPSync::process() == nullptr)
         DPSync::setProcess(new DPSync());
     setDependencies({kDisplaysPluginId, kServicePluginId});
@@ -119,8 +122,8 @@ void DesktopPartitonPlugin::onPluginEvent(int pluginId, int state)
 void DesktopPartitonPlugin::start()
 {
     bool stored = false;
-    if (m_settings->readEnabled(stored) && m_enabled.exchange(stored) != stored && !m_settings->storeEnabled(stored))
-        DebugPrint(L"DesktopPartitonPlugin: the partition's switch is not stored\n");
+    if (m_settings->readEnabled(stored) && m_enabled.exchange(stored) != stored)
+        (void)m_settings->storeEnabled(stored); // the value read, written again: a failure is logged
     reloadLayouts();
     enterState(kPluginRunning);
     std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] {
@@ -135,13 +138,9 @@ void DesktopPartitonPlugin::start()
 
 void DesktopPartitonPlugin::shutdown()
 {
-    {
-        MapLock::Guard guard(m_retryLock);
-        m_retryTimer.stop();
-    }
     // The last try; what still cannot be written stays beside its file for the next start.
-    if (m_settings && !m_settings->writeWaiting())
-        DebugPrint(L"DesktopPartitonPlugin: custom sets still wait for their files; the next start makes them\n");
+    if (m_settings)
+        m_settings->atExit();
     if (DPSync* sync = DPSync::process()) {
         DPSync::setProcess(nullptr);
         sync->stop();
@@ -200,10 +199,13 @@ int DesktopPartitonPlugin::resolveMonitor(int monitor)
     return monitor;
 }
 
-void DesktopPartitonPlugin::removeMonitor(int monitor)
+SaveAnswer DesktopPartitonPlugin::removeMonitor(int monitor)
 {
-    if (!m_settings->eraseMonitor(monitor))
-        DebugPrint(L"DesktopPartitonPlugin: screen %d's sets are forgotten, but its file still holds them\n", monitor);
+    const SaveAnswer answer = m_settings->eraseMonitor(monitor);
+    if (!answer)
+        DebugPrint(L"DesktopPartitonPlugin: screen %d's sets are forgotten; its file does not know yet\n", monitor);
+    tellSave(answer);
+    return answer;
 }
 
 void DesktopPartitonPlugin::publishPartitionChanged(int monitor, int layout)
@@ -251,10 +253,8 @@ void DesktopPartitonPlugin::reloadLayouts()
     for (const DisplayInfo& screen : screens) {
         const int monitor = m_displays->getScreenIndex(static_cast<DWORD>(screen.displayId));
         const int layout = m_settings->readLayout(monitor, m_defaultLayout);
-        // A change that waits for the file stands for the sets it changed.
-        m_settings->restoreWaiting(monitor);
-        // Held before the first set is written, so that the write keeps them.
-        m_settings->loadLaterSets(monitor);
+        // The file's sets, with the person's changes that wait for it made on them.
+        m_settings->loadMonitor(monitor);
         ZoneList zones;
         if (!m_settings->getCustom(monitor, zones, 0) && !loadFirstCustomZones(monitor, zones))
             zones = wholeArea();
@@ -264,7 +264,6 @@ void DesktopPartitonPlugin::reloadLayouts()
         if (m_settings->setLayout(monitor, layout))
             publishPartitionChanged(monitor, layout);
     }
-    retryWhileWaiting();
 }
 
 void DesktopPartitonPlugin::onDataEvent(int id, DataEventArgs* args)
@@ -393,54 +392,58 @@ bool DesktopPartitonPlugin::getCustomZones(int monitor, ZoneList& zones)
 
 bool DesktopPartitonPlugin::setCustomZonesAt(int monitor, const ZoneList& zones, int index)
 {
-    const int resolved = resolveMonitor(monitor);
-    const bool waited = m_settings->hasWaiting();
-    const bool written = m_settings->storeCustom(resolved, zones, index);
-    if (!written)
-        retryWhileWaiting();
-    else if (waited && !m_settings->hasWaiting())
-        publishCustomRefused(); // this write took what waited with it: the page's notice goes
+    return storeCustomZonesAt(monitor, zones, index).isWritten();
+}
+
+SaveAnswer DesktopPartitonPlugin::storeCustomZonesAt(int monitor, const ZoneList& zones, int index)
+{
+    const SaveAnswer answer = m_settings->storeCustom(resolveMonitor(monitor), zones, index);
+    tellSave(answer);
     onCustomZonesChanged();
-    return written;
+    return answer;
 }
 
-DWORD DesktopPartitonPlugin::waitingSaveError()
+SaveAnswer DesktopPartitonPlugin::setCustomZones(int monitor, const ZoneList& zones)
 {
-    return m_settings ? m_settings->waitingError() : 0;
+    return storeCustomZonesAt(monitor, zones, 0);
 }
 
-void DesktopPartitonPlugin::retryWhileWaiting()
+SaveAnswer DesktopPartitonPlugin::storeSwitch(const wchar_t* name, DWORD value)
 {
-    MapLock::Guard guard(m_retryLock);
-    IExecute* executor = execute();
-    if (m_retryTimer.isRunning() == 1 || !m_settings->hasWaiting() || executor == nullptr)
+    const SaveAnswer answer = m_settings->storeSwitch(name, value);
+    tellSave(answer);
+    return answer;
+}
+
+void DesktopPartitonPlugin::retryWrite(const std::wstring& file)
+{
+    if (!m_settings)
         return;
-    std::shared_ptr<IVMKJob> job = std::make_shared<CallJob>([this] { retryWaiting(); });
-    if (!executor->startTimer(0, kWaitingRetryMs, true, &job, &m_retryTimer))
-        DebugPrint(L"DesktopPartitonPlugin: no timer tries the files of waiting sets again\n");
+    // Only a write that ends or changes a wait of the person's is theirs to hear of.
+    const bool persons = m_settings->personsChangesWait(file);
+    const SaveAnswer answer = m_settings->saveFile(file);
+    if (persons)
+        tellSave(answer, false);
 }
 
-void DesktopPartitonPlugin::retryWaiting()
+void DesktopPartitonPlugin::tellSave(const SaveAnswer& answer, bool persons)
 {
-    if (!m_settings->writeWaiting())
-        return;
+    const SaveAnswer told = answer.isWritten() || !persons ? m_settings->waitingAnswer() : answer;
     {
-        MapLock::Guard guard(m_retryLock);
-        m_retryTimer.stop();
+        MapLock::Guard guard(m_saveLock);
+        if (told.outcome == m_lastSave.outcome && told.error == m_lastSave.error)
+            return;
+        m_lastSave = told;
     }
-    publishCustomRefused();
-}
-
-void DesktopPartitonPlugin::publishCustomRefused()
-{
-    DataEventArgs args(kCustomRefusedKey);
+    PartitionSaveArgs args(told);
     if (product() != nullptr)
         product()->fireDataEvent(kPartitionPluginId, &args);
 }
 
-bool DesktopPartitonPlugin::setCustomZones(int monitor, const ZoneList& zones)
+SaveAnswer DesktopPartitonPlugin::lastSave()
 {
-    return setCustomZonesAt(monitor, zones, 0);
+    MapLock::Guard guard(m_saveLock);
+    return m_lastSave;
 }
 
 bool DesktopPartitonPlugin::getFactoryZones(int, ZoneList& zones)
@@ -486,16 +489,18 @@ void DesktopPartitonPlugin::setEnabled(bool on)
 {
     if (m_enabled.exchange(on) == on)
         return;
-    if (!m_settings->storeEnabled(on))
-        DebugPrint(L"DesktopPartitonPlugin: the partition's switch is not stored; it lasts for this run\n");
+    const SaveAnswer stored = m_settings->storeEnabled(on);
     publishOnOff();
+    tellSave(stored);
 }
 
 bool DesktopPartitonPlugin::storeLayout(int monitor, int layout)
 {
-    if (!m_settings->setLayout(monitor, layout))
+    SaveAnswer stored;
+    if (!m_settings->setLayout(monitor, layout, &stored))
         return false;
     publishPartitionChanged(monitor, layout);
+    tellSave(stored);
     return true;
 }
 

@@ -12,7 +12,7 @@
 
 #include <LockedMap.h>
 #include <PlugInBase.h>
-#include <TimerToken.h>
+#include <SaveAnswer.h>
 
 #include <windows.h>
 
@@ -34,8 +34,6 @@ public:
     static constexpr unsigned kFeatureFlags = 0x1F;
     // The longest the shutdown waits for each of its threads.
     static constexpr int kThreadStopMs = 15000;
-    // How often a custom set that waits for its file tries the file again.
-    static constexpr UINT kWaitingRetryMs = 3000;
 
     // Creates and starts the job thread and the window thread.
     explicit DesktopPartitonPlugin(IProduct* product);
@@ -44,8 +42,9 @@ public:
 
     void onPluginEvent(int pluginId, int state) override;
     bool getName(std::wstring& name) override;
-    // Erases the monitor from the four custom sets and rewrites its settings file.
-    virtual void removeMonitor(int monitor);
+    // Erases the monitor from the four custom sets and rewrites its settings file; the pages
+    // are told what became of it.
+    virtual SaveAnswer removeMonitor(int monitor);
     // "partition_changed" with the monitor and layout, then onCustomZonesChanged().
     virtual void publishPartitionChanged(int monitor, int layout);
     // "dp_on_off", then onCustomZonesChanged().
@@ -78,7 +77,7 @@ public:
     bool getCustomZonesAt(int monitor, ZoneList& zones, int index) override;
     bool getCustomZones(int monitor, ZoneList& zones) override;
     [[nodiscard]] bool setCustomZonesAt(int monitor, const ZoneList& zones, int index) override;
-    [[nodiscard]] bool setCustomZones(int monitor, const ZoneList& zones) override;
+    SaveAnswer setCustomZones(int monitor, const ZoneList& zones) override;
     bool getFactoryZones(int monitor, ZoneList& zones) override;
     void showGrids() override;
     void editGridsOn(int monitor, int flag) override;
@@ -104,17 +103,26 @@ public:
     // The monitor number an argument names: 0 the current screen, above 0xFFFF a display id
     // (an id that names no display is screen 1, as the displays plug-in answers).
     int resolveMonitor(int monitor);
-    // Why a custom set the person changed is not in its file yet (a system error, such as
-    // ERROR_SHARING_VIOLATION for a file another program holds); 0 when nothing waits.
-    DWORD waitingSaveError();
+    // setCustomZonesAt with the whole answer: written, waiting for the file (kept beside it, or
+    // in memory only), or refused. The pages are told it.
+    SaveAnswer storeCustomZonesAt(int monitor, const ZoneList& zones, int index);
+    // A switch of the partition's menus stored as a user value ("%lu"); the pages are told
+    // what became of it.
+    SaveAnswer storeSwitch(const wchar_t* name, DWORD value);
+    // What the pages were last told of the person's changes of the partition's settings:
+    // written once nothing waits any more.
+    SaveAnswer lastSave();
 
 protected:
     DPSettings& settings() { return *m_settings; }
     IDisplay* displays() const noexcept { return m_displays; }
     // Monitor number -> template type; filled only by the brand.
     LockedMap<int, DWORD>& templates() { return m_templates; }
-    // While a custom set waits for its file: the file is tried again every kWaitingRetryMs.
-    void retryWhileWaiting();
+    // Tells the pages what became of a change of the settings (`persons`: a change the person
+    // just made; otherwise a retry's write of a file their changes waited for): the answer, or
+    // while one of the person's changes still waits for its file, that wait. Only a new answer
+    // is told.
+    void tellSave(const SaveAnswer& answer, bool persons = true);
 
 private:
     // The window's creation hands the plug-in's neighbours to the dispatcher.
@@ -126,8 +134,8 @@ private:
     bool postTo(VmkUiThread* thread, std::shared_ptr<IVMKJob>* job, std::shared_ptr<WorkOperation>* token, int mode);
     // The job on the window thread that ends what lives there; waited for before the thread stops.
     void cleanUpWindowThread();
-    void retryWaiting();
-    void publishCustomRefused();
+    // The retry's write of a settings file that the person's changes wait for; on the main thread.
+    void retryWrite(const std::wstring& file);
 
     IStorage* m_storage = nullptr;              // the product's settings; not owned
     IDisplay* m_displays = nullptr;             // plug-in 3; not owned
@@ -139,8 +147,8 @@ private:
     int m_defaultLayout = 0;                    // for a monitor without stored layout
     std::unique_ptr<DPSettings> m_settings;     // layouts, custom sets and their files
     LockedMap<int, DWORD> m_templates;          // monitor -> template type
-    MapLock m_retryLock;                        // guards m_retryTimer
-    TimerToken m_retryTimer;                    // runs while a custom set waits for its file
+    MapLock m_saveLock;                         // guards m_lastSave
+    SaveAnswer m_lastSave;                      // what the pages were last told of a change
 };
 
 } // namespace VMK

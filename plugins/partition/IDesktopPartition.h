@@ -11,6 +11,7 @@
 #include "ZoneList.h"
 
 #include <IVMKJob.h>
+#include <SaveAnswer.h>
 #include <WorkOperation.h>
 
 #include <windows.h>
@@ -19,9 +20,9 @@
 
 namespace VMK {
 
-// The data event (publisher 1) that tells a custom set the person saved is not in its file yet,
-// or, once DesktopPartitonPlugin::waitingSaveError answers 0, that none waits any more; fired
-// beside "dp_custom_saved" and when a wait ends.
+// The data event (publisher 1) that tells what became of the person's latest change of the
+// partition's settings (PartitionSaveArgs): a custom set that waits for its file, a value the
+// settings did not take, or, once a wait ended, that nothing waits any more.
 inline constexpr const wchar_t* kCustomRefusedKey = L"dp_custom_refused";
 
 class IDesktopPartition {
@@ -43,9 +44,11 @@ public:
     virtual bool getCustomZonesAt(int monitor, ZoneList& zones, int index) = 0;
     virtual bool getCustomZones(int monitor, ZoneList& zones) = 0;
     // Stores custom set `index` in memory and in the monitor's settings file; false when the
-    // file could not be written (the set stays in memory and waits for the file).
+    // file could not be written (the set stays in memory and waits for the file). What became
+    // of it is told beside ("dp_custom_refused").
     [[nodiscard]] virtual bool setCustomZonesAt(int monitor, const ZoneList& zones, int index) = 0;
-    [[nodiscard]] virtual bool setCustomZones(int monitor, const ZoneList& zones) = 0;
+    // Custom set 0, answering what became of it.
+    virtual SaveAnswer setCustomZones(int monitor, const ZoneList& zones) = 0;
     virtual bool getFactoryZones(int monitor, ZoneList& zones) = 0;
     // Grid overlays on every monitor.
     virtual void showGrids() = 0;

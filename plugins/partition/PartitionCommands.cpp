@@ -10,7 +10,6 @@
 #include <DebugPrint.h>
 #include <IApp.h>
 #include <IProduct.h>
-#include <IStorage.h>
 #include <PartitionServices.h>
 
 #include <atomic>
@@ -35,11 +34,11 @@ constexpr WPARAM kAppExitCommand = 3247;
 std::atomic<DWORD> g_snappingSwitch{0};
 std::atomic<DWORD> g_titleBarMenuSwitch{0};
 
-void storeSwitch(IProduct* product, const wchar_t* name, DWORD value)
+// Stored by the plug-in, which tells the pages when the settings do not take it.
+void storeSwitch(IPlugin* plugin, const wchar_t* name, DWORD value)
 {
-    auto* storage = dynamic_cast<IStorage*>(product);
-    if (storage != nullptr && !storage->setString(IStorage::kUserScope, name, std::to_wstring(value)))
-        DebugPrint(L"Partition: %ls is not stored; it lasts for this run\n", name);
+    if (auto* partition = dynamic_cast<DesktopPartitonPlugin*>(plugin))
+        (void)partition->storeSwitch(name, value);
 }
 
 // Ends the program as the tray's Exit does, on the main thread: the product's teardown deletes
@@ -131,18 +130,18 @@ bool handlePartitionCommand(IProduct* product, UINT message, WPARAM wParam, LPAR
         partition->showGrids();
         return true;
     case kSnappingSwitchCode:
-        storeSwitch(product, L"en_snap", g_snappingSwitch ^= 1);
+        storeSwitch(plugin, L"en_snap", g_snappingSwitch ^= 1);
         return true;
     case kExitCommand:
         exitProgram(product);
         return true;
     case kTitleBarMenuSwitchCode: {
         const DWORD on = g_titleBarMenuSwitch ^= 1;
-        storeSwitch(product, L"en_dp_menu", on);
+        storeSwitch(plugin, L"en_dp_menu", on);
         queuePartitionMessage(kTitleBarMenuMessage, on, 0, nullptr);
         if (on == 0) {
             g_snappingSwitch = 0;
-            storeSwitch(product, L"en_snap", 0);
+            storeSwitch(plugin, L"en_snap", 0);
         }
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "DPEditModel.h"
 #include "DPEditSnapshot.h"
+#include "DesktopPartitonPlugin.h"
 #include "IDesktopPartition.h"
 #include "PartitionMessage.h"
 #include "ZoneCutting.h"
@@ -160,39 +161,45 @@ std::vector<RECT> PartitionMgr::currentZoneRects(int monitor)
     return rects;
 }
 
-bool PartitionMgr::storeCustomCells(int monitor, std::vector<RECT>& cells)
+SaveAnswer PartitionMgr::storeCustomCells(int monitor, std::vector<RECT>& cells)
 {
     snapToWorkArea(monitor, cells);
     ZoneList fractions;
-    bool written = true;
+    SaveAnswer answer = SaveAnswer::written();
     if (m_partition != nullptr && pixelsToFractions(monitor, cells, fractions)) {
-        written =
-            m_partition->setCustomZonesAt(monitor, fractions, m_partition->customIndex(m_partition->customLayoutId()));
+        const int index = m_partition->customIndex(m_partition->customLayoutId());
+        // The plug-in tells the pages what became of the set; its interface answers only
+        // whether the file took it.
+        if (auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(m_partition))
+            answer = plugin->storeCustomZonesAt(monitor, fractions, index);
+        else if (!m_partition->setCustomZonesAt(monitor, fractions, index))
+            answer = SaveAnswer::waiting();
         // The stored fractions are what the layout is rebuilt from: the cells follow them.
         fractionsToPixels(monitor, fractions, cells);
     }
     DPEditModel& model = DPEditModel::process();
     model.setCells(monitor, cells);
     model.commit(monitor);
-    return written;
+    return answer;
 }
 
 void PartitionMgr::storeCustomLayout(int monitor, std::vector<RECT>& pieces)
 {
     // A layout made by a snap is the session's at once; a file that cannot take it yet has it
-    // written later, and only the editor's save is answered on the page.
+    // written later.
     if (!storeCustomCells(monitor, pieces))
-        DebugPrint(L"PartitionMgr: screen %d's new layout waits for its file\n", monitor);
+        DebugPrint(L"PartitionMgr: screen %d's new layout is not in its file yet\n", monitor);
     computeZones(monitor, m_partition->customLayoutId(), true);
 }
 
 void PartitionMgr::saveCustomLayouts(const DPEditSnapshot& snapshot)
 {
     bool saved = false;
-    bool refused = false;
     for (int monitor : snapshot.screens()) {
         std::vector<RECT> cells = snapshot.cells(monitor);
-        refused = !storeCustomCells(monitor, cells) || refused;
+        // What became of each set is told by the plug-in as it stores it.
+        if (!storeCustomCells(monitor, cells))
+            DebugPrint(L"PartitionMgr: screen %d's edited layout is not in its file yet\n", monitor);
         if (m_partition != nullptr)
             m_partition->setLayout(monitor, m_partition->customLayoutId());
         saved = true;
@@ -201,12 +208,6 @@ void PartitionMgr::saveCustomLayouts(const DPEditSnapshot& snapshot)
         return;
     DataEventArgs args(L"dp_custom_saved");
     m_product->fireDataEvent(kPartitionPluginId, &args);
-    // The page keeps the editor's layout it was told of, and learns beside it that the file
-    // does not hold it yet.
-    if (refused) {
-        DataEventArgs refusal(kCustomRefusedKey);
-        m_product->fireDataEvent(kPartitionPluginId, &refusal);
-    }
 }
 
 void PartitionMgr::snapToWorkArea(int monitor, std::vector<RECT>& rects)

@@ -11,6 +11,7 @@
 #include "ZoneList.h"
 
 #include <MapLock.h>
+#include <SaveAnswer.h>
 
 #include <windows.h>
 
@@ -79,8 +80,7 @@ public:
     // A copy of the monitor's table in zone-id order; empty for a monitor without one.
     std::vector<ZoneRecord> zones(int monitor);
 
-    // Receives "dp_custom_saved", and beside it "dp_custom_refused" when a file could not take
-    // its layout yet; none, no event.
+    // Receives "dp_custom_saved" once the editor's layouts are stored; none, no event.
     void setProduct(IProduct* product) { m_product = product; }
 
     // The overlays (monitor 0: every monitor). The preview window, creating the overlays on the
@@ -139,9 +139,9 @@ private:
     // layout's zones but the whole work area.
     std::vector<RECT> currentZoneRects(int monitor);
     // The cells, taken onto the work area's edges, stored as the monitor's first custom set
-    // (through a fraction round trip) and committed to the editor's model; false when the
-    // monitor's file could not take them yet.
-    [[nodiscard]] bool storeCustomCells(int monitor, std::vector<RECT>& cells);
+    // (through a fraction round trip) and committed to the editor's model; what became of the
+    // set (written when there was nothing to store).
+    SaveAnswer storeCustomCells(int monitor, std::vector<RECT>& cells);
     // The pieces stored as the custom cells and applied as the custom layout.
     void storeCustomLayout(int monitor, std::vector<RECT>& pieces);
     // Runs the call on the overlays' window thread, without waiting for it.

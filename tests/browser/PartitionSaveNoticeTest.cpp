@@ -1,7 +1,9 @@
 // The Desktop partition page when the editor's save cannot reach the current monitor's file, on
 // the default machine, used as a person uses it: Customize, then the editor's save button. The
 // page keeps the layout it was told saved, and says beside it why the file does not hold it yet:
-// held by another program, read-only, a full disk. Once the file can take it, the notice goes.
+// held by another program, read-only, a full disk, and whether the change waits beside the file
+// or in memory only. Once the file can take it, the notice goes. The partition's switch that the
+// settings do not take is told the same way.
 #include "PageControls.h"
 
 #include <DPEditToolbar.h>
@@ -11,6 +13,7 @@
 
 #include <sim/Disk.h>
 #include <sim/MousePointer.h>
+#include <sim/Registry.h>
 
 #include <shlobj.h>
 
@@ -21,8 +24,12 @@ namespace test {
 namespace {
 
 constexpr const char* kHeld = "The file is in use by another program. The change will be saved when it is free.";
-constexpr const char* kFull =
-    "The layout could not be saved: the disk is full. The change will be saved when there is room.";
+// A full disk takes the side file neither: the change waits in memory only.
+constexpr const char* kFull = "The layout could not be saved: the disk is full, and the change could not be kept "
+                              "beside it: it waits in memory only and is lost if Monovue ends before there is room.";
+constexpr const char* kHeldInMemory = "The file is in use by another program, and the change could not be kept "
+                                      "beside it: it waits in memory only and is lost if Monovue ends before the "
+                                      "file is free.";
 constexpr const char* kReadOnly = "The layout could not be saved: its file or folder cannot be written. The change "
                                   "will be saved when it can be.";
 
@@ -67,6 +74,15 @@ protected:
         ASSERT_TRUE(settles([&] { return !IsWindowVisible(toolbar->window()); }));
     }
 
+    // The Desktop partition page shown once the partition runs.
+    void showPartitionPage(VMK::DPPlugin_TAVO*& partition)
+    {
+        partition = VMK::currentPlugin<VMK::DPPlugin_TAVO>(VMK::kPartitionPluginId);
+        ASSERT_NE(partition, nullptr);
+        ASSERT_TRUE(settles([&] { return partition->getState() == VMK::kPluginRunning; }));
+        ASSERT_TRUE(showPage("partition"));
+    }
+
     bool noticeReads(const std::string& wanted)
     {
         return chromium().waitFor("document.getElementById('dp-save-answer').textContent === " +
@@ -77,10 +93,8 @@ protected:
 TEST_F(PartitionSaveNoticeTest, AFileThatCannotTakeTheLayoutIsToldBesideTheSaveAndTheNoticeGoesOnceItCan)
 {
     OPEN_SHELL();
-    auto* partition = VMK::currentPlugin<VMK::DPPlugin_TAVO>(VMK::kPartitionPluginId);
-    ASSERT_NE(partition, nullptr);
-    ASSERT_TRUE(settles([&] { return partition->getState() == VMK::kPluginRunning; }));
-    ASSERT_TRUE(showPage("partition"));
+    VMK::DPPlugin_TAVO* partition = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showPartitionPage(partition));
     const std::vector<std::wstring> files = settingsFiles();
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(text("dp-save-answer"), "");
@@ -113,19 +127,53 @@ TEST_F(PartitionSaveNoticeTest, AFileThatCannotTakeTheLayoutIsToldBesideTheSaveA
                  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
          }},
         {"on a full disk", kFull, [&] { disk.failWritesAfter(0); }, [&] { disk.failWritesAfter(std::nullopt); }},
+        {"held, and the file beside it too", kHeldInMemory,
+         [&] {
+             for (const std::wstring& file : files) {
+                 held.push_back(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+                 held.push_back(
+                     CreateFileW((file + L".pending").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+             }
+         },
+         [&] {
+             for (HANDLE handle : held)
+                 CloseHandle(handle);
+             held.clear();
+             for (const std::wstring& file : files)
+                 DeleteFileW((file + L".pending").c_str());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.refuse();
         saveInTheEditor();
         EXPECT_TRUE(noticeReads(c.notice)) << text("dp-save-answer");
-        EXPECT_NE(partition->waitingSaveError(), 0u);
+        EXPECT_TRUE(partition->lastSave().isWaiting());
         // The page still shows the layout as saved: its picture is the editor's.
         EXPECT_TRUE(chromium().waitFor("!document.getElementById('dp-preview').hidden"));
         c.free();
         EXPECT_TRUE(noticeReads("")) << text("dp-save-answer");
-        EXPECT_EQ(partition->waitingSaveError(), 0u);
+        EXPECT_TRUE(partition->lastSave().isWritten());
     }
+    EXPECT_EQ(problems(), "");
+}
+
+TEST_F(PartitionSaveNoticeTest, ASwitchTheSettingsDoNotTakeIsToldAndTheNextOneTakenClearsIt)
+{
+    OPEN_SHELL();
+    VMK::DPPlugin_TAVO* partition = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showPartitionPage(partition));
+    sim::Registry& registry = machine().component<sim::Registry>();
+    const bool was = partition->isEnabled();
+
+    registry.refuseChanges(true);
+    chromium().click("#dp-en_dp");
+    EXPECT_TRUE(noticeReads("The setting was not saved: the settings could not be stored.")) << text("dp-save-answer");
+    EXPECT_NE(partition->isEnabled(), was) << "the switch holds for this run";
+    registry.refuseChanges(false);
+    chromium().click("#dp-en_dp");
+    EXPECT_TRUE(noticeReads("")) << text("dp-save-answer");
+    EXPECT_EQ(partition->isEnabled(), was);
     EXPECT_EQ(problems(), "");
 }
 

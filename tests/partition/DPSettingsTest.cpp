@@ -234,15 +234,17 @@ TEST_F(DPSettingsTest, WritingASetKeepsEverySetItNeverHeld)
     EXPECT_EQ(test::fileText(file), "<?xml version=\"1.0\"?><DPSetings><custom>" + whole + "</custom><custom1>" + halves +
                                         "</custom1><custom2>" + third + "</custom2><custom3/></DPSetings>");
 
-    // Taken into memory, the file's later sets stand beside what memory already holds.
+    // Written through, a set joins those the file holds, which memory has since the file was read.
     settings.setCustom(1, {{0, 0, 0.5f, 0.5f}}, 2);
-    settings.loadLaterSets(1);
     ZoneList zones;
     ASSERT_TRUE(settings.getCustom(1, zones, 1));
     EXPECT_EQ(zones, (ZoneList{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}}));
     ASSERT_TRUE(settings.getCustom(1, zones, 2));
     EXPECT_EQ(zones, (ZoneList{{0, 0, 0.5f, 0.5f}}));
     EXPECT_FALSE(settings.getCustom(1, zones, 3));
+    EXPECT_EQ(test::fileText(file), "<?xml version=\"1.0\"?><DPSetings><custom>" + whole + "</custom><custom1>" + halves +
+                                        "</custom1><custom2><grid left=\"0\" top=\"0\" right=\"0.5\" bottom=\"0.5\"/>"
+                                        "</custom2><custom3/></DPSetings>");
 
     // Forgetting the monitor empties every set, in memory and in its file.
     EXPECT_TRUE(settings.eraseMonitor(1));
@@ -510,18 +512,20 @@ TEST_F(DPSettingsTest, AWaitingChangeIsMadeOnTheFileAsItReadsOnceFree)
                                           "top=\"0\" right=\"1\" bottom=\"0.5\"/></custom1></DPSetings>"));
     HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(settings.storeCustom(1, columns, 0));
-    EXPECT_EQ(settings.waitingError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const VMK::SaveAnswer answer = settings.storeCustom(1, columns, 0);
+    EXPECT_EQ(answer.outcome, VMK::SaveOutcome::Waiting);
+    EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(settings.waitingAnswer().outcome, VMK::SaveOutcome::Waiting);
     EXPECT_TRUE(test::fileExists(file + L".pending"));
-    EXPECT_FALSE(settings.writeWaiting());
+    EXPECT_TRUE(settings.saveFile(file).isWaiting());
     CloseHandle(held);
 
     // Another hand's file: only its third set.
     ASSERT_TRUE(test::writeFileText(file, "<?xml version=\"1.0\"?><DPSetings><custom2><grid left=\"0\" top=\"0\" "
                                           "right=\"1\" bottom=\"0.5\"/><grid left=\"0\" top=\"0.5\" right=\"1\" "
                                           "bottom=\"1\"/></custom2></DPSetings>"));
-    EXPECT_TRUE(settings.writeWaiting());
-    EXPECT_EQ(settings.waitingError(), 0u);
+    EXPECT_TRUE(settings.saveFile(file).isWritten());
+    EXPECT_TRUE(settings.waitingAnswer().isWritten());
     EXPECT_FALSE(test::fileExists(file + L".pending"));
     VMK::DPSettings reader(&storage, &screens);
     ZoneList zones;
@@ -532,16 +536,16 @@ TEST_F(DPSettingsTest, AWaitingChangeIsMadeOnTheFileAsItReadsOnceFree)
     EXPECT_EQ(zones, rows);
 }
 
-// A later run finds the change kept beside a file it can read: it is made there, and the side
-// file goes; one that is no settings file is kept aside.
-TEST_F(DPSettingsTest, AChangeKeptBesideTheFileIsMadeAtTheNextStart)
+// A later run finds the change the previous version kept beside a file it can read: it is made
+// there, and the side file goes; one that is no settings file is kept aside.
+TEST_F(DPSettingsTest, AChangeThePreviousVersionKeptBesideTheFileIsMadeAtTheNextStart)
 {
     const std::wstring file = settings.settingsFile(1);
     const ZoneList columns{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
     ASSERT_TRUE(test::writeFileText(file + L".pending", "<?xml version=\"1.0\"?><DPSetings><custom1><grid left=\"0\" "
                                                         "top=\"0\" right=\"0.5\" bottom=\"1\"/><grid left=\"0.5\" "
                                                         "top=\"0\" right=\"1\" bottom=\"1\"/></custom1></DPSetings>"));
-    settings.restoreWaiting(1);
+    EXPECT_EQ(settings.loadMonitor(1), VMK::StoreFileRead::Absent);
     EXPECT_FALSE(test::fileExists(file + L".pending"));
     ZoneList zones;
     EXPECT_TRUE(settings.loadCustom(1, zones, 1));
@@ -549,10 +553,115 @@ TEST_F(DPSettingsTest, AChangeKeptBesideTheFileIsMadeAtTheNextStart)
     EXPECT_FALSE(settings.loadCustom(1, zones, 0)) << "a set the change left alone is not made up";
 
     ASSERT_TRUE(test::writeFileText(settings.settingsFile(2) + L".pending", "<cookie/>"));
-    settings.restoreWaiting(2);
+    settings.loadMonitor(2);
     EXPECT_FALSE(test::fileExists(settings.settingsFile(2) + L".pending"));
     EXPECT_TRUE(test::fileExists(settings.settingsFile(2) + L".pending.bad"));
     EXPECT_FALSE(test::fileExists(settings.settingsFile(2)));
+}
+
+// Loaded, memory holds every set the file holds; one the file does not hold stays as memory has
+// it (the first, the plug-in's choice then).
+TEST_F(DPSettingsTest, ALoadTakesTheSetsTheFileHoldsAndLeavesTheOthers)
+{
+    const ZoneList quarter{{0, 0, 0.5f, 0.5f}};
+    const ZoneList whole{{0, 0, 1, 1}};
+    const std::string halves = "<grid left=\"0\" top=\"0\" right=\"0.5\" bottom=\"1\"/>"
+                               "<grid left=\"0.5\" top=\"0\" right=\"1\" bottom=\"1\"/>";
+    const struct {
+        const char* what;
+        std::string first; // the file's set 0
+        ZoneList expected;
+    } cases[] = {
+        {"none in the file", "<custom/>", quarter},
+        {"one in the file", "<custom><grid left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></custom>", whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::writeFileText(settings.settingsFile(1), "<?xml version=\"1.0\"?><DPSetings>" + c.first +
+                                                                     "<custom1>" + halves + "</custom1></DPSetings>"));
+        settings.setCustom(1, quarter, 0);
+        settings.setCustom(1, quarter, 1);
+        EXPECT_EQ(settings.loadMonitor(1), VMK::StoreFileRead::Read);
+        ZoneList zones;
+        ASSERT_TRUE(settings.getCustom(1, zones, 0));
+        EXPECT_EQ(zones, c.expected);
+        ASSERT_TRUE(settings.getCustom(1, zones, 1));
+        EXPECT_EQ(zones, (ZoneList{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}}));
+        EXPECT_FALSE(settings.getCustom(1, zones, 3));
+    }
+}
+
+// The person's changes while the monitor's file is held, then the run ends: the next run that
+// reads the file makes them on it, once, the erasing included. A run between that never loads
+// the monitor (it is away) leaves them beside the file.
+TEST_F(DPSettingsTest, ChangesThatWaitedAtTheExitAreMadeOnceByTheNextRunThatReadsTheFile)
+{
+    const std::wstring file = settings.settingsFile(1);
+    const ZoneList thirds{{0, 0, 0.25f, 1}, {0.25f, 0, 0.75f, 1}, {0.75f, 0, 1, 1}};
+    ASSERT_TRUE(test::writeFileText(file, "<?xml version=\"1.0\"?><DPSetings><custom><grid left=\"0\" top=\"0\" "
+                                          "right=\"1\" bottom=\"1\"/></custom><custom1><grid left=\"0\" top=\"0\" "
+                                          "right=\"0.5\" bottom=\"1\"/></custom1><custom2/><custom3/></DPSetings>"));
+    const std::string before = test::fileText(file);
+    {
+        VMK::DPSettings run(&storage, &screens);
+        HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(run.loadMonitor(1), VMK::StoreFileRead::Held);
+        EXPECT_TRUE(run.eraseMonitor(1).isWaiting());
+        EXPECT_TRUE(run.storeCustom(1, thirds, 2).isWaiting());
+        run.atExit();
+        CloseHandle(held);
+    }
+    EXPECT_EQ(test::fileText(file), before);
+    {
+        VMK::DPSettings away(&storage, &screens);
+        away.loadMonitor(2);
+        away.atExit();
+    }
+    EXPECT_EQ(test::fileText(file), before);
+    ASSERT_TRUE(test::fileExists(file + L".pending"));
+
+    EXPECT_EQ(settings.loadMonitor(1), VMK::StoreFileRead::Read);
+    EXPECT_EQ(test::fileText(file), "<?xml version=\"1.0\"?><DPSetings><custom/><custom1/><custom2><grid left=\"0\" "
+                                    "top=\"0\" right=\"0.25\" bottom=\"1\"/><grid left=\"0.25\" top=\"0\" "
+                                    "right=\"0.75\" bottom=\"1\"/><grid left=\"0.75\" top=\"0\" right=\"1\" "
+                                    "bottom=\"1\"/></custom2><custom3/></DPSetings>");
+    EXPECT_FALSE(test::fileExists(file + L".pending"));
+    ZoneList zones;
+    EXPECT_FALSE(settings.getCustom(1, zones, 0));
+    EXPECT_FALSE(settings.getCustom(1, zones, 1));
+    const std::string made = test::fileText(file);
+    VMK::DPSettings next(&storage, &screens);
+    next.loadMonitor(1);
+    EXPECT_EQ(test::fileText(file), made) << "made once";
+}
+
+// The displays changed while a change waits, and its monitor is gone: once its file is free the
+// retry's write makes the change on the file as read, and no monitor's sets change.
+TEST_F(DPSettingsTest, AChangeWhoseMonitorWentAwayIsMadeOnTheFileAsRead)
+{
+    const std::wstring file = settings.settingsFile(1);
+    const ZoneList columns{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
+    ASSERT_TRUE(test::writeFileText(file, "<?xml version=\"1.0\"?><DPSetings><custom/><custom1/><custom2/><custom3>"
+                                          "<grid left=\"0\" top=\"0\" right=\"1\" bottom=\"1\"/></custom3>"
+                                          "</DPSetings>"));
+    settings.loadMonitor(1);
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(settings.storeCustom(1, columns, 1).isWaiting());
+    settings.clear();
+    settings.setCustom(1, {{0, 0, 1, 0.5f}}, 0); // another display is screen 1 now
+    CloseHandle(held);
+    EXPECT_TRUE(settings.saveFile(file).isWritten());
+    VMK::DPSettings reader(&storage, &screens);
+    ZoneList zones;
+    EXPECT_FALSE(reader.loadCustom(1, zones, 0));
+    ASSERT_TRUE(reader.loadCustom(1, zones, 1));
+    EXPECT_EQ(zones, columns);
+    ASSERT_TRUE(reader.loadCustom(1, zones, 3));
+    EXPECT_EQ(zones, (ZoneList{{0, 0, 1, 1}}));
+    EXPECT_FALSE(test::fileExists(file + L".pending"));
+    EXPECT_FALSE(settings.getCustom(1, zones, 1));
 }
 
 TEST_F(DPSettingsTest, AnOlderLayoutValueThatIsNoLayoutIsLogged)

@@ -4,9 +4,11 @@
 
 #include "support/WaitUntil.h"
 
+#include <DPPlugin_TAVO.h>
 #include <DPSync.h>
 #include <DataEventArgs.h>
 #include <LayoutTables.h>
+#include <PartitionCommands.h>
 #include <PartitionMessage.h>
 #include <PartitionServices.h>
 #include <SystemEventId.h>
@@ -14,6 +16,9 @@
 #include <WmNotificationArgs.h>
 
 #include <gtest/gtest.h>
+#include <sim/Registry.h>
+
+#include <functional>
 
 namespace {
 
@@ -219,8 +224,60 @@ TEST_F(PartitionPluginTest, AFailedSaveIsReportedAndTheSetStaysInMemory)
     ZoneList zones;
     EXPECT_TRUE(partition().getCustomZonesAt(2, zones, 1));
     EXPECT_EQ(zones, halves);
+    EXPECT_EQ(partition().lastSave().outcome, VMK::SaveOutcome::Waiting);
+    EXPECT_EQ(partition().lastSave().error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(events.count(VMK::kCustomRefusedKey), 1);
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_TRUE(partition().setCustomZonesAt(2, halves, 1));
+    EXPECT_TRUE(partition().lastSave().isWritten());
+    EXPECT_EQ(events.count(VMK::kCustomRefusedKey), 2);
+}
+
+// A value the user settings do not take (the switch, a layout, the menu's snapping switch, the
+// brand's template) is told to the pages as refused, and the next one they take ends it; a
+// custom set that waits for its file is told until the file takes it, whatever is saved
+// meanwhile.
+TEST_F(PartitionPluginTest, WhatBecameOfEachSettingsChangeIsToldUntilALaterOneIsSaved)
+{
+    start(test::twoScreens(), test::PartitionKind::Brand);
+    auto& brand = dynamic_cast<VMK::DPPlugin_TAVO&>(partition());
+    sim::Registry& registry = machine().component<sim::Registry>();
+    int layout = 1;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the switch", [&] { partition().setEnabled(!partition().isEnabled()); }},
+        {"a layout", [&] { partition().setLayout(2, ++layout); }},
+        {"snapping, from the menu",
+         [&] {
+             LRESULT result = 0;
+             VMK::handlePartitionCommand(&product(), WM_COMMAND, 13613, 0, &result);
+         }},
+        {"a template", [&] { brand.applyTemplate(2, 3 + layout++ % 2); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        registry.refuseChanges(true);
+        c.change();
+        registry.refuseChanges(false);
+        EXPECT_EQ(partition().lastSave().outcome, VMK::SaveOutcome::Refused);
+        EXPECT_EQ(events.count(VMK::kCustomRefusedKey), 1);
+        c.change();
+        EXPECT_TRUE(partition().lastSave().isWritten());
+        EXPECT_EQ(events.count(VMK::kCustomRefusedKey), 2);
+    }
+
+    const std::wstring file = partitionFolder(test::PartitionKind::Brand) + L"\\dp_setting_AOC2270 (ANWG71A000322).xml";
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const ZoneList halves{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
+    EXPECT_FALSE(partition().setCustomZonesAt(2, halves, 1));
+    partition().setEnabled(!partition().isEnabled());
+    EXPECT_EQ(partition().lastSave().outcome, VMK::SaveOutcome::Waiting);
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(partition().setCustomZonesAt(2, halves, 1));
+    EXPECT_TRUE(partition().lastSave().isWritten());
 }
 
 TEST_F(PartitionPluginTest, ConfigChangedReloadsQueuesAndAnnouncesTheScreensLater)

@@ -1,14 +1,17 @@
 // A custom layout saved while another program holds the monitor's settings file without
 // sharing, through the program itself on the brand desk: it waits for the file, reaches it
 // within the retry interval of the release with nothing more asked, and one the file never took
-// in its run is kept beside it and made on it at the next start.
+// in its run is kept beside it and made on it at the next start, however that run ended: the
+// file then holds exactly the person's changes, the erased sets included.
 #include "support/BrandDesk.h"
 #include "support/MachineFiles.h"
 #include "support/MachineTest.h"
 #include "support/RunningInstance.h"
+#include "support/SecondProcess.h"
 #include "support/WaitUntil.h"
 
 #include <DPSettingsFile.h>
+#include <DesktopPartitonPlugin.h>
 #include <IDesktopPartition.h>
 #include <PartitionAccess.h>
 #include <ProductAssembly.h>
@@ -22,6 +25,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,7 @@ using VMK::ZoneList;
 
 const ZoneList kRows{{0, 0, 1, 0.5f}, {0, 0.5f, 1, 1}};
 const ZoneList kColumns{{0, 0, 0.5f, 1}, {0.5f, 0, 1, 1}};
+const ZoneList kThirds{{0, 0, 0.25f, 1}, {0.25f, 0, 0.75f, 1}, {0.75f, 0, 1, 1}};
 
 class WaitingLayoutThroughProgramTest : public test::MachineTest {
 protected:
@@ -184,6 +190,166 @@ TEST_F(WaitingLayoutThroughProgramTest, StillHeldAtTheNextStartTheKeptChangeWait
     release();
     ASSERT_TRUE(waitUntil([&] { return set(file, 0) == kColumns && !test::fileExists(file + L".pending"); }, 10000));
     EXPECT_EQ(set(file, 1), kRows);
+}
+
+// What the person does to the first screen's sets while its file is held (set 1 holds the rows
+// of the first run, set 0 the brand's quarters), and what the file then holds.
+struct PersonsChanges {
+    struct Change {
+        bool erase; // all four sets erased; else `zones` become set `index`
+        int index;
+        ZoneList zones;
+    };
+    const char* what;
+    std::vector<Change> changes;
+    VMK::CustomSets expected;
+};
+const PersonsChanges kPersonsChanges[] = {
+    {"set, then set again", {{false, 0, kColumns}, {false, 3, kThirds}, {false, 0, kThirds}}, {kThirds, kRows, {}, kThirds}},
+    {"erased, then set", {{true, 0, {}}, {false, 0, kColumns}, {false, 2, kThirds}}, {kColumns, {}, kThirds, {}}},
+};
+
+class WaitingLayoutChangesTest : public WaitingLayoutThroughProgramTest {
+protected:
+    void SetUp() override
+    {
+        // A process that plays a run on the test's machine sets up nothing on its own.
+        if (!test::SecondProcess::role().empty())
+            return;
+        firstRunKeepsRowsInSetOne();
+        firstRun = text(file);
+    }
+    void TearDown() override
+    {
+        if (held != INVALID_HANDLE_VALUE)
+            release();
+    }
+
+    // The person's changes, each waiting for the held file, which takes none of them; its side
+    // file keeps them all.
+    void makeChanges(const PersonsChanges& c)
+    {
+        auto* partition = dynamic_cast<VMK::DesktopPartitonPlugin*>(startProgram());
+        ASSERT_NE(partition, nullptr);
+        for (const PersonsChanges::Change& change : c.changes) {
+            if (change.erase)
+                EXPECT_TRUE(partition->removeMonitor(1).isWaiting());
+            else
+                EXPECT_FALSE(partition->setCustomZonesAt(1, change.zones, change.index));
+        }
+        EXPECT_EQ(text(file), firstRun);
+        EXPECT_TRUE(test::fileExists(sideFile()));
+    }
+    VMK::CustomSets fileSets()
+    {
+        VMK::CustomSets sets;
+        for (int index = 0; index < VMK::kCustomSets; ++index)
+            sets[static_cast<size_t>(index)] = set(file, index);
+        return sets;
+    }
+    // The file holds exactly the person's changes made on what it held, its side file is done,
+    // and a new run finds them so, without making them again.
+    void expectTheChangesOnce(const PersonsChanges& c)
+    {
+        EXPECT_EQ(fileSets(), c.expected);
+        EXPECT_FALSE(test::fileExists(sideFile()));
+        const std::string made = text(file);
+        exitProgram();
+        VMK::IDesktopPartition* partition = startProgram();
+        ASSERT_NE(partition, nullptr);
+        EXPECT_EQ(text(file), made);
+        for (int index = 0; index < VMK::kCustomSets; ++index) {
+            ZoneList shown;
+            ASSERT_TRUE(partition->getCustomZonesAt(1, shown, index));
+            if (!c.expected[static_cast<size_t>(index)].empty())
+                EXPECT_EQ(shown, c.expected[static_cast<size_t>(index)]) << "set " << index;
+        }
+        exitProgram();
+    }
+    // Each case from the first run's file, no side file, no program running.
+    template <class Run>
+    void forEachCase(Run run)
+    {
+        for (size_t index = 0; index < std::size(kPersonsChanges); ++index) {
+            SCOPED_TRACE(kPersonsChanges[index].what);
+            DeleteFileW(sideFile().c_str());
+            ASSERT_TRUE(test::writeFileText(file, firstRun));
+            run(index, kPersonsChanges[index]);
+            if (held != INVALID_HANDLE_VALUE)
+                release();
+            exitProgram();
+        }
+    }
+    std::wstring sideFile() const { return file + L".pending"; }
+
+    std::string firstRun; // the file as the first run left it
+};
+
+TEST_F(WaitingLayoutChangesTest, FreedDuringTheRunTheFileTakesThemFromTheRetry)
+{
+    forEachCase([&](size_t, const PersonsChanges& c) {
+        hold();
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        makeChanges(c);
+        release();
+        EXPECT_TRUE(waitUntil([&] { return fileSets() == c.expected && !test::fileExists(sideFile()); }, 10000));
+        expectTheChangesOnce(c);
+    });
+}
+
+TEST_F(WaitingLayoutChangesTest, StillHeldAtTheExitTheNextStartMakesThem)
+{
+    forEachCase([&](size_t, const PersonsChanges& c) {
+        hold();
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        makeChanges(c);
+        exitProgram();
+        EXPECT_EQ(text(file), firstRun);
+        release();
+        ASSERT_NE(startProgram(), nullptr);
+        expectTheChangesOnce(c);
+    });
+}
+
+TEST_F(WaitingLayoutChangesTest, KilledWhileHeldTheNextStartMakesThem)
+{
+    if (test::SecondProcess::role() == "killed") {
+        // A run of its own on the test's machine, ended by SIGKILL with the file still held.
+        const std::vector<std::string> given = test::SecondProcess::arguments();
+        test::SecondProcess::joinMachine(false, test::brandDesk());
+        clock().setStepped(true);
+        file = std::wstring(given.at(1).begin(), given.at(1).end());
+        firstRun = text(file);
+        hold();
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        makeChanges(kPersonsChanges[std::stoul(given.at(0))]);
+        test::SecondProcess::endKilled();
+    }
+    forEachCase([&](size_t index, const PersonsChanges& c) {
+        ASSERT_TRUE(
+            test::SecondProcess::runKilled("killed", {std::to_string(index), std::string(file.begin(), file.end())}));
+        EXPECT_EQ(text(file), firstRun);
+        ASSERT_NE(startProgram(), nullptr);
+        expectTheChangesOnce(c);
+    });
+}
+
+TEST_F(WaitingLayoutChangesTest, ARunBetweenThatReadsNothingLeavesThemForTheNext)
+{
+    forEachCase([&](size_t, const PersonsChanges& c) {
+        hold();
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        makeChanges(c);
+        exitProgram();
+        // Still held all through the next run, in which the person changes nothing.
+        ASSERT_NE(startProgram(), nullptr);
+        exitProgram();
+        EXPECT_EQ(text(file), firstRun);
+        EXPECT_TRUE(test::fileExists(sideFile()));
+        release();
+        ASSERT_NE(startProgram(), nullptr);
+        expectTheChangesOnce(c);
+    });
 }
 
 } // namespace

@@ -13,7 +13,10 @@ public:
     bool getCustomZonesAt(int, VMK::ZoneList&, int) override { return false; }
     bool getCustomZones(int, VMK::ZoneList&) override { return false; }
     bool setCustomZonesAt(int, const VMK::ZoneList&, int) override { return false; }
-    bool setCustomZones(int, const VMK::ZoneList&) override { return false; }
+    VMK::SaveAnswer setCustomZones(int, const VMK::ZoneList&) override
+    {
+        return VMK::SaveAnswer::refused(ERROR_NOT_SUPPORTED);
+    }
     bool getFactoryZones(int, VMK::ZoneList&) override { return false; }
     void showGrids() override {}
     void editGridsOn(int, int) override {}

@@ -48,9 +48,10 @@ std::vector<std::string> SecondProcess::arguments()
     return result;
 }
 
-sim::Machine& SecondProcess::joinMachine(bool ownMachine)
+sim::Machine& SecondProcess::joinMachine(bool ownMachine, const std::string& description)
 {
     sim::Machine::Options options;
+    options.descriptionText = description;
     if (ownMachine) {
         options.root = makeScratchFolder("monovue-other");
         static std::filesystem::path ownRoot;
@@ -122,6 +123,26 @@ SecondProcess::Outcome SecondProcess::run(const std::string& role, const std::ve
     outcome.report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::filesystem::remove(reportPath);
     return outcome;
+}
+
+void SecondProcess::endKilled()
+{
+    if (!::testing::Test::HasFailure())
+        report("kept");
+    raise(SIGKILL);
+    std::abort(); // the signal cannot be caught; never reached
+}
+
+::testing::AssertionResult SecondProcess::runKilled(const std::string& role, const std::vector<std::string>& arguments)
+{
+    const Outcome outcome = run(role, arguments);
+    if (outcome.report != "kept\n")
+        return ::testing::AssertionFailure() << "the second process's role failed (reported \"" << outcome.report
+                                             << "\")";
+    if (outcome.exitCode != -1)
+        return ::testing::AssertionFailure() << "the second process ended by an exit (" << outcome.exitCode
+                                             << "), not by its signal";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace test

@@ -11,6 +11,7 @@
 #include <DPPlugin_TAVO.h>
 #include <DataEventArgs.h>
 #include <PartitionChangedEventArgs.h>
+#include <PartitionSaveArgs.h>
 
 #include <viewmodels/CustomLayoutSvg.h>
 #include <viewmodels/vmDP_TAVO.h>
@@ -237,6 +238,42 @@ TEST_F(PartitionViewModelTest, NoticesReachThePageOnlyForTheCurrentScreen)
     product.partition.enabled = false;
     product.fireDataEvent(1, &onOff);
     EXPECT_EQ(presenter.updates, std::vector<std::wstring>{LR"({"name":"dp.en_dp","value":0})"});
+}
+
+// What became of the person's latest change of the partition's settings is the notice's text,
+// by its outcome and reason; the page's first look reads the plug-in's last one.
+TEST_F(PartitionViewModelTest, TheSaveNoticeTellsWhatBecameOfTheLatestChange)
+{
+    const std::wstring inMemory = L"the change could not be kept beside it: it waits in memory only and is lost if "
+                                  L"Monovue ends before ";
+    const struct {
+        VMK::SaveAnswer answer;
+        std::wstring text;
+    } cases[] = {
+        {VMK::SaveAnswer::waiting(),
+         L"The file is in use by another program. The change will be saved when it is free."},
+        {{VMK::SaveOutcome::Waiting, ERROR_DISK_FULL},
+         L"The layout could not be saved: the disk is full. The change will be saved when there is room."},
+        {{VMK::SaveOutcome::Waiting, ERROR_ACCESS_DENIED},
+         L"The layout could not be saved: its file or folder cannot be written. The change will be saved when it "
+         L"can be."},
+        {{VMK::SaveOutcome::Waiting, ERROR_GEN_FAILURE},
+         L"The layout could not be saved (error 31). The change will be saved when the file can be written."},
+        {VMK::SaveAnswer::waitingInMemory(), L"The file is in use by another program, and " + inMemory + L"the file is free."},
+        {{VMK::SaveOutcome::WaitingInMemory, ERROR_DISK_FULL},
+         L"The layout could not be saved: the disk is full, and " + inMemory + L"there is room."},
+        {VMK::SaveAnswer::refused(ERROR_WRITE_FAULT), L"The setting was not saved: the settings could not be stored."},
+        {VMK::SaveAnswer::written(), L""},
+    };
+    for (const auto& c : cases) {
+        presenter.updates.clear();
+        VMK::PartitionSaveArgs told(c.answer);
+        product.fireDataEvent(VMK::kPartitionPluginId, &told);
+        EXPECT_EQ(presenter.updates, std::vector<std::wstring>{LR"({"name":"dp.save_refused","value":")" + c.text + L"\"}"});
+    }
+    std::wstring out;
+    EXPECT_FALSE(viewModel.getData(L"save_refused", out));
+    EXPECT_EQ(out, LR"({"name":"dp.save_refused","value":""})");
 }
 
 TEST_F(PartitionViewModelTest, TheCustomLayoutIsDrawnAsTheExactSvgText)

@@ -10,6 +10,7 @@
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <PartitionChangedEventArgs.h>
+#include <PartitionSaveArgs.h>
 
 #include <climits>
 #include <cwchar>
@@ -56,16 +57,16 @@ bool DesktopPartition_VM::getData(std::wstring member, std::wstring& out)
         json.addInt(L"value", m_partition->isEnabled() ? 1 : 0);
         json.toString(out);
     } else if (member == L"save_refused") {
-        saveRefusal().toString(out);
+        auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(m_partition);
+        saveNotice(plugin != nullptr ? plugin->lastSave() : SaveAnswer::written()).toString(out);
     }
     return false;
 }
 
-JsonHelper DesktopPartition_VM::saveRefusal()
+JsonHelper DesktopPartition_VM::saveNotice(const SaveAnswer& answer)
 {
-    auto* plugin = dynamic_cast<DesktopPartitonPlugin*>(m_partition);
     JsonHelper json(L"dp.save_refused");
-    json.AddValue(L"value", layoutSaveNotice(plugin != nullptr ? plugin->waitingSaveError() : 0));
+    json.AddValue(L"value", layoutSaveNotice(answer));
     return json;
 }
 
@@ -116,8 +117,8 @@ void DesktopPartition_VM::onDataEvent(int publisher, DataEventArgs* args)
         pushFlag(L"dp.evt_refresh");
     } else if (args->key == L"dp_custom_saved") {
         pushFlag(L"dp.save_partition");
-    } else if (args->key == kCustomRefusedKey) {
-        sendToPage(saveRefusal());
+    } else if (const auto* told = dynamic_cast<PartitionSaveArgs*>(args)) {
+        sendToPage(saveNotice(told->answer));
     }
 }
 

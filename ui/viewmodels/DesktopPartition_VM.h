@@ -5,6 +5,8 @@
 #include "JsonHelper.h"
 #include "ViewModelBase.h"
 
+#include <SaveAnswer.h>
+
 namespace VMK {
 
 class IDesktopPartition;
@@ -42,9 +44,10 @@ protected:
 private:
     // {"name":name,"value":1,"supported":1}
     void pushFlag(const wchar_t* name);
-    // {"name":"dp.save_refused","value":text}: why the custom layout the person saved is not in
-    // its file yet, empty once nothing waits.
-    JsonHelper saveRefusal();
+    // {"name":"dp.save_refused","value":text}: what became of the person's latest change of the
+    // partition's settings (a layout that waits for its file, a value the settings did not
+    // take), empty once it was saved and nothing waits.
+    static JsonHelper saveNotice(const SaveAnswer& answer);
 
     IDisplay* m_displays = nullptr;            // plug-in 3, not owned
     IDesktopPartition* m_partition = nullptr;  // plug-in 1, not owned

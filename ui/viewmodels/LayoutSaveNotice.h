@@ -1,14 +1,13 @@
 #pragma once
-// What the partition page tells of a custom layout that its file has not taken yet, by the
-// reason the file gave.
-#include <windows.h>
+// What the partition page tells of the person's latest change of the partition's settings, by
+// what became of it and the reason the system gave.
+#include <SaveAnswer.h>
 
 #include <string>
 
 namespace VMK {
 
-// The notice for the system error that keeps the layout out of its file; empty for 0 (nothing
-// waits).
-std::wstring layoutSaveNotice(DWORD error);
+// Empty for a change that was written (nothing waits any more).
+std::wstring layoutSaveNotice(const SaveAnswer& answer);
 
 } // namespace VMK

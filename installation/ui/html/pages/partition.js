@@ -108,7 +108,8 @@
     preview.hidden = !svg;
   }
 
-  // Why the custom layout saved last is not in its file yet; nothing once it is.
+  // What became of the latest change of the partition's settings: a layout waiting for its file
+  // (beside it, or in memory only) or a value the settings refused; nothing once it is saved.
   function showSaveRefusal(notice) {
     saveAnswer.textContent = notice ? notice.value : "";
   }
