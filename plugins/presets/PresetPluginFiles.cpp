@@ -24,6 +24,33 @@
 
 namespace VMK {
 
+namespace {
+
+// Writes the set as the display preset file at `path`: ERROR_SUCCESS, or the system's error of
+// the write that failed (logged).
+DWORD writePresetFile(const std::wstring& path, const DisplayPresets& presets)
+{
+    pugi::xml_document document;
+    buildPresetFile(presets, document);
+    if (saveXmlFile(document, path))
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    DebugPrint(L"PresetPlugin: %ls could not be written (error %lu)\n", path.c_str(), static_cast<unsigned long>(error));
+    return error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error;
+}
+
+// Saved over blind, a file that could not be read would lose the person's presets: the changes
+// wait until it can be.
+SaveAnswer keepWhileHeld(const std::wstring& path, WaitingChanges& changes)
+{
+    DebugPrint(L"PresetPlugin: %ls still cannot be read; it was not saved, and the presets changed meanwhile wait "
+               L"for it\n",
+               path.c_str());
+    return changes.keep(ERROR_SHARING_VIOLATION);
+}
+
+} // namespace
+
 IStorage* PresetPlugin::storage()
 {
     return dynamic_cast<IStorage*>(product());
@@ -137,15 +164,10 @@ SaveAnswer PresetPlugin::writeFile(int display)
     if (path.empty() || !presetsOf(display, presets))
         return SaveAnswer::refused(ERROR_PATH_NOT_FOUND);
     WaitingChanges& changes = changesOf(path);
-    // Saved over blind, a file that could not be read would lose the person's presets.
     if (!changes.fileRead()) {
         size_t made = 0;
-        if (loadDisplay(display, path, changes, made) == StoreFileRead::Held) {
-            DebugPrint(L"PresetPlugin: %ls still cannot be read; it was not saved, and the presets changed meanwhile "
-                       L"wait for it\n",
-                       path.c_str());
-            return changes.keep(ERROR_SHARING_VIOLATION);
-        }
+        if (loadDisplay(display, path, changes, made) == StoreFileRead::Held)
+            return keepWhileHeld(path, changes);
     }
     WaitingChanges::Mark mark = 0;
     {
@@ -153,14 +175,11 @@ SaveAnswer PresetPlugin::writeFile(int display)
         mark = changes.mark();
         presetsOf(display, presets);
     }
-    pugi::xml_document document;
-    buildPresetFile(presets, document);
-    if (saveXmlFile(document, path)) {
+    const DWORD error = writePresetFile(path, presets);
+    if (error == ERROR_SUCCESS) {
         changes.taken(mark);
         return SaveAnswer::written();
     }
-    const DWORD error = GetLastError();
-    DebugPrint(L"PresetPlugin: %ls could not be written (error %lu)\n", path.c_str(), static_cast<unsigned long>(error));
     const SaveAnswer answer = FailedWriteAnswer(path, error);
     return answer.isWaiting() || changes.waiting() ? changes.keep(error) : answer;
 }
@@ -168,12 +187,8 @@ SaveAnswer PresetPlugin::writeFile(int display)
 SaveAnswer PresetPlugin::writeAway(const std::wstring& path, WaitingChanges& changes)
 {
     DisplayPresets presets;
-    if (readFile(path, presets) == StoreFileRead::Held) {
-        DebugPrint(L"PresetPlugin: %ls still cannot be read; the presets changed while its monitor was here wait "
-                   L"for it\n",
-                   path.c_str());
-        return changes.keep(ERROR_SHARING_VIOLATION);
-    }
+    if (readFile(path, presets) == StoreFileRead::Held)
+        return keepWhileHeld(path, changes);
     WaitingChanges::Mark mark = 0;
     {
         auto held = changes.hold();
@@ -181,14 +196,8 @@ SaveAnswer PresetPlugin::writeAway(const std::wstring& path, WaitingChanges& cha
         changes.replay(target);
         mark = changes.mark();
     }
-    pugi::xml_document document;
-    buildPresetFile(presets, document);
-    if (!saveXmlFile(document, path)) {
-        const DWORD error = GetLastError();
-        DebugPrint(L"PresetPlugin: %ls could not be written (error %lu)\n", path.c_str(),
-                   static_cast<unsigned long>(error));
+    if (const DWORD error = writePresetFile(path, presets); error != ERROR_SUCCESS)
         return changes.keep(error);
-    }
     changes.taken(mark);
     DebugPrint(L"PresetPlugin: %ls is written with the changes made before its monitor went away\n", path.c_str());
     return SaveAnswer::written();

@@ -63,6 +63,41 @@ protected:
         const auto bytes = machine().component<sim::Disk>().readFile(path);
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
+    // The Monitor page shown with its presets; the DELL's preset file, once it is there.
+    std::wstring showPresets()
+    {
+        EXPECT_TRUE(showPage("monitor"));
+        EXPECT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"))
+            << chromium().evaluate("document.body.innerText").dump();
+        const std::wstring file = presetFile();
+        EXPECT_TRUE(settles([&] { return fileExists(file); }));
+        return file;
+    }
+    // A preset imported through the page, and kept in the file.
+    void importKept(const std::wstring& file, const std::string& name, int brightness)
+    {
+        importFrom(presetExport(name, brightness));
+        EXPECT_TRUE(reads("preset-answer", "Imported.")) << text("preset-answer");
+        EXPECT_TRUE(settles([&] { return onDisk(file).find(name) != std::string::npos; }));
+    }
+    // What makes the preset file refuse a write, what mends it, and why the page says it refused.
+    struct Refusal {
+        const char* cause;
+        std::function<void()> make;
+        std::function<void()> mend;
+        std::string why;
+    };
+    std::vector<Refusal> refusals(const std::wstring& file)
+    {
+        sim::Disk& disk = machine().component<sim::Disk>();
+        return {
+            {"read-only file", [file] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY)); },
+             [file] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL)); },
+             "the presets file is read-only or may not be written."},
+            {"full disk", [&disk] { disk.failWritesAfter(10); }, [&disk] { disk.failWritesAfter(std::nullopt); },
+             "the disk is full."},
+        };
+    }
     // True once the preset list shows these names, in order.
     bool listShows(const std::vector<std::string>& names)
     {
@@ -98,31 +133,13 @@ protected:
 TEST_F(StoreOutcomesPageTest, APresetSaveTellsWhatBecameOfIt)
 {
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("monitor"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"))
-        << chromium().evaluate("document.body.innerText").dump();
-    const std::wstring file = presetFile();
-    ASSERT_TRUE(settles([&] { return fileExists(file); }));
+    const std::wstring file = showPresets();
     const std::string before = onDisk(file);
-    sim::Disk& disk = machine().component<sim::Disk>();
-
-    const struct {
-        const char* cause;
-        std::function<void()> make;
-        std::function<void()> mend;
-        std::string told;
-    } causes[] = {
-        {"read-only file", [&] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY)); },
-         [&] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL)); },
-         "The preset was not saved: the presets file is read-only or may not be written."},
-        {"full disk", [&] { disk.failWritesAfter(10); }, [&] { disk.failWritesAfter(std::nullopt); },
-         "The preset was not saved: the disk is full."},
-    };
-    for (const auto& cause : causes) {
+    for (const Refusal& cause : refusals(file)) {
         SCOPED_TRACE(cause.cause);
         cause.make();
         savePreset("Quiet");
-        EXPECT_TRUE(reads("preset-answer", cause.told)) << text("preset-answer");
+        EXPECT_TRUE(reads("preset-answer", "The preset was not saved: " + cause.why)) << text("preset-answer");
         cause.mend();
         EXPECT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 0"));
         EXPECT_TRUE(hidden("preset-file-waiting"));
@@ -138,13 +155,8 @@ TEST_F(StoreOutcomesPageTest, APresetSavedWhileTheFileIsHeldIsToldToWaitAndThenW
 {
     withHiddenWindow(); // its timer tries the file again
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("monitor"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"));
-    const std::wstring file = presetFile();
-    ASSERT_TRUE(settles([&] { return fileExists(file); }));
-    importFrom(presetExport("Evening", 60));
-    ASSERT_TRUE(reads("preset-answer", "Imported.")) << text("preset-answer");
-    ASSERT_TRUE(settles([&] { return onDisk(file).find("Evening") != std::string::npos; }));
+    const std::wstring file = showPresets();
+    importKept(file, "Evening", 60);
     const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     VMK::DataEventArgs changed(VMK::kConfigChangedKey); // the displays changed: the files are read again
@@ -173,30 +185,11 @@ TEST_F(StoreOutcomesPageTest, APresetDeletionOrImportTellsWhatBecameOfIt)
 {
     withHiddenWindow(); // its timer tries the file again
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("monitor"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"));
-    const std::wstring file = presetFile();
-    ASSERT_TRUE(settles([&] { return fileExists(file); }));
+    const std::wstring file = showPresets();
     const std::wstring evening = presetExport("Evening", 60);
-    importFrom(presetExport("Quiet", 20));
-    ASSERT_TRUE(reads("preset-answer", "Imported.")) << text("preset-answer");
-    ASSERT_TRUE(settles([&] { return onDisk(file).find("Quiet") != std::string::npos; }));
+    importKept(file, "Quiet", 20);
     const std::string before = onDisk(file);
-    sim::Disk& disk = machine().component<sim::Disk>();
-
-    const struct {
-        const char* cause;
-        std::function<void()> make;
-        std::function<void()> mend;
-        std::string why;
-    } causes[] = {
-        {"read-only file", [&] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY)); },
-         [&] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL)); },
-         "the presets file is read-only or may not be written."},
-        {"full disk", [&] { disk.failWritesAfter(10); }, [&] { disk.failWritesAfter(std::nullopt); },
-         "the disk is full."},
-    };
-    for (const auto& cause : causes) {
+    for (const Refusal& cause : refusals(file)) {
         SCOPED_TRACE(cause.cause);
         cause.make();
         deleteShown();
@@ -217,6 +210,7 @@ TEST_F(StoreOutcomesPageTest, APresetDeletionOrImportTellsWhatBecameOfIt)
     EXPECT_TRUE(reads("preset-file-waiting", kWaitingLine)) << text("preset-file-waiting");
     EXPECT_TRUE(listShows({}));
     // Nor can the disk take the side file now.
+    sim::Disk& disk = machine().component<sim::Disk>();
     disk.failWritesAfter(0);
     importFrom(evening);
     EXPECT_TRUE(reads("preset-answer", "Imported.")) << text("preset-answer");

@@ -78,14 +78,24 @@ protected:
     // monitor's brightness: the save waits for the file.
     void saveWhileHeld()
     {
-        startWithTimers(dellAndAoc());
-        file_ = presetFile(kHeldDellFile);
-        ASSERT_TRUE(writeFileText(file_, kPersons));
+        startOnThePersonsFile();
         hold();
         reloadAll();
         savePreset(L"Quiet", 20);
         ASSERT_EQ(events.fileOutcomes(), (std::vector<std::wstring>{L"file waiting", L"save refused: waiting"}));
         ASSERT_TRUE(presets().isSaveWaiting(kHeldDell));
+    }
+    // The product run on the person's file, read; with the timers that try a held file again
+    // unless `timers` is false.
+    void startOnThePersonsFile(bool timers = true)
+    {
+        if (timers)
+            startWithTimers(dellAndAoc());
+        else
+            start(dellAndAoc());
+        file_ = presetFile(kHeldDellFile);
+        ASSERT_TRUE(writeFileText(file_, kPersons));
+        reloadAll();
     }
     // The DELL's file named once by a run of the product, which then ends.
     void nameTheFile()
@@ -254,10 +264,7 @@ TEST_F(PresetWaitingChangesTest, AMonitorAwayForAReloadKeepsThePresetThatWaitsFo
 // No timer tries the file here: the exit's own last write takes the change of the monitor away.
 TEST_F(PresetWaitingChangesTest, APresetWaitingForAFileWhoseMonitorIsAwayAtExitIsWrittenByTheExit)
 {
-    start(dellAndAoc());
-    file_ = presetFile(kHeldDellFile);
-    ASSERT_TRUE(writeFileText(file_, kPersons));
-    reloadAll();
+    startOnThePersonsFile(false);
     hold();
     savePreset(L"Quiet", 20);
     ASSERT_TRUE(presets().isSaveWaiting(kHeldDell));
@@ -273,10 +280,7 @@ TEST_F(PresetWaitingChangesTest, APresetWaitingForAFileWhoseMonitorIsAwayAtExitI
 // and that it was written once the file and the disk take it.
 TEST_F(PresetWaitingChangesTest, AChangeTheSideFileCannotKeepWaitsInMemoryAndSaysSo)
 {
-    startWithTimers(dellAndAoc());
-    file_ = presetFile(kHeldDellFile);
-    ASSERT_TRUE(writeFileText(file_, kPersons));
-    reloadAll();
+    startOnThePersonsFile();
     hold();
     sim::Disk& disk = machine().component<sim::Disk>();
     disk.failWritesAfter(0);
@@ -298,10 +302,7 @@ TEST_F(PresetWaitingChangesTest, AChangeTheSideFileCannotKeepWaitsInMemoryAndSay
 // answered no value for is never written as an empty one.
 TEST_F(PresetWaitingChangesTest, AChangeTheFileRefusesIsToldWhyAndTheListIsWhatTheFileKeeps)
 {
-    startWithTimers(dellAndAoc());
-    file_ = presetFile(kHeldDellFile);
-    ASSERT_TRUE(writeFileText(file_, kPersons));
-    reloadAll();
+    startOnThePersonsFile();
 
     // First, while the monitor answers nothing.
     presets().save(kHeldDell, L"Quiet");
