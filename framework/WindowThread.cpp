@@ -1,5 +1,6 @@
 #include "WindowThread.h"
 
+#include <atomic>
 #include <exception>
 #include <map>
 
@@ -12,7 +13,19 @@ struct Binding {
     WNDPROC previous = nullptr;      // the window procedure to hand other messages to
     DWORD threadId = 0;              // the window's thread
     WindowThread* thread = nullptr;  // null once the object is gone
+    UINT attachment = 0;             // which attachment of a WindowThread the window serves
 };
+
+// Numbers each attachment, so that a detach request reaching the window after a newer
+// WindowThread attached to it leaves that one in place.
+UINT nextAttachment()
+{
+    static std::atomic<UINT> last{0};
+    UINT attachment = ++last;
+    while (attachment == 0)
+        attachment = ++last;
+    return attachment;
+}
 
 // The process-wide map from window to binding.
 struct BoundWindows {
@@ -134,7 +147,9 @@ bool WindowThread::start()
     auto existing = windows.bindings.find(m_window);
     if (previous == &WindowThread::subclassProc && existing != windows.bindings.end())
         previous = existing->second.previous;
-    windows.bindings[m_window] = Binding{previous, threadId, this};
+    const UINT attachment = nextAttachment();
+    windows.bindings[m_window] = Binding{previous, threadId, this, attachment};
+    m_attachment.store(attachment);
     m_threadId.store(threadId);
     LeaveCriticalSection(&windows.lock);
     return true;
@@ -142,7 +157,7 @@ bool WindowThread::start()
 
 void WindowThread::stop(int)
 {
-    if (m_threadId.exchange(0) != 0 && !PostMessageW(m_window, kDetachMessage, 0, 0))
+    if (m_threadId.exchange(0) != 0 && !PostMessageW(m_window, kDetachMessage, m_attachment.load(), 0))
         OutputDebugStringW(L"VMK: a window could not be asked to detach from its jobs\n");
 }
 
@@ -167,15 +182,19 @@ LRESULT CALLBACK WindowThread::subclassProc(HWND window, UINT message, WPARAM wP
                 operation->execute();
         }
         return 1;
-    case kDetachMessage:
-        if (found) {
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(binding.previous));
-            BoundWindows& windows = boundWindows();
-            EnterCriticalSection(&windows.lock);
-            windows.bindings.erase(window);
-            LeaveCriticalSection(&windows.lock);
+    case kDetachMessage: {
+        // Under the lock that a start takes to attach: a WindowThread that attached since the
+        // request was posted keeps the window and its procedure.
+        BoundWindows& windows = boundWindows();
+        EnterCriticalSection(&windows.lock);
+        const auto current = windows.bindings.find(window);
+        if (current != windows.bindings.end() && current->second.attachment == static_cast<UINT>(wParam)) {
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(current->second.previous));
+            windows.bindings.erase(current);
         }
+        LeaveCriticalSection(&windows.lock);
         return 1;
+    }
     default:
         if (found)
             return CallWindowProcW(binding.previous, window, message, wParam, lParam);

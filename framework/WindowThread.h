@@ -50,6 +50,7 @@ private:
 
     HWND m_window;                         // the window whose thread runs the jobs
     std::atomic<DWORD> m_threadId{0};      // the window's thread while attached, else 0
+    std::atomic<UINT> m_attachment{0};     // the number of the last attachment, which its detach names
     SequenceCounter m_sequence;            // ids of this thread's operations
     OperationQueue m_queue;                // guarded by m_queueLock
     CRITICAL_SECTION m_queueLock;          // guards m_queue; never held across a job or a wait

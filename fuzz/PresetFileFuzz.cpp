@@ -1,5 +1,7 @@
-// The preset file reader and the preset import, on files as a user's disk may hold them: any
-// bytes. Whatever is read must survive a write and a read unchanged.
+// The preset file reader, the preset import and the side file an earlier version kept beside a
+// preset file, on files as a user's disk may hold them: any bytes. Whatever is read must survive
+// a write and a read unchanged.
+#include <PresetChanges.h>
 #include <PresetDocuments.h>
 
 #include <cstddef>
@@ -44,5 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VMK::DisplayPresets imported;
     if (VMK::importPresetFile(document, imported))
         expectRoundTrip(imported);
+    VMK::DisplayPresets kept;
+    VMK::PresetChangeTarget target(kept);
+    if (VMK::takeOlderPresetSideFile(document, target))
+        expectRoundTrip(kept);
     return 0;
 }

@@ -31,23 +31,8 @@ bool readPreset(const pugi::xml_node& preset, std::wstring& name, VcpPairs& pair
     pairs.clear();
     if (name.empty())
         return false;
-    for (const pugi::xml_node& pair : preset.children("pair")) {
-        std::pair<int, int> read;
-        if (readPair(pair, read))
-            pairs.push_back(read);
-    }
+    pairs = readPresetPairs(preset);
     return !pairs.empty();
-}
-
-void appendPreset(pugi::xml_node parent, const std::wstring& name, const VcpPairs& pairs)
-{
-    pugi::xml_node preset = parent.append_child("preset");
-    preset.append_attribute("name") = toUtf8(name).c_str();
-    for (const auto& [code, value] : pairs) {
-        pugi::xml_node pair = preset.append_child("pair");
-        pair.append_child("vcp").append_attribute("value") = code;
-        pair.append_child("value").append_attribute("value") = value;
-    }
 }
 
 // Takes the readable presets among `parent`'s children that `presets` has room for, counting
@@ -66,6 +51,29 @@ void takePresets(const pugi::xml_node& parent, DisplayPresets& presets, size_t* 
 
 } // namespace
 
+pugi::xml_node appendPresetElement(pugi::xml_node parent, const std::wstring& name, const VcpPairs& pairs)
+{
+    pugi::xml_node preset = parent.append_child("preset");
+    preset.append_attribute("name") = toUtf8(name).c_str();
+    for (const auto& [code, value] : pairs) {
+        pugi::xml_node pair = preset.append_child("pair");
+        pair.append_child("vcp").append_attribute("value") = code;
+        pair.append_child("value").append_attribute("value") = value;
+    }
+    return preset;
+}
+
+VcpPairs readPresetPairs(const pugi::xml_node& preset)
+{
+    VcpPairs pairs;
+    for (const pugi::xml_node& pair : preset.children("pair")) {
+        std::pair<int, int> read;
+        if (readPair(pair, read))
+            pairs.push_back(read);
+    }
+    return pairs;
+}
+
 void buildPresetFile(const DisplayPresets& presets, pugi::xml_document& document)
 {
     document.reset();
@@ -74,7 +82,7 @@ void buildPresetFile(const DisplayPresets& presets, pugi::xml_document& document
     for (const std::wstring& name : names) {
         VcpPairs pairs;
         presets.getPairs(name, pairs);
-        appendPreset(document, name, pairs);
+        appendPresetElement(document, name, pairs);
     }
     std::wstring defaultName;
     if (presets.getDefaultPreset(defaultName))
@@ -103,7 +111,7 @@ void buildExportFile(const DisplayPresets& presets, const std::wstring& modelId,
             continue;
         VcpPairs pairs;
         presets.getPairs(name, pairs);
-        appendPreset(root, name, pairs);
+        appendPresetElement(root, name, pairs);
     }
 }
 

@@ -16,6 +16,11 @@
 
 namespace VMK {
 
+// One "preset" element appended to `parent`: its name, then one "pair" per pair in order.
+pugi::xml_node appendPresetElement(pugi::xml_node parent, const std::wstring& name, const VcpPairs& pairs);
+// The pairs of a "preset" element that read whole, in document order.
+VcpPairs readPresetPairs(const pugi::xml_node& preset);
+
 // The user presets in name order, then the default name when there is one.
 void buildPresetFile(const DisplayPresets& presets, pugi::xml_document& document);
 

@@ -1,5 +1,6 @@
 #include "PresetPlugin.h"
 
+#include "PresetChanges.h"
 #include "PresetJobs.h"
 
 #include <DataEventArgs.h>
@@ -22,20 +23,17 @@ constexpr int kDrainMs = 10000;
 
 } // namespace
 
-PresetPlugin::PresetPlugin(IProduct* product)
-    : PlugInBase(product, kPresetPluginId),
-      m_retry(kRetryTimerId, kRetryIntervalMs,
-              [this] { post(std::make_shared<MemberFuncJob<PresetPlugin>>(0, &PresetPlugin::retryPutOffSaves, this), nullptr); })
-{
-}
+PresetPlugin::PresetPlugin(IProduct* product) : PlugInBase(product, kPresetPluginId) {}
 
 PresetPlugin::~PresetPlugin()
 {
-    m_retry.end();
     dropSubscriptions();
     m_dependenciesGone.store(true);
     cancelRunningJobs();
     m_jobs.stop(kThreadStopMs);
+    // The keepers end their retries while the thread they post to is still there to refuse them.
+    std::lock_guard guard(m_filesLock);
+    m_files.clear();
 }
 
 void PresetPlugin::onPluginEvent(int pluginId, int state)
@@ -85,11 +83,10 @@ void PresetPlugin::init()
 
 void PresetPlugin::shutdown()
 {
-    m_retry.end();
-    // Changes that wait for a held file get a last try behind the writes queued before, and a
-    // side file when it is still held: what the last save job leaves is what the next start finds.
+    // Changes that wait for a file get a last try behind the writes queued before; what it cannot
+    // take stays beside the file for the next start.
     m_jobs.post(dynamic_cast<IExecute*>(product()),
-                std::make_shared<MemberFuncJob<PresetPlugin>>(0, &PresetPlugin::saveBeforeExit, this), nullptr,
+                std::make_shared<MemberFuncJob<PresetPlugin>>(0, &PresetPlugin::writeBeforeExit, this), nullptr,
                 IVMKThread::kPostPriorityQueued);
     m_dependenciesGone.store(true);
     cancelRunningJobs();
@@ -204,11 +201,16 @@ bool PresetPlugin::save(int display, const std::wstring& name)
 bool PresetPlugin::remove(int display, const std::wstring& name)
 {
     const int id = resolve(display);
+    WaitingChanges* changes = changesOfDisplay(id);
+    auto held = changes ? changes->hold() : std::unique_lock<std::recursive_mutex>();
     DisplayPresets presets;
     if (!presetsOf(id, presets))
         return false;
-    presets.remove(name);
-    storePresets(id, presets);
+    if (presets.remove(name)) {
+        storePresets(id, presets);
+        if (changes)
+            notePresetChange(*changes, presets, name);
+    }
     std::wstring current;
     if (m_currentPresets.get(id, current) && current == name)
         m_currentPresets.set(id, DisplayPresets::kFactoryDefault);
@@ -229,11 +231,15 @@ bool PresetPlugin::load(int display, const std::wstring& name)
 bool PresetPlugin::setPairs(int display, const std::wstring& name, const VcpPairs& pairs)
 {
     const int id = resolve(display);
+    WaitingChanges* changes = changesOfDisplay(id);
+    auto held = changes ? changes->hold() : std::unique_lock<std::recursive_mutex>();
     DisplayPresets presets;
     presetsOf(id, presets);
     if (!presets.setPairs(name, pairs))
         return false;
     storePresets(id, presets);
+    if (changes)
+        notePresetChange(*changes, presets, name);
     return true;
 }
 
@@ -250,10 +256,16 @@ int PresetPlugin::getProgress()
 bool PresetPlugin::setDefaultPreset(int display, const std::wstring& name)
 {
     const int id = resolve(display);
-    DisplayPresets presets;
-    if (!presetsOf(id, presets) || !presets.setDefaultPreset(name))
-        return false;
-    storePresets(id, presets);
+    {
+        WaitingChanges* changes = changesOfDisplay(id);
+        auto held = changes ? changes->hold() : std::unique_lock<std::recursive_mutex>();
+        DisplayPresets presets;
+        if (!presetsOf(id, presets) || !presets.setDefaultPreset(name))
+            return false;
+        storePresets(id, presets);
+        if (changes)
+            noteDefaultChange(*changes, presets);
+    }
     post(std::make_shared<PresetSaveToFileJob>(this, id), nullptr);
     return true;
 }

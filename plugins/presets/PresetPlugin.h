@@ -6,20 +6,22 @@
 #include "DisplayPresets.h"
 #include "IPreset.h"
 #include "IPresetJob.h"
-#include "PresetFileWrite.h"
-#include "PresetRetryTimer.h"
+#include "PresetFileEventArgs.h"
 #include "PresetSaveRefusedEventArgs.h"
 
 #include <LockedMap.h>
-#include <LockedSet.h>
 #include <MapLock.h>
 #include <PlugInBase.h>
 #include <PluginJobThread.h>
+#include <SaveAnswer.h>
 #include <StoreFileRead.h>
+#include <WaitingChanges.h>
 
 #include <atomic>
 #include <list>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace VMK {
@@ -35,13 +37,6 @@ public:
     static constexpr int kTableEntries = 128;
     static constexpr int kThreadStopMs = 2000;
     static constexpr const wchar_t* kFileExtension = L".preset";
-    // Changes that wait for a file another program holds are tried again this often, so that
-    // they reach it within this long of its release.
-    static constexpr UINT kRetryIntervalMs = 3000;
-    static constexpr UINT kRetryTimerId = 0x7005;
-    // Beside a file still held at exit: the changes that waited for it, in the file's own form,
-    // put on the file as read at the next start and removed once it is written.
-    static constexpr const wchar_t* kPendingExtension = L".pending";
 
     explicit PresetPlugin(IProduct* product);
     ~PresetPlugin() override;
@@ -52,9 +47,8 @@ public:
     void onDataEvent(int id, DataEventArgs* args) override;
     bool getName(std::wstring& name) override;
     void init() override;
-    // Cancels the running jobs, lets the queued file writes and a last save of the changes that
-    // wait for a held file finish, and ends the thread, so that no job outlives the plug-ins it
-    // calls.
+    // Cancels the running jobs, lets the queued file writes and a last write of each file whose
+    // changes wait finish, and ends the thread, so that no job outlives the plug-ins it calls.
     void shutdown() override;
 
     // Writes the pairs in order, waiting for each write; false when cancelled or without DDC/CI.
@@ -92,9 +86,9 @@ public:
     bool isLoaded(int display) override;
     void saveFile(int display) override;
     bool reserved(int first, int second, int third) override;
-    bool importFile(const std::wstring& path, int display) override;
+    [[nodiscard]] bool importFile(const std::wstring& path, int display) override;
     bool exportPresets(const std::wstring& path, const std::list<std::wstring>& names, int display) override;
-    bool removePresets(const std::list<std::wstring>& names, int display) override;
+    [[nodiscard]] bool removePresets(const std::list<std::wstring>& names, int display) override;
     void post(std::shared_ptr<IVMKJob> job, std::shared_ptr<WorkOperation>* token) override;
     void cancelJobs() override;
 
@@ -102,15 +96,16 @@ public:
     // monitor's presets had no room for, and the outcome of an export.
     static constexpr const wchar_t* kImportFailedKey = L"import_job_failed";
     static constexpr const wchar_t* kSaveRefusedKey = PresetSaveRefusedEventArgs::kKey;
-    // A change began to wait for a file another program holds; the changes a file waited for
-    // were written.
-    static constexpr const wchar_t* kFileWaitingKey = L"preset_file_waiting";
-    static constexpr const wchar_t* kFileWrittenKey = L"preset_file_written";
+    // What became of a write of a display's file (PresetFileEventArgs).
+    static constexpr const wchar_t* kFileOutcomeKey = PresetFileEventArgs::kKey;
     static constexpr const wchar_t* kExportDoneKey = L"export_job_completed";
     static constexpr const wchar_t* kExportFailedKey = L"export_job_failed";
 
+    // What became of the last write of the display's file: waiting while changes wait for it
+    // (beside it, or in memory only); written when none was made or none waits.
+    SaveAnswer fileAnswer(int display);
     // Whether a change of the display's presets waits for its file, held by another program.
-    bool isSaveWaiting(int display);
+    bool isSaveWaiting(int display) { return fileAnswer(display).isWaiting(); }
 
 protected:
     IDdc* ddc() const noexcept { return m_ddc; }
@@ -122,40 +117,52 @@ protected:
     void publish(const wchar_t* key);
 
 private:
+    // A display preset file of this run, kept for the whole run (a monitor away keeps the changes
+    // that wait for its file): the keeper of those changes, and the outcome of its last write.
+    struct PresetFile {
+        explicit PresetFile(const std::wstring& path) : changes(L"PresetPlugin", path) {}
+        WaitingChanges changes;
+        SaveAnswer told = SaveAnswer::written(); // guarded by m_filesLock
+    };
+
     // The jobs' work on files, on the plug-in's thread.
     void importNow(std::wstring path, int display);
     void exportNow(std::wstring path, std::list<std::wstring> names, int display);
     void removeNow(std::list<std::wstring> names, int display);
+    // Ends a refused save: the page is told why.
+    void refuseSave(IWorkToken* token, const wchar_t* reason);
     // Reads the display's file into `presets` (untouched unless Read); a file that does not
     // parse is set aside first (Absent), one that cannot be read, or holds more than a monitor
     // keeps and cannot be copied aside, is left as it is (Held).
     StoreFileRead readFile(const std::wstring& path, DisplayPresets& presets);
-    // When the file at `path` could not be read before, reads it again and puts the presets the
-    // session changed meanwhile (`presets`, which then holds the outcome) on what it holds;
-    // false, logged, while it still cannot be read.
-    bool readHeldFile(const std::wstring& path, DisplayPresets& presets);
-    // Writes `presets` to `path`, on what the file holds when it could not be read before
-    // (`presets` then holds the outcome); a write that cannot be made now is put off.
-    [[nodiscard]] PresetFileWrite writeSet(const std::wstring& path, DisplayPresets& presets);
-    // The display's file written from its set.
-    [[nodiscard]] PresetFileWrite writeFile(int display);
-    // The put-off saves (PresetPluginPutOff.cpp): a file whose change waits is tried again on
-    // the retry timer, at exit, and at the next start from its side file.
-    void putOff(const std::wstring& path);
-    void noLongerWaiting(const std::wstring& path);
-    void retryPutOffSaves();
-    void writeWaitingChanges();
-    // Ends a refused save: the page is told why.
-    void refuseSave(IWorkToken* token, const wchar_t* reason);
-    void saveBeforeExit();
-    // Keeps the session's presets of a monitor away after a reload, by file, until written.
-    void keepAway(const std::wstring& path, const DisplayPresets& session);
-    // Adds the presets of the file's side file, left by an earlier run, to `session`; true
-    // when there was one.
-    bool takeSideFile(const std::wstring& path, DisplayPresets& session);
-    // The session's presets and default name put on a set read from the file at `path`; those
-    // that find no room there are counted in the log.
-    static void takeSessionPresets(const std::wstring& path, const DisplayPresets& session, DisplayPresets& stored);
+    // The keeper of the changes that wait for the file at `path`, made at its first use.
+    WaitingChanges& changesOf(const std::wstring& path);
+    // The keeper of the display's file; null when the file cannot be named.
+    WaitingChanges* changesOfDisplay(int display);
+    // The display's set becomes its file as read (a new set when it cannot be read) with the
+    // changes that wait for it made on it; `made` counts them. What the read found.
+    StoreFileRead loadDisplay(int display, const std::wstring& path, WaitingChanges& changes, size_t& made);
+    // Writes the display's file from its set, reading the file first when the last load could
+    // not. A file another program holds keeps the changes waiting; another failure is refused,
+    // nothing kept, unless changes already wait for the file: those go on waiting.
+    [[nodiscard]] SaveAnswer writeFile(int display);
+    // Writes the file of a monitor that is away: the file as read with the changes that wait
+    // for it; what it cannot take waits on.
+    [[nodiscard]] SaveAnswer writeAway(const std::wstring& path, WaitingChanges& changes);
+    // The write a person's change asked for: refused, the display's set goes back to what its
+    // file holds; the outcome is published either way.
+    SaveAnswer saveAsked(int display);
+    // The keeper's retry and last write at exit for the file at `path`, on the plug-in's thread.
+    void writeWaiting(const std::wstring& path);
+    // The display's set back to what its file holds, noted as changes.
+    void returnToFile(int display);
+    // Records the outcome of a write of the display's file; published when a person asked for
+    // the write (`asked`) or when it differs from the last one told.
+    void tell(const std::wstring& path, int display, SaveAnswer answer, bool asked);
+    // The last write of each file whose changes wait, at exit.
+    void writeBeforeExit();
+    // The display whose file is at `path` among those shown; 0 when its monitor is away.
+    int shownDisplayOf(const std::wstring& path);
     // The display's preset file; empty when it cannot be named.
     std::wstring filePath(int display);
     // The jobs may still call the DDC/CI and displays plug-ins.
@@ -170,15 +177,8 @@ private:
     LockedMap<int, std::wstring> m_currentPresets; // display id -> current preset name
     LockedMap<int, DisplayPresets> m_presets;      // display id -> its presets
     LockedMap<int, std::wstring> m_filePaths;      // display id -> its file, once resolved
-    // Files that could not be read at the last load: each display's set holds only what the
-    // session changed, and its file is not saved over until it has been read again.
-    LockedSet<std::wstring> m_heldFiles;
-    // Files whose changes wait because another program holds them.
-    LockedSet<std::wstring> m_waitingFiles;
-    // The session's presets of held files whose monitors the last load did not find, by file.
-    LockedMap<std::wstring, DisplayPresets> m_awaySets;
-    PresetRetryTimer m_retry;
-    std::atomic<bool> m_retryArmed{false}; // a retry is on the timer or about to run
+    std::mutex m_filesLock;                        // guards m_files and each file's outcome told
+    std::map<std::wstring, std::unique_ptr<PresetFile>> m_files; // by path; never removed in a run
     IDdc* m_ddc = nullptr;                         // the DDC/CI plug-in; not owned
     IDisplay* m_displays = nullptr;                // the displays plug-in; not owned
     // The jobs' thread; other plug-ins' threads and the pages post to it while it stops.

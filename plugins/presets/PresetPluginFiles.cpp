@@ -1,21 +1,55 @@
-// The display preset files and the export files of the preset plug-in, on its thread.
+// The display preset files and the export files of the preset plug-in, on its thread, and the
+// changes that wait for a preset file: one keeper per file for the whole run, so that a monitor
+// away keeps what waits for its file, retried on this thread and written once more at exit.
 #include "PresetPlugin.h"
 
+#include "PresetChanges.h"
 #include "PresetDocuments.h"
 #include "PresetImportEventArgs.h"
 
 #include <DebugPrint.h>
 #include <DisplayInfo.h>
 #include <IDisplay.h>
+#include <IExecute.h>
 #include <IProduct.h>
+#include <IVMKThread.h>
 #include <IStorage.h>
 #include <PathComponent.h>
 #include <StoreFileRead.h>
 #include <XmlFile.h>
 
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace VMK {
+
+namespace {
+
+// Writes the set as the display preset file at `path`: ERROR_SUCCESS, or the system's error of
+// the write that failed (logged).
+DWORD writePresetFile(const std::wstring& path, const DisplayPresets& presets)
+{
+    pugi::xml_document document;
+    buildPresetFile(presets, document);
+    if (saveXmlFile(document, path))
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    DebugPrint(L"PresetPlugin: %ls could not be written (error %lu)\n", path.c_str(), static_cast<unsigned long>(error));
+    return error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error;
+}
+
+// Saved over blind, a file that could not be read would lose the person's presets: the changes
+// wait until it can be.
+SaveAnswer keepWhileHeld(const std::wstring& path, WaitingChanges& changes)
+{
+    DebugPrint(L"PresetPlugin: %ls still cannot be read; it was not saved, and the presets changed meanwhile wait "
+               L"for it\n",
+               path.c_str());
+    return changes.keep(ERROR_SHARING_VIOLATION);
+}
+
+} // namespace
 
 IStorage* PresetPlugin::storage()
 {
@@ -72,91 +106,183 @@ StoreFileRead PresetPlugin::readFile(const std::wstring& path, DisplayPresets& p
     return read;
 }
 
-void PresetPlugin::takeSessionPresets(const std::wstring& path, const DisplayPresets& session, DisplayPresets& stored)
+WaitingChanges& PresetPlugin::changesOf(const std::wstring& path)
 {
-    std::list<std::wstring> names;
-    session.getUserNames(names);
-    size_t unplaced = 0;
-    for (const std::wstring& name : names) {
-        VcpPairs pairs;
-        session.getPairs(name, pairs);
-        if (!stored.setPairs(name, pairs))
-            ++unplaced;
+    std::lock_guard guard(m_filesLock);
+    std::unique_ptr<PresetFile>& file = m_files[path];
+    if (!file) {
+        file = std::make_unique<PresetFile>(path);
+        file->changes.acceptOlderForm(&takeOlderPresetSideFile);
+        file->changes.setWriter({[this] { return dynamic_cast<IExecute*>(product()); },
+                                 [this](std::shared_ptr<IVMKJob> job) {
+                                     return m_jobs.post(dynamic_cast<IExecute*>(product()), std::move(job), nullptr,
+                                                        IVMKThread::kPostPriority);
+                                 },
+                                 [this, path] { writeWaiting(path); }});
     }
-    // The file filled up while it could not be read: what found no room there is not kept.
-    if (unplaced != 0)
-        DebugPrint(L"PresetPlugin: %u presets made while %ls could not be read found no room beside its %u; they "
-                   L"were not kept\n",
-                   static_cast<unsigned>(unplaced), path.c_str(), static_cast<unsigned>(DisplayPresets::kMostPresets));
-    std::wstring defaultName;
-    if (session.getDefaultPreset(defaultName))
-        stored.setDefaultPreset(defaultName);
+    return file->changes;
 }
 
-bool PresetPlugin::readHeldFile(const std::wstring& path, DisplayPresets& presets)
+WaitingChanges* PresetPlugin::changesOfDisplay(int display)
 {
-    if (!m_heldFiles.contains(path))
-        return true;
-    DisplayPresets stored;
-    switch (readFile(path, stored)) {
-    case StoreFileRead::Held:
-        DebugPrint(L"PresetPlugin: %ls still cannot be read; it was not saved, and the presets changed meanwhile "
-                   L"wait in memory for a later save\n",
-                   path.c_str());
-        return false;
-    case StoreFileRead::Read:
-        takeSessionPresets(path, presets, stored);
-        presets = stored;
-        DebugPrint(L"PresetPlugin: %ls can be read again; the presets changed meanwhile were added to it\n",
-                   path.c_str());
-        break;
-    case StoreFileRead::Absent:
-        break;
-    }
-    m_heldFiles.erase(path);
-    return true;
+    const std::wstring path = filePath(display);
+    return path.empty() ? nullptr : &changesOf(path);
 }
 
-PresetFileWrite PresetPlugin::writeSet(const std::wstring& path, DisplayPresets& presets)
+int PresetPlugin::shownDisplayOf(const std::wstring& path)
 {
-    // Saved over blind, a file that could not be read would lose the person's presets.
-    if (!readHeldFile(path, presets)) {
-        putOff(path);
-        return PresetFileWrite::Waiting;
+    std::map<int, std::wstring> paths;
+    m_filePaths.copyTo(paths);
+    for (const auto& [display, shown] : paths) {
+        DisplayPresets presets;
+        if (shown == path && presetsOf(display, presets))
+            return display;
     }
-    pugi::xml_document document;
-    buildPresetFile(presets, document);
-    if (saveXmlFile(document, path)) {
-        noLongerWaiting(path);
-        return PresetFileWrite::Written;
-    }
-    const DWORD error = GetLastError();
-    const PresetFileWrite outcome = presetFileWriteOf(error);
-    DebugPrint(L"PresetPlugin: %ls could not be written (error %lu)\n", path.c_str(), static_cast<unsigned long>(error));
-    if (outcome == PresetFileWrite::Waiting)
-        putOff(path);
-    return outcome;
+    return 0;
 }
 
-PresetFileWrite PresetPlugin::writeFile(int display)
+StoreFileRead PresetPlugin::loadDisplay(int display, const std::wstring& path, WaitingChanges& changes, size_t& made)
 {
     DisplayPresets presets;
-    if (!presetsOf(display, presets))
-        return PresetFileWrite::Failed;
+    const StoreFileRead read = readFile(path, presets);
+    auto held = changes.hold();
+    PresetChangeTarget target(presets);
+    made = changes.replay(target, read != StoreFileRead::Held);
+    // The file filled up since: what finds no room there is not kept.
+    if (target.unplaced() != 0)
+        DebugPrint(L"PresetPlugin: %u presets that waited for %ls found no room beside its %u; they were not kept\n",
+                   static_cast<unsigned>(target.unplaced()), path.c_str(),
+                   static_cast<unsigned>(DisplayPresets::kMostPresets));
+    storePresets(display, presets);
+    return read;
+}
+
+SaveAnswer PresetPlugin::writeFile(int display)
+{
     const std::wstring path = filePath(display);
-    if (path.empty())
-        return PresetFileWrite::Failed;
-    const bool wasHeld = m_heldFiles.contains(path);
-    const PresetFileWrite outcome = writeSet(path, presets);
-    // Read at last: the set is now the file's presets with the session's on them.
-    if (wasHeld && !m_heldFiles.contains(path))
-        storePresets(display, presets);
-    return outcome;
+    DisplayPresets presets;
+    if (path.empty() || !presetsOf(display, presets))
+        return SaveAnswer::refused(ERROR_PATH_NOT_FOUND);
+    WaitingChanges& changes = changesOf(path);
+    if (!changes.fileRead()) {
+        size_t made = 0;
+        if (loadDisplay(display, path, changes, made) == StoreFileRead::Held)
+            return keepWhileHeld(path, changes);
+    }
+    WaitingChanges::Mark mark = 0;
+    {
+        auto held = changes.hold();
+        mark = changes.mark();
+        presetsOf(display, presets);
+    }
+    const DWORD error = writePresetFile(path, presets);
+    if (error == ERROR_SUCCESS) {
+        changes.taken(mark);
+        return SaveAnswer::written();
+    }
+    const SaveAnswer answer = FailedWriteAnswer(path, error);
+    return answer.isWaiting() || changes.waiting() ? changes.keep(error) : answer;
+}
+
+SaveAnswer PresetPlugin::writeAway(const std::wstring& path, WaitingChanges& changes)
+{
+    DisplayPresets presets;
+    if (readFile(path, presets) == StoreFileRead::Held)
+        return keepWhileHeld(path, changes);
+    WaitingChanges::Mark mark = 0;
+    {
+        auto held = changes.hold();
+        PresetChangeTarget target(presets);
+        changes.replay(target);
+        mark = changes.mark();
+    }
+    if (const DWORD error = writePresetFile(path, presets); error != ERROR_SUCCESS)
+        return changes.keep(error);
+    changes.taken(mark);
+    DebugPrint(L"PresetPlugin: %ls is written with the changes made before its monitor went away\n", path.c_str());
+    return SaveAnswer::written();
+}
+
+void PresetPlugin::returnToFile(int display)
+{
+    const std::wstring path = filePath(display);
+    DisplayPresets stored;
+    if (path.empty() || readFile(path, stored) == StoreFileRead::Held)
+        return;
+    WaitingChanges& changes = changesOf(path);
+    auto held = changes.hold();
+    DisplayPresets presets;
+    if (!presetsOf(display, presets))
+        return;
+    storePresets(display, stored);
+    noteDifferences(changes, presets, stored);
+}
+
+SaveAnswer PresetPlugin::saveAsked(int display)
+{
+    const SaveAnswer answer = writeFile(display);
+    // The list shows what the file keeps, not a change that is gone once the program ends.
+    if (answer.isRefused())
+        returnToFile(display);
+    tell(filePath(display), display, answer, true);
+    return answer;
+}
+
+void PresetPlugin::writeWaiting(const std::wstring& path)
+{
+    const int display = shownDisplayOf(path);
+    const SaveAnswer answer = display != 0 ? writeFile(display) : writeAway(path, changesOf(path));
+    if (answer.isWritten())
+        DebugPrint(L"PresetPlugin: %ls is free again; the changes that waited were written\n", path.c_str());
+    tell(path, display, answer, false);
+}
+
+void PresetPlugin::writeBeforeExit()
+{
+    std::vector<WaitingChanges*> files;
+    {
+        std::lock_guard guard(m_filesLock);
+        for (const auto& entry : m_files)
+            files.push_back(&entry.second->changes);
+    }
+    for (WaitingChanges* changes : files)
+        changes->atExit();
+}
+
+void PresetPlugin::tell(const std::wstring& path, int display, SaveAnswer answer, bool asked)
+{
+    {
+        std::lock_guard guard(m_filesLock);
+        const auto file = m_files.find(path);
+        if (file == m_files.end())
+            return;
+        const bool changed = file->second->told.outcome != answer.outcome;
+        file->second->told = answer;
+        if (!asked && !changed)
+            return;
+    }
+    if (answer.isWaiting())
+        DebugPrint(L"PresetPlugin: the changes of %ls wait until it is free; it is tried again every %u ms\n",
+                   path.c_str(), WaitingChangesRetry::kIntervalMs);
+    if (product() == nullptr || display == 0)
+        return;
+    PresetFileEventArgs outcome(display, answer);
+    product()->fireDataEvent(kPresetPluginId, &outcome);
+}
+
+SaveAnswer PresetPlugin::fileAnswer(int display)
+{
+    std::wstring path;
+    if (!m_filePaths.get(resolve(display), path))
+        return SaveAnswer::written();
+    std::lock_guard guard(m_filesLock);
+    const auto file = m_files.find(path);
+    return file == m_files.end() ? SaveAnswer::written() : file->second->told;
 }
 
 bool PresetPlugin::saveFile(int display, IWorkToken*)
 {
-    return writeFile(display) == PresetFileWrite::Written;
+    return saveAsked(display).isWritten();
 }
 
 void PresetPlugin::importNow(std::wstring path, int display)
@@ -168,18 +294,26 @@ void PresetPlugin::importNow(std::wstring path, int display)
         publish(kImportFailedKey);
         return;
     }
-    DisplayPresets presets;
-    presetsOf(display, presets);
     PresetImportEventArgs completed;
-    if (!importPresetFile(document, presets, &completed.left)) {
-        DebugPrint(L"PresetPlugin: %ls holds no presets it can import\n", path.c_str());
-        publish(kImportFailedKey);
-        return;
+    {
+        WaitingChanges* changes = changesOfDisplay(display);
+        auto held = changes ? changes->hold() : std::unique_lock<std::recursive_mutex>();
+        DisplayPresets presets;
+        presetsOf(display, presets);
+        const DisplayPresets before = presets;
+        if (!importPresetFile(document, presets, &completed.left)) {
+            DebugPrint(L"PresetPlugin: %ls holds no presets it can import\n", path.c_str());
+            publish(kImportFailedKey);
+            return;
+        }
+        if (completed.left != 0)
+            DebugPrint(L"PresetPlugin: the monitor had no room for %u presets of %ls\n",
+                       static_cast<unsigned>(completed.left), path.c_str());
+        storePresets(display, presets);
+        if (changes)
+            noteDifferences(*changes, before, presets);
     }
-    if (completed.left != 0)
-        DebugPrint(L"PresetPlugin: the monitor had no room for %u presets of %ls\n",
-                   static_cast<unsigned>(completed.left), path.c_str());
-    storePresets(display, presets);
+    // Told as the import ends, before any write: the write that keeps the presets tells its own.
     if (product() != nullptr)
         product()->fireDataEvent(kPresetPluginId, &completed);
 }

@@ -1,6 +1,7 @@
 // The work of the preset jobs, on the plug-in's thread.
 #include "PresetPlugin.h"
 
+#include "PresetChanges.h"
 #include "ProgressCounter.h"
 
 #include <ColourModeRule.h>
@@ -10,10 +11,9 @@
 #include <IDdcSupport.h>
 #include <IDisplay.h>
 #include <IWorkToken.h>
-#include <DebugPrint.h>
 
 #include <algorithm>
-#include <map>
+#include <mutex>
 #include <vector>
 
 namespace VMK {
@@ -128,24 +128,6 @@ void PresetPlugin::applyDefaults(IWorkToken* token, const std::list<int>& displa
     }
 }
 
-namespace {
-
-const wchar_t* refusalOf(PresetFileWrite outcome)
-{
-    switch (outcome) {
-    case PresetFileWrite::Waiting:
-        return PresetSaveRefusedEventArgs::kWaiting;
-    case PresetFileWrite::ReadOnly:
-        return PresetSaveRefusedEventArgs::kReadOnly;
-    case PresetFileWrite::DiskFull:
-        return PresetSaveRefusedEventArgs::kDiskFull;
-    default:
-        return PresetSaveRefusedEventArgs::kNotWritten;
-    }
-}
-
-} // namespace
-
 void PresetPlugin::savePreset(int display, const std::wstring& name, IWorkToken* token)
 {
     setProgress(token, 1);
@@ -171,31 +153,30 @@ void PresetPlugin::savePreset(int display, const std::wstring& name, IWorkToken*
                                          : PresetSaveRefusedEventArgs::kNoValues);
         return;
     }
-    VcpPairs before;
-    const bool replaced = presets.getPairs(name, before);
-    if (!presets.setPairs(name, pairs)) {
-        // Another save filled the monitor's presets since the page asked.
-        DebugPrint(L"PresetPlugin: no room for the preset %ls; the monitor keeps %u presets\n", name.c_str(),
-                   static_cast<unsigned>(DisplayPresets::kMostPresets));
-        refuseSave(token, PresetSaveRefusedEventArgs::kFull);
-        return;
+    {
+        WaitingChanges* changes = changesOfDisplay(display);
+        auto held = changes ? changes->hold() : std::unique_lock<std::recursive_mutex>();
+        // Read again under the keeper's hold: a change noted meanwhile stays in the set.
+        presetsOf(display, presets);
+        if (!presets.setPairs(name, pairs)) {
+            // Another save filled the monitor's presets since the page asked.
+            DebugPrint(L"PresetPlugin: no room for the preset %ls; the monitor keeps %u presets\n", name.c_str(),
+                       static_cast<unsigned>(DisplayPresets::kMostPresets));
+            refuseSave(token, PresetSaveRefusedEventArgs::kFull);
+            return;
+        }
+        storePresets(display, presets);
+        if (changes)
+            notePresetChange(*changes, presets, name);
     }
-    storePresets(display, presets);
-    const PresetFileWrite written = writeFile(display);
-    if (written == PresetFileWrite::Written) {
+    // A held file takes the preset once it is free; a refused one leaves the list as the file is.
+    const SaveAnswer written = saveAsked(display);
+    if (written.isWritten()) {
         setProgress(token, 100);
         publish(L"save_job_completed");
         return;
     }
-    // A held file takes the preset once it is free; otherwise the list keeps what the file keeps.
-    if (written != PresetFileWrite::Waiting && presetsOf(display, presets)) {
-        if (replaced)
-            presets.setPairs(name, before);
-        else
-            presets.remove(name);
-        storePresets(display, presets);
-    }
-    refuseSave(token, refusalOf(written));
+    refuseSave(token, PresetFileEventArgs::reasonOf(written));
 }
 
 void PresetPlugin::loadPreset(int display, const std::wstring& name, IWorkToken* token)
@@ -242,18 +223,26 @@ void PresetPlugin::savePresetForDisplays(const std::list<int>& displays, const s
         setProgress(token, progress.advance());
     }
     for (const auto& row : table) {
+        if (row.empty())
+            continue;
+        const int display = row.front().display;
+        WaitingChanges* changes = changesOfDisplay(display);
+        auto held = changes ? changes->hold() : std::unique_lock<std::recursive_mutex>();
         DisplayPresets presets;
-        if (row.empty() || !presetsOf(row.front().display, presets))
+        if (!presetsOf(display, presets))
             continue;
         VcpPairs pairs;
         for (const TableEntry& entry : row) {
             if (entry.read)
                 pairs.emplace_back(entry.code, entry.value);
         }
-        if (presets.setPairs(name, pairs))
-            storePresets(row.front().display, presets);
-        else
-            DebugPrint(L"PresetPlugin: no room for the preset %ls of display %d\n", name.c_str(), row.front().display);
+        if (!presets.setPairs(name, pairs)) {
+            DebugPrint(L"PresetPlugin: no room for the preset %ls of display %d\n", name.c_str(), display);
+            continue;
+        }
+        storePresets(display, presets);
+        if (changes)
+            notePresetChange(*changes, presets, name);
     }
     setProgress(token, 100);
 }
@@ -292,72 +281,42 @@ void PresetPlugin::loadPresetForDisplays(const std::list<int>& displays, const s
 
 void PresetPlugin::loadAll(IWorkToken* token)
 {
-    // What the session changed in the sets of files that could not be read or written, by file:
-    // display ids may name other monitors after a change of the set of displays, and a monitor
-    // away for this load keeps its changes until its file is written.
-    std::map<std::wstring, DisplayPresets> heldSets;
-    m_awaySets.copyTo(heldSets);
-    m_awaySets.clear();
-    {
-        std::map<int, DisplayPresets> sets;
-        m_presets.copyTo(sets);
-        for (const auto& [display, presets] : sets) {
-            std::wstring path;
-            if (m_filePaths.get(display, path) && (m_heldFiles.contains(path) || m_waitingFiles.contains(path)))
-                heldSets[path] = presets;
-        }
-    }
     std::list<DisplayInfo> active;
     if (m_displays != nullptr && dependenciesUsable()) {
         m_displays->getActiveDisplayInfos(active);
         m_filePaths.clear();
     }
+    // The keepers stay: a monitor away for this load keeps the changes that wait for its file.
     m_presets.clear();
     std::list<int> read;
     for (const DisplayInfo& record : active) {
         const int display = static_cast<int>(record.displayId);
         read.push_back(display);
         const std::wstring path = filePath(display);
-        // Changes still waiting for the file at the last exit are made on it as this session's.
-        if (!path.empty()) {
-            DisplayPresets session = heldSets.count(path) != 0 ? heldSets[path] : DisplayPresets();
-            if (takeSideFile(path, session))
-                heldSets[path] = session;
-        }
-        const auto held = heldSets.find(path);
-        DisplayPresets presets;
-        const StoreFileRead file = readFile(path, presets);
-        if (file == StoreFileRead::Held) {
-            // Kept as it is: only its presets are missing for this session, and what the session
-            // changes is put on them once it can be read.
-            storePresets(display, held != heldSets.end() ? held->second : DisplayPresets());
-            if (m_heldFiles.insert(path))
-                DebugPrint(L"PresetPlugin: %ls is not saved over until it can be read\n", path.c_str());
-            if (held != heldSets.end()) {
-                // A change saved while it was held, or left from the last exit, waits on.
-                if (m_waitingFiles.contains(path))
-                    putOff(path);
-                heldSets.erase(held);
-            }
+        if (path.empty()) {
+            storePresets(display, DisplayPresets());
             continue;
         }
-        m_heldFiles.erase(path);
-        // A file that could not be read or written before takes what the session changed meanwhile.
-        const bool changed = held != heldSets.end();
-        if (changed) {
-            takeSessionPresets(path, held->second, presets);
-            heldSets.erase(held);
+        WaitingChanges& changes = changesOf(path);
+        size_t made = 0;
+        const StoreFileRead file = loadDisplay(display, path, changes, made);
+        if (file == StoreFileRead::Held) {
+            // Kept as it is: its presets are missing for now, and what waits for it is made on
+            // them once it can be read.
+            DebugPrint(L"PresetPlugin: %ls is not saved over until it can be read\n", path.c_str());
+            if (made != 0)
+                tell(path, display, changes.keep(ERROR_SHARING_VIOLATION), false);
+            continue;
         }
-        storePresets(display, presets);
-        if (file == StoreFileRead::Absent || changed) {
-            const PresetFileWrite written = writeFile(display);
-            if (written != PresetFileWrite::Written && written != PresetFileWrite::Waiting)
+        if (file == StoreFileRead::Absent || made != 0) {
+            SaveAnswer written = writeFile(display);
+            // What waited, from this run or an earlier one, is the person's: it waits on.
+            if (written.isRefused() && made != 0)
+                written = changes.keep(written.error);
+            if (written.isRefused())
                 DebugPrint(L"PresetPlugin: the presets of display %d are kept in memory only\n", display);
+            tell(path, display, written, false);
         }
-    }
-    for (const auto& [path, session] : heldSets) {
-        if (m_waitingFiles.contains(path))
-            keepAway(path, session);
     }
     enterState(kPluginRunning);
     publish(L"PresetChanged");

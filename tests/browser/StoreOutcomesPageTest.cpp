@@ -1,13 +1,18 @@
 // What the Monitor and Colour profiles pages tell when the store did not take the person's
-// change, read as displayed: a preset save refused by a read-only file or a full disk, or held by
-// another program (and then written once it is free); a profile import of a file of another
-// kind, of a profile file without profiles, and of one the settings did not take.
+// change, read as displayed: a preset saved, deleted or imported with a read-only file or a full
+// disk (refused, and the list is what the file keeps), or held by another program (waiting beside
+// the file, or in memory only, and then written once it is free); a profile import of a file of
+// another kind, of a profile file without profiles, and of one the settings did not take.
 #include "PageControls.h"
 
 #include "support/MachineFiles.h"
 
+#include <DataEventArgs.h>
+#include <IPlugin.h>
 #include <IStorage.h>
+#include <PresetPlugin.h>
 #include <ProductKey.h>
+#include <presenter/CurrentProduct.h>
 
 #include <sim/Disk.h>
 #include <sim/FileDialogs.h>
@@ -18,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test {
 namespace {
@@ -25,6 +31,9 @@ namespace {
 const std::string kDocuments = "C:\\Users\\User\\Documents\\";
 const std::string kWaitingLine =
     "The file is in use by another program. The change will be saved when it is free.";
+const std::string kInMemoryLine =
+    "The file is in use by another program, and the change could not be kept beside it: it waits in memory only "
+    "and is lost if Monovue ends before the file is free.";
 
 class StoreOutcomesPageTest : public PageControlsTest {
 protected:
@@ -54,36 +63,83 @@ protected:
         const auto bytes = machine().component<sim::Disk>().readFile(path);
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
+    // The Monitor page shown with its presets; the DELL's preset file, once it is there.
+    std::wstring showPresets()
+    {
+        EXPECT_TRUE(showPage("monitor"));
+        EXPECT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"))
+            << chromium().evaluate("document.body.innerText").dump();
+        const std::wstring file = presetFile();
+        EXPECT_TRUE(settles([&] { return fileExists(file); }));
+        return file;
+    }
+    // A preset imported through the page, and kept in the file.
+    void importKept(const std::wstring& file, const std::string& name, int brightness)
+    {
+        importFrom(presetExport(name, brightness));
+        EXPECT_TRUE(reads("preset-answer", "Imported.")) << text("preset-answer");
+        EXPECT_TRUE(settles([&] { return onDisk(file).find(name) != std::string::npos; }));
+    }
+    // What makes the preset file refuse a write, what mends it, and why the page says it refused.
+    struct Refusal {
+        const char* cause;
+        std::function<void()> make;
+        std::function<void()> mend;
+        std::string why;
+    };
+    std::vector<Refusal> refusals(const std::wstring& file)
+    {
+        sim::Disk& disk = machine().component<sim::Disk>();
+        return {
+            {"read-only file", [file] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY)); },
+             [file] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL)); },
+             "the presets file is read-only or may not be written."},
+            {"full disk", [&disk] { disk.failWritesAfter(10); }, [&disk] { disk.failWritesAfter(std::nullopt); },
+             "the disk is full."},
+        };
+    }
+    // True once the preset list shows these names, in order.
+    bool listShows(const std::vector<std::string>& names)
+    {
+        return chromium().waitFor("JSON.stringify(Array.from(document.getElementById('preset-list').options, "
+                                  "(option) => option.textContent)) === " +
+                                  nlohmann::json(nlohmann::json(names).dump()).dump());
+    }
+    // The preset shown in the list deleted, answering the question.
+    void deleteShown()
+    {
+        chromium().click("#preset-delete");
+        ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-delete-confirm').checkVisibility()"));
+        chromium().click("#preset-delete-do");
+    }
+    // An export file of one preset in the Documents.
+    std::wstring presetExport(const std::string& name, int brightness)
+    {
+        const std::wstring path = std::wstring(kDocuments.begin(), kDocuments.end()) +
+                                  std::wstring(name.begin(), name.end()) + L".xml";
+        EXPECT_TRUE(writeFileText(path, "<presets pnp=\"DEL40EE\"><preset name=\"" + name +
+                                            "\"><pair><vcp value=\"16\"/><value value=\"" +
+                                            std::to_string(brightness) + "\"/></pair></preset></presets>"));
+        return path;
+    }
+    // Imported through the page's file dialog.
+    void importFrom(const std::wstring& path)
+    {
+        machine().component<sim::FileDialogs>().answerNext(path);
+        chromium().click("#preset-import");
+    }
 };
 
 TEST_F(StoreOutcomesPageTest, APresetSaveTellsWhatBecameOfIt)
 {
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("monitor"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"))
-        << chromium().evaluate("document.body.innerText").dump();
-    const std::wstring file = presetFile();
-    ASSERT_TRUE(settles([&] { return fileExists(file); }));
+    const std::wstring file = showPresets();
     const std::string before = onDisk(file);
-    sim::Disk& disk = machine().component<sim::Disk>();
-
-    const struct {
-        const char* cause;
-        std::function<void()> make;
-        std::function<void()> mend;
-        std::string told;
-    } causes[] = {
-        {"read-only file", [&] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY)); },
-         [&] { ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL)); },
-         "The preset was not saved: the presets file is read-only or may not be written."},
-        {"full disk", [&] { disk.failWritesAfter(10); }, [&] { disk.failWritesAfter(std::nullopt); },
-         "The preset was not saved: the disk is full."},
-    };
-    for (const auto& cause : causes) {
+    for (const Refusal& cause : refusals(file)) {
         SCOPED_TRACE(cause.cause);
         cause.make();
         savePreset("Quiet");
-        EXPECT_TRUE(reads("preset-answer", cause.told)) << text("preset-answer");
+        EXPECT_TRUE(reads("preset-answer", "The preset was not saved: " + cause.why)) << text("preset-answer");
         cause.mend();
         EXPECT_TRUE(chromium().waitFor("document.getElementById('preset-list').options.length === 0"));
         EXPECT_TRUE(hidden("preset-file-waiting"));
@@ -92,27 +148,83 @@ TEST_F(StoreOutcomesPageTest, APresetSaveTellsWhatBecameOfIt)
     EXPECT_EQ(problems(), "");
 }
 
-// Held by another program as the preset is saved: the page says the change waits, and once the
-// file is free the line goes and the preset is in the file.
+// Held by another program as the presets are read again, and as a preset is saved: the page says
+// the change waits and lists it; once the file is free the line goes, and the list shows what the
+// file held beside the saved preset.
 TEST_F(StoreOutcomesPageTest, APresetSavedWhileTheFileIsHeldIsToldToWaitAndThenWritten)
 {
     withHiddenWindow(); // its timer tries the file again
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("monitor"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('preset-controls').hidden"));
-    const std::wstring file = presetFile();
-    ASSERT_TRUE(settles([&] { return fileExists(file); }));
+    const std::wstring file = showPresets();
+    importKept(file, "Evening", 60);
     const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    VMK::DataEventArgs changed(VMK::kConfigChangedKey); // the displays changed: the files are read again
+    VMK::currentPlugin<VMK::PresetPlugin>(VMK::kPresetPluginId)->onDataEvent(VMK::kDisplaysPluginId, &changed);
+    EXPECT_TRUE(listShows({}));
+
     savePreset("Quiet");
     EXPECT_TRUE(reads("preset-answer", "The preset was not saved yet: waiting for the file.")) << text("preset-answer");
     EXPECT_TRUE(reads("preset-file-waiting", kWaitingLine)) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({"Quiet"}));
     EXPECT_EQ(onDisk(file).find("Quiet"), std::string::npos);
 
     CloseHandle(held);
     EXPECT_TRUE(hidden("preset-file-waiting"));
+    EXPECT_TRUE(listShows({"Evening", "Quiet"}));
     EXPECT_TRUE(settles([&] { return onDisk(file).find("<preset name=\"Quiet\"><pair>") != std::string::npos; }))
         << onDisk(file);
+    EXPECT_NE(onDisk(file).find("Evening"), std::string::npos);
+    EXPECT_EQ(problems(), "");
+}
+
+// Deleting and importing are told once the file has what became of them: refused, the list goes
+// back to what the file keeps; held, they wait beside the file, or in memory only when that cannot
+// be written either; a later write that works clears the line.
+TEST_F(StoreOutcomesPageTest, APresetDeletionOrImportTellsWhatBecameOfIt)
+{
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    const std::wstring file = showPresets();
+    const std::wstring evening = presetExport("Evening", 60);
+    importKept(file, "Quiet", 20);
+    const std::string before = onDisk(file);
+    for (const Refusal& cause : refusals(file)) {
+        SCOPED_TRACE(cause.cause);
+        cause.make();
+        deleteShown();
+        EXPECT_TRUE(reads("preset-answer", "\"Quiet\" was not deleted: " + cause.why)) << text("preset-answer");
+        EXPECT_TRUE(listShows({"Quiet"}));
+        importFrom(evening);
+        EXPECT_TRUE(reads("preset-answer", "Nothing was imported: " + cause.why)) << text("preset-answer");
+        EXPECT_TRUE(listShows({"Quiet"}));
+        cause.mend();
+        EXPECT_TRUE(hidden("preset-file-waiting"));
+        EXPECT_EQ(onDisk(file), before);
+    }
+
+    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    deleteShown();
+    EXPECT_TRUE(reads("preset-answer", "Deleted \"Quiet\".")) << text("preset-answer");
+    EXPECT_TRUE(reads("preset-file-waiting", kWaitingLine)) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({}));
+    // Nor can the disk take the side file now.
+    sim::Disk& disk = machine().component<sim::Disk>();
+    disk.failWritesAfter(0);
+    importFrom(evening);
+    EXPECT_TRUE(reads("preset-answer", "Imported.")) << text("preset-answer");
+    EXPECT_TRUE(reads("preset-file-waiting", kInMemoryLine)) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({"Evening"}));
+    EXPECT_EQ(onDisk(file), before);
+
+    disk.failWritesAfter(std::nullopt);
+    CloseHandle(held);
+    EXPECT_TRUE(hidden("preset-file-waiting"));
+    EXPECT_TRUE(settles([&] {
+        const std::string kept = onDisk(file);
+        return kept.find("Evening") != std::string::npos && kept.find("Quiet") == std::string::npos;
+    })) << onDisk(file);
     EXPECT_EQ(problems(), "");
 }
 

@@ -161,6 +161,29 @@ TEST_F(WindowThreadsTest, WindowThreadRunsJobsOnTheWindowsThread)
     EXPECT_EQ(stranded->getState(), IWorkToken::kStateCancelled);
 }
 
+// A product stopped and a new one started on the same window before the window's thread got to
+// the first one's detach request: the new one keeps the window, runs its jobs, and gives the
+// window its own procedure back when it stops.
+TEST_F(WindowThreadsTest, AWindowThreadAttachedBeforeAnOlderOnesDetachArrivesKeepsTheWindow)
+{
+    PumpedWindow pumped;
+    const auto original = GetWindowLongPtrW(pumped.window(), GWLP_WNDPROC);
+    std::unique_ptr<WindowThread> older(WindowThread::create(pumped.window()));
+    auto gate = std::make_shared<GateJob>();
+    post(*older, 0, gate);
+    ASSERT_TRUE(gate->waitEntered());
+    older->stop(0); // its request waits behind the job under way
+    std::unique_ptr<WindowThread> newer(WindowThread::create(pumped.window()));
+    gate->open();
+    pumped.sync();
+
+    EXPECT_EQ(post(*newer, 0, std::make_shared<NamedJob>(0, "newer", log))->wait(60000).parse<std::string>(),
+              "newer");
+    newer->stop(0);
+    pumped.sync();
+    EXPECT_EQ(GetWindowLongPtrW(pumped.window(), GWLP_WNDPROC), original);
+}
+
 TEST_F(WindowThreadsTest, WindowThreadCoalescesItsOneQueue)
 {
     PumpedWindow pumped;

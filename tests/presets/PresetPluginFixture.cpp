@@ -1,6 +1,7 @@
 #include "PresetPluginFixture.h"
 
 #include <PlaytoneFileEventArgs.h>
+#include <PresetFileEventArgs.h>
 #include <PresetImportEventArgs.h>
 #include <PresetSaveRefusedEventArgs.h>
 
@@ -22,6 +23,21 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(60);
 
+std::wstring fileOutcomeText(const VMK::SaveAnswer& answer)
+{
+    switch (answer.outcome) {
+    case VMK::SaveOutcome::Written:
+        return L"file written";
+    case VMK::SaveOutcome::Waiting:
+        return L"file waiting";
+    case VMK::SaveOutcome::WaitingInMemory:
+        return L"file waiting in memory";
+    case VMK::SaveOutcome::Refused:
+        break;
+    }
+    return std::wstring(L"file refused: ") + VMK::PresetFileEventArgs::reasonOf(answer);
+}
+
 } // namespace
 
 void PresetEvents::onDataEvent(int, VMK::DataEventArgs* args)
@@ -42,6 +58,8 @@ void PresetEvents::onDataEvent(int, VMK::DataEventArgs* args)
         fileOutcomes_.push_back(L"presets imported, left out " + std::to_wstring(imported->left));
     if (const auto* refused = dynamic_cast<const VMK::PresetSaveRefusedEventArgs*>(args))
         fileOutcomes_.push_back(std::wstring(L"save refused: ") + refused->reason);
+    if (const auto* file = dynamic_cast<const VMK::PresetFileEventArgs*>(args))
+        fileOutcomes_.push_back(fileOutcomeText(file->answer));
     keys_.push_back(args->key);
     published_.notify_all();
 }

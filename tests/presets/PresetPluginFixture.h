@@ -28,8 +28,9 @@ public:
     bool waitFor(const std::wstring& key, int count = 1);
     std::vector<std::wstring> keys() const;
     // The ends of colour-mode file exports and imports: "export done", "export failed: <reason>",
-    // "import written 3 refused 1"; of preset imports: "presets imported, left out 400"; and of
-    // refused preset saves: "save refused: waiting".
+    // "import written 3 refused 1"; of preset imports: "presets imported, left out 400"; of
+    // refused preset saves: "save refused: waiting"; and the outcomes of preset file writes told:
+    // "file written", "file waiting", "file waiting in memory", "file refused: read_only".
     std::vector<std::wstring> fileOutcomes() const;
     std::function<void(const std::wstring&)> onEvent;
 

@@ -544,7 +544,7 @@ TEST_F(PresetPluginJobsTest, APresetMadeWhileItsFileWasHeldThatFindsNoRoomIsCoun
     presets().saveFile(kDell);
     drainJobs();
     EXPECT_FALSE(presets().hasPreset(kDell, L"Movie"));
-    const std::wstring counted = L"1 presets made while " + file + L" could not be read found no room";
+    const std::wstring counted = L"1 presets that waited for " + file + L" found no room";
     const auto lines = machine().debugOutput().lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [&](const std::wstring& line) { return line.find(counted) != std::wstring::npos; }),

@@ -7,9 +7,11 @@
 
 #include <DataEventArgs.h>
 #include <IDdcSupport.h>
+#include <IDisplay.h>
 #include <IPlugin.h>
 #include <IPreset.h>
 #include <IProduct.h>
+#include <PresetFileEventArgs.h>
 #include <PresetImportEventArgs.h>
 #include <PresetPlugin.h>
 #include <PresetSaveRefusedEventArgs.h>
@@ -40,6 +42,22 @@ const std::map<std::wstring, std::pair<const wchar_t*, int>>& pageNotices()
     return notices;
 }
 
+// What became of a write of the preset file, as the page reads it.
+const wchar_t* fileOutcomeName(const SaveAnswer& answer)
+{
+    switch (answer.outcome) {
+    case SaveOutcome::Written:
+        return L"written";
+    case SaveOutcome::Waiting:
+        return L"waiting";
+    case SaveOutcome::WaitingInMemory:
+        return L"memory";
+    case SaveOutcome::Refused:
+        break;
+    }
+    return L"refused";
+}
+
 } // namespace
 
 PresetVM::PresetVM(IBasicPresenter* presenter) : ViewModelBase(presenter, L"preset") {}
@@ -55,6 +73,7 @@ void PresetVM::init(IProduct* product)
         return;
     m_presets = dynamic_cast<IPreset*>(product->getPlugin(kPresetPluginId));
     m_ddcSupport = dynamic_cast<IDdcSupport*>(product->getPlugin(kDdcPluginId));
+    m_displays = dynamic_cast<IDisplay*>(product->getPlugin(kDisplaysPluginId));
     listener().subscribe(product, kPresetPluginId, static_cast<IDataEvent*>(this));
 }
 
@@ -91,9 +110,11 @@ bool PresetVM::getData(std::wstring member, std::wstring& out)
             m_presets->getUserPresetNames(kPresetDisplay, names);
             json.AddValue(L"value", current);
             json.addArray(L"values", names);
-            // Said only while a change waits for the file, which another program holds.
-            if (saveWaiting())
-                json.addInt(L"waiting", 1);
+            // Said only while a change waits for the file, which another program holds: 1 kept
+            // beside the file, 2 in memory only.
+            const SaveOutcome file = fileAnswer().outcome;
+            if (file == SaveOutcome::Waiting || file == SaveOutcome::WaitingInMemory)
+                json.addInt(L"waiting", file == SaveOutcome::Waiting ? 1 : 2);
         }
         return json.toString(out);
     }
@@ -137,7 +158,9 @@ bool PresetVM::runCommand(const std::wstring& command, const std::wstring& argum
     if (isMember(command, L"delete")) {
         if (arguments == DisplayPresets::kFactoryDefault || !m_presets->hasPreset(kPresetDisplay, arguments))
             return false;
-        m_presets->removePresets({arguments}, kPresetDisplay);
+        if (!m_presets->removePresets({arguments}, kPresetDisplay))
+            return false;
+        // The page hears what became of the deletion from the write's outcome ("preset.file").
         m_presets->saveFile(kPresetDisplay);
         return true;
     }
@@ -160,7 +183,8 @@ bool PresetVM::runCommand(const std::wstring& command, const std::wstring& argum
         }
         if (!m_presets->importFile(*path, kPresetDisplay))
             return false;
-        // Imported presets are kept: the display's file is written once the import ran.
+        // Imported presets are kept: the display's file is written once the import ran, and the
+        // page hears what became of them from the write's outcome.
         m_presets->saveFile(kPresetDisplay);
         return true;
     }
@@ -171,10 +195,14 @@ void PresetVM::onDataEvent(int publisher, DataEventArgs* args)
 {
     if (publisher != kPresetPluginId || !args)
         return;
-    if (args->key == PresetPlugin::kFileWaitingKey || args->key == PresetPlugin::kFileWrittenKey) {
-        // The notice may be of another monitor's file: the page hears of the one it shows.
-        JsonHelper json(L"preset.waiting");
-        json.addInt(L"value", saveWaiting() ? 1 : 0);
+    if (const auto* file = dynamic_cast<const PresetFileEventArgs*>(args)) {
+        // The page hears of the file of the monitor it shows.
+        if (!m_displays || file->display != static_cast<int>(m_displays->getCurrentDisplay()))
+            return;
+        JsonHelper json(L"preset.file");
+        json.AddValue(L"value", fileOutcomeName(file->answer));
+        if (file->answer.isRefused())
+            json.AddValue(L"reason", PresetFileEventArgs::reasonOf(file->answer));
         sendToPage(json);
         return;
     }
@@ -193,10 +221,10 @@ void PresetVM::onDataEvent(int publisher, DataEventArgs* args)
     sendOutcome(notice->second.first, notice->second.second, imported ? imported->left : 0);
 }
 
-bool PresetVM::saveWaiting() const
+SaveAnswer PresetVM::fileAnswer() const
 {
     auto* plugin = dynamic_cast<PresetPlugin*>(m_presets);
-    return plugin != nullptr && plugin->isSaveWaiting(kPresetDisplay);
+    return plugin != nullptr ? plugin->fileAnswer(kPresetDisplay) : SaveAnswer::written();
 }
 
 void PresetVM::sendOutcome(const wchar_t* name, int value, size_t skipped)

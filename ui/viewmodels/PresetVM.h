@@ -2,17 +2,21 @@
 // The "preset" view model: the current display's named presets (plug-in 5) for the page: the
 // names, saving the monitor's current values under a name, applying a preset with its progress
 // and a way to cancel it, deleting one, exporting the presets to a file and importing one
-// (through the file dialogs), and the plug-in's notices of what its jobs did. Presets are
-// offered only for a display that speaks DDC/CI: they hold VCP values the plug-in reads from and
-// writes to the monitor itself.
+// (through the file dialogs), and the plug-in's notices of what its jobs did and of what became
+// of each write of the monitor's preset file ("preset.file"). Presets are offered only for a
+// display that speaks DDC/CI: they hold VCP values the plug-in reads from and writes to the
+// monitor itself.
 #include "IDdcClient.h"
 #include "ViewModelBase.h"
+
+#include <SaveAnswer.h>
 
 #include <cstddef>
 
 namespace VMK {
 
 class IDdcSupport;
+class IDisplay;
 class IPreset;
 class IProduct;
 
@@ -47,11 +51,12 @@ private:
     // A notice to the page: {"name", "value"}, and for an import that left presets out, how
     // many ("skipped").
     void sendOutcome(const wchar_t* name, int value, size_t skipped = 0);
-    // Whether a change of the current monitor's presets waits for its file, held by another program.
-    bool saveWaiting() const;
+    // What became of the last write of the current monitor's preset file.
+    SaveAnswer fileAnswer() const;
 
     IPreset* m_presets = nullptr;         // plug-in 5, not owned
     IDdcSupport* m_ddcSupport = nullptr;  // plug-in 2, not owned
+    IDisplay* m_displays = nullptr;       // plug-in 3, not owned
 };
 
 } // namespace VMK

@@ -31,6 +31,7 @@
   let applyCancelled = false;
   let resetAsked = false;
   let deleteAsked = null;   // the preset whose deletion waits for the person's answer
+  let awaitingFile = null;  // a deletion or import whose write of the presets file is not told yet
 
   function setText(id, text) {
     byId(id).textContent = text;
@@ -150,6 +151,7 @@
     setText("monitor-reset-answer", "");
     byId("monitor-save-failed").hidden = true;
     byId("monitor-ramp-refused").hidden = true;
+    awaitingFile = null;
     leaveProgress();
     if (deleteAsked !== null) showDeleteConfirmation(null);
   }
@@ -273,7 +275,20 @@
     if (deleteAsked !== null && !names.includes(deleteAsked)) showDeleteConfirmation(null);
     byId("preset-delete").disabled = none || deleteAsked !== null;
     byId("preset-export").disabled = none;
-    byId("preset-file-waiting").hidden = Number(reply.waiting) !== 1;
+    showFileWaiting(Number(reply.waiting) === 1 ? "waiting" : Number(reply.waiting) === 2 ? "memory" : "");
+  }
+
+  // The line beside the presets while a change waits for the presets file, which another program
+  // holds: kept beside the file, or only in memory when that could not be written either.
+  const fileWaitingLines = {
+    waiting: "The file is in use by another program. The change will be saved when it is free.",
+    memory: "The file is in use by another program, and the change could not be kept beside it: it waits in " +
+      "memory only and is lost if Monovue ends before the file is free."
+  };
+  function showFileWaiting(outcome) {
+    const line = byId("preset-file-waiting");
+    line.hidden = !fileWaitingLines[outcome];
+    if (fileWaitingLines[outcome]) line.textContent = fileWaitingLines[outcome];
   }
 
   function presetAnswer(text) {
@@ -362,7 +377,13 @@
   byId("preset-delete-do").addEventListener("click", () => {
     const name = deleteAsked;
     showDeleteConfirmation(null);
-    presetAnswer(window.external.call("preset.delete", name) === "1" ? "Deleted \"" + name + "\"." : "The preset could not be deleted.");
+    if (window.external.call("preset.delete", name) === "1") {
+      // Deleted once the presets file says so.
+      awaitingFile = { kind: "delete", name };
+      presetAnswer("Deleting \"" + name + "\"…");
+    } else {
+      presetAnswer("The preset could not be deleted.");
+    }
     pullPresets();
   });
   byId("preset-export").addEventListener("click", () => {
@@ -387,16 +408,38 @@
     disk_full: "The preset was not saved: the disk is full.",
     not_written: "The preset was not saved: its file could not be written."
   };
+  // Why the presets file did not take a deletion or an import.
+  const fileRefusals = {
+    read_only: "the presets file is read-only or may not be written.",
+    disk_full: "the disk is full.",
+    not_written: "the presets file could not be written."
+  };
+  function importedText(skipped) {
+    return "Imported." + (skipped > 0 ? " A monitor keeps at most " + mostPresets.toLocaleString("en-US") +
+      " presets of up to " + mostPairs + " values each: " + skipped + (skipped === 1 ? " more was" : " more were") +
+      " left out." : "");
+  }
+  // What became of the change the write of the presets file carried.
+  function fileAnswer(asked, outcome, reason) {
+    const why = fileRefusals[reason] || fileRefusals.not_written;
+    if (asked.kind === "delete")
+      return outcome === "refused" ? "\"" + asked.name + "\" was not deleted: " + why : "Deleted \"" + asked.name + "\".";
+    return outcome === "refused" ? "Nothing was imported: " + why : importedText(asked.skipped);
+  }
   const presetNotices = {
     "preset.saved": (value, skipped, notice) => {
       presetAnswer(value === 1 ? "Saved the monitor's values." : saveRefusals[String(notice.reason)] || saveRefusals.full);
       pullPresets();
     },
-    // Another program held the file, and the change that waited for it was written or still waits.
-    "preset.waiting": (value) => {
-      byId("preset-file-waiting").hidden = value !== 1;
-      // Read at last, the file may have brought presets the list did not show.
-      if (value !== 1) pullPresets();
+    // A write of the presets file: it tells what became of the deletion or import that asked for
+    // it, and whether changes wait for the file. The list is read again: a refused change is out
+    // of it, and a file read at last may bring presets it did not show.
+    "preset.file": (value, skipped, notice) => {
+      const outcome = String(notice.value);
+      showFileWaiting(outcome);
+      if (awaitingFile) presetAnswer(fileAnswer(awaitingFile, outcome, String(notice.reason)));
+      awaitingFile = null;
+      pullPresets();
     },
     "preset.applied": () => {
       stopProgress(!applyCancelled);
@@ -405,10 +448,10 @@
       // The page shows what the monitor holds now, cancelled or not.
       readBack();
     },
+    // Imported presets are kept once the presets file says so.
     "preset.imported": (value, skipped) => {
-      presetAnswer(value === 1 ? "Imported." + (skipped > 0 ? " A monitor keeps at most " + mostPresets.toLocaleString("en-US") +
-        " presets of up to " + mostPairs + " values each: " + skipped + (skipped === 1 ? " more was" : " more were") +
-        " left out." : "")
+      if (value === 1) awaitingFile = { kind: "import", skipped };
+      presetAnswer(value === 1 ? "Keeping the imported presets…"
         : value === 0 ? "That file holds no presets Monovue can read." : "Import cancelled.");
       pullPresets();
     },
