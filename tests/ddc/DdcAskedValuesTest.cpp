@@ -19,6 +19,18 @@ using VMK::DdcAskedValues;
 constexpr int kAskedDisplay = 0x10001;
 constexpr int kAskedCode = 0x10; // brightness
 
+// A drag 70, 50, 30 from 75, numbered from 10; the next number.
+int askDragFromSeventyFive(DdcAskedValues& asked)
+{
+    int sequence = 10;
+    std::optional<int> before = 75;
+    for (const int value : {70, 50, 30}) {
+        asked.asked(kAskedDisplay, kAskedCode, value, sequence++, before);
+        before = value;
+    }
+    return sequence;
+}
+
 TEST(DdcAskedValues, AReadThatContradictsAWriteTheMonitorTookIsHeldBackForFiveSecondsAfterIt)
 {
     struct Case {
@@ -96,12 +108,7 @@ TEST(DdcAskedValues, AReadBackOfAValueFromBeforeTheSeriesOrSentByTheProgramSends
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DdcAskedValues asked;
-        int sequence = 10;
-        std::optional<int> before = 75;
-        for (const int value : {70, 50, 30}) {
-            asked.asked(kAskedDisplay, kAskedCode, value, sequence++, before);
-            before = value;
-        }
+        int sequence = askDragFromSeventyFive(asked);
         int again = 0;
         EXPECT_EQ(asked.sendOnceMore(kAskedDisplay, kAskedCode, c.readValue, sequence, again), c.sentAgain);
         if (c.sentAgain)
@@ -213,12 +220,7 @@ TEST(DdcAskedValues, AReadBackOfAValueTheDragPassedIsReadAgainBeforeTheLastIsSen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DdcAskedValues asked;
-        int sequence = 10;
-        std::optional<int> before = 75;
-        for (const int value : {70, 50, 30}) {
-            asked.asked(kAskedDisplay, kAskedCode, value, sequence++, before);
-            before = value;
-        }
+        int sequence = askDragFromSeventyFive(asked);
         if (c.lastTaken)
             asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
         EXPECT_EQ(asked.passingSentValue(kAskedDisplay, kAskedCode, c.readValue, sequence++, c.readAtMs), c.passing);
