@@ -49,6 +49,14 @@ std::string cleanText(const char* bytes, size_t size)
     return text;
 }
 
+// Whether the text's first character after any blanks is "(": the string is sent within the
+// parentheses around it.
+bool opensWithParenthesis(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '(';
+}
+
 // The monitor's null message (0x6E 0x80 and, where the transport delivers it, its checksum).
 bool isNullMessage(const unsigned char* reply, int length, bool withChecksum)
 {
@@ -167,14 +175,16 @@ bool CCapstring::ReadSegment(VMKSDK::IDisplay* display, int offset, int requestL
 bool CCapstring::awaitSegment(VMKSDK::IDisplay* display, int offset, const std::string& before,
                               std::vector<unsigned char>& segment, bool& checksumWrong)
 {
-    // Only a whole string can have ended. One whose parentheses all close ends at the first null
-    // message; one whose VCP list closed while a parenthesis is still open may have more to come
-    // (the rest of its segments, the ")" that closes it), so there the null message counts as
-    // the end only when the last of the awaited reads still gets it.
+    // Only a whole string can have ended. One whose parentheses all close, the first of them
+    // around the whole string, ends at the first null message; one whose VCP list closed while a
+    // parenthesis is still open may have more to come (the rest of its segments, the ")" that
+    // closes it), and so may one sent without the parentheses around it, which balances after
+    // each of its segments: there the null message counts as the end only when the last of the
+    // awaited reads still gets it.
     const CapabilitiesClosure closure = CapabilitiesClosureOf(std::string_view(before));
+    const bool closedAround = closure == CapabilitiesClosure::Balanced && opensWithParenthesis(before);
     return awaitReply(kSegmentReplyDelayMs, [&](bool lastRead) {
-        const bool nullEnds = closure == CapabilitiesClosure::Balanced ||
-                              (closure == CapabilitiesClosure::ListClosed && lastRead);
+        const bool nullEnds = closedAround || (closure != CapabilitiesClosure::CutShort && lastRead);
         bool answered = false;
         if (ReadSegment(display, offset, kFirstReadLength, segment, checksumWrong, &answered, nullEnds))
             return ReadOutcome::Usable;

@@ -89,19 +89,42 @@ bool DdcAskedValues::onItsWay(int display, int code, int value, int sequence, UL
     Asked& entry = found->second;
     // The values from before and the ones sent are the old answers' rule; a series begun before
     // the code was ever read has no known start to be on the way from.
-    if (!entry.before || fromBefore(entry, value) || !underWay(entry, sequence, nowTick))
+    if (!entry.before || fromBefore(entry, value) || !underWay(entry, sequence, nowTick) || !withinTheWay(entry, value))
         return false;
+    return !standsAt(entry, value, nowTick);
+}
+
+bool DdcAskedValues::passingSentValue(int display, int code, int value, int sequence, ULONGLONG nowTick)
+{
+    MapLock::Guard guard(lock_);
+    const auto found = asked_.find({display, code});
+    if (found == asked_.end())
+        return false;
+    Asked& entry = found->second;
+    // The value from before and the last one asked are no values on the way; a value sent once
+    // more is not sent a third time, so its read-back has nothing to decide.
+    if (!entry.before || entry.sentAgain || value == entry.value || value == *entry.before ||
+        entry.sentSince.count(value) == 0 || !underWay(entry, sequence, nowTick) || !withinTheWay(entry, value))
+        return false;
+    return !standsAt(entry, value, nowTick);
+}
+
+bool DdcAskedValues::withinTheWay(const Asked& entry, int value)
+{
     const auto [lowest, highest] = std::minmax_element(entry.sentSince.begin(), entry.sentSince.end());
-    if (value <= std::min(*entry.before, *lowest) || value >= std::max(*entry.before, *highest))
-        return false;
+    return value > std::min(*entry.before, *lowest) && value < std::max(*entry.before, *highest);
+}
+
+bool DdcAskedValues::standsAt(Asked& entry, int value, ULONGLONG nowTick)
+{
     // Two reads in a row on one value, a while apart: the monitor stands there.
     if (entry.wayRead == value && nowTick >= entry.wayTick + kStandingApartMs)
-        return false;
+        return true;
     if (entry.wayRead != value) {
         entry.wayRead = value;
         entry.wayTick = nowTick;
     }
-    return true;
+    return false;
 }
 
 bool DdcAskedValues::underWay(const Asked& entry, int sequence, ULONGLONG nowTick)

@@ -7,9 +7,10 @@
 // it took: a read of one of those values means the last write has not landed, so it is sent once
 // more and not shown until kOldAnswerBoundMs after the person's write. A backlight that glides
 // answers the values on its way for a while: a value between those, read meanwhile, is not shown
-// either, and the monitor is read again. Any other value was set at the monitor's own menu: it is
-// shown at once and never overwritten; so is one on the way that two reads in a row agree on.
-// Any thread.
+// either, and the monitor is read again; so is a value of a drag that it passes on its way to the
+// last, which is sent once more only when two reads in a row find the monitor standing on it. Any
+// other value was set at the monitor's own menu: it is shown at once and never overwritten; so is
+// one on the way that two reads in a row agree on. Any thread.
 #include <MapLock.h>
 
 #include <windows.h>
@@ -59,6 +60,12 @@ public:
     // finds it again, kStandingApartMs or more later, says that the monitor stopped there, at its
     // own menu, and is not on its way.
     bool onItsWay(int display, int code, int value, int sequence, ULONGLONG nowTick);
+    // Whether a read-back numbered `sequence` that found `value` at `nowTick` may have caught the
+    // monitor passing a value this program sent earlier in the series, on its way to the last:
+    // one strictly between the value from before and the last asked for, while the monitor may
+    // still be under way. It is to be read back again: found there once more, kStandingApartMs or
+    // more later, the monitor stands on it, and the last value is sent once more.
+    bool passingSentValue(int display, int code, int value, int sequence, ULONGLONG nowTick);
 
 private:
     struct Asked {
@@ -80,6 +87,12 @@ private:
     // `sequence` at `nowTick`: the person's write reached it less than kOldAnswerBoundMs ago, no
     // read since agreed, and the read was asked for after the write.
     static bool underWay(const Asked& entry, int sequence, ULONGLONG nowTick);
+    // Whether `value` lies strictly between the value from before the series and the farthest
+    // value sent since, in either direction: where a monitor gliding from one to the other passes.
+    static bool withinTheWay(const Asked& entry, int value);
+    // Notes a read that found the monitor at `value` on its way; true when the read noted before
+    // found it there too, kStandingApartMs or more earlier: it stands there.
+    static bool standsAt(Asked& entry, int value, ULONGLONG nowTick);
 
     mutable MapLock lock_;
     std::map<std::pair<int, int>, Asked> asked_; // (display, code) -> the value last asked for

@@ -298,6 +298,12 @@ void DdcPlugin::scheduleReadBack(int display, int code)
               [this](int sequence, const WorkResult& result) { onReadBack(sequence, result); });
 }
 
+void DdcPlugin::readBackAgain(int display, int code)
+{
+    readLater(readBackKey(display, code), kOnItsWayReadAfterMs, display, code,
+              [this](int sequence, const WorkResult& result) { onReadBack(sequence, result); });
+}
+
 void DdcPlugin::readOnceBelieved(int display, int code, ULONGLONG delayMs)
 {
     readLater(believedReadKey(display, code), static_cast<DWORD>(delayMs), display, code,
@@ -329,10 +335,17 @@ void DdcPlugin::onReadBack(int sequence, const WorkResult& result)
         return;
     int asked = 0;
     // A write that makes the monitor busy acts (an input switch, auto setup): it is not repeated.
-    if (!DdcChannel::makesMonitorBusy(read.code) &&
-        m_asked.sendOnceMore(read.display, read.code, read.current, sequence, asked)) {
-        sendOnceMore(read.display, read.code, asked);
-        return;
+    if (!DdcChannel::makesMonitorBusy(read.code)) {
+        // A backlight that glides passes the values of a drag on its way to the last: only one it
+        // stands on says that the last write did not land.
+        if (m_asked.passingSentValue(read.display, read.code, read.current, sequence, GetTickCount64())) {
+            readBackAgain(read.display, read.code);
+            return;
+        }
+        if (m_asked.sendOnceMore(read.display, read.code, read.current, sequence, asked)) {
+            sendOnceMore(read.display, read.code, asked);
+            return;
+        }
     }
     updateAndPublish(read.display, read.code, read.type, read.maximum, read.current, sequence);
 }

@@ -19,7 +19,9 @@
 // settles it, else the monitor is read once more when the bound has passed and its answer is shown.
 // Nor is a value between those and the one asked for, read meanwhile (a backlight that glides
 // answers the values on its way): the monitor is read again kOnItsWayReadAfterMs later, and such a
-// value is taken for the menu's only when two reads in a row, some time apart, find it.
+// value is taken for the menu's only when two reads in a row, some time apart, find it. A read-back
+// that finds a value of the drag which such a backlight passes on its way reads back again so: the
+// last value is sent once more only when the monitor stands on it.
 // A read that reached the monitor before a write of its code still on its way (writes go ahead of
 // queued reads, but a read may be under way already) answers the value from before that write: it
 // is neither shown nor taken to contradict it. A write the monitor did not take is published as
@@ -395,6 +397,9 @@ private:
     // no read since that write returned it, that value is sent once more; else, and after that
     // one more time, the answer goes to the cache as any read's does (updateAndPublish()).
     void onReadBack(int sequence, const WorkResult& result);
+    // Reads the code back again kOnItsWayReadAfterMs from now, in place of its read-back still to
+    // come, when a read-back found the monitor where it may be passing on its way.
+    void readBackAgain(int display, int code);
     // Reads the code `delayMs` from now, when a read that contradicts the write just sent is taken
     // for the monitor's value, in place of such a read already waiting.
     void readOnceBelieved(int display, int code, ULONGLONG delayMs);

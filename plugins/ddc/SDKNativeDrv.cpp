@@ -63,14 +63,13 @@ std::string storedCapabilities(HKEY key)
     return text;
 }
 
-// Earlier versions cut strings at 1023, 1024 or 2048 characters and stored them so; a string
-// cut there, in its VCP list, is read from the monitor again. A long one whose list closes is
-// whole, whatever its other parentheses do: firmware that leaves its outermost one open sends
-// it so every time.
+// A stored string whose VCP list does not close was cut (earlier versions cut strings at 1023,
+// 1024 or 2048 characters and stored them so, and kept one the monitor ended too soon): it is
+// read from the monitor again. One whose list closes is whole, whatever its other parentheses
+// do: firmware that leaves its outermost one open sends it so every time.
 bool looksCut(const std::string& text)
 {
-    constexpr size_t kShortestCut = 1023;
-    return text.size() >= kShortestCut && !IsWholeCapabilities(text);
+    return !IsWholeCapabilities(text);
 }
 
 // The monitor's identity across enumerations: its EDID.
@@ -220,9 +219,12 @@ bool SDKNativeDrv::readAndStoreCapabilities(DTDisplay& wrapper, const std::strin
     bool read = false;
     text = capabilitiesOf(wrapper, read);
     if (read) {
-        // Only a string read whole is stored; it replaces one an earlier version cut.
+        // Only a string read whole is stored; it replaces one an earlier version cut. One the
+        // monitor ended before its VCP list closed serves this enumeration, and the monitor is
+        // asked again at the next.
         int pathLength = kSdkCapabilitiesKeyLimit;
-        wrapper.SaveCapStringToRegistry(path.c_str(), &pathLength, kSdkCapabilitiesValue, &nameLength);
+        if (IsWholeCapabilities(text))
+            wrapper.SaveCapStringToRegistry(path.c_str(), &pathLength, kSdkCapabilitiesValue, &nameLength);
         return true;
     }
     // Without the monitor's string, a cut one is better than none.

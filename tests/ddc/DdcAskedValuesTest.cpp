@@ -19,6 +19,18 @@ using VMK::DdcAskedValues;
 constexpr int kAskedDisplay = 0x10001;
 constexpr int kAskedCode = 0x10; // brightness
 
+// A drag 70, 50, 30 from 75, numbered from 10; the next number.
+int askDragFromSeventyFive(DdcAskedValues& asked)
+{
+    int sequence = 10;
+    std::optional<int> before = 75;
+    for (const int value : {70, 50, 30}) {
+        asked.asked(kAskedDisplay, kAskedCode, value, sequence++, before);
+        before = value;
+    }
+    return sequence;
+}
+
 TEST(DdcAskedValues, AReadThatContradictsAWriteTheMonitorTookIsHeldBackForFiveSecondsAfterIt)
 {
     struct Case {
@@ -96,12 +108,7 @@ TEST(DdcAskedValues, AReadBackOfAValueFromBeforeTheSeriesOrSentByTheProgramSends
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DdcAskedValues asked;
-        int sequence = 10;
-        std::optional<int> before = 75;
-        for (const int value : {70, 50, 30}) {
-            asked.asked(kAskedDisplay, kAskedCode, value, sequence++, before);
-            before = value;
-        }
+        int sequence = askDragFromSeventyFive(asked);
         int again = 0;
         EXPECT_EQ(asked.sendOnceMore(kAskedDisplay, kAskedCode, c.readValue, sequence, again), c.sentAgain);
         if (c.sentAgain)
@@ -186,6 +193,51 @@ TEST(DdcAskedValues, NothingIsOnItsWayBeforeTheMonitorTookTheWriteOrAfterAReadAg
     asked.sent(kAskedDisplay, kAskedCode, 60, 2000);
     EXPECT_TRUE(asked.onItsWay(kAskedDisplay, kAskedCode, 54, 14, 2500));
     EXPECT_FALSE(asked.onItsWay(kAskedDisplay, kAskedCode, 70, 15, 2500));
+}
+
+// A drag 70, 50, 30 from 75, the last taken at 1000 ms: a read-back that finds a value the drag
+// sent before the last, between 75 and 30, may have caught a gliding monitor passing it. It is read
+// back again, and only a monitor found on it twice, 300 ms or more apart, has its last value sent
+// once more.
+TEST(DdcAskedValues, AReadBackOfAValueTheDragPassedIsReadAgainBeforeTheLastIsSentOnceMore)
+{
+    struct Case {
+        const char* what;
+        int readValue;
+        ULONGLONG readAtMs = 1500;
+        bool lastTaken = true; // the monitor took the write of 30
+        bool passing = true;
+    };
+    const Case cases[] = {
+        {"a value of the drag between", 50},
+        {"the drag's first value", 70},
+        {"the value from before the drag", 75, 1500, true, false},
+        {"the value asked for", 30, 1500, true, false},
+        {"a value the drag never sent", 54, 1500, true, false},
+        {"once the bound has passed", 50, 6000, true, false},
+        {"before the monitor took the last write", 50, 1500, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DdcAskedValues asked;
+        int sequence = askDragFromSeventyFive(asked);
+        if (c.lastTaken)
+            asked.sent(kAskedDisplay, kAskedCode, 30, 1000);
+        EXPECT_EQ(asked.passingSentValue(kAskedDisplay, kAskedCode, c.readValue, sequence++, c.readAtMs), c.passing);
+        if (!c.passing)
+            continue;
+        // Moved on, and found on another value of the drag: still passing. Found there again too
+        // soon for a slow glide to have moved, still; a while later, it stands there.
+        EXPECT_TRUE(asked.passingSentValue(kAskedDisplay, kAskedCode, c.readValue == 50 ? 70 : 50, sequence++, 2000));
+        EXPECT_TRUE(asked.passingSentValue(kAskedDisplay, kAskedCode, c.readValue == 50 ? 70 : 50, sequence++, 2200));
+        EXPECT_FALSE(asked.passingSentValue(kAskedDisplay, kAskedCode, c.readValue == 50 ? 70 : 50, sequence, 2300));
+        int again = 0;
+        EXPECT_TRUE(asked.sendOnceMore(kAskedDisplay, kAskedCode, c.readValue == 50 ? 70 : 50, sequence, again));
+        EXPECT_EQ(again, 30);
+        // Sent once more, its read-back has nothing more to decide.
+        asked.asked(kAskedDisplay, kAskedCode, 30, ++sequence, 50, true);
+        EXPECT_FALSE(asked.passingSentValue(kAskedDisplay, kAskedCode, 50, ++sequence, 2500));
+    }
 }
 
 TEST(DdcAskedValues, AWriteBeforeTheCodeWasEverReadIsSentOnceMoreForAnyOtherValue)

@@ -310,6 +310,39 @@ TEST_F(NativeTest, AStoredLongStringWhoseVcpListClosesIsLoadedWhateverItsOtherPa
     EXPECT_EQ(capabilitiesOf(kDell), wide(sent));
 }
 
+// A string that stops before its VCP list closes, however short, has lost codes: it is not
+// kept, and the monitor is asked again at the next enumeration; one kept by this version before
+// is read again at once. The whole string is kept once the monitor sends it.
+TEST_F(NativeTest, AStringWhoseVcpListStopsOpenIsNotKeptAndIsReadAgain)
+{
+    const std::string whole = side("dell-s2817q").capabilities();
+    const std::string cut = whole.substr(0, whole.find("vcp(") + 10);
+    sim::DdcCiFaults cutShort;
+    cutShort.capabilitiesTruncatedAt = cut.size();
+    side("dell-s2817q").setFaults(cutShort);
+    makeBackEnd();
+    EXPECT_EQ(capabilitiesOf(kDell), wide(cut));
+    EXPECT_EQ(stored(kDellKey), "<none>");
+
+    side("dell-s2817q").setFaults({});
+    bus("dell-s2817q").clearLog();
+    reenumerate();
+    EXPECT_GT(requestsOf("dell-s2817q", kCapabilitiesRequest), 0u) << progress_;
+    EXPECT_EQ(capabilitiesOf(kDell), wide(whole));
+    EXPECT_EQ(stored(kDellKey), whole);
+
+    ScopedRegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, kDellKey, KEY_WRITE), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key.get(), "Capabilities", 0, REG_SZ, reinterpret_cast<const BYTE*>(cut.c_str()),
+                             static_cast<DWORD>(cut.size() + 1)),
+              ERROR_SUCCESS);
+    bus("dell-s2817q").clearLog();
+    reenumerate();
+    EXPECT_GT(requestsOf("dell-s2817q", kCapabilitiesRequest), 0u) << progress_;
+    EXPECT_EQ(capabilitiesOf(kDell), wide(whole));
+    EXPECT_EQ(stored(kDellKey), whole);
+}
+
 TEST_F(NativeTest, DriverInfoIsTheGenericDriversUntouchedRecordForAnyDisplay)
 {
     makeBackEnd();

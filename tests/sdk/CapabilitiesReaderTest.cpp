@@ -249,6 +249,9 @@ TEST_F(CapabilitiesReaderTest, ANullMessageAfterAStringLeftOpenEndsItOnlyWhenThe
     modelOpen.replace(modelOpen.find("W2413"), 5, "W2413(HDMI");
     const std::string outerLeftOpen = "(prot(monitor)type(lcd)model(s3219d)vcp(10 12 60(0f 11 12 ))mccs_ver(2.1)";
     const std::string strayOpen = "(prot(monitor)type(lcd)model(s3219d)vcp(10 12 60(0f 11 12 ))mccs_ver(2.1))(";
+    // The ViewSonic's string sent without the parentheses around it, which balances after each
+    // segment: blanks after its first put the end of the segment at 224 right after "mswhql(1)".
+    const std::string unwrapped = "prot(monitor)   " + viewSonic.substr(14, viewSonic.size() - 15);
     struct Case {
         const char* what;
         std::string text;
@@ -266,6 +269,8 @@ TEST_F(CapabilitiesReaderTest, ANullMessageAfterAStringLeftOpenEndsItOnlyWhenThe
          Early::NoReply, {0, 32, 64, 73}},
         {"a stray parenthesis after the string, ended by the null message", strayOpen, End::NullMessage, 100,
          Early::NullMessage, {0, 32, 64, 75}},
+        {"no parentheses around the string, the null message to early reads", unwrapped, End::EmptySegment, 100,
+         Early::NullMessage, {0, 32, 64, 96, 128, 160, 192, 224, 256, 261}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -843,6 +843,44 @@ TEST_F(GlidingMonitorPageTest, AChangeAtTheMenuWhileItGlidesIsShownAndNeverOverw
     }
 }
 
+// A drag from 75 to 30 in steps of 5, each sent as it comes: the panel glides after each one and
+// passes the drag's values on its way to 30, where the read-backs may find it. The page shows none
+// but the values asked for and ends on 30, and 30 is not sent again.
+TEST_F(GlidingMonitorPageTest, ADragAcrossTheGlideIsNotSentAgainWhereTheReadsFindItPassingItsValues)
+{
+    const std::vector<int> values = {70, 65, 60, 55, 50, 45, 40, 35, 30};
+    for (const DWORD gapMs : {120u, 200u}) {
+        SCOPED_TRACE(gapMs);
+        const uint64_t start = startFromSeventyFive();
+        pump();
+        shownBefore = page().callsOf(L"update_Data").size();
+        syncedBefore = page().callsOf(L"ddc_sync_callback").size();
+        drag(values, gapMs);
+        const uint64_t letGoMs = clock().nowMs();
+        Sleep(10000);
+        drainDdcThread();
+        EXPECT_EQ(monitorValue("fading", 0x10), 30);
+        // The drag's values and its let-go, each sent at most once, none after the let-go's.
+        std::vector<int> thirties;
+        for (const sim::I2cTransaction& transaction : machine().component<sim::DdcCiMonitors>().bus("fading").log()) {
+            const auto& bytes = transaction.bytes;
+            const uint64_t atMs = transaction.timeUs / 1000;
+            if (transaction.direction != sim::I2cTransaction::Direction::Write || atMs < start ||
+                bytes.size() != 7 || bytes[2] != 0x03 || bytes[3] != 0x10)
+                continue;
+            EXPECT_LT(atMs, letGoMs + 500) << "a write of " << (bytes[4] << 8 | bytes[5]);
+            if ((bytes[4] << 8 | bytes[5]) == 30)
+                thirties.push_back(static_cast<int>(atMs - start));
+        }
+        EXPECT_LE(thirties.size(), 2u) << ::testing::PrintToString(thirties);
+        const std::vector<int> shown = brightnessShownSince();
+        EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [&](int value) {
+            return std::find(values.begin(), values.end(), value) != values.end();
+        })) << ::testing::PrintToString(shown);
+        EXPECT_TRUE(pageShows(L"ddc.vcp16", 30)) << lastUpdate(L"ddc.vcp16");
+    }
+}
+
 // The shipped NVIDIA desk with its ViewSonic (the third monitor) needing 100 ms before each
 // reply, more than Windows' monitor API waits: the page as the person uses it, with and without
 // the NVIDIA library through which the display SDK reaches the monitor.
