@@ -24,8 +24,8 @@ constexpr uint32_t kTypeCursor = 1;
 constexpr uint32_t kTypeIcon = 3;
 constexpr uint32_t kTypeString = 6;
 constexpr uint32_t kTypeVersion = 16;
-constexpr size_t kHeaderSize = 12;
-constexpr size_t kEntrySize = 12;
+constexpr size_t kResourceHeaderSize = 12;
+constexpr size_t kResourceEntrySize = 12;
 static_assert(sizeof(kMagic) == 8, "magic size");
 // The table is read this many entries at a time: however many a file states, walking them takes
 // one buffer of this size.
@@ -169,11 +169,11 @@ std::optional<ResourceFile> ResourceFile::parse(const std::vector<uint8_t>& byte
 
 std::optional<ResourceFile> ResourceFile::read(uint64_t size, const RangeReader& reader, Keep keep)
 {
-    uint8_t head[kHeaderSize];
-    if (size < kHeaderSize || !reader(0, head, sizeof head) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    uint8_t head[kResourceHeaderSize];
+    if (size < kResourceHeaderSize || !reader(0, head, sizeof head) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return std::nullopt;
     const uint32_t count = get32(head + 8);
-    if (count > (size - kHeaderSize) / kEntrySize)
+    if (count > (size - kResourceHeaderSize) / kResourceEntrySize)
         return std::nullopt;
 
     ResourceFile file;
@@ -212,14 +212,14 @@ std::optional<ResourceFile> ResourceFile::read(uint64_t size, const RangeReader&
     // entries given twice the later one, as a whole read keeps them.
     std::optional<Located> chosen;
     std::vector<uint8_t> table;
-    uint64_t data = kHeaderSize + uint64_t{count} * kEntrySize;
+    uint64_t data = kResourceHeaderSize + uint64_t{count} * kResourceEntrySize;
     for (uint32_t first = 0; first < count; first += kEntriesPerRead) {
         const uint32_t entries = std::min(kEntriesPerRead, count - first);
-        table.resize(size_t{entries} * kEntrySize);
-        if (!reader(kHeaderSize + uint64_t{first} * kEntrySize, table.data(), table.size()))
+        table.resize(size_t{entries} * kResourceEntrySize);
+        if (!reader(kResourceHeaderSize + uint64_t{first} * kResourceEntrySize, table.data(), table.size()))
             return std::nullopt;
         for (uint32_t i = 0; i < entries; ++i) {
-            const uint8_t* at = table.data() + size_t{i} * kEntrySize;
+            const uint8_t* at = table.data() + size_t{i} * kResourceEntrySize;
             const Located entry{get32(at), get32(at + 4), data, get32(at + 8)};
             if (entry.size > size - data)
                 return std::nullopt;
