@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+// Its own names: the DDC/CI tests compile in batches, and the NVIDIA desk's tests name their
+// ViewSonic and desks too.
+namespace parentheses {
 
 constexpr int kDell = 0x10001;
 constexpr int kNec = 0x10002;
@@ -249,4 +251,4 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenList{"a first segment alone", kFirstSegment, "", kPaths[0], false},
                     OpenList{"a first segment alone", kFirstSegment, "", kPaths[1], false}));
 
-} // namespace
+} // namespace parentheses
