@@ -252,13 +252,27 @@ bool PreferencePlugin::getTaskTrayMenu()
 
 bool PreferencePlugin::setEnableShortcut(bool on)
 {
-    if (on != getEnableShortcut()) {
-        if (on && !DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription))
+    if (on == getEnableShortcut())
+        return writeSwitch(kEnableShortcut, on);
+    if (on) {
+        if (!DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription))
             return false; // the preference stays off: there is no shortcut
-        if (!on && !DeleteFileW(m_shortcutPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-            DebugPrint(L"[PreferencePlugin] the shortcut was not deleted: %lu\n", GetLastError());
+        if (writeSwitch(kEnableShortcut, true))
+            return true;
+        // The switch reads off, as the settings keep it: so does the Desktop.
+        const DWORD refusal = GetLastError();
+        if (!DeleteFileW(m_shortcutPath.c_str()))
+            DebugPrint(L"[PreferencePlugin] the shortcut the settings did not record was not deleted: %lu\n",
+                       GetLastError());
+        SetLastError(refusal);
+        return false;
     }
-    return writeSwitch(kEnableShortcut, on);
+    // Stored first: a switch the settings refuse still reads on, and its shortcut stays.
+    if (!writeSwitch(kEnableShortcut, false))
+        return false;
+    if (!DeleteFileW(m_shortcutPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        DebugPrint(L"[PreferencePlugin] the shortcut was not deleted: %lu\n", GetLastError());
+    return true;
 }
 
 bool PreferencePlugin::getEnableShortcut()

@@ -4,6 +4,7 @@
 #include "support/MachineFiles.h"
 
 #include <sim/Disk.h>
+#include <sim/Registry.h>
 #include <sim/ShellLinkFile.h>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,36 @@ TEST_F(Preferences, AShortcutThatCannotBeSavedLeavesThePreferenceOff)
     ASSERT_TRUE(machine().component<sim::Disk>().createFolders(std::wstring(kDesktop) + L"\\TAVO Monovue.lnk"));
     EXPECT_FALSE(preferences.setEnableShortcut(true));
     EXPECT_EQ(userValue(L"enable_shortcut"), L"0");
+    EXPECT_TRUE(events.keys.empty());
+}
+
+// The switch reads what the settings keep: a change they refuse leaves the Desktop as the switch
+// reads, with the settings' reason the thread's last error, so that the page's "not changed" is
+// true of the shortcut too.
+TEST_F(Preferences, AShortcutSwitchTheSettingsRefuseLeavesTheDesktopAsTheSwitchReads)
+{
+    VMK::IPreference& preferences = start();
+    const std::wstring path = std::wstring(kDesktop) + L"\\TAVO Monovue.lnk";
+    sim::Registry& registry = machine().component<sim::Registry>();
+
+    registry.refuseChanges(true);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(preferences.setEnableShortcut(true));
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(preferences.getEnableShortcut());
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_TRUE(events.keys.empty());
+
+    registry.refuseChanges(false);
+    ASSERT_TRUE(preferences.setEnableShortcut(true));
+    ASSERT_TRUE(fileExists(path));
+    events.keys.clear();
+    registry.refuseChanges(true);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(preferences.setEnableShortcut(false));
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(preferences.getEnableShortcut());
+    EXPECT_TRUE(fileExists(path));
     EXPECT_TRUE(events.keys.empty());
 }
 
