@@ -9,7 +9,6 @@
 #include "IconFiles.h"
 #include "IAppSyncAction_TAVO.h"
 #include "RecordText.h"
-#include "StoreFiles.h"
 #include "WindowDisplays.h"
 
 #include <DataEventArgs.h>
