@@ -273,28 +273,27 @@ void AppSyncPlugin::evaluateApp(const AppID& foreground)
 
 void AppSyncPlugin::saveStore()
 {
-    AppSyncStore* store = AppSyncStore::existing();
-    if (store == nullptr)
-        return;
-    const int loads = store->loadCount();
-    const SaveAnswer answer = store->save();
-    // The list was read again (it could not be before): the pages show what it holds now.
-    if (store->loadCount() != loads && !m_stopping.load())
-        iconsAndNotice();
-    tellSave(SavedFile::List, answer);
+    writeList(false);
 }
 
 void AppSyncPlugin::retryList()
+{
+    // Tried every few seconds while the file is held: the pages hear only what changed.
+    writeList(true);
+}
+
+void AppSyncPlugin::writeList(bool onlyWhatChanged)
 {
     AppSyncStore* store = AppSyncStore::existing();
     if (store == nullptr)
         return;
     const int loads = store->loadCount();
     const SaveAnswer answer = store->save();
-    if (store->loadCount() != loads && !m_stopping.load())
+    const bool readAgain = store->loadCount() != loads;
+    // The list was read again (it could not be before): the pages show what it holds now.
+    if (readAgain && !m_stopping.load())
         iconsAndNotice();
-    // Tried every few seconds while the file is held: the pages hear only what changed.
-    if (answer.outcome != m_listAnswer.outcome || store->loadCount() != loads)
+    if (!onlyWhatChanged || readAgain || answer.outcome != m_listAnswer.outcome)
         tellSave(SavedFile::List, answer);
 }
 

@@ -133,6 +133,9 @@ protected:
     // The keepers' writes when they try a held file again, and at exit: told only when the
     // outcome changed.
     void retryList();
+    // Writes the list; tells the pages its outcome, or with `onlyWhatChanged` only one that differs
+    // from the last told, or follows a list read again.
+    void writeList(bool onlyWhatChanged);
     void retryFilter();
     // The exit's job after the last save: the keepers' last writes; what still could not be
     // written stays beside the files.
