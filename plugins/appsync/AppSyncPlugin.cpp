@@ -343,9 +343,13 @@ void AppSyncPlugin::keepUnsaved()
     if (AppSyncStore* store = AppSyncStore::existing())
         store->atExit();
     m_filterChanges.atExit();
-    // A filter file the system refused keeps what it could not take beside it too, for the next
-    // start.
+    // A filter file the system refused may take the changes now, as the list does at the last
+    // save.
     if (m_filterUnwritten && !m_filterChanges.waiting())
+        (void)writeFilter();
+    // What it could not take stays beside it for the next start: refused, or refused after it was
+    // held (the side file then holds only what waited before the refusal).
+    if (m_filterUnwritten)
         (void)m_filterChanges.keep(m_filterError);
 }
 
