@@ -544,4 +544,32 @@ TEST_F(WaitingChangesTest, AnApplicationAddedOnOneDisplayKeepsItsModeThereAfterA
     EXPECT_EQ(action, L"FPS");
 }
 
+
+// The filter held by another program at the start, with nothing waiting for it: once the other
+// program lets go it is read within the retry interval, so that a refresh of the running
+// programs leaves out the one the person removed before; the file is left as it was.
+TEST_F(WaitingChangesTest, AFilterHeldAtTheStartIsReadOnceFreeAndARefreshLeavesOutWhatItHolds)
+{
+    namePaths();
+    personsFiles();
+    const std::string removed = "<?xml version=\"1.0\"?>\n<AppSyncFilter>\n"
+                                "<AppID>\n<name value=\"" + kPainter + "\" />\n"
+                                "<description value=\"Painter\" />\n<is_modern_app value=\"0\" />\n</AppID>\n"
+                                "</AppSyncFilter>\n";
+    ASSERT_TRUE(test::writeFileText(filterFile, removed));
+    hold(Held::Filter);
+    start();
+    EXPECT_EQ(plugin->getFilterCount(), 0) << "not read while held";
+    const uint64_t released = release();
+    ASSERT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }, 2 * kRetryMs));
+    EXPECT_LE(clock().nowMs() - released, kRetryMs + kLookMs);
+    plugin->refreshRunningApps();
+    VMK::AppTuningRecord record;
+    EXPECT_FALSE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(test::kPainterImage, L"", L"", 0, 0), record))
+        << "the person removed it";
+    EXPECT_EQ(entries(Held::Filter), std::vector<std::string>{kPainter});
+    EXPECT_EQ(onDisk(side(filterFile)), "<missing>");
+    EXPECT_EQ(events.count(VMK::kSaveWaitingKey), 0u) << "nothing the person changed waits";
+}
+
 } // namespace appsync_waiting
