@@ -472,6 +472,45 @@ TEST_F(AppSyncPageControlsTest, AClearAndADeleteWaitingForAHeldFilterAreSaidUnti
     EXPECT_EQ(problems(), "");
 }
 
+// A colour mode chosen while another program holds the list, which then lets go of a list that
+// is read-only: the page said the change waits, then says it was not saved and why, with the mode
+// still shown; once the list can be written the next choice saves both, and the page says nothing.
+TEST_F(AppSyncPageControlsTest, AChangeWaitingForAHeldListThatThenRefusesItIsSaidNotSaved)
+{
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    addCalculatorAndPainter();
+    const std::wstring listFile = appSyncListFile();
+    ASSERT_TRUE(settles([&] { return fileText(listFile).find("painter.exe") != std::string::npos; }));
+    const auto says = [&](const std::string& wanted) {
+        return chromium().waitFor("document.getElementById('appsync-save-answer').textContent === " +
+                                  nlohmann::json(wanted).dump());
+    };
+
+    const HANDLE holder = CreateFileW(listFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(choose(modeList("Maler"), "Racing"));
+    EXPECT_TRUE(says("The file is in use by another program. The change will be saved when it is free."))
+        << text("appsync-save-answer");
+    ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    CloseHandle(holder);
+    EXPECT_TRUE(says("The change was not saved: the file or its folder is read-only.")) << text("appsync-save-answer");
+    EXPECT_EQ(chromium().evaluate("document.querySelector(" + nlohmann::json(modeList("Maler")).dump() +
+                                  ").selectedOptions[0].textContent"),
+              "Racing");
+
+    ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(choose(modeList("calculator.exe"), "FPS"));
+    EXPECT_TRUE(says("")) << text("appsync-save-answer");
+    const std::string kept = fileText(listFile);
+    EXPECT_NE(kept.find("Racing"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("FPS"), std::string::npos) << kept;
+    EXPECT_FALSE(fileExists(listFile + L".pending"));
+    EXPECT_EQ(problems(), "");
+}
+
 // A program of the same file name from another folder is the same application by the identity
 // rule: nothing is added, and the page names the application it was taken as.
 TEST_F(AppSyncPageControlsTest, AProgramTakenAsOneAlreadyListedIsNamedOnThePage)
