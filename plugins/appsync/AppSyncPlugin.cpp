@@ -342,9 +342,13 @@ void AppSyncPlugin::keepUnsaved()
     if (AppSyncStore* store = AppSyncStore::existing())
         store->atExit();
     m_filterChanges.atExit();
-    // A filter file the system refused keeps what it could not take beside it too, for the next
-    // start.
+    // A filter file the system refused may take the changes now, as the list does at the last
+    // save.
     if (m_filterUnwritten && !m_filterChanges.waiting())
+        (void)writeFilter();
+    // What it could not take stays beside it for the next start: refused, or refused after it was
+    // held (the side file then holds only what waited before the refusal).
+    if (m_filterUnwritten)
         (void)m_filterChanges.keep(m_filterError);
 }
 
@@ -465,6 +469,10 @@ void AppSyncPlugin::readFilter()
     m_filterChanges.acceptOlderForm(&TakeOlderFilterSideFile);
     size_t made = 0;
     const StoreFileRead read = loadFilter(made);
+    // Held, the file is looked at again every few seconds, so that what the person removed before
+    // is known (and not added again by a refresh) once the other program lets go.
+    if (read == StoreFileRead::Held && made == 0)
+        (void)m_filterChanges.keep(ERROR_SHARING_VIOLATION);
     // The applications a former run removed but could not write: removed again, and written now
     // or once the file is free.
     if (made == 0)
@@ -510,10 +518,11 @@ SaveAnswer AppSyncPlugin::writeFilter()
         // Saved over blind, the applications the person removed before would come back.
         size_t made = 0;
         if (ReadOpenError(path) == ERROR_SHARING_VIOLATION || loadFilter(made) == StoreFileRead::Held) {
-            DebugPrint(L"AppSyncFilter: %ls still cannot be read; it was not saved, and the applications removed "
-                       L"meanwhile wait for it\n",
-                       path.c_str());
-            return m_filterChanges.keep(ERROR_SHARING_VIOLATION);
+            DebugPrint(L"AppSyncFilter: %ls still cannot be read; it was not saved%ls\n", path.c_str(),
+                       m_filterUnwritten ? L", and the applications removed meanwhile wait for it" : L"");
+            const SaveAnswer answer = m_filterChanges.keep(ERROR_SHARING_VIOLATION);
+            // With no change made there is nothing to lose by waiting for the file.
+            return m_filterUnwritten ? answer : SaveAnswer::written();
         }
     }
     WaitingChanges::Mark mark = 0;

@@ -336,8 +336,9 @@ void AppSyncStore::atExit()
     // Not under the store's lock: the last write takes it.
     m_changes.atExit();
     Guard guard(*this);
-    // A list the system refused keeps what it could not take beside it too, for the next start.
-    if (m_unwritten && !m_changes.waiting())
+    // What the list could not take stays beside it for the next start: refused, or refused after
+    // it was held (the side file then holds only what waited before the refusal).
+    if (m_unwritten)
         (void)m_changes.keep(m_lastError);
 }
 

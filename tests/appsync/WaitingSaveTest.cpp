@@ -208,19 +208,20 @@ protected:
     }
     // The file holds exactly the person's changes made on what it held, its side file is done,
     // and the program (this run and a new one) shows them.
-    void expectTheChangesOnce(const PersonsChanges& c)
+    void expectTheChangesOnce(const PersonsChanges& c) { expectTheChangesOnce(c.file, c.expected); }
+    void expectTheChangesOnce(Held which, const std::vector<std::string>& expected)
     {
-        const std::wstring file = fileOf(c.file);
-        EXPECT_EQ(entries(c.file), c.expected) << onDisk(file);
+        const std::wstring file = fileOf(which);
+        EXPECT_EQ(entries(which), expected) << onDisk(file);
         EXPECT_EQ(onDisk(side(file)), "<missing>");
         EXPECT_EQ(onDisk(side(file) + L".bad"), "<missing>");
         stop();
         start();
-        EXPECT_EQ(entries(c.file), c.expected) << onDisk(file);
-        if (c.file == Held::List)
-            EXPECT_EQ(plugin->getAppCount(), static_cast<int>(c.expected.size()));
+        EXPECT_EQ(entries(which), expected) << onDisk(file);
+        if (which == Held::List)
+            EXPECT_EQ(plugin->getAppCount(), static_cast<int>(expected.size()));
         else
-            EXPECT_EQ(plugin->getFilterCount(), static_cast<int>(c.expected.size()));
+            EXPECT_EQ(plugin->getFilterCount(), static_cast<int>(expected.size()));
         stop();
     }
     // Each case from the person's files as they were, with no program running.
@@ -367,6 +368,208 @@ TEST_F(WaitingChangesTest, TheEarlierVersionsSideFilesAreTakenOnce)
     EXPECT_EQ(entries(Held::Filter), std::vector<std::string>{kNotepad});
     EXPECT_EQ(plugin->getAppCount(), 2);
     EXPECT_EQ(plugin->getFilterCount(), 1);
+}
+
+
+
+// The file another program held is freed but will not take the changes (read-only, as a copy
+// another user left): what waited is refused, and so is a change made after. Both are still in
+// view, kept beside the file at the exit, and written by the first start that can write it.
+TEST_F(WaitingChangesTest, ChangesTheFileRefusesOnceFreedAreAllKeptForTheNextStart)
+{
+    struct Case {
+        const char* what;
+        Held file;
+        std::function<void()> whileHeld;
+        std::function<void()> afterwards;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the list: one added while held, another after the refusal", Held::List,
+         [this] { addPainter(); },
+         [this] { store(L"c:\\tools\\edit.exe", L"Edit", L"MOBA"); },
+         {"Edit=MOBA", "Painter=FPS", "Racer=Racing", "View=sRGB"}},
+        {"the filter: one removed while held, another after the refusal", Held::Filter,
+         [this] { removePainter(); },
+         [this] {
+             store(L"c:\\tools\\edit.exe", L"Edit", L"MOBA");
+             plugin->removeApp(idOf(L"c:\\tools\\edit.exe", L"Edit"));
+         },
+         {kPainter, "c:\\tools\\edit.exe", kNotepad}},
+    };
+    namePaths();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        personsFiles();
+        const std::wstring file = fileOf(c.file);
+        start();
+        hold(c.file);
+        c.whileHeld();
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+        const size_t refused = events.count(VMK::kSaveRefusedKey);
+        release();
+        ASSERT_TRUE(test::waitUntil([&] { return events.count(VMK::kSaveRefusedKey) > refused; }, 2 * kRetryMs))
+            << "the page hears that the file refuses what waited";
+        const size_t refusedAgain = events.count(VMK::kSaveRefusedKey);
+        c.afterwards();
+        ASSERT_TRUE(test::waitUntil([&] { return events.count(VMK::kSaveRefusedKey) > refusedAgain; }));
+        stop();
+        EXPECT_EQ(onDisk(file), c.file == Held::List ? kPersonsList : kPersonsFilter);
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+        start();
+        expectTheChangesOnce(c.file, c.expected);
+    }
+}
+
+// A change the file refused (read-only) is told as not saved and stays in view; once the file can
+// be written again, the exit writes it to the file itself, with nothing left beside it.
+TEST_F(WaitingChangesTest, AChangeTheFileRefusedReachesItAtTheExitOnceItCanBeWritten)
+{
+    struct Case {
+        const char* what;
+        Held file;
+        std::function<void()> make;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the list", Held::List, [this] { store(test::kPainterImage, L"Painter", L"FPS"); },
+         {"Painter=FPS", "Racer=Racing", "View=sRGB"}},
+        {"the filter", Held::Filter,
+         [this] {
+             store(test::kPainterImage, L"Painter", L"FPS");
+             plugin->removeApp(idOf(VMK::LowerCaseCopy(test::kPainterImage), L"Painter"));
+         },
+         {kPainter, kNotepad}},
+    };
+    namePaths();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        personsFiles();
+        const std::wstring file = fileOf(c.file);
+        start();
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+        const size_t refused = events.count(VMK::kSaveRefusedKey);
+        c.make();
+        ASSERT_TRUE(test::waitUntil([&] { return events.count(VMK::kSaveRefusedKey) > refused; }));
+        EXPECT_EQ(onDisk(file), c.file == Held::List ? kPersonsList : kPersonsFilter);
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+        stop();
+        EXPECT_EQ(entries(c.file), c.expected) << "written at the exit: " << onDisk(file);
+        EXPECT_EQ(onDisk(side(file)), "<missing>");
+    }
+}
+
+// Applications added while the list is held, across two runs, with the list edited by hand
+// between them (the second run finds it held from its start): the list ends with what each hand
+// put in it.
+TEST_F(WaitingChangesTest, AListEditedByHandBetweenTwoHeldRunsKeepsBothHandsChanges)
+{
+    namePaths();
+    personsFiles();
+    start();
+    hold(Held::List);
+    addPainter();
+    stop();
+    release();
+    std::string edited = kPersonsList;
+    edited.insert(edited.find("</AppSync>"),
+                  "<App>\n<AppID>\n<name value=\"c:\\tools\\edit.exe\" />\n<description value=\"Edit\" />\n</AppID>\n"
+                  "<displayname value=\"Edit\" />\n<preset value=\"MOBA\" />\n</App>\n");
+    ASSERT_TRUE(test::writeFileText(listFile, edited));
+    hold(Held::List);
+    start();
+    awaitTheWait([&] { store(L"c:\\tools\\write.exe", L"Write", L"sRGB"); });
+    stop();
+    release();
+    start();
+    expectTheChangesOnce(Held::List, {"Edit=MOBA", "Painter=FPS", "Racer=Racing", "View=sRGB", "Write=sRGB"});
+}
+
+// The program's displays plug-in, with the current display chosen by the test.
+class DisplayChosen : public VMK::DisplaysManager_Tavo {
+public:
+    using DisplaysManager_Tavo::DisplaysManager_Tavo;
+    DWORD getCurrentDisplay() override { return current.load(); }
+
+    static inline std::atomic<DWORD> current{test::kLeftDisplay};
+};
+
+// An application added with a colour mode on one display while the list is held, the program
+// then killed, and the next start on the other display: the application is listed there, and the
+// first display's action file holds the mode it was given there.
+TEST_F(WaitingChangesTest, AnApplicationAddedOnOneDisplayKeepsItsModeThereAfterAStartOnTheOther)
+{
+    displays = VMK::pluginBuilderOf<DisplayChosen>();
+    const auto contextOf = [&](DWORD display) {
+        DisplayChosen::current = display;
+        start();
+        std::wstring context;
+        EXPECT_TRUE(test::waitUntil([&] { return !(context = VMK::AppSyncStore::existing()->getContext()).empty(); }));
+        stop();
+        return context;
+    };
+    if (test::SecondProcess::role() == "killed on the left") {
+        test::SecondProcess::joinMachine(false, test::appSyncMachineDescription());
+        clock().setStepped(true);
+        listFile = test::appSyncListFile();
+        DisplayChosen::current = test::kLeftDisplay;
+        start();
+        ASSERT_TRUE(test::waitUntil([&] { return !VMK::AppSyncStore::existing()->getContext().empty(); }));
+        hold(Held::List);
+        addPainter();
+        test::SecondProcess::endKilled();
+    }
+    namePaths();
+    personsFiles();
+    const std::wstring left = contextOf(test::kLeftDisplay);
+    const std::wstring right = contextOf(test::kRightDisplay);
+    ASSERT_NE(left, right);
+    ASSERT_TRUE(test::SecondProcess::runKilled("killed on the left", {}));
+    EXPECT_EQ(onDisk(listFile), kPersonsList);
+
+    const std::wstring painter = VMK::LowerCaseCopy(test::kPainterImage);
+    DisplayChosen::current = test::kRightDisplay;
+    start();
+    VMK::AppSyncStore* store = VMK::AppSyncStore::existing();
+    ASSERT_TRUE(test::waitUntil([&] { return store->getContext() == right; }));
+    EXPECT_EQ(entries(Held::List), (std::vector<std::string>{"Painter=FPS", "Racer=Racing", "View=sRGB"}));
+    EXPECT_EQ(onDisk(side(listFile)), "<missing>");
+    stop();
+    DisplayChosen::current = test::kLeftDisplay;
+    start();
+    store = VMK::AppSyncStore::existing();
+    ASSERT_TRUE(test::waitUntil([&] { return store->getContext() == left; }));
+    std::wstring action;
+    EXPECT_TRUE(store->lookupAction(left, painter, action));
+    EXPECT_EQ(action, L"FPS");
+}
+
+
+// The filter held by another program at the start, with nothing waiting for it: once the other
+// program lets go it is read within the retry interval, so that a refresh of the running
+// programs leaves out the one the person removed before; the file is left as it was.
+TEST_F(WaitingChangesTest, AFilterHeldAtTheStartIsReadOnceFreeAndARefreshLeavesOutWhatItHolds)
+{
+    namePaths();
+    personsFiles();
+    const std::string removed = "<?xml version=\"1.0\"?>\n<AppSyncFilter>\n"
+                                "<AppID>\n<name value=\"" + kPainter + "\" />\n"
+                                "<description value=\"Painter\" />\n<is_modern_app value=\"0\" />\n</AppID>\n"
+                                "</AppSyncFilter>\n";
+    ASSERT_TRUE(test::writeFileText(filterFile, removed));
+    hold(Held::Filter);
+    start();
+    EXPECT_EQ(plugin->getFilterCount(), 0) << "not read while held";
+    const uint64_t released = release();
+    ASSERT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }, 2 * kRetryMs));
+    EXPECT_LE(clock().nowMs() - released, kRetryMs + kLookMs);
+    plugin->refreshRunningApps();
+    VMK::AppTuningRecord record;
+    EXPECT_FALSE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(test::kPainterImage, L"", L"", 0, 0), record))
+        << "the person removed it";
+    EXPECT_EQ(entries(Held::Filter), std::vector<std::string>{kPainter});
+    EXPECT_EQ(onDisk(side(filterFile)), "<missing>");
+    EXPECT_EQ(events.count(VMK::kSaveWaitingKey), 0u) << "nothing the person changed waits";
 }
 
 } // namespace appsync_waiting

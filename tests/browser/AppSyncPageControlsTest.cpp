@@ -13,6 +13,7 @@
 #include <IAppSync.h>
 #include <IDisplay.h>
 #include <IPlugin.h>
+#include <IStorage.h>
 #include <presenter/CurrentProduct.h>
 
 #include <sim/Disk.h>
@@ -418,6 +419,95 @@ TEST_F(AppSyncPageControlsTest, AListHeldAtTheStartIsShownOnceFreeAndAChangeKept
         const std::string kept = fileText(listFile);
         return kept.find("racer.exe") != std::string::npos && kept.find("painter.exe") != std::string::npos;
     })) << fileText(listFile);
+    EXPECT_EQ(problems(), "");
+}
+
+// The filter of removed programs held by another program: Clear, then a Delete, each said to wait
+// for the file while the list is saved; once the file is free the program's timer writes them
+// (the program deleted after the Clear is all it holds) and the page says nothing more.
+TEST_F(AppSyncPageControlsTest, AClearAndADeleteWaitingForAHeldFilterAreSaidUntilTheFileTakesThem)
+{
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    std::wstring folder;
+    VMK::currentStorage()->getFolder(VMK::IStorage::kUserDataFolder, folder);
+    ASSERT_FALSE(folder.empty());
+    const std::wstring filterFile = folder + L"\\appsync\\appsync_filter.xml";
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    addCalculatorAndPainter();
+    chromium().click("#appsync-list li[data-id='" +
+                     chromium().evaluate(row("calculator.exe") + ".dataset.id").get<std::string>() + "'] button");
+    ASSERT_TRUE(chromium().waitFor("document.getElementById('appsync-filter').textContent === '1'"));
+    ASSERT_TRUE(settles([&] { return fileText(filterFile).find("calculator.exe") != std::string::npos; }))
+        << fileText(filterFile);
+    const auto says = [&](const std::string& wanted) {
+        return chromium().waitFor("document.getElementById('appsync-save-answer').textContent === " +
+                                  nlohmann::json(wanted).dump());
+    };
+    const std::string waits = "The file is in use by another program. The change will be saved when it is free.";
+
+    const HANDLE holder = CreateFileW(filterFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    chromium().click("#appsync-clear-filter");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-filter').textContent === '0'"));
+    EXPECT_TRUE(says(waits)) << text("appsync-save-answer");
+    chromium().click("#appsync-list li[data-id='" + chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>() +
+                     "'] button");
+    EXPECT_TRUE(chromium().waitFor("!" + row("Maler"))) << text("appsync-list");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('appsync-filter').textContent === '1'"));
+    EXPECT_TRUE(says(waits)) << "the list was saved, the filter still waits: " << text("appsync-save-answer");
+    EXPECT_NE(fileText(filterFile + L".pending"), "") << "kept beside the file";
+
+    CloseHandle(holder);
+    EXPECT_TRUE(says("")) << text("appsync-save-answer");
+    EXPECT_TRUE(settles([&] {
+        const std::string kept = fileText(filterFile);
+        return kept.find("painter.exe") != std::string::npos && kept.find("calculator.exe") == std::string::npos;
+    })) << fileText(filterFile);
+    EXPECT_FALSE(fileExists(filterFile + L".pending"));
+    EXPECT_EQ(appSync->getFilterCount(), 1);
+    EXPECT_EQ(problems(), "");
+}
+
+// A colour mode chosen while another program holds the list, which then lets go of a list that
+// is read-only: the page said the change waits, then says it was not saved and why, with the mode
+// still shown; once the list can be written the next choice saves both, and the page says nothing.
+TEST_F(AppSyncPageControlsTest, AChangeWaitingForAHeldListThatThenRefusesItIsSaidNotSaved)
+{
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    addCalculatorAndPainter();
+    const std::wstring listFile = appSyncListFile();
+    ASSERT_TRUE(settles([&] { return fileText(listFile).find("painter.exe") != std::string::npos; }));
+    const auto says = [&](const std::string& wanted) {
+        return chromium().waitFor("document.getElementById('appsync-save-answer').textContent === " +
+                                  nlohmann::json(wanted).dump());
+    };
+
+    const HANDLE holder = CreateFileW(listFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(choose(modeList("Maler"), "Racing"));
+    EXPECT_TRUE(says("The file is in use by another program. The change will be saved when it is free."))
+        << text("appsync-save-answer");
+    ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    CloseHandle(holder);
+    EXPECT_TRUE(says("The change was not saved: the file or its folder is read-only.")) << text("appsync-save-answer");
+    EXPECT_EQ(chromium().evaluate("document.querySelector(" + nlohmann::json(modeList("Maler")).dump() +
+                                  ").selectedOptions[0].textContent"),
+              "Racing");
+
+    ASSERT_TRUE(SetFileAttributesW(listFile.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(choose(modeList("calculator.exe"), "FPS"));
+    EXPECT_TRUE(says("")) << text("appsync-save-answer");
+    const std::string kept = fileText(listFile);
+    EXPECT_NE(kept.find("Racing"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("FPS"), std::string::npos) << kept;
+    EXPECT_FALSE(fileExists(listFile + L".pending"));
     EXPECT_EQ(problems(), "");
 }
 
