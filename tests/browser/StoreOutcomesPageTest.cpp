@@ -178,9 +178,9 @@ TEST_F(StoreOutcomesPageTest, APresetSavedWhileTheFileIsHeldIsToldToWaitAndThenW
     EXPECT_EQ(problems(), "");
 }
 
-// A preset waits for the held file, which is then let go read-only: the next save is refused with
-// that reason, and the page no longer says the file is in use; the list keeps the preset that
-// waits, which reaches the file once it may be written.
+// A preset waits for the held file, which is then let go read-only: the page no longer says the
+// file is in use, the next save is refused with the file's reason, and the list keeps the preset
+// that waits, which reaches the file once it may be written.
 TEST_F(StoreOutcomesPageTest, AFileLetGoReadOnlyWhileAPresetWaitsRefusesTheNextSaveAndSaysWhy)
 {
     withHiddenWindow(); // its timer tries the file again
@@ -190,9 +190,13 @@ TEST_F(StoreOutcomesPageTest, AFileLetGoReadOnlyWhileAPresetWaitsRefusesTheNextS
     const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     savePreset("Quiet");
+    EXPECT_TRUE(reads("preset-answer", "The preset was not saved yet: waiting for the file.")) << text("preset-answer");
     EXPECT_TRUE(reads("preset-file-waiting", kWaitingLine)) << text("preset-file-waiting");
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
     CloseHandle(held);
+    // The next try finds the file read-only.
+    EXPECT_TRUE(hidden("preset-file-waiting")) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({"Evening", "Quiet"}));
 
     savePreset("Late");
     EXPECT_TRUE(reads("preset-answer", "The preset was not saved: the presets file is read-only or may not be written."))
