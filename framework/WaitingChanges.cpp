@@ -18,15 +18,16 @@ std::shared_ptr<const pugi::xml_document> copyOf(const pugi::xml_node& record)
 }
 
 // A later change of a key stands for the earlier ones of that key; a clear for every earlier one.
-template <class Journal, class KeyOf>
-void dropSuperseded(Journal& journal, const WaitingChange& next, KeyOf changeOf)
+bool standsFor(const WaitingChange& next, const WaitingChange& earlier)
+{
+    return next.kind == WaitingChange::Kind::Clear ||
+           (earlier.kind != WaitingChange::Kind::Clear && earlier.key == next.key);
+}
+
+void dropSuperseded(std::vector<WaitingChange>& journal, const WaitingChange& next)
 {
     journal.erase(std::remove_if(journal.begin(), journal.end(),
-                                 [&](const auto& entry) {
-                                     const WaitingChange& earlier = changeOf(entry);
-                                     return next.kind == WaitingChange::Kind::Clear ||
-                                            (earlier.kind != WaitingChange::Kind::Clear && earlier.key == next.key);
-                                 }),
+                                 [&](const WaitingChange& earlier) { return standsFor(next, earlier); }),
                   journal.end());
 }
 
@@ -48,7 +49,7 @@ public:
 private:
     void add(WaitingChange change)
     {
-        dropSuperseded(changes, change, [](const WaitingChange& earlier) -> const WaitingChange& { return earlier; });
+        dropSuperseded(changes, change);
         changes.push_back(std::move(change));
     }
 };
@@ -107,9 +108,24 @@ void WaitingChanges::clear()
 void WaitingChanges::note(WaitingChange change)
 {
     std::lock_guard guard(m_lock);
-    dropSuperseded(m_journal, change, [](const Entry& entry) -> const WaitingChange& { return entry.change; });
-    m_journal.push_back({std::move(change), ++m_lastMark, true});
+    Entry next{std::move(change), ++m_lastMark, true, false, {}};
+    append(m_journal, std::move(next));
     m_sideMatches = false;
+}
+
+void WaitingChanges::append(std::vector<Entry>& journal, Entry next)
+{
+    std::vector<Entry> kept;
+    for (Entry& earlier : journal) {
+        if (!standsFor(next.change, earlier.change))
+            kept.push_back(std::move(earlier));
+        else if (earlier.kept)
+            next.displaced.push_back(std::move(earlier));
+        else
+            std::move(earlier.displaced.begin(), earlier.displaced.end(), std::back_inserter(next.displaced));
+    }
+    kept.push_back(std::move(next));
+    journal = std::move(kept);
 }
 
 bool WaitingChanges::takeSideFile()
@@ -132,15 +148,13 @@ bool WaitingChanges::takeSideFile()
         // Read in another form, it is written in this one with the next change that waits.
         m_sideOnDisk = true;
         m_sideMatches = m_journal.empty();
+        m_sideHoldsUntold = false;
+        // An earlier run told them waiting.
         std::vector<Entry> journal;
         for (WaitingChange& change : kept.changes)
-            journal.push_back({std::move(change), ++m_lastMark, false});
-        for (Entry& entry : m_journal) {
-            dropSuperseded(journal, entry.change, [](const Entry& earlier) -> const WaitingChange& {
-                return earlier.change;
-            });
-            journal.push_back(std::move(entry));
-        }
+            journal.push_back({std::move(change), ++m_lastMark, false, true, {}});
+        for (Entry& entry : m_journal)
+            append(journal, std::move(entry));
         m_journal = std::move(journal);
         break;
     }
@@ -196,6 +210,12 @@ void WaitingChanges::taken(Mark mark)
                     m_journal.end());
     if (m_journal.size() != before)
         m_sideMatches = false;
+    // Taken too: a refusal of a later change gives none of them back.
+    for (Entry& entry : m_journal) {
+        entry.displaced.erase(std::remove_if(entry.displaced.begin(), entry.displaced.end(),
+                                             [mark](const Entry& given) { return given.made && given.mark <= mark; }),
+                              entry.displaced.end());
+    }
     const bool madeLeft =
         std::any_of(m_journal.begin(), m_journal.end(), [](const Entry& entry) { return entry.made; });
     if (!madeLeft) {
@@ -218,6 +238,10 @@ SaveAnswer WaitingChanges::keep(DWORD why)
 {
     std::lock_guard guard(m_lock);
     m_waiting = true;
+    for (Entry& entry : m_journal) {
+        entry.kept = true;
+        entry.displaced.clear();
+    }
     m_retry.arm();
     SaveAnswer answer = SaveAnswer::waiting();
     if (m_file.empty()) {
@@ -243,6 +267,37 @@ SaveAnswer WaitingChanges::keep(DWORD why)
     if (why != ERROR_SUCCESS)
         answer.error = why;
     return answer;
+}
+
+void WaitingChanges::refused(Mark mark)
+{
+    std::lock_guard guard(m_lock);
+    std::vector<Entry> journal;
+    bool dropped = false;
+    for (Entry& entry : m_journal) {
+        if (entry.kept || entry.mark > mark) {
+            journal.push_back(std::move(entry));
+            continue;
+        }
+        dropped = true;
+        std::move(entry.displaced.begin(), entry.displaced.end(), std::back_inserter(journal));
+    }
+    m_journal = std::move(journal);
+    if (!dropped)
+        return;
+    m_sideMatches = false;
+    if (std::none_of(m_journal.begin(), m_journal.end(), [](const Entry& entry) { return entry.made; })) {
+        m_waiting = false;
+        m_retry.disarm();
+    }
+    // Kept beside the file, a refused change would be made again at the next start.
+    if (!m_sideOnDisk || !m_sideHoldsUntold)
+        return;
+    if (m_journal.empty())
+        removeSideFile();
+    else if (!writeSideFile())
+        DebugPrint(L"%ls: %ls could not be written again (error %lu); it may still hold changes %ls refused\n",
+                   m_owner, (m_file + kWaitingChangesSuffix).c_str(), GetLastError(), m_file.c_str());
 }
 
 bool WaitingChanges::waiting()
@@ -273,6 +328,7 @@ void WaitingChanges::forget()
     m_sideTaken = false;
     m_sideOnDisk = false;
     m_sideMatches = true;
+    m_sideHoldsUntold = false;
     m_waiting = false;
     m_fileRead = false;
 }
@@ -291,6 +347,8 @@ bool WaitingChanges::writeSideFile()
         return false;
     m_sideOnDisk = true;
     m_sideMatches = true;
+    m_sideHoldsUntold =
+        std::any_of(m_journal.begin(), m_journal.end(), [](const Entry& entry) { return !entry.kept; });
     return true;
 }
 

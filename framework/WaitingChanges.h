@@ -19,7 +19,8 @@
 //              and, when the replay made changes on a file that was read, a write;
 //   a write:   when !changes.fileRead(), a load first (still held: return changes.keep(error));
 //              { auto held = changes.hold(); mark = changes.mark(); <copy the model>; }
-//              <write the copy>; written: changes.taken(mark); else answer changes.keep(error).
+//              <write the copy>; written: changes.taken(mark); held: answer changes.keep(error);
+//              refused, with the model taken back to the file: changes.refused(mark), then a load.
 // Any thread; hold() keeps loads, replays and writes' copies from coming between a change of the
 // model and its note.
 #include "IChangeTarget.h"
@@ -83,6 +84,10 @@ public:
     // is written to the side file unless it holds them already, and the retry runs. The answer
     // for the person: waiting, or waiting in memory only when the side file could not be written.
     SaveAnswer keep(DWORD why);
+    // A write that holds every change up to `mark` was refused, and the person told so: the
+    // changes it held that no keep() told waiting are no longer noted (a load then makes only the
+    // rest on the file as read); one of them that stood for a change told waiting gives it back.
+    void refused(Mark mark);
     // Whether changes wait for a write that keep() was told failed.
     bool waiting();
 
@@ -98,11 +103,17 @@ private:
         WaitingChange change;
         Mark mark = 0;
         bool made = false; // made on the store's model (read from the side file: not until a replay)
+        bool kept = false; // told waiting (a keep() came since it was noted, or it is from the side file)
+        // Changes told waiting that this one, not told yet, stands for: given back if its write is
+        // refused.
+        std::vector<Entry> displaced;
     };
     // The journal as a target: what an earlier run kept, before the changes of this run.
     class SideFileTarget;
 
     void note(WaitingChange change);
+    // Adds `next` to `journal` in place of the changes it stands for.
+    static void append(std::vector<Entry>& journal, Entry next);
     // Reads the side file into the journal once; false while it exists and cannot be read.
     bool takeSideFile();
     std::vector<WaitingChange> journalCopy() const;
@@ -119,6 +130,7 @@ private:
     bool m_sideTaken = false;   // the side file was read (or found missing, or set aside)
     bool m_sideOnDisk = false;  // as far as the keeper knows, a side file exists
     bool m_sideMatches = true;  // the side file holds exactly the journal (or none is there and none needed)
+    bool m_sideHoldsUntold = false; // the side file may hold changes no keep() told waiting
     bool m_waiting = false;     // keep() was told of a failed write that no write has made good since
     bool m_fileRead = false;
     WaitingChangesRetry m_retry;

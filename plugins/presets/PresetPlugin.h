@@ -142,10 +142,15 @@ private:
     // The display's set becomes its file as read (a new set when it cannot be read) with the
     // changes that wait for it made on it; `made` counts them. What the read found.
     StoreFileRead loadDisplay(int display, const std::wstring& path, WaitingChanges& changes, size_t& made);
+    // The display's set becomes `presets` (the file as read, unless `fileRead` is false) with the
+    // changes that wait for the file made on them; the number made.
+    size_t showWithWaiting(int display, const std::wstring& path, WaitingChanges& changes, DisplayPresets presets,
+                           bool fileRead);
     // Writes the display's file from its set, reading the file first when the last load could
-    // not. A file another program holds keeps the changes waiting; another failure is refused,
-    // nothing kept, unless changes already wait for the file: those go on waiting.
-    [[nodiscard]] SaveAnswer writeFile(int display);
+    // not; `copied` is set to the keeper's mark of the set written. A file another program holds
+    // keeps the changes waiting; another failure is refused with its reason, and changes that
+    // already wait for the file go on waiting.
+    [[nodiscard]] SaveAnswer writeFile(int display, WaitingChanges::Mark* copied = nullptr);
     // Writes the file of a monitor that is away: the file as read with the changes that wait
     // for it; what it cannot take waits on.
     [[nodiscard]] SaveAnswer writeAway(const std::wstring& path, WaitingChanges& changes);
@@ -154,8 +159,9 @@ private:
     SaveAnswer saveAsked(int display);
     // The keeper's retry and last write at exit for the file at `path`, on the plug-in's thread.
     void writeWaiting(const std::wstring& path);
-    // The display's set back to what its file holds, noted as changes.
-    void returnToFile(int display);
+    // After a refused write that held the changes up to `refused`: those not told waiting are
+    // dropped, and the display's set is what its file holds with the changes that wait for it.
+    void returnToFile(int display, WaitingChanges::Mark refused);
     // Records the outcome of a write of the display's file; published when a person asked for
     // the write (`asked`) or when it differs from the last one told.
     void tell(const std::wstring& path, int display, SaveAnswer answer, bool asked);

@@ -145,19 +145,26 @@ StoreFileRead PresetPlugin::loadDisplay(int display, const std::wstring& path, W
 {
     DisplayPresets presets;
     const StoreFileRead read = readFile(path, presets);
+    made = showWithWaiting(display, path, changes, std::move(presets), read != StoreFileRead::Held);
+    return read;
+}
+
+size_t PresetPlugin::showWithWaiting(int display, const std::wstring& path, WaitingChanges& changes,
+                                     DisplayPresets presets, bool fileRead)
+{
     auto held = changes.hold();
     PresetChangeTarget target(presets);
-    made = changes.replay(target, read != StoreFileRead::Held);
+    const size_t made = changes.replay(target, fileRead);
     // The file filled up since: what finds no room there is not kept.
     if (target.unplaced() != 0)
         DebugPrint(L"PresetPlugin: %u presets that waited for %ls found no room beside its %u; they were not kept\n",
                    static_cast<unsigned>(target.unplaced()), path.c_str(),
                    static_cast<unsigned>(DisplayPresets::kMostPresets));
     storePresets(display, presets);
-    return read;
+    return made;
 }
 
-SaveAnswer PresetPlugin::writeFile(int display)
+SaveAnswer PresetPlugin::writeFile(int display, WaitingChanges::Mark* copied)
 {
     const std::wstring path = filePath(display);
     DisplayPresets presets;
@@ -175,13 +182,17 @@ SaveAnswer PresetPlugin::writeFile(int display)
         mark = changes.mark();
         presetsOf(display, presets);
     }
+    if (copied != nullptr)
+        *copied = mark;
     const DWORD error = writePresetFile(path, presets);
     if (error == ERROR_SUCCESS) {
         changes.taken(mark);
         return SaveAnswer::written();
     }
+    // A refusal is told with the system's reason even while earlier changes wait: those stay
+    // kept beside the file and tried again.
     const SaveAnswer answer = FailedWriteAnswer(path, error);
-    return answer.isWaiting() || changes.waiting() ? changes.keep(error) : answer;
+    return answer.isWaiting() ? changes.keep(error) : answer;
 }
 
 SaveAnswer PresetPlugin::writeAway(const std::wstring& path, WaitingChanges& changes)
@@ -203,27 +214,32 @@ SaveAnswer PresetPlugin::writeAway(const std::wstring& path, WaitingChanges& cha
     return SaveAnswer::written();
 }
 
-void PresetPlugin::returnToFile(int display)
+void PresetPlugin::returnToFile(int display, WaitingChanges::Mark refused)
 {
     const std::wstring path = filePath(display);
-    DisplayPresets stored;
-    if (path.empty() || readFile(path, stored) == StoreFileRead::Held)
+    if (path.empty())
         return;
     WaitingChanges& changes = changesOf(path);
+    DisplayPresets stored;
+    const StoreFileRead read = readFile(path, stored);
     auto held = changes.hold();
+    // The refused changes are dropped, not undone by changes of their own: noted, the file's old
+    // records would be made again over whatever the file holds by then.
+    changes.refused(refused);
     DisplayPresets presets;
-    if (!presetsOf(display, presets))
+    if (read == StoreFileRead::Held || !presetsOf(display, presets))
         return;
-    storePresets(display, stored);
-    noteDifferences(changes, presets, stored);
+    showWithWaiting(display, path, changes, std::move(stored), true);
 }
 
 SaveAnswer PresetPlugin::saveAsked(int display)
 {
-    const SaveAnswer answer = writeFile(display);
-    // The list shows what the file keeps, not a change that is gone once the program ends.
+    WaitingChanges::Mark copied = 0;
+    const SaveAnswer answer = writeFile(display, &copied);
+    // The list shows what the file keeps, with the changes that wait for it, not a change that
+    // is gone once the program ends.
     if (answer.isRefused())
-        returnToFile(display);
+        returnToFile(display, copied);
     tell(filePath(display), display, answer, true);
     return answer;
 }

@@ -310,11 +310,14 @@ void PresetPlugin::loadAll(IWorkToken* token)
         }
         if (file == StoreFileRead::Absent || made != 0) {
             SaveAnswer written = writeFile(display);
-            // What waited, from this run or an earlier one, is the person's: it waits on.
-            if (written.isRefused() && made != 0)
-                written = changes.keep(written.error);
-            if (written.isRefused())
+            // What waited, from this run or an earlier one, is the person's: it waits on, tried
+            // again, and the page hears the file's reason (or that it waits in memory only).
+            if (written.isRefused() && made != 0) {
+                if (const SaveAnswer kept = changes.keep(written.error); kept.outcome == SaveOutcome::WaitingInMemory)
+                    written = kept;
+            } else if (written.isRefused()) {
                 DebugPrint(L"PresetPlugin: the presets of display %d are kept in memory only\n", display);
+            }
             tell(path, display, written, false);
         }
     }

@@ -178,6 +178,41 @@ TEST_F(StoreOutcomesPageTest, APresetSavedWhileTheFileIsHeldIsToldToWaitAndThenW
     EXPECT_EQ(problems(), "");
 }
 
+// A preset waits for the held file, which is then let go read-only: the page no longer says the
+// file is in use, the next save is refused with the file's reason, and the list keeps the preset
+// that waits, which reaches the file once it may be written.
+TEST_F(StoreOutcomesPageTest, AFileLetGoReadOnlyWhileAPresetWaitsRefusesTheNextSaveAndSaysWhy)
+{
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    const std::wstring file = showPresets();
+    importKept(file, "Evening", 60);
+    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    savePreset("Quiet");
+    EXPECT_TRUE(reads("preset-answer", "The preset was not saved yet: waiting for the file.")) << text("preset-answer");
+    EXPECT_TRUE(reads("preset-file-waiting", kWaitingLine)) << text("preset-file-waiting");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    CloseHandle(held);
+    // The next try finds the file read-only.
+    EXPECT_TRUE(hidden("preset-file-waiting")) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({"Evening", "Quiet"}));
+
+    savePreset("Late");
+    EXPECT_TRUE(reads("preset-answer", "The preset was not saved: the presets file is read-only or may not be written."))
+        << text("preset-answer");
+    EXPECT_TRUE(hidden("preset-file-waiting")) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({"Evening", "Quiet"}));
+    EXPECT_EQ(onDisk(file).find("Quiet"), std::string::npos);
+
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(settles([&] { return onDisk(file).find("<preset name=\"Quiet\"><pair>") != std::string::npos; }))
+        << onDisk(file);
+    EXPECT_EQ(onDisk(file).find("Late"), std::string::npos);
+    EXPECT_TRUE(listShows({"Evening", "Quiet"}));
+    EXPECT_EQ(problems(), "");
+}
+
 // Whatever became of a save, the list is read again and shows what the presets hold: refused,
 // what the file holds now (with a preset another hand added since the list was read); waiting,
 // beside the file or in memory only, the saved preset beside those listed before.

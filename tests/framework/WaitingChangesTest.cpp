@@ -365,6 +365,64 @@ TEST_F(WaitingChangesTest, WhenTheSideFileCannotBeWrittenTheChangeWaitsInMemoryO
     }
 }
 
+// A write the file refused, the person told so: the changes it held that were never told waiting
+// are dropped, and one that stood for a change told waiting gives it back; nothing of them is made
+// on the file again, in this run or the next, and what waits goes on waiting.
+TEST_F(WaitingChangesTest, ARefusedWriteDropsItsChangesAndGivesBackThoseToldWaiting)
+{
+    const Entries file = {{L"a", L"0"}, {L"b", L"2"}};
+    const struct {
+        const char* what;
+        std::vector<Change> refused; // noted after "a" = 1 waited, then held by the refused write
+        Entries expected;            // the file as read, with what still waits made on it
+    } cases[] = {
+        {"another key put", {{L"c", L"5"}}, {{L"a", L"1"}, {L"b", L"2"}}},
+        {"the waiting key put again, twice", {{L"a", L"7"}, {L"a", L"8"}}, {{L"a", L"1"}, {L"b", L"2"}}},
+        {"the waiting key removed", {{L"a", std::nullopt}}, {{L"a", L"1"}, {L"b", L"2"}}},
+        {"a key of the file removed", {{L"b", std::nullopt}}, {{L"a", L"1"}, {L"b", L"2"}}},
+        {"everything cleared, then a key put", {{L"*", {}}, {L"c", L"5"}}, {{L"a", L"1"}, {L"b", L"2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(kSide);
+        VMK::WaitingChanges keeper(L"Test", kFile);
+        make(keeper, {L"a", L"1"});
+        ASSERT_EQ(keeper.keep(ERROR_SHARING_VIOLATION).outcome, VMK::SaveOutcome::Waiting);
+        for (const Change& change : c.refused)
+            make(keeper, change);
+        const VMK::WaitingChanges::Mark writing = keeper.mark();
+        make(keeper, {L"d", L"4"}); // after the write's copy: its own write answers it
+        keeper.refused(writing);
+        EXPECT_TRUE(keeper.waiting());
+        MapModel model(file);
+        keeper.replay(model);
+        Entries withLater = c.expected;
+        withLater[L"d"] = L"4";
+        EXPECT_EQ(model.entries, withLater);
+        EXPECT_EQ(madeByTheNextRun(file), c.expected);
+    }
+
+    // Written since, the change told waiting is not given back by the refusal of a later change
+    // of its key, and a later one the side file kept since is taken out of it.
+    for (const bool sameKey : {true, false}) {
+        SCOPED_TRACE(sameKey ? "a later change of its key" : "a later change of another key");
+        DeleteFileW(kSide);
+        VMK::WaitingChanges keeper(L"Test", kFile);
+        make(keeper, {L"a", L"1"});
+        ASSERT_EQ(keeper.keep(ERROR_SHARING_VIOLATION).outcome, VMK::SaveOutcome::Waiting);
+        const VMK::WaitingChanges::Mark written = keeper.mark();
+        make(keeper, {sameKey ? L"a" : L"c", L"7"});
+        keeper.taken(written);
+        keeper.refused(keeper.mark());
+        EXPECT_FALSE(keeper.waiting());
+        MapModel model(Entries{{L"a", L"9"}}); // changed by hand since the write
+        keeper.replay(model);
+        EXPECT_EQ(model.entries, (Entries{{L"a", L"9"}}));
+        EXPECT_FALSE(disk().exists(kSide));
+        EXPECT_EQ(madeByTheNextRun({{L"a", L"9"}}), (Entries{{L"a", L"9"}}));
+    }
+}
+
 class WaitingChangesRetryTest : public WaitingChangesTest {
 protected:
     WaitingChangesRetryTest() : store_(VMK::VMKThread::create()) { clock().setStepped(true); }

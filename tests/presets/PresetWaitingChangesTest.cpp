@@ -405,6 +405,121 @@ TEST_F(PresetWaitingChangesTest, AChangeTheFileRefusesIsToldWhyAndTheListIsWhatT
     EXPECT_EQ(onDisk(file_), kDeclaration);
 }
 
+// The list taken back to what a refusing file holds is no change of the person's: a change that
+// later waits for the held file is kept beside it alone, and the next start makes only it, over
+// what was written in the file by hand meanwhile.
+TEST_F(PresetWaitingChangesTest, TheListTakenBackAfterARefusalIsNotMadeAgainOverAHandEdit)
+{
+    // Game's value changed, and a "Quiet" added, by hand while the program was not running.
+    const std::string byHand = kDeclaration + presetText("Game", 16, 9) + presetText("Quiet", 16, 9);
+    const struct {
+        const char* refused;
+        std::function<void()> make;
+        const wchar_t* told;
+    } refusals[] = {
+        {"deletion of Game", [&] { deletePreset(L"Game"); }, L"file refused: read_only"},
+        {"save of Quiet", [&] { savePreset(L"Quiet", 20); }, L"save refused: read_only"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.refused);
+        startOnThePersonsFile();
+        ASSERT_TRUE(SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_READONLY));
+        refusal.make();
+        ASSERT_TRUE(SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL));
+        ASSERT_EQ(events.fileOutcomes().back(), refusal.told);
+        ASSERT_TRUE(presets().hasPreset(kHeldDell, L"Game"));
+        ASSERT_FALSE(presets().hasPreset(kHeldDell, L"Quiet"));
+
+        hold();
+        savePreset(L"Loud", 30);
+        ASSERT_TRUE(presets().isSaveWaiting(kHeldDell));
+        stop();
+        release();
+        ASSERT_TRUE(writeFileText(file_, byHand));
+
+        startWithTimers(dellAndAoc());
+        EXPECT_EQ(onDisk(file_), kDeclaration + presetText("Game", 16, 9) + presetText("Loud", 16, 30) +
+                                     presetText("Quiet", 16, 9));
+        EXPECT_FALSE(fileExists(sideFile()));
+        stop();
+        DeleteFileW(sideFile().c_str());
+    }
+}
+
+// The file made read-only while a change waits for it: the next change is refused with that
+// reason, not told that it waits, and goes out of the list; the change that waited stays, beside
+// the file, and reaches it once the file takes changes again, in this run or at a later start (a
+// start that finds the file still read-only says so too).
+TEST_F(PresetWaitingChangesTest, AFileMadeReadOnlyWhileAChangeWaitsRefusesTheNextAndKeepsTheOneWaiting)
+{
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const wchar_t* told; // the last outcome the change is told
+    } changes[] = {
+        {"another preset saved", [&] { savePreset(L"Loud", 30); }, L"save refused: read_only"},
+        {"the waiting preset saved again", [&] { savePreset(L"Quiet", 40); }, L"save refused: read_only"},
+        {"the waiting preset deleted", [&] { deletePreset(L"Quiet"); }, L"file refused: read_only"},
+        {"the file's preset deleted", [&] { deletePreset(L"Game"); }, L"file refused: read_only"},
+    };
+    enum class Freed { InTheRun, AfterAnExit, AfterAStartStillReadOnly };
+    const auto readOnly = [&](bool on) {
+        ASSERT_TRUE(SetFileAttributesW(file_.c_str(), on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+    };
+    const auto listed = [&] {
+        std::list<std::wstring> names;
+        presets().getUserPresetNames(kHeldDell, names);
+        return names;
+    };
+    for (const Freed freed : {Freed::InTheRun, Freed::AfterAnExit, Freed::AfterAStartStillReadOnly}) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(change.change) + (freed == Freed::InTheRun      ? ", freed in the run"
+                                                       : freed == Freed::AfterAnExit ? ", freed after an exit"
+                                                                                     : ", freed after a start"));
+            startOnThePersonsFile();
+            hold();
+            savePreset(L"Quiet", 20);
+            ASSERT_TRUE(presets().isSaveWaiting(kHeldDell));
+            readOnly(true);
+            release();
+
+            const size_t before = events.fileOutcomes().size();
+            change.make();
+            const std::vector<std::wstring> outcomes = events.fileOutcomes();
+            ASSERT_GT(outcomes.size(), before);
+            for (size_t at = before; at < outcomes.size(); ++at)
+                EXPECT_NE(outcomes[at].find(L"refused: read_only"), std::wstring::npos) << outcomes[at];
+            EXPECT_EQ(outcomes.back(), change.told);
+            EXPECT_FALSE(presets().isSaveWaiting(kHeldDell)) << "the page says why, not that the file is in use";
+            EXPECT_EQ(listed(), (std::list<std::wstring>{L"Game", L"Quiet"}));
+            EXPECT_TRUE(fileExists(sideFile()));
+
+            if (freed != Freed::InTheRun) {
+                stop();
+                EXPECT_EQ(onDisk(file_), kPersons);
+            }
+            if (freed == Freed::AfterAStartStillReadOnly) {
+                startWithTimers(dellAndAoc());
+                EXPECT_EQ(presets().fileAnswer(kHeldDell).outcome, VMK::SaveOutcome::Refused);
+                EXPECT_EQ(listed(), (std::list<std::wstring>{L"Game", L"Quiet"}));
+                EXPECT_EQ(onDisk(file_), kPersons);
+            }
+            readOnly(false);
+            if (freed == Freed::AfterAnExit)
+                startWithTimers(dellAndAoc());
+            else
+                msUntilFileHolds(kWithQuiet, clock().nowMs());
+            drainJobs();
+            EXPECT_EQ(onDisk(file_), kWithQuiet);
+            EXPECT_FALSE(fileExists(sideFile()));
+            EXPECT_EQ(presets().fileAnswer(kHeldDell).outcome, VMK::SaveOutcome::Written);
+            stop();
+            EXPECT_EQ(onDisk(file_), kWithQuiet);
+            DeleteFileW(sideFile().c_str());
+        }
+    }
+}
+
 // The side file as the previous version kept it (the monitor's whole set of presets): made on the
 // file at the first start, and gone once the file holds it.
 TEST_F(PresetWaitingChangesTest, TheEarlierVersionsSideFileIsTakenOnce)
