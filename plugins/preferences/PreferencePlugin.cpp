@@ -252,13 +252,34 @@ bool PreferencePlugin::getTaskTrayMenu()
 
 bool PreferencePlugin::setEnableShortcut(bool on)
 {
-    if (on != getEnableShortcut()) {
-        if (on && !DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription))
-            return false; // the preference stays off: there is no shortcut
-        if (!on && !DeleteFileW(m_shortcutPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    if (on == getEnableShortcut())
+        return writeSwitch(kEnableShortcut, on);
+    // The Desktop changes only with the stored switch: a switch the settings refuse leaves the
+    // shortcut, or the file in its place, as it was.
+    if (!on) {
+        if (!writeSwitch(kEnableShortcut, false))
+            return false;
+        if (!DeleteFileW(m_shortcutPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
             DebugPrint(L"[PreferencePlugin] the shortcut was not deleted: %lu\n", GetLastError());
+        return true;
     }
-    return writeSwitch(kEnableShortcut, on);
+    const std::wstring kept = m_shortcutPath + L".previous";
+    const bool hadFile = CopyFileW(m_shortcutPath.c_str(), kept.c_str(), FALSE) != FALSE;
+    if (!DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription)) {
+        if (hadFile)
+            DeleteFileW(kept.c_str());
+        return false; // the preference stays off: there is no shortcut
+    }
+    if (writeSwitch(kEnableShortcut, true)) {
+        if (hadFile)
+            DeleteFileW(kept.c_str());
+        return true;
+    }
+    const bool restored = hadFile ? MoveFileExW(kept.c_str(), m_shortcutPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE
+                                  : DeleteFileW(m_shortcutPath.c_str()) != FALSE;
+    if (!restored)
+        DebugPrint(L"[PreferencePlugin] the Desktop was not put back: %lu\n", GetLastError());
+    return false;
 }
 
 bool PreferencePlugin::getEnableShortcut()

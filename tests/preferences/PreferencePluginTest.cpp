@@ -4,6 +4,7 @@
 #include "support/MachineFiles.h"
 
 #include <sim/Disk.h>
+#include <sim/Registry.h>
 #include <sim/ShellLinkFile.h>
 
 #include <gtest/gtest.h>
@@ -288,6 +289,38 @@ TEST_F(Preferences, AShortcutThatCannotBeSavedLeavesThePreferenceOff)
     EXPECT_FALSE(preferences.setEnableShortcut(true));
     EXPECT_EQ(userValue(L"enable_shortcut"), L"0");
     EXPECT_TRUE(events.keys.empty());
+}
+
+TEST_F(Preferences, AShortcutSwitchTheSettingsRefuseLeavesTheDesktopAsItWas)
+{
+    VMK::IPreference& preferences = start();
+    const std::wstring path = std::wstring(kDesktop) + L"\\TAVO Monovue.lnk";
+    auto& disk = machine().component<sim::Disk>();
+    auto& registry = machine().component<sim::Registry>();
+    ASSERT_FALSE(preferences.getEnableShortcut());
+
+    registry.refuseChanges(true);
+    EXPECT_FALSE(preferences.setEnableShortcut(true));
+    EXPECT_FALSE(fileExists(path));
+    // A file of the person's own in the shortcut's place stays theirs.
+    ASSERT_TRUE(disk.writeFile(path, {'x'}));
+    EXPECT_FALSE(preferences.setEnableShortcut(true));
+    EXPECT_EQ(disk.readFile(path), std::vector<uint8_t>{'x'});
+    EXPECT_FALSE(fileExists(path + L".previous"));
+    registry.refuseChanges(false);
+    EXPECT_FALSE(preferences.getEnableShortcut());
+    EXPECT_EQ(userValue(L"enable_shortcut"), L"0");
+
+    ASSERT_TRUE(preferences.setEnableShortcut(true));
+    const auto link = disk.readFile(path);
+    ASSERT_TRUE(link);
+    EXPECT_FALSE(fileExists(path + L".previous"));
+    registry.refuseChanges(true);
+    EXPECT_FALSE(preferences.setEnableShortcut(false));
+    EXPECT_EQ(disk.readFile(path), link);
+    registry.refuseChanges(false);
+    EXPECT_TRUE(preferences.getEnableShortcut());
+    EXPECT_EQ(events.keys, std::vector<std::wstring>{L"enable_shortcut"});
 }
 
 } // namespace

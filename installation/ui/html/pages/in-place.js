@@ -17,15 +17,26 @@ window.monovueInPlace = (function () {
   // optional), a new item gets a row (`spec.make(item)`), and the rows of items no longer told
   // go. The row the person works in is never moved, as that would take the focus from it: the
   // others move around it.
+  //
+  // When the row the person works in goes (its entry is gone), the focus goes to the same
+  // control of the row now in its place (the one after it, or the last), as a person works
+  // down a list; with no row left, to `spec.away()` when given.
   function rows(container, items, spec) {
     const rowKey = spec.rowKey || ((row) => row.dataset.key);
     const keys = items.map((item) => String(spec.key(item)));
     const wanted = new Set(keys);
     const shown = new Map();
+    let lost = null; // the focus's row gone: which of its controls had it, and the next row kept
     for (const row of Array.from(container.children)) {
       const key = rowKey(row);
-      if (key === undefined || !wanted.has(key) || shown.has(key)) row.remove();
-      else shown.set(key, row);
+      if (key === undefined || !wanted.has(key) || shown.has(key)) {
+        if (!lost && inHands(row))
+          lost = { control: focusables(row).indexOf(document.activeElement), next: null };
+        row.remove();
+      } else {
+        shown.set(key, row);
+        if (lost && !lost.next) lost.next = row;
+      }
     }
     const ordered = items.map((item, index) => {
       let row = shown.get(keys[index]);
@@ -46,6 +57,18 @@ window.monovueInPlace = (function () {
       else if (row === held) next = held.nextElementSibling;
       else container.insertBefore(row, next);
     }
+    if (lost && (!document.activeElement || document.activeElement === document.body)) {
+      const place = lost.next || ordered[ordered.length - 1];
+      const controls = place ? focusables(place) : [];
+      const target = place ? controls[lost.control] || controls[0] || null : spec.away ? spec.away() : null;
+      if (target) target.focus();
+    }
+  }
+
+  // What in a row takes the focus, in the order of the keys' Tab.
+  function focusables(row) {
+    return Array.from(row.querySelectorAll("button, input, select, textarea, a[href], [tabindex]"))
+      .filter((element) => !element.disabled && element.tabIndex >= 0 && element.checkVisibility());
   }
 
   // The select's options made to be these [value, text] pairs, in place: the option chosen
@@ -71,20 +94,29 @@ window.monovueInPlace = (function () {
 
   // The program's value of a control that a person sets: shown at once, but not while the
   // person is at the control (the focus is in it). Then it shows when they leave, unless they
-  // changed the control meanwhile: the program answers that change itself, and what it told
-  // before may be older than the change. `apply(value)` shows it; by default it becomes the
-  // control's value.
+  // changed the control meanwhile: what the program told may be older than the change, and the
+  // program answers the change itself. A value the page reads back as it hands the change over
+  // is that answer: a change the program refused gives way to it as the person leaves.
+  // `apply(value)` shows it; by default it becomes the control's value.
   function show(control, value, apply) {
     let state = told.get(control);
     if (!state) {
-      state = { waiting: false, touched: false };
+      state = { waiting: false, touched: false, answering: false };
       told.set(control, state);
       control.addEventListener("focusin", (event) => {
         if (!control.contains(event.relatedTarget)) state.touched = false;
       });
-      const touched = () => { state.touched = true; };
-      control.addEventListener("input", touched);
-      control.addEventListener("change", touched);
+      // Around the page's own handlers, which may hand the change to the program and read back
+      // at once what it kept: that value is the program's answer to the change.
+      const touched = () => {
+        state.touched = true;
+        state.answering = true;
+      };
+      const answered = () => { state.answering = false; };
+      for (const type of ["input", "change"]) {
+        control.addEventListener(type, touched, true);
+        control.addEventListener(type, answered);
+      }
       control.addEventListener("focusout", (event) => {
         if (control.contains(event.relatedTarget) || !state.waiting) return;
         state.waiting = false;
@@ -94,6 +126,7 @@ window.monovueInPlace = (function () {
     state.value = value;
     state.apply = apply || ((shown) => { control.value = String(shown); });
     state.waiting = inHands(control);
+    if (state.answering) state.touched = false;
     if (!state.waiting) state.apply(value);
   }
 
