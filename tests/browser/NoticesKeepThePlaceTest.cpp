@@ -36,7 +36,7 @@ struct Place {
     const char* control;                        // CSS selector of what the person is at
     Act act;
     const char* what;                           // the entry chosen, the text typed
-    bool moveOn;                                // the person tabs on before the notices come
+    int moveOn;                                 // Tabs the person presses before the notices come
     std::vector<WPARAM> notices;                // the main dialog's WM_COMMAND notices
     bool refused = false;                       // the settings refuse every change meanwhile
 };
@@ -154,7 +154,7 @@ protected:
                 ASSERT_EQ(chromium().evaluate(control + ".checked"), true);
             break;
         }
-        if (place.moveOn)
+        for (int tab = 0; tab < place.moveOn; ++tab)
             press("Tab", VK_TAB);
         // Refused, what the person set gives way to what the program kept as they leave.
         if (place.refused)
@@ -187,32 +187,33 @@ protected:
 };
 
 const Place kDefaultMachinePlaces[] = {
-    {"a colour temperature being typed", "profiles", nullptr, "#colour-temperature", Act::type, "5100", false,
+    {"a colour temperature being typed", "profiles", nullptr, "#colour-temperature", Act::type, "5100", 0,
      {3252, 3253}},
     {"a profile ticked", "profiles", &NoticesKeepThePlaceTest::saveProfiles, "#profile-list input[value=Night]",
-     Act::click, "", false, {3253}},
-    {"a preset chosen", "monitor", &NoticesKeepThePlaceTest::savePresets, "#preset-list", Act::choose, "Night", false,
+     Act::click, "", 0, {3253}},
+    {"a preset chosen", "monitor", &NoticesKeepThePlaceTest::savePresets, "#preset-list", Act::choose, "Night", 0,
      {3254}},
-    {"a colour preset stepped", "monitor", nullptr, "#colour-mode", Act::step, "", false, {3254}},
+    {"a colour preset stepped", "monitor", nullptr, "#colour-mode", Act::step, "", 0, {3254}},
     {"a layout template chosen and not applied yet", "partition", nullptr, "#dp-template", Act::choose,
-     "Three columns", true, {3254}},
-    {"a hotkey's value being typed", "hotkeys", nullptr, "#hotkey-value-colormode", Act::type, "7", false,
+     "Three columns", 1, {3254}},
+    {"a hotkey's value being typed", "hotkeys", nullptr, "#hotkey-value-colormode", Act::type, "7", 0,
      {3263, 3252}},
-    {"a resolution chosen and not applied yet", "display", nullptr, "#display-resolution", Act::step, "", false,
+    {"a resolution chosen and not applied yet", "display", nullptr, "#display-resolution", Act::step, "", 0,
      {3254}},
-    {"a resolution chosen, not applied yet and left", "display", nullptr, "#display-resolution", Act::step, "", true,
+    // On past the refresh rate to Apply.
+    {"a resolution chosen, not applied yet and left", "display", nullptr, "#display-resolution", Act::step, "", 2,
      {3254, 3252}},
-    {"a turn chosen, not applied yet and left", "display", nullptr, "#display-rotation", Act::step, "", true,
+    {"a turn chosen, not applied yet and left", "display", nullptr, "#display-rotation", Act::step, "", 1,
      {3254, 3252}},
-    {"an orientation chosen, not applied yet and left", "rotation", nullptr, "#pivot-orient", Act::step, "", true,
+    {"an orientation chosen, not applied yet and left", "rotation", nullptr, "#pivot-orient", Act::step, "", 1,
      {3254, 3252}},
-    {"a slider the settings refuse", "profiles", nullptr, "#profile-brightness", Act::step, "", true, {3252, 3253},
+    {"a slider the settings refuse", "profiles", nullptr, "#profile-brightness", Act::step, "", 1, {3252, 3253},
      true},
     {"a preset deleted with the question's button", "monitor", &NoticesKeepThePlaceTest::askToDeleteAPreset,
-     "#preset-delete-do", Act::click, "", false, {3254}},
+     "#preset-delete-do", Act::click, "", 0, {3254}},
     // Last: the monitor's factory settings are restored.
     {"the factory settings restored with the question's button", "monitor",
-     &NoticesKeepThePlaceTest::askForFactorySettings, "#monitor-reset-do", Act::click, "", false, {3254}},
+     &NoticesKeepThePlaceTest::askForFactorySettings, "#monitor-reset-do", Act::click, "", 0, {3254}},
 };
 
 TEST_F(NoticesKeepThePlaceTest, OnTheMonitorProfilesPartitionHotkeysAndDisplayPages)
@@ -234,9 +235,9 @@ TEST_F(AppSyncNoticesKeepThePlaceTest, OnTheApplicationPage)
     OPEN_SHELL();
     recordNotices();
     keepsPlace({"the colour mode restored on the desktop chosen", "appsync", nullptr, "#appsync-restore-action",
-                Act::choose, "FPS", false, {3252, 3254}});
+                Act::choose, "FPS", 0, {3252, 3254}});
     keepsPlace({"the colour mode restored on the desktop, refused", "appsync", nullptr, "#appsync-restore-action",
-                Act::step, "", true, {3252, 3254}, true});
+                Act::step, "", 1, {3252, 3254}, true});
     EXPECT_EQ(problems(), "");
 }
 
@@ -250,7 +251,7 @@ TEST_F(BrandDeskNoticesKeepThePlaceTest, OnTheColourModeSettingsPage)
     OPEN_SHELL();
     recordNotices();
     keepsPlace({"a colour mode to reset chosen", "colourmodes", &NoticesKeepThePlaceTest::chooseGamingMonitor,
-                "#playtone-reset-mode", Act::choose, "Scenery", false, {3254, 3252}});
+                "#playtone-reset-mode", Act::choose, "Scenery", 0, {3254, 3252}});
     EXPECT_EQ(problems(), "");
 }
 

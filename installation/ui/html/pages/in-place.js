@@ -101,15 +101,18 @@ window.monovueInPlace = (function () {
   function show(control, value, apply) {
     let state = told.get(control);
     if (!state) {
-      state = { waiting: false, touched: false, answering: false };
+      state = { waiting: false, touched: false, answering: false, answered: undefined };
       told.set(control, state);
       control.addEventListener("focusin", (event) => {
-        if (!control.contains(event.relatedTarget)) state.touched = false;
+        if (control.contains(event.relatedTarget)) return;
+        state.touched = false;
+        state.answered = undefined;
       });
       // Around the page's own handlers, which may hand the change to the program and read back
-      // at once what it kept: that value is the program's answer to the change.
+      // at once what it kept: that value is the program's answer to the change (a slider's
+      // change event after its input is the same change, answered already).
       const touched = () => {
-        state.touched = true;
+        if (setting(control) !== state.answered) state.touched = true;
         state.answering = true;
       };
       const answered = () => { state.answering = false; };
@@ -126,8 +129,18 @@ window.monovueInPlace = (function () {
     state.value = value;
     state.apply = apply || ((shown) => { control.value = String(shown); });
     state.waiting = inHands(control);
-    if (state.answering) state.touched = false;
+    if (state.answering) {
+      state.touched = false;
+      state.answered = setting(control);
+    }
     if (!state.waiting) state.apply(value);
+  }
+
+  // What the person set at a control: its value, or the value of the entry ticked in it.
+  function setting(control) {
+    if (control.value !== undefined) return String(control.value);
+    const ticked = control.querySelector(":checked");
+    return ticked ? String(ticked.value) : "";
   }
 
   // The program's value of a control whose choice waits for a button: shown as `show` shows
