@@ -286,7 +286,7 @@ TEST_F(AppSyncPageControlsTest, AListToldAgainLeavesTheModeAPersonChoosesWithThe
 
 // Painter's colour mode list in the person's hands when another part of the program removes
 // Painter: its row goes, and the focus goes to the same list of the row in its place, where the
-// person's next key reaches the program.
+// person's next key reaches the program. So does the focus of a Delete pressed.
 TEST_F(AppSyncPageControlsTest, TheFocusOfARowThatGoesGoesToTheSameListOfTheRowInItsPlace)
 {
     OPEN_SHELL();
@@ -310,6 +310,19 @@ TEST_F(AppSyncPageControlsTest, TheFocusOfARowThatGoesGoesToTheSameListOfTheRowI
     const std::string chosen = chromium().evaluate(calculatorMode + ".selectedOptions[0].textContent").get<std::string>();
     EXPECT_TRUE(settles([&] { return actionOf(*appSync, L"calculator") == std::wstring(chosen.begin(), chosen.end()); }))
         << chosen;
+
+    // Painter added again, and Calculator's Delete pressed: the button waits for the program,
+    // and once Calculator's row goes the focus is on the Delete of Painter's, in its place.
+    machine().component<sim::FileDialogs>().answerNext(kPainterImage);
+    chromium().click("#appsync-browse");
+    ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+    const std::string painterDelete =
+        "document.querySelector(" + nlohmann::json(modeList("Maler")).dump() + ").parentElement.querySelector('button')";
+    chromium().click(modeList("calculator.exe") + " ~ button");
+    EXPECT_TRUE(chromium().waitFor("!" + row("calculator.exe"))) << text("appsync-list");
+    EXPECT_TRUE(chromium().waitFor("document.activeElement === " + painterDelete))
+        << chromium().evaluate("document.activeElement.outerHTML").dump();
+    EXPECT_TRUE(settles([&] { return appSync->getAppCount() == 1; })) << appSync->getAppCount();
     EXPECT_EQ(problems(), "");
 }
 

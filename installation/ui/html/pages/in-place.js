@@ -4,7 +4,9 @@
 // person works in stays, with its focus, an open list and what is typed or chosen in it; and a
 // control's value shown as the program holds it, except while the person is at the control.
 window.monovueInPlace = (function () {
-  const told = new WeakMap(); // control -> { value, apply, waiting, touched }
+  const told = new WeakMap(); // control -> { value, apply, waiting, touched, answering, answered }
+  const dropped = new WeakMap(); // container -> the control in it whose disabling took the focus
+  const watched = new WeakSet(); // containers whose controls' lost focus is watched
 
   // The focus is in the element (an open list keeps it on its select).
   function inHands(element) {
@@ -20,18 +22,23 @@ window.monovueInPlace = (function () {
   //
   // When the row the person works in goes (its entry is gone), the focus goes to the same
   // control of the row now in its place (the one after it, or the last), as a person works
-  // down a list; with no row left, to `spec.away()` when given.
+  // down a list; with no row left, to `spec.away()` when given. A row's button that is disabled
+  // as it is pressed (a Delete waiting for the program) loses the focus before its row goes:
+  // that row is the person's too.
   function rows(container, items, spec) {
+    watchDrops(container);
     const rowKey = spec.rowKey || ((row) => row.dataset.key);
     const keys = items.map((item) => String(spec.key(item)));
     const wanted = new Set(keys);
     const shown = new Map();
+    const nowhere = !document.activeElement || document.activeElement === document.body;
+    const held = nowhere ? dropped.get(container) : document.activeElement;
     let lost = null; // the focus's row gone: which of its controls had it, and the next row kept
     for (const row of Array.from(container.children)) {
       const key = rowKey(row);
       if (key === undefined || !wanted.has(key) || shown.has(key)) {
-        if (!lost && inHands(row))
-          lost = { control: focusables(row).indexOf(document.activeElement), next: null };
+        if (!lost && held && row.contains(held))
+          lost = { control: controlsOf(row).indexOf(held), next: null };
         row.remove();
       } else {
         shown.set(key, row);
@@ -50,25 +57,37 @@ window.monovueInPlace = (function () {
       }
       return row;
     });
-    const held = ordered.find(inHands);
+    const worked = ordered.find(inHands);
     let next = container.firstElementChild;
     for (const row of ordered) {
       if (row === next) next = next.nextElementSibling;
-      else if (row === held) next = held.nextElementSibling;
+      else if (row === worked) next = worked.nextElementSibling;
       else container.insertBefore(row, next);
     }
     if (lost && (!document.activeElement || document.activeElement === document.body)) {
+      dropped.delete(container);
       const place = lost.next || ordered[ordered.length - 1];
-      const controls = place ? focusables(place) : [];
-      const target = place ? controls[lost.control] || controls[0] || null : spec.away ? spec.away() : null;
+      const controls = place ? controlsOf(place) : [];
+      const usable = (element) => !!element && !element.disabled && element.tabIndex >= 0 && element.checkVisibility();
+      const target = place ? [controls[lost.control]].concat(controls).find(usable) : spec.away ? spec.away() : null;
       if (target) target.focus();
     }
   }
 
-  // What in a row takes the focus, in the order of the keys' Tab.
-  function focusables(row) {
-    return Array.from(row.querySelectorAll("button, input, select, textarea, a[href], [tabindex]"))
-      .filter((element) => !element.disabled && element.tabIndex >= 0 && element.checkVisibility());
+  // The controls of a row, in the order of the keys' Tab.
+  function controlsOf(row) {
+    return Array.from(row.querySelectorAll("button, input, select, textarea, a[href], [tabindex]"));
+  }
+
+  // The control of the container that lost the focus to nowhere as it was disabled, until the
+  // focus is anywhere again.
+  function watchDrops(container) {
+    if (watched.has(container)) return;
+    watched.add(container);
+    container.addEventListener("focusout", (event) => {
+      if (!event.relatedTarget && event.target.disabled) dropped.set(container, event.target);
+    });
+    document.addEventListener("focusin", () => dropped.delete(container));
   }
 
   // The select's options made to be these [value, text] pairs, in place: the option chosen
