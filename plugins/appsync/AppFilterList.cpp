@@ -76,7 +76,7 @@ bool ContainsSameApp(const AppIDSet& set, const AppID& id)
     return set.any([&id](const AppID& entry) { return entry.compare(id) == 0; });
 }
 
-StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out, bool* replacesAll)
+StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyOrder>& out)
 {
     pugi::xml_document document;
     const StoreFileRead read = readStoreFile(L"AppSyncFilter", path, document, isFilterFile);
@@ -84,38 +84,65 @@ StoreFileRead ReadFilterFile(const std::wstring& path, std::set<AppID, AppIDKeyO
         return read;
     std::set<AppID, AppIDKeyOrder> entries;
     for (const pugi::xml_node& entry : document.child("AppSyncFilter").children()) {
-        if (entry.type() != pugi::node_element)
-            continue;
-        bool present = false;
-        const std::wstring name = valueOf(entry, "name", present);
-        if (!present)
-            continue;
-        const std::wstring description = valueOf(entry, "description", present);
-        const int modern = decimalOr0(valueOf(entry, "is_modern_app", present));
-        entries.insert(AppID(name, description, L"", 0, modern != 0 ? 1 : 0));
+        AppID id;
+        if (entry.type() == pugi::node_element && ReadFilterEntry(entry, id))
+            entries.insert(id);
     }
     out.swap(entries);
-    if (replacesAll != nullptr)
-        *replacesAll = document.child("AppSyncFilter").attribute("replaces").as_bool();
     return StoreFileRead::Read;
 }
 
-bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries, bool replacesAll)
+bool WriteFilterFile(const std::wstring& path, const std::set<AppID, AppIDKeyOrder>& entries)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("AppSyncFilter");
-    if (replacesAll)
-        root.append_attribute("replaces") = "1";
-    for (const AppID& id : entries) {
-        pugi::xml_node entry = root.append_child("AppID");
-        addLeaf(entry, "name", id.path.empty() ? id.exeName : id.path);
-        addLeaf(entry, "description", id.name.empty() ? id.exeName : id.name);
-        addLeaf(entry, "is_modern_app", L"0");
-    }
+    for (const AppID& id : entries)
+        AppendFilterEntry(root, id);
     std::ostringstream text;
     document.save(text, "", pugi::format_indent, pugi::encoding_utf8);
     const std::string bytes = text.str();
     return ReplaceFileWith(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+pugi::xml_node AppendFilterEntry(pugi::xml_node parent, const AppID& id)
+{
+    pugi::xml_node entry = parent.append_child("AppID");
+    addLeaf(entry, "name", id.path.empty() ? id.exeName : id.path);
+    addLeaf(entry, "description", id.name.empty() ? id.exeName : id.name);
+    addLeaf(entry, "is_modern_app", L"0");
+    return entry;
+}
+
+bool ReadFilterEntry(const pugi::xml_node& entry, AppID& out)
+{
+    bool present = false;
+    const std::wstring name = valueOf(entry, "name", present);
+    if (!present)
+        return false;
+    const std::wstring description = valueOf(entry, "description", present);
+    const int modern = decimalOr0(valueOf(entry, "is_modern_app", present));
+    out = AppID(name, description, L"", 0, modern != 0 ? 1 : 0);
+    return true;
+}
+
+std::wstring FilterEntryKey(const AppID& id)
+{
+    return LowerCaseCopy(id.path.empty() ? id.exeName : id.path);
+}
+
+bool TakeOlderFilterSideFile(const pugi::xml_document& side, IChangeTarget& into)
+{
+    const pugi::xml_node root = side.child("AppSyncFilter");
+    if (!root)
+        return false;
+    if (root.attribute("replaces").as_bool())
+        into.clear();
+    for (const pugi::xml_node& entry : root.children()) {
+        AppID id;
+        if (entry.type() == pugi::node_element && ReadFilterEntry(entry, id))
+            into.put(FilterEntryKey(id), entry);
+    }
+    return true;
 }
 
 bool IsExplorerDesktop(const AppID& id)

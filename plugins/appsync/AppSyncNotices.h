@@ -12,7 +12,8 @@ namespace VMK {
 
 // Everything the person changed is on disk.
 inline constexpr wchar_t kSaveWrittenKey[] = L"save_written";
-// A change waits in memory for a file another program holds; it is tried again until written.
+// A change waits for a file another program holds (SaveWaitingArgs: kept beside it, or in memory
+// only); it is tried again until written.
 inline constexpr wchar_t kSaveWaitingKey[] = L"save_waiting";
 // The system refused a save (SaveRefusedArgs tells why); the change stays in memory.
 inline constexpr wchar_t kSaveRefusedKey[] = L"save_refused";
@@ -21,6 +22,14 @@ inline constexpr wchar_t kAppTakenKey[] = L"app_taken_as_listed";
 // A switch or choice of the person's that the settings did not keep (SettingRefusedArgs); it
 // stays as it was.
 inline constexpr wchar_t kSettingRefusedKey[] = L"setting_refused";
+
+class SaveWaitingArgs : public DataEventArgs {
+public:
+    explicit SaveWaitingArgs(bool inMemory) : DataEventArgs(kSaveWaitingKey), inMemory(inMemory) {}
+    // The side file beside the held file could not be written either: the change is lost if the
+    // program ends before the file is free.
+    bool inMemory;
+};
 
 class SaveRefusedArgs : public DataEventArgs {
 public:

@@ -9,7 +9,6 @@
 #include "IconFiles.h"
 #include "IAppSyncAction_TAVO.h"
 #include "RecordText.h"
-#include "StoreFiles.h"
 #include "WindowDisplays.h"
 
 #include <DataEventArgs.h>
@@ -70,7 +69,8 @@ void AppSyncPlugin::shutdown()
     postJob(std::make_shared<MemberFuncJob<AppSyncPlugin>>(0, &AppSyncPlugin::keepUnsaved, this),
             IVMKThread::kPostPriorityQueued);
     m_jobs.stop(kThreadStopMs, kLastSaveMs);
-    m_saveRetry.stop();
+    // Nothing is tried again once the thread that writes has ended.
+    m_filterChanges.forget();
     AppSyncStore::destroy();
     m_publishedAction.store(nullptr, std::memory_order_release);
     m_action.reset();
@@ -84,6 +84,17 @@ void AppSyncPlugin::init()
     if (product() != nullptr)
         m_display = dynamic_cast<IDisplay*>(product()->getPlugin(kDisplaysPluginId));
     AppSyncStore::instance()->attach(product());
+    // The keepers of the waiting changes try a held file again on this plug-in's thread.
+    const auto writer = [this](void (AppSyncPlugin::*write)()) {
+        return WaitingChangesWriter{[this] { return dynamic_cast<IExecute*>(product()); },
+                                    [this](std::shared_ptr<IVMKJob> job) {
+                                        return m_jobs.post(dynamic_cast<IExecute*>(product()), std::move(job), nullptr,
+                                                           IVMKThread::kPostPriority);
+                                    },
+                                    [this, write] { (this->*write)(); }};
+    };
+    AppSyncStore::instance()->setWriter(writer(&AppSyncPlugin::retryList));
+    m_filterChanges.setWriter(writer(&AppSyncPlugin::retryFilter));
     std::wstring enabled;
     m_enabled = m_storage != nullptr && m_storage->getString(IStorage::kUserScope, L"enable_appsync", enabled)
                     ? static_cast<int>(std::wcstol(enabled.c_str(), nullptr, 10))
@@ -270,32 +281,50 @@ void AppSyncPlugin::saveStore()
     // The list was read again (it could not be before): the pages show what it holds now.
     if (store->loadCount() != loads && !m_stopping.load())
         iconsAndNotice();
-    tellSave(answer);
+    tellSave(SavedFile::List, answer);
 }
 
-void AppSyncPlugin::tellSave(const SaveAnswer& answer)
+void AppSyncPlugin::retryList()
 {
     AppSyncStore* store = AppSyncStore::existing();
-    const bool waiting = (store != nullptr && store->changesWait()) || m_filterWaiting;
-    // At exit the last save job tells nobody and leaves no timer behind.
-    if (m_stopping.load())
+    if (store == nullptr)
         return;
-    if (answer.outcome == SaveOutcome::Refused) {
+    const int loads = store->loadCount();
+    const SaveAnswer answer = store->save();
+    if (store->loadCount() != loads && !m_stopping.load())
+        iconsAndNotice();
+    // Tried every few seconds while the file is held: the pages hear only what changed.
+    if (answer.outcome != m_listAnswer.outcome || store->loadCount() != loads)
+        tellSave(SavedFile::List, answer);
+}
+
+void AppSyncPlugin::retryFilter()
+{
+    const SaveAnswer answer = writeFilter();
+    if (answer.outcome != m_filterAnswer.outcome)
+        tellSave(SavedFile::Filter, answer);
+}
+
+void AppSyncPlugin::tellSave(SavedFile file, const SaveAnswer& answer)
+{
+    (file == SavedFile::List ? m_listAnswer : m_filterAnswer) = answer;
+    // At exit the last save job tells nobody.
+    if (m_stopping.load() || product() == nullptr)
+        return;
+    if (answer.isRefused()) {
         SaveRefusedArgs args(answer.error);
-        if (product() != nullptr)
-            product()->fireDataEvent(kAppSyncPluginId, &args);
-    } else {
-        publish(waiting ? kSaveWaitingKey : kSaveWrittenKey);
+        product()->fireDataEvent(kAppSyncPluginId, &args);
+        return;
     }
-    auto* dispatcher = dynamic_cast<IExecute*>(product());
-    if (!waiting) {
-        m_saveRetry.stop();
-    } else if (dispatcher != nullptr && m_saveRetry.isRunning() != 1) {
-        std::shared_ptr<IVMKJob> retry =
-            std::make_shared<MemberFuncJob<AppSyncPlugin>>(0, &AppSyncPlugin::postSaveRetry, this);
-        if (!dispatcher->startTimer(0, kSaveRetryMs, true, &retry, &m_saveRetry))
-            DebugPrint(L"AppSyncPlugin: the retry of the waiting changes could not be timed\n");
+    // A file written while the other's changes still wait: they are what the person hears of.
+    const auto waits = [](const SaveAnswer& told) { return told.isWaiting(); };
+    const auto inMemory = [](const SaveAnswer& told) { return told.outcome == SaveOutcome::WaitingInMemory; };
+    if (!waits(m_listAnswer) && !waits(m_filterAnswer)) {
+        publish(kSaveWrittenKey);
+        return;
     }
+    SaveWaitingArgs args(inMemory(m_listAnswer) || inMemory(m_filterAnswer));
+    product()->fireDataEvent(kAppSyncPluginId, &args);
 }
 
 void AppSyncPlugin::tellStoreState()
@@ -304,43 +333,26 @@ void AppSyncPlugin::tellStoreState()
     if (store == nullptr)
         return;
     if (const std::optional<SaveAnswer> answer = store->takeSwitchSave())
-        tellSave(*answer);
-    else if (store->changesWait() || m_filterWaiting)
-        tellSave(SaveAnswer::waiting());
-}
-
-void AppSyncPlugin::postSaveRetry()
-{
-    post(kRetrySaveJob, &AppSyncPlugin::retryWaitingSaves, IVMKThread::kPostPriority);
-}
-
-void AppSyncPlugin::retryWaitingSaves()
-{
-    AppSyncStore* store = AppSyncStore::existing();
-    if (store != nullptr && store->changesWait())
-        saveStore();
-    if (m_filterWaiting)
-        tellSave(writeFilter());
-    if ((store == nullptr || !store->changesWait()) && !m_filterWaiting)
-        m_saveRetry.stop();
+        tellSave(SavedFile::List, *answer);
+    else if (store->changesWait() && !m_listAnswer.isWaiting())
+        tellSave(SavedFile::List, SaveAnswer::waiting());
 }
 
 void AppSyncPlugin::keepUnsaved()
 {
+    if (AppSyncStore* store = AppSyncStore::existing())
+        store->atExit();
+    m_filterChanges.atExit();
+    // A filter file the system refused keeps what it could not take beside it too, for the next
+    // start.
+    if (m_filterUnwritten && !m_filterChanges.waiting())
+        (void)m_filterChanges.keep(m_filterError);
+}
+
+bool AppSyncPlugin::isListHeld()
+{
     AppSyncStore* store = AppSyncStore::existing();
-    if (store != nullptr && !store->keepPendingChanges())
-        DebugPrint(L"AppSyncPlugin: the application list's unsaved changes could not be kept for the next start\n");
-    if (!m_filterUnwritten || writeFilter())
-        return;
-    const std::wstring pending = getFilterPath() + kPendingSuffix;
-    // After a clear the file's entries are no longer the person's: the side file then stands for
-    // the whole filter, or the next start would bring back what was cleared.
-    if (WriteFilterFile(pending, m_filter.copy(), m_filterCleared))
-        DebugPrint(L"AppSyncFilter: the applications removed meanwhile are kept in %ls for the next start\n",
-                   pending.c_str());
-    else
-        DebugPrint(L"AppSyncFilter: %ls could not be written (%u); the applications removed meanwhile are lost\n",
-                   pending.c_str(), static_cast<unsigned>(GetLastError()));
+    return store != nullptr && store->isListHeld();
 }
 
 void AppSyncPlugin::removeRecord(int id)
@@ -350,8 +362,11 @@ void AppSyncPlugin::removeRecord(int id)
     // The list told next is the outcome: an application whose removal its file could not keep
     // stays in it.
     const int loads = store != nullptr ? store->loadCount() : 0;
-    if (store != nullptr && store->removeSaved(id, removed))
+    SaveAnswer answer;
+    if (store != nullptr && store->removeSaved(id, removed, answer)) {
         onAppRemoved(removed);
+        tellSave(SavedFile::List, answer);
+    }
     if (store != nullptr && store->loadCount() != loads)
         saveAllIcons();
     publish(L"setting_changed");
@@ -370,25 +385,30 @@ void AppSyncPlugin::onDisplaysChanged()
 
 void AppSyncPlugin::doClearFilter()
 {
-    m_filter.clear();
-    const std::wstring path = getFilterPath();
-    DeleteFileW((path + kPendingSuffix).c_str());
-    // Gone, the file holds nothing to keep; still there (held, or refused), what it holds is
-    // cleared too once it can be read and written.
-    if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) {
-        m_filterHeld = false;
-        m_filterCleared = false;
-        m_filterUnwritten = false;
-        m_filterWaiting = false;
-        tellSave(SaveAnswer::written());
-    } else {
-        const SaveAnswer answer = FailedWriteAnswer(path, GetLastError());
-        m_filterHeld = true;
-        m_filterCleared = true;
+    WaitingChanges::Mark mark = 0;
+    {
+        auto held = m_filterChanges.hold();
+        m_filter.clear();
+        m_filterChanges.clear();
         m_filterUnwritten = true;
-        m_filterWaiting = answer.outcome == SaveOutcome::Waiting;
-        tellSave(answer);
+        mark = m_filterChanges.mark();
     }
+    const std::wstring path = getFilterPath();
+    if (path.empty())
+        return;
+    // Gone, the file holds nothing to keep; still there (held, or refused), what it holds is
+    // cleared too once it can be written.
+    if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) {
+        m_filterChanges.taken(mark);
+        m_filterUnwritten = false;
+        tellSave(SavedFile::Filter, SaveAnswer::written());
+        return;
+    }
+    const DWORD error = GetLastError();
+    const SaveAnswer answer = FailedWriteAnswer(path, error);
+    DebugPrint(L"AppSyncFilter: %ls could not be removed (%u)\n", path.c_str(), static_cast<unsigned>(error));
+    m_filterError = error;
+    tellSave(SavedFile::Filter, answer.isWaiting() ? m_filterChanges.keep(error) : answer);
 }
 
 void AppSyncPlugin::onLanguageChanged()
@@ -409,33 +429,77 @@ std::wstring AppSyncPlugin::getFilterPath()
     return folder + L"\\appsync_filter.xml";
 }
 
+namespace {
+
+// The user filter set as the target of the changes that wait for the filter file.
+class FilterSetChanges : public IChangeTarget {
+public:
+    explicit FilterSetChanges(AppIDSet& set) : m_set(set) {}
+
+    void put(const std::wstring&, const pugi::xml_node& entry) override
+    {
+        AppID id;
+        if (ReadFilterEntry(entry, id))
+            m_set.insert(id);
+    }
+    void remove(const std::wstring& key) override
+    {
+        std::set<AppID, AppIDKeyOrder> kept = m_set.copy();
+        for (auto it = kept.begin(); it != kept.end();)
+            it = FilterEntryKey(*it) == key ? kept.erase(it) : std::next(it);
+        m_set.assign(std::move(kept));
+    }
+    void clear() override { m_set.clear(); }
+
+private:
+    AppIDSet& m_set;
+};
+
+} // namespace
+
 void AppSyncPlugin::readFilter()
 {
-    std::set<AppID, AppIDKeyOrder> entries;
     const std::wstring path = getFilterPath();
     if (path.empty())
         return;
-    const StoreFileRead read = ReadFilterFile(path, entries);
-    if (read == StoreFileRead::Read)
-        m_filter.assign(std::move(entries));
-    m_filterHeld = read == StoreFileRead::Held;
-    m_filterCleared = false;
+    m_filterChanges.setFile(path);
+    m_filterChanges.acceptOlderForm(&TakeOlderFilterSideFile);
+    size_t made = 0;
+    const StoreFileRead read = loadFilter(made);
     // The applications a former run removed but could not write: removed again, and written now
     // or once the file is free.
-    std::set<AppID, AppIDKeyOrder> pending;
-    bool replacesAll = false;
-    if (ReadFilterFile(path + kPendingSuffix, pending, &replacesAll) != StoreFileRead::Read ||
-        (pending.empty() && !replacesAll))
+    if (made == 0)
         return;
-    if (replacesAll) {
-        m_filter.assign(std::move(pending));
-        m_filterCleared = true;
-    } else {
-        for (const AppID& id : pending)
-            m_filter.insert(id);
+    if (read == StoreFileRead::Held)
+        tellSave(SavedFile::Filter, m_filterChanges.keep(ERROR_SHARING_VIOLATION));
+    else
+        tellSave(SavedFile::Filter, writeFilter());
+}
+
+StoreFileRead AppSyncPlugin::loadFilter(size_t& made)
+{
+    std::set<AppID, AppIDKeyOrder> entries;
+    auto held = m_filterChanges.hold();
+    const StoreFileRead read = ReadFilterFile(getFilterPath(), entries);
+    // Held, the set stands in with what was removed meanwhile; missing, the filter is empty.
+    if (read != StoreFileRead::Held)
+        m_filter.assign(std::move(entries));
+    FilterSetChanges target(m_filter);
+    made = m_filterChanges.replay(target, read != StoreFileRead::Held);
+    m_filterUnwritten = made != 0;
+    return read;
+}
+
+void AppSyncPlugin::filterOut(const AppID& id)
+{
+    {
+        auto held = m_filterChanges.hold();
+        m_filter.insert(id);
+        pugi::xml_document record;
+        m_filterChanges.put(FilterEntryKey(id), AppendFilterEntry(record, id));
+        m_filterUnwritten = true;
     }
-    m_filterUnwritten = true;
-    tellSave(writeFilter());
+    tellSave(SavedFile::Filter, writeFilter());
 }
 
 SaveAnswer AppSyncPlugin::writeFilter()
@@ -443,37 +507,35 @@ SaveAnswer AppSyncPlugin::writeFilter()
     const std::wstring path = getFilterPath();
     if (path.empty())
         return SaveAnswer::refused(ERROR_PATH_NOT_FOUND);
-    m_filterUnwritten = true;
-    if (m_filterHeld) {
+    if (!m_filterChanges.fileRead()) {
         // Saved over blind, the applications the person removed before would come back.
-        std::set<AppID, AppIDKeyOrder> stored;
-        const StoreFileRead read = ReadFilterFile(path, stored);
-        if (read == StoreFileRead::Held) {
-            DebugPrint(L"AppSyncFilter: %ls still cannot be read; it was not saved, and the %u applications "
-                       L"removed meanwhile wait in memory for a later save\n",
-                       path.c_str(), static_cast<unsigned>(m_filter.size()));
-            m_filterWaiting = true;
-            return SaveAnswer::waiting();
+        size_t made = 0;
+        if (ReadOpenError(path) == ERROR_SHARING_VIOLATION || loadFilter(made) == StoreFileRead::Held) {
+            DebugPrint(L"AppSyncFilter: %ls still cannot be read; it was not saved, and the applications removed "
+                       L"meanwhile wait for it\n",
+                       path.c_str());
+            return m_filterChanges.keep(ERROR_SHARING_VIOLATION);
         }
-        if (read == StoreFileRead::Read && !m_filterCleared) {
-            for (const AppID& id : stored)
-                m_filter.insert(id);
-        }
-        m_filterHeld = false;
-        m_filterCleared = false;
     }
-    if (!WriteFilterFile(path, m_filter.copy())) {
-        const SaveAnswer answer = FailedWriteAnswer(path, GetLastError());
-        DebugPrint(L"AppSyncFilter: %ls could not be written (%u); the applications removed meanwhile wait in memory "
-                   L"for a later save\n",
-                   path.c_str(), static_cast<unsigned>(answer.error));
-        m_filterWaiting = answer.outcome == SaveOutcome::Waiting;
-        return answer;
+    WaitingChanges::Mark mark = 0;
+    std::set<AppID, AppIDKeyOrder> entries;
+    {
+        auto held = m_filterChanges.hold();
+        mark = m_filterChanges.mark();
+        entries = m_filter.copy();
     }
-    m_filterUnwritten = false;
-    m_filterWaiting = false;
-    DeleteFileW((path + kPendingSuffix).c_str());
-    return SaveAnswer::written();
+    if (WriteFilterFile(path, entries)) {
+        m_filterChanges.taken(mark);
+        m_filterUnwritten = false;
+        return SaveAnswer::written();
+    }
+    const DWORD error = GetLastError();
+    m_filterError = error;
+    const SaveAnswer answer = FailedWriteAnswer(path, error);
+    DebugPrint(L"AppSyncFilter: %ls could not be written (%u); the applications removed meanwhile wait for a later "
+               L"save\n",
+               path.c_str(), static_cast<unsigned>(answer.error));
+    return answer.isWaiting() ? m_filterChanges.keep(error) : answer;
 }
 
 AppTuningRecord AppSyncPlugin::newRecord(const std::wstring& key, const std::wstring& name)

@@ -9,6 +9,7 @@
 #include "AppFilterList.h"
 #include "IAppSync.h"
 #include "IAppSyncAction.h"
+#include "IAppSyncFiles.h"
 #include "SaveAnswer.h"
 
 #include <IDisplay.h>
@@ -16,7 +17,7 @@
 #include <MapLock.h>
 #include <PlugInBase.h>
 #include <PluginJobThread.h>
-#include <TimerToken.h>
+#include <WaitingChanges.h>
 
 #include <atomic>
 #include <memory>
@@ -25,20 +26,16 @@ namespace VMK {
 
 class IVMKJob;
 
-class AppSyncPlugin : public PlugInBase, public IAppSync {
+class AppSyncPlugin : public PlugInBase, public IAppSync, public IAppSyncFiles {
 public:
     // Job keys: a queued job of the same key above 1023 gives way to a new one.
     static constexpr int kStartJob = 4096;
     static constexpr int kSaveJob = 4098;
     static constexpr int kPollJob = 4099;
     static constexpr int kDisplaysJob = 4100;
-    static constexpr int kRetrySaveJob = 4101;
     // The retry of a foreground application not resolvable yet.
     static constexpr UINT kRetryTimerId = 17;
     static constexpr UINT kRetryMs = 1000;
-    // While a change waits for a file another program holds, the file is tried this often (on a
-    // timer of a free id: the hidden window's fixed ids belong to other plug-ins).
-    static constexpr UINT kSaveRetryMs = 3000;
     // How long the exit lets the last save job and those queued before it run.
     static constexpr int kLastSaveMs = 5000;
 
@@ -86,6 +83,9 @@ public:
     bool lookupAppRecord(const AppID& id, AppTuningRecord* out) override;
     IAppSyncAction* getAction() override { return action(); }
 
+    // IAppSyncFiles
+    bool isListHeld() override;
+
     // "<common application data>\appsync_icons", where the pages find the icons; empty when the
     // product names no such folder.
     std::wstring getIconFolder();
@@ -112,20 +112,30 @@ protected:
     virtual void buildSystemList();
     virtual void onAppRemoved(const AppID& id) {}
 
+    // The files whose outcomes the pages hear of.
+    enum class SavedFile { List, Filter };
+
+    // Reads the filter file and makes on it the changes that wait for it; written with them.
     void readFilter();
-    // Writes the user filter set over the filter file; the changes wait in memory while it
-    // cannot be written.
+    // The filter set := the filter file as read now, with the waiting changes made on it.
+    StoreFileRead loadFilter(size_t& made);
+    // Writes the user filter set over the filter file (read first while it could not be). Held
+    // by another program, the changes wait beside it and are tried again; refused, in memory.
     SaveAnswer writeFilter();
-    // Tells the pages what became of a save of the list or the filter, and keeps the retry timer
-    // running exactly while a change waits for a held file. On the plug-in's thread.
-    void tellSave(const SaveAnswer& answer);
-    // The saves a context switch made (or the changes that wait since) told, after a switch.
+    // Notes the application as removed by the person, in the filter set, and writes the filter.
+    void filterOut(const AppID& id);
+    // Tells the pages what became of a write of the list or of the filter: refused with its
+    // reason, or waiting while either file's changes wait (beside it, or in memory only), else
+    // written. On the plug-in's thread.
+    void tellSave(SavedFile file, const SaveAnswer& answer);
+    // The saves a context switch made told, after a switch.
     void tellStoreState();
-    // The retry timer's job on the plug-in's thread: each store whose change waits is saved.
-    void retryWaitingSaves();
-    // The retry timer's job, on the main thread: only queues the retry.
-    void postSaveRetry();
-    // The exit's job after the last save: what still could not be written goes to side files.
+    // The keepers' writes when they try a held file again, and at exit: told only when the
+    // outcome changed.
+    void retryList();
+    void retryFilter();
+    // The exit's job after the last save: the keepers' last writes; what still could not be
+    // written stays beside the files.
     void keepUnsaved();
     std::wstring getFilterPath();
     // "<local application data>\Vellmark\Tintwell\Tavo1.0.0.1\", created.
@@ -165,18 +175,15 @@ protected:
     std::atomic<bool> m_stopping{false};
     AppIDSet m_systemSet;
     AppIDSet m_filter;
-    // On the plug-in's thread: the filter file could not be read at start, so the set holds only
-    // what was removed since, and the file is read again (and what it holds kept) before it is
-    // saved; and whether the set was cleared meanwhile, so that what the file holds goes too.
-    bool m_filterHeld = false;
-    bool m_filterCleared = false;
-    // On the plug-in's thread: the filter set holds changes its file does not, and whether they
-    // wait for another program to let go of the file.
+    // The changes of the user filter set that wait for the filter file.
+    WaitingChanges m_filterChanges{L"AppSyncFilter"};
+    // On the plug-in's thread: changes of the filter wait that no write of its file holds yet, and
+    // the system's reason of the last write that failed.
     bool m_filterUnwritten = false;
-    bool m_filterWaiting = false;
-    // Runs while a change waits for a held file; started and stopped on the plug-in's thread,
-    // and stopped at exit once that thread has ended.
-    TimerToken m_saveRetry;
+    DWORD m_filterError = ERROR_SUCCESS;
+    // On the plug-in's thread: what became of the last write of each file, as told.
+    SaveAnswer m_listAnswer;
+    SaveAnswer m_filterAnswer;
     MapLock m_filterEntriesLock;
     std::list<AppFilterEntry> m_filterEntries; // nothing adds entries
 };

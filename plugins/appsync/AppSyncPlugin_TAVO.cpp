@@ -110,8 +110,7 @@ void AppSyncPlugin_TAVO::buildSystemList()
 
 void AppSyncPlugin_TAVO::onAppRemoved(const AppID& id)
 {
-    m_filter.insert(id);
-    tellSave(writeFilter());
+    filterOut(id);
 }
 
 void AppSyncPlugin_TAVO::loadDisplayContexts()

@@ -7,6 +7,7 @@
 #include "RecordText.h"
 #include "ShellItems.h"
 
+#include <DebugPrint.h>
 #include <IPlugin.h>
 #include <IProduct.h>
 #include <IStorage.h>
@@ -74,9 +75,10 @@ void AppSyncStore::destroy()
     delete store;
 }
 
-AppSyncStore::AppSyncStore()
+AppSyncStore::AppSyncStore() : m_changes(L"VMK")
 {
     InitializeCriticalSection(&m_lock);
+    m_changes.acceptOlderForm(&TakeOlderAppListSideFile);
 }
 
 AppSyncStore::~AppSyncStore()
@@ -126,6 +128,7 @@ void AppSyncStore::setFolder(const std::wstring& folder)
     Guard guard(*this);
     m_folder = folder;
     m_actions.setFolder(folder);
+    m_changes.setFile(folder.empty() ? std::wstring() : folder + kAppListFile);
 }
 
 std::wstring AppSyncStore::getContext()
@@ -148,13 +151,8 @@ bool AppSyncStore::switchContext(const std::wstring& name)
     if (hadContext)
         m_switchSave = save();
     m_context = name;
-    const bool wasHeld = m_listHeld;
+    // A load that made waiting changes on the list it read writes it, and says so.
     load();
-    // The list, held until now, was read again and took the session's changes, or a former run's
-    // changes were made on it: on disk they are not yet.
-    if (((wasHeld && !m_listHeld) || m_replayPending) && !m_sessionChanges.empty())
-        m_switchSave = save();
-    m_replayPending = false;
     return hadContext;
 }
 
@@ -249,7 +247,7 @@ bool AppSyncStore::put(const AppID& id, AppTuningRecord& record)
     if (!m_loading || !m_actions.hasKey(m_context, key))
         m_actions.set(m_context, key, RecordText(record.action));
     if (!m_loading && !m_replaying)
-        m_sessionChanges.push_back({false, id, record, m_context});
+        notePut(id, record);
     return true;
 }
 
@@ -260,8 +258,11 @@ bool AppSyncStore::remove(int id)
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if (it->second.id == id) {
             const std::wstring key = RecordText(it->second.key);
-            if (!m_replaying)
-                m_sessionChanges.push_back({true, it->first, it->second, m_context});
+            if (!m_loading && !m_replaying) {
+                auto held = m_changes.hold();
+                m_changes.remove(LowerCaseCopy(keyOf(it->first)));
+                m_unwritten = true;
+            }
             m_records.erase(it);
             m_actions.remove(m_context, key);
             dropIcon(id);
@@ -271,34 +272,54 @@ bool AppSyncStore::remove(int id)
     return false;
 }
 
-bool AppSyncStore::removeSaved(int id, AppID& removed)
+bool AppSyncStore::removeSaved(int id, AppID& removed, SaveAnswer& answer)
 {
     Guard guard(*this);
-    // Only once the list's file holds it no more: a removal the file cannot keep would be undone
-    // at the next start, after the person was shown it done.
+    answer = SaveAnswer::written();
     if (!getIdentityById(id, removed))
         return false;
-    if (m_listHeld) {
-        if (!readHeldList())
-            return false;
+    if (!m_changes.fileRead()) {
+        if (!readHeldList()) {
+            // Still held: the removal waits beside the list as every change does, and is made on
+            // it once it can be read, in this run or the next.
+            remove(id);
+            answer = keepWhileHeld();
+            return true;
+        }
         // Read again, the list may hold the application under another record, or no more (then
         // it is removed already): the one chosen is found by its identity.
         const auto found = find(removed);
-        if (found == m_records.end())
-            return static_cast<bool>(save());
+        if (found == m_records.end()) {
+            answer = save();
+            return true;
+        }
         id = found->second.id;
     }
-    if (!saveList(id))
-        return false;
+    // Only once the list's file holds it no more: a removal the file refuses would be undone at
+    // the next start, after the person was shown it done. One another program's hold keeps from
+    // the file waits beside it.
+    if (!saveList(id)) {
+        const DWORD error = GetLastError();
+        answer = FailedWriteAnswer(m_folder + kAppListFile, error);
+        if (answer.isRefused()) {
+            DebugPrint(L"VMK: %ls%ls could not be written (%u); the application stays listed\n", m_folder.c_str(),
+                       kAppListFile, static_cast<unsigned>(error));
+            return false;
+        }
+        remove(id);
+        m_lastError = error;
+        answer = m_changes.keep(error);
+        if (!m_context.empty())
+            saveActions(m_context);
+        return true;
+    }
     remove(id);
-    // The file holds every record the memory does.
-    m_saveFailed = false;
-    m_saveWaiting = false;
+    // The file holds the removal and every change before it.
+    m_changes.taken(m_changes.mark());
+    m_unwritten = false;
     saveOtherContextsActions();
-    m_sessionChanges.clear();
-    DeleteFileW(pendingPath().c_str());
-    if (!m_context.empty())
-        saveActions(m_context);
+    if (!m_context.empty() && !saveActions(m_context))
+        answer = SaveAnswer::refused(GetLastError());
     return true;
 }
 

@@ -3,7 +3,9 @@
 // record (colour-mode action, key, display name, an id for the pages), the action names per
 // context (a display's identity) and an icon per record. It reads "AppsyncConfig.xml" (else the
 // installed "apptuning.cfg" and the older "AppSync.xml") and writes "AppsyncConfig.xml" and the
-// context's action file.
+// context's action file. Each change of the person's (an application stored, one removed) is
+// noted with the keeper of the changes that wait for "AppsyncConfig.xml" until a write of the
+// list holds it.
 //
 // The application-sync plug-in's thread loads, saves and changes it; the main thread reads
 // counts, records and icons. One critical section (re-entrant) guards everything below.
@@ -13,6 +15,7 @@
 #include "SaveAnswer.h"
 
 #include <StoreFileRead.h>
+#include <WaitingChanges.h>
 
 #include <windows.h>
 
@@ -28,6 +31,13 @@ class IProduct;
 
 // The context that gives every display the same actions; the store never leaves it.
 inline constexpr wchar_t kAllDisplaysContext[] = L"AppSync All Display";
+// The person's list of applications, in the store's folder.
+inline constexpr wchar_t kAppListFile[] = L"AppsyncConfig.xml";
+
+// A side file the previous version kept beside the list: "AppSyncPending", one "App" per change
+// (as the list holds it, with its "context" and, for a removal, "removed" "1"). Its changes are
+// made on `into`; false for any other document.
+bool TakeOlderAppListSideFile(const pugi::xml_document& side, IChangeTarget& into);
 
 class AppSyncStore {
 public:
@@ -61,22 +71,24 @@ public:
     std::optional<SaveAnswer> takeSwitchSave();
     // Reads the records again; the system error code when the fallback file cannot be read.
     // While "AppsyncConfig.xml" cannot be read (another program holds it), the installed list
-    // stands in, with the changes made since on it.
+    // stands in. The changes that wait for the list (this run's, and those a former run kept
+    // beside it) are made on what was read; when it was the list itself, it is written with them.
     DWORD load();
     // Writes "AppsyncConfig.xml" and the context's action file, each replaced whole. When the
-    // list could not be read at its load, it is read first and the changes made since are made
-    // again on what it holds; while it still cannot be read nothing is written (waiting, logged)
-    // and the changes wait in memory for a later save. So do they when the list cannot be
-    // written (waiting while another program holds it, else refused; logged): a reload makes
-    // them again on what it reads. Once the list is written the side file of changes a former
-    // run could not write is removed.
+    // list could not be read at its load, it is read first and the changes that wait are made
+    // again on what it holds; while it still cannot be read nothing is written. A list another
+    // program holds keeps the changes beside it ("AppsyncConfig.xml.pending"), tried again every
+    // few seconds (waiting); a list the system refuses keeps them in memory for a later save
+    // (refused, with the reason). With nothing read and nothing changed in this run, nothing is
+    // written: neither the list nor what waits beside it is touched.
     SaveAnswer save();
-    // Whether changes wait in memory for a list file another program holds.
+    // Whether changes of the person's wait for a list another program holds.
     bool changesWait();
-    // At exit: the changes no save could write go to the side file "AppsyncConfig.xml.pending",
-    // which the first load of the next run makes again on the list it reads; true when nothing
-    // waits or the side file was written.
-    [[nodiscard]] bool keepPendingChanges();
+    // Where the keeper of the waiting changes has the list written again (the plug-in's thread).
+    void setWriter(WaitingChangesWriter writer);
+    // At exit, on the plug-in's thread: one last write when changes wait for a held list; what
+    // could not be written, refused ones included, stays beside the list for the next start.
+    void atExit();
     // Whether "AppsyncConfig.xml" could not be read at the last load and has not been since.
     bool isListHeld();
     // How many loads the store has done: the pages rebuild their list after one they did not ask for.
@@ -92,10 +104,12 @@ public:
     // stored already.
     bool put(const AppID& id, AppTuningRecord& record);
     bool remove(int id);
-    // Removes the application with this id once "AppsyncConfig.xml" is written without it, and
-    // saves the context's actions; false, with nothing changed, when the file cannot be written.
-    // `removed` receives its identity.
-    [[nodiscard]] bool removeSaved(int id, AppID& removed);
+    // Removes the application with this id and writes "AppsyncConfig.xml" without it, with the
+    // context's actions; `removed` receives its identity and `answer` what became of the write.
+    // While another program holds the list the removal waits beside it as every change does; a
+    // list the system refuses keeps the application (false, nothing changed), so that a removal
+    // is never shown done that the next start would undo.
+    [[nodiscard]] bool removeSaved(int id, AppID& removed, SaveAnswer& answer);
     // The record of the stored application the identity stands for.
     bool findRecord(const AppID& id, AppTuningRecord& out);
     bool getRecordById(int id, AppTuningRecord& out);
@@ -134,17 +148,9 @@ private:
     // No record has this id: a list saved "without" it holds every record.
     static constexpr int kNoRecord = 0;
 
-    // A change the session made that the list file does not hold yet (it could not be read, or
-    // not be written), made again on the list whenever it is read until a save writes it: an
-    // application stored (added, or its action changed), or one removed.
-    struct SessionChange {
-        bool removal = false;
-        AppID identity;
-        AppTuningRecord record;
-        // The context (display) whose action it set: made again on another display's list, the
-        // application is stored there with that display's own action.
-        std::wstring context;
-    };
+    // The records as the target of the changes that wait for the list: an application is put
+    // under its key (its "App" element, with the context whose action it chose), or removed.
+    class ListChanges;
 
     // The key an application's action is stored under: its path, else its program file's name.
     static std::wstring keyOf(const AppID& id);
@@ -164,17 +170,21 @@ private:
     StoreFileRead loadXml();
     // "apptuning.cfg" and the older list, in place of "AppsyncConfig.xml".
     DWORD loadInstalledList();
-    // Makes the session's changes again on the records just loaded.
-    void replaySessionChanges();
-    // The side file of the changes a former run could not write.
-    std::wstring pendingPath() const;
-    // Takes the side file's changes as this session's own, once per run; true when it had any.
-    bool takePendingChanges();
+    // Reads the records and makes the waiting changes on them; `read` receives how the list was
+    // read. Answers how many changes were made.
+    size_t loadList(StoreFileRead& read, DWORD& error);
+    // Writes the list (without the record `withoutId`) and, once it holds the waiting changes,
+    // the action files; what became of it.
+    SaveAnswer writeList(int withoutId);
+    // The answer while the list still cannot be read: the changes wait beside it.
+    SaveAnswer keepWhileHeld();
+    // Notes the application as stored now, with the context whose action it chose.
+    void notePut(const AppID& id, const AppTuningRecord& record);
     // The action file of the context written; false (logged) when it could not be.
     bool saveActions(const std::wstring& context);
-    // Once the list holds the session's changes: the actions they set in other contexts than the
+    // Once the list holds the waiting changes: the actions they chose in other contexts than the
     // current one go to those contexts' action files, read afresh (a save writes only the current
-    // context's, and one that could not write the list may not have written them when they were left).
+    // context's, and the changes may come from another display's list or a former run).
     void saveOtherContextsActions();
     // Whether the list file is still held by another program (it exists and cannot be opened).
     bool listFileStillHeld();
@@ -207,20 +217,21 @@ private:
     // While loading, records fill the context's action list only where it has no entry: the
     // file's actions are the user's choices for that display.
     bool m_loading = false;
-    // Set while the session's changes are made again: they are recorded already.
+    // Set while the waiting changes are made again: they are noted already.
     bool m_replaying = false;
     // "AppsyncConfig.xml" could not be read at the last load: it is not saved over until it is.
     bool m_listHeld = false;
-    // The changes made since the list was last written, in order.
-    std::vector<SessionChange> m_sessionChanges;
-    // The last save could not write the list: the changes since wait for a later one.
-    bool m_saveFailed = false;
-    // ... because another program held it: a retry will write them once it lets go.
-    bool m_saveWaiting = false;
-    // The side file of a former run was read (at the first load); its changes are made on the
-    // list and wait for the save that follows the load.
-    bool m_pendingTaken = false;
-    bool m_replayPending = false;
+    // The changes that wait for "AppsyncConfig.xml", kept beside it while it cannot take them.
+    WaitingChanges m_changes;
+    // Changes of the person's wait that no write of the list holds yet (noted in this run, or
+    // made on the records by a load).
+    bool m_unwritten = false;
+    // The system's reason of the last write of the list that failed.
+    DWORD m_lastError = ERROR_SUCCESS;
+    // The actions that waiting changes chose on other displays, by context and key, found as
+    // they were made on the records at the last load; written to those contexts' action files
+    // with the list.
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> m_otherActions;
     // The answer of the last save a context switch made, until the plug-in takes it.
     std::optional<SaveAnswer> m_switchSave;
     int m_loads = 0;

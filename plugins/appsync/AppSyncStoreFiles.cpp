@@ -28,7 +28,6 @@
 namespace VMK {
 namespace {
 
-constexpr wchar_t kConfigFile[] = L"AppsyncConfig.xml";
 constexpr wchar_t kTuningFile[] = L"apptuning.cfg";
 constexpr wchar_t kLegacyFile[] = L"\\Vellmark\\Solvane\\Appsync\\AppSync.xml";
 
@@ -90,11 +89,6 @@ bool isApplicationList(const pugi::xml_document& document)
     return !document.document_element() || document.child("AppSync");
 }
 
-bool isPendingList(const pugi::xml_document& document)
-{
-    return !document.document_element() || document.child("AppSyncPending");
-}
-
 // One application as the list holds it: its identity, display name and action.
 pugi::xml_node appendApp(pugi::xml_node parent, const AppID& id, const AppTuningRecord& record)
 {
@@ -139,11 +133,94 @@ std::vector<uint8_t> bytesOf(const pugi::xml_document& document)
 
 } // namespace
 
+// The records as the waiting changes are made on them. An application put by a change made on
+// another display keeps the action this display has for it; the action chosen there goes to that
+// display's action file with the list.
+class AppSyncStore::ListChanges : public IChangeTarget {
+public:
+    explicit ListChanges(AppSyncStore& store) : m_store(store) {}
+
+    void put(const std::wstring&, const pugi::xml_node& app) override
+    {
+        const AppID id = readAppId(app);
+        AppTuningRecord record = recordOf(app, id);
+        SetRecordText(record.key, LowerCaseCopy(RecordText(record.key)));
+        const std::wstring context = valueOf(app, "context");
+        const std::wstring key = keyOf(id);
+        if (context != m_store.m_context) {
+            if (!context.empty())
+                m_store.m_otherActions[context][key] = RecordText(record.action);
+            std::wstring own;
+            if (m_store.m_actions.lookup(m_store.m_context, key, own))
+                SetRecordText(record.action, own);
+        }
+        if (m_store.put(id, record))
+            m_store.cacheIcon(record);
+    }
+    void remove(const std::wstring& key) override
+    {
+        for (auto it = m_store.m_records.begin(); it != m_store.m_records.end(); ++it) {
+            if (LowerCaseCopy(keyOf(it->first)) == key) {
+                m_store.remove(it->second.id);
+                return;
+            }
+        }
+    }
+    void clear() override
+    {
+        std::vector<int> ids;
+        for (const auto& [id, record] : m_store.m_records)
+            ids.push_back(record.id);
+        for (const int id : ids)
+            m_store.remove(id);
+    }
+
+private:
+    AppSyncStore& m_store;
+};
+
+bool TakeOlderAppListSideFile(const pugi::xml_document& side, IChangeTarget& into)
+{
+    const pugi::xml_node root = side.child("AppSyncPending");
+    if (!root)
+        return false;
+    for (const pugi::xml_node& app : root.children("App")) {
+        const AppID id = readAppId(app);
+        const std::wstring key = LowerCaseCopy(id.path.empty() ? id.exeName : id.path);
+        if (valueOf(app, "removed") == L"1")
+            into.remove(key);
+        else
+            into.put(key, app);
+    }
+    return true;
+}
+
+void AppSyncStore::notePut(const AppID& id, const AppTuningRecord& record)
+{
+    pugi::xml_document document;
+    pugi::xml_node app = appendApp(document, id, record);
+    addStoredLeaf(app, "context", m_context);
+    auto held = m_changes.hold();
+    m_changes.put(LowerCaseCopy(keyOf(id)), app);
+    m_unwritten = true;
+}
+
 DWORD AppSyncStore::load()
 {
     Guard guard(*this);
     if (m_folder.empty())
         return 0;
+    StoreFileRead read = StoreFileRead::Absent;
+    DWORD error = 0;
+    const size_t made = loadList(read, error);
+    // Made on the list as it reads, the changes that waited are written with it now.
+    if (made != 0 && read != StoreFileRead::Held)
+        m_switchSave = writeList(kNoRecord);
+    return error;
+}
+
+size_t AppSyncStore::loadList(StoreFileRead& read, DWORD& error)
+{
     ++m_loads;
     m_records.clear();
     m_ids.clear();
@@ -151,36 +228,31 @@ DWORD AppSyncStore::load()
     dropIcons();
     m_loading = true;
     m_actions.load(m_context);
-    const StoreFileRead list = loadXml();
-    if (list == StoreFileRead::Read)
+    read = loadXml();
+    if (read == StoreFileRead::Read)
         giveRecordsContextActions();
-    if (list == StoreFileRead::Held && !m_listHeld) {
-        m_listHeld = true;
+    if (read == StoreFileRead::Held && !m_listHeld)
         DebugPrint(L"VMK: the installed list stands in for %ls%ls, which is not saved over until it can be read\n",
-                   m_folder.c_str(), kConfigFile);
-    }
-    const DWORD error = list == StoreFileRead::Read ? 0 : loadInstalledList();
+                   m_folder.c_str(), kAppListFile);
+    m_listHeld = read == StoreFileRead::Held;
+    error = read == StoreFileRead::Read ? 0 : loadInstalledList();
     m_loading = false;
-    // The changes no save has written yet (the list was held, or its write failed) are made again
-    // on what was read, so that they stay in view; they are kept until a save writes them. Else
-    // what was read stands.
-    if (!m_listHeld && !m_saveFailed)
-        m_sessionChanges.clear();
-    if (takePendingChanges())
-        m_replayPending = true;
-    replaySessionChanges();
-    if (m_listHeld && list != StoreFileRead::Held) {
-        // Read, or gone (kept aside, removed): nothing of the person's is lost by a save now.
-        m_listHeld = false;
-        if (!m_sessionChanges.empty())
-            DebugPrint(L"VMK: %ls%ls can be saved again; the %u changes made meanwhile were made on what it holds\n",
-                       m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
-    } else if (!m_listHeld && !m_sessionChanges.empty()) {
-        DebugPrint(L"VMK: %ls%ls was read again without the %u changes it could not be written with; they were made "
-                   L"again on it and wait for a later save\n",
-                   m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
-    }
-    return error;
+    // The changes no write of the list holds yet (this run's, and those a former run kept beside
+    // it) are made on what was read, so that they stay in view until a write takes them.
+    m_otherActions.clear();
+    ListChanges target(*this);
+    m_replaying = true;
+    const size_t made = m_changes.replay(target, !m_listHeld);
+    m_replaying = false;
+    m_unwritten = made != 0;
+    if (made != 0)
+        DebugPrint(L"VMK: %u changes that wait for %ls%ls were made on %ls\n", static_cast<unsigned>(made),
+                   m_folder.c_str(), kAppListFile, m_listHeld ? L"the installed list standing in" : L"it");
+    // Held, the list is looked at again every few seconds: it is shown, and what waits for it
+    // written, once the other program lets go.
+    if (m_listHeld)
+        (void)m_changes.keep(ERROR_SHARING_VIOLATION);
+    return made;
 }
 
 DWORD AppSyncStore::loadInstalledList()
@@ -226,42 +298,17 @@ DWORD AppSyncStore::loadInstalledList()
     return 0;
 }
 
-void AppSyncStore::replaySessionChanges()
-{
-    m_replaying = true;
-    for (const SessionChange& change : m_sessionChanges) {
-        if (change.removal) {
-            const auto found = find(change.identity);
-            if (found != m_records.end())
-                remove(found->second.id);
-            continue;
-        }
-        AppTuningRecord record = change.record;
-        // A change made on another display chose that display's action; this one keeps its own.
-        std::wstring own;
-        if (change.context != m_context && m_actions.lookup(m_context, keyOf(change.identity), own))
-            SetRecordText(record.action, own);
-        if (put(change.identity, record))
-            cacheIcon(record);
-    }
-    m_replaying = false;
-}
-
 void AppSyncStore::saveOtherContextsActions()
 {
-    std::set<std::wstring> contexts;
-    for (const SessionChange& change : m_sessionChanges) {
-        if (!change.removal && change.context != m_context && !change.context.empty())
-            contexts.insert(change.context);
-    }
-    for (const std::wstring& context : contexts) {
+    for (const auto& [context, actions] : m_otherActions) {
+        if (context == m_context)
+            continue;
         m_actions.load(context);
-        for (const SessionChange& change : m_sessionChanges) {
-            if (!change.removal && change.context == context)
-                m_actions.set(context, keyOf(change.identity), RecordText(change.record.action));
-        }
+        for (const auto& [key, action] : actions)
+            m_actions.set(context, key, action);
         saveActions(context);
     }
+    m_otherActions.clear();
 }
 
 bool AppSyncStore::saveActions(const std::wstring& context)
@@ -273,84 +320,45 @@ bool AppSyncStore::saveActions(const std::wstring& context)
     return false;
 }
 
-std::wstring AppSyncStore::pendingPath() const
-{
-    return m_folder + kConfigFile + kPendingSuffix;
-}
-
-bool AppSyncStore::takePendingChanges()
-{
-    if (m_pendingTaken)
-        return false;
-    m_pendingTaken = true;
-    pugi::xml_document document;
-    if (readStoreFile(L"VMK", pendingPath(), document, isPendingList) != StoreFileRead::Read)
-        return false;
-    size_t taken = 0;
-    for (const pugi::xml_node& app : document.child("AppSyncPending").children("App")) {
-        SessionChange change;
-        change.identity = readAppId(app);
-        change.record = recordOf(app, change.identity);
-        SetRecordText(change.record.key, LowerCaseCopy(RecordText(change.record.key)));
-        change.context = valueOf(app, "context");
-        change.removal = valueOf(app, "removed") == L"1";
-        m_sessionChanges.push_back(change);
-        ++taken;
-    }
-    DebugPrint(L"VMK: %u changes the last run could not write to %ls%ls are made on it now\n",
-               static_cast<unsigned>(taken), m_folder.c_str(), kConfigFile);
-    return taken > 0;
-}
-
-bool AppSyncStore::keepPendingChanges()
-{
-    Guard guard(*this);
-    if (m_folder.empty())
-        return true;
-    if (m_sessionChanges.empty()) {
-        DeleteFileW(pendingPath().c_str());
-        return true;
-    }
-    pugi::xml_document document;
-    pugi::xml_node root = document.append_child("AppSyncPending");
-    for (const SessionChange& change : m_sessionChanges) {
-        pugi::xml_node app = appendApp(root, change.identity, change.record);
-        addStoredLeaf(app, "context", change.context);
-        if (change.removal)
-            addStoredLeaf(app, "removed", L"1");
-    }
-    if (!ReplaceFileWith(pendingPath(), bytesOf(document))) {
-        DebugPrint(L"VMK: %ls could not be written (%u); the %u changes that wait for %ls%ls are lost\n",
-                   pendingPath().c_str(), static_cast<unsigned>(GetLastError()),
-                   static_cast<unsigned>(m_sessionChanges.size()), m_folder.c_str(), kConfigFile);
-        return false;
-    }
-    DebugPrint(L"VMK: the %u changes that wait for %ls%ls are kept in %ls for the next start\n",
-               static_cast<unsigned>(m_sessionChanges.size()), m_folder.c_str(), kConfigFile, pendingPath().c_str());
-    return true;
-}
-
 bool AppSyncStore::changesWait()
 {
     Guard guard(*this);
-    return !m_sessionChanges.empty() && (m_listHeld || m_saveWaiting);
+    return m_unwritten && m_changes.waiting();
+}
+
+void AppSyncStore::setWriter(WaitingChangesWriter writer)
+{
+    m_changes.setWriter(std::move(writer));
+}
+
+void AppSyncStore::atExit()
+{
+    // Not under the store's lock: the last write takes it.
+    m_changes.atExit();
+    Guard guard(*this);
+    // A list the system refused keeps what it could not take beside it too, for the next start.
+    if (m_unwritten && !m_changes.waiting())
+        (void)m_changes.keep(m_lastError);
 }
 
 bool AppSyncStore::listFileStillHeld()
 {
-    const DWORD error = ReadOpenError(m_folder + kConfigFile);
+    const DWORD error = ReadOpenError(m_folder + kAppListFile);
     return error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 bool AppSyncStore::readHeldList()
 {
     // Read whole only once it opens: a load while it is held would only build the stand-in again.
-    if (!listFileStillHeld())
-        load();
+    if (!listFileStillHeld()) {
+        StoreFileRead read = StoreFileRead::Absent;
+        DWORD error = 0;
+        loadList(read, error);
+    }
     if (!m_listHeld)
         return true;
-    DebugPrint(L"VMK: %ls%ls still cannot be read; it was not saved, and %u changes wait in memory for a later save\n",
-               m_folder.c_str(), kConfigFile, static_cast<unsigned>(m_sessionChanges.size()));
+    DebugPrint(L"VMK: %ls%ls still cannot be read; it was not saved%ls\n", m_folder.c_str(), kAppListFile,
+               m_unwritten ? L", and the changes made meanwhile wait for it" : L"");
     return false;
 }
 
@@ -385,7 +393,7 @@ void AppSyncStore::giveRecordsContextActions()
 StoreFileRead AppSyncStore::loadXml()
 {
     pugi::xml_document document;
-    const StoreFileRead read = readStoreFile(L"VMK", m_folder + kConfigFile, document, isApplicationList);
+    const StoreFileRead read = readStoreFile(L"VMK", m_folder + kAppListFile, document, isApplicationList);
     if (read != StoreFileRead::Read)
         return read;
     for (const pugi::xml_node& app : document.child("AppSync").children("App")) {
@@ -401,34 +409,45 @@ SaveAnswer AppSyncStore::save()
     Guard guard(*this);
     if (m_folder.empty())
         return SaveAnswer::refused(ERROR_PATH_NOT_FOUND);
-    // No list read yet (no display's context loaded) and nothing changed: written, the file
-    // would lose what the person has in it.
-    if (m_loads == 0 && m_sessionChanges.empty())
-        return SaveAnswer::written();
-    // Saved over blind, the person's list would be lost; with no change made there is nothing
-    // to lose by waiting for it.
-    if (m_listHeld && !readHeldList())
-        return m_sessionChanges.empty() ? SaveAnswer::written() : SaveAnswer::waiting();
-    if (!saveList(kNoRecord)) {
-        const SaveAnswer answer = FailedWriteAnswer(m_folder + kConfigFile, GetLastError());
-        DebugPrint(L"VMK: %ls%ls could not be written (%u); the %u changes made since its last save stay in memory for "
-                   L"a later save\n",
-                   m_folder.c_str(), kConfigFile, static_cast<unsigned>(answer.error),
-                   static_cast<unsigned>(m_sessionChanges.size()));
+    if (!m_changes.fileRead()) {
+        // No list read yet (no display's context loaded) and nothing changed: written, the file
+        // would lose what the person has in it, and what a former run kept beside it is left for
+        // a run that reads the list.
+        if (m_loads == 0 && !m_unwritten)
+            return SaveAnswer::written();
+        // Saved over blind, the person's list would be lost.
+        if (!readHeldList())
+            return keepWhileHeld();
+    }
+    return writeList(kNoRecord);
+}
+
+SaveAnswer AppSyncStore::keepWhileHeld()
+{
+    const SaveAnswer answer = m_changes.keep(ERROR_SHARING_VIOLATION);
+    // With no change made there is nothing to lose by waiting for the list.
+    return m_unwritten ? answer : SaveAnswer::written();
+}
+
+SaveAnswer AppSyncStore::writeList(int withoutId)
+{
+    const WaitingChanges::Mark mark = m_changes.mark();
+    if (!saveList(withoutId)) {
+        const DWORD error = GetLastError();
+        const SaveAnswer answer = FailedWriteAnswer(m_folder + kAppListFile, error);
+        DebugPrint(L"VMK: %ls%ls could not be written (%u)%ls\n", m_folder.c_str(), kAppListFile,
+                   static_cast<unsigned>(answer.error),
+                   m_unwritten ? L"; the changes made since its last save wait for a later one" : L"");
         if (!m_context.empty())
             saveActions(m_context);
-        m_saveFailed = true;
-        m_saveWaiting = answer.outcome == SaveOutcome::Waiting;
-        return answer;
+        m_lastError = error;
+        // Held by another program, the changes wait beside it; refused, in memory for a later
+        // save (and beside it from the exit on).
+        return answer.isWaiting() ? m_changes.keep(error) : answer;
     }
-    m_saveFailed = false;
-    m_saveWaiting = false;
+    m_changes.taken(mark);
+    m_unwritten = false;
     saveOtherContextsActions();
-    m_sessionChanges.clear();
-    // The list holds what a former run could not write.
-    if (!DeleteFileW(pendingPath().c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-        DebugPrint(L"VMK: %ls, written into the list, could not be removed (%u)\n", pendingPath().c_str(),
-                   static_cast<unsigned>(GetLastError()));
     if (!m_context.empty() && !saveActions(m_context))
         return SaveAnswer::refused(GetLastError());
     return SaveAnswer::written();
@@ -445,7 +464,7 @@ bool AppSyncStore::saveList(int withoutId)
         if (record.id != withoutId)
             appendApp(root, id, record);
     }
-    return ReplaceFileWith(m_folder + kConfigFile, bytesOf(document));
+    return ReplaceFileWith(m_folder + kAppListFile, bytesOf(document));
 }
 
 std::wstring AppSyncStore::legacyActionName(const std::wstring& profile)

@@ -8,10 +8,6 @@
 
 namespace VMK {
 
-// Added to a store's file name for the file beside it that keeps the changes a run could not
-// write before it ended (the list's changes, the filter's removals), made at the next start.
-inline constexpr wchar_t kPendingSuffix[] = L".pending";
-
 // The whole of an existing file, opened for reading without sharing. False with the system's
 // error code when it cannot be opened or read (a file above 64 MB counts as unreadable).
 bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes, DWORD& error);

@@ -254,32 +254,38 @@ bool PreferencePlugin::setEnableShortcut(bool on)
 {
     if (on == getEnableShortcut())
         return writeSwitch(kEnableShortcut, on);
-    // The Desktop changes only with the stored switch: a switch the settings refuse leaves the
-    // shortcut, or the file in its place, as it was.
-    if (!on) {
-        if (!writeSwitch(kEnableShortcut, false))
-            return false;
-        if (!DeleteFileW(m_shortcutPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
-            DebugPrint(L"[PreferencePlugin] the shortcut was not deleted: %lu\n", GetLastError());
-        return true;
-    }
-    const std::wstring kept = m_shortcutPath + L".previous";
-    const bool hadFile = CopyFileW(m_shortcutPath.c_str(), kept.c_str(), FALSE) != FALSE;
-    if (!DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription)) {
-        if (hadFile)
-            DeleteFileW(kept.c_str());
-        return false; // the preference stays off: there is no shortcut
-    }
-    if (writeSwitch(kEnableShortcut, true)) {
-        if (hadFile)
-            DeleteFileW(kept.c_str());
-        return true;
-    }
-    const bool restored = hadFile ? MoveFileExW(kept.c_str(), m_shortcutPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE
+    if (on) {
+        // A file of the person's own in the shortcut's place is kept aside until the settings
+        // record the switch.
+        const std::wstring kept = m_shortcutPath + L".previous";
+        const bool hadFile = CopyFileW(m_shortcutPath.c_str(), kept.c_str(), FALSE) != FALSE;
+        if (!DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription)) {
+            if (hadFile)
+                DeleteFileW(kept.c_str());
+            return false; // the preference stays off: there is no shortcut
+        }
+        if (writeSwitch(kEnableShortcut, true)) {
+            if (hadFile)
+                DeleteFileW(kept.c_str());
+            return true;
+        }
+        // The switch reads off, as the settings keep it: so does the Desktop.
+        const DWORD refusal = GetLastError();
+        const bool restored = hadFile
+                                  ? MoveFileExW(kept.c_str(), m_shortcutPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE
                                   : DeleteFileW(m_shortcutPath.c_str()) != FALSE;
-    if (!restored)
-        DebugPrint(L"[PreferencePlugin] the Desktop was not put back: %lu\n", GetLastError());
-    return false;
+        if (!restored)
+            DebugPrint(L"[PreferencePlugin] the Desktop was not put back as the settings keep the switch: %lu\n",
+                       GetLastError());
+        SetLastError(refusal);
+        return false;
+    }
+    // Stored first: a switch the settings refuse still reads on, and its shortcut stays.
+    if (!writeSwitch(kEnableShortcut, false))
+        return false;
+    if (!DeleteFileW(m_shortcutPath.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        DebugPrint(L"[PreferencePlugin] the shortcut was not deleted: %lu\n", GetLastError());
+    return true;
 }
 
 bool PreferencePlugin::getEnableShortcut()

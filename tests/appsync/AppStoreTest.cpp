@@ -161,6 +161,7 @@ TEST_F(AppStoreTest, AReloadGivesEachApplicationItsIdBackAndTheIdOfOneItLostToNo
     store().switchContext(kGamingUid);
     for (const auto& [key, name] : {std::pair{L"z.exe", L"Zed"}, std::pair{L"a.exe", L"Able"}, std::pair{L"m.exe", L"Em"}})
         ASSERT_TRUE(add(record(key, name)));
+    ASSERT_TRUE(store().save());
     const auto app = [](const char* key, const char* name) {
         return std::string("<App><AppID><name value=\"") + key + "\"/><description value=\"" + name +
                "\"/></AppID><displayname value=\"" + name + "\"/><preset value=\"\"/></App>";
@@ -351,8 +352,9 @@ TEST_F(AppStoreTest, AnUnreadableConfigurationIsKeptAside)
 }
 
 // Another program (a backup, a virus scanner) holds the list without sharing at the start: the
-// installed list stands in, but no save puts it over the person's list. Once the list can be read
-// it is read again, and the changes made meanwhile are made on what it holds.
+// installed list stands in, but no save puts it over the person's list. The changes made meanwhile
+// (an application added, one removed) wait beside it; once the list can be read it is read again,
+// and they are made on what it holds.
 TEST_F(AppStoreTest, AListHeldAtTheStartIsNotSavedOverAndTakesTheChangesMadeMeanwhile)
 {
     SetEnvironmentVariableW(L"PRINTD", L"C:\\ProgramData\\monovue.log");
@@ -375,16 +377,20 @@ TEST_F(AppStoreTest, AListHeldAtTheStartIsNotSavedOverAndTakesTheChangesMadeMean
     AppTuningRecord edit;
     ASSERT_TRUE(store().findRecord(AppID(L"c:\\tools\\edit.exe", L"Edit", L"", 0, 0), edit));
     AppID removed;
-    EXPECT_FALSE(store().removeSaved(edit.id, removed)) << "a removal waits for the list as a save does";
+    VMK::SaveAnswer removal;
+    EXPECT_TRUE(store().removeSaved(edit.id, removed, removal)) << "a removal waits for the list as a save does";
+    EXPECT_EQ(removal.outcome, VMK::SaveOutcome::Waiting);
+    EXPECT_NE(text(L"AppsyncConfig.xml.pending").find("paint.exe"), std::string::npos) << "kept beside the list";
     machine().debugOutput().clear();
-    EXPECT_FALSE(store().save());
+    const VMK::SaveAnswer waiting = store().save();
+    EXPECT_EQ(waiting.outcome, VMK::SaveOutcome::Waiting);
     EXPECT_EQ(text(L"AppsyncConfig.xml"), persons);
     EXPECT_EQ(text(L"JYT27Q (00000001)_appsyncAction.cfg"), "<missing>");
     const auto lines = machine().debugOutput().lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::wstring& line) {
         return line.find(list + L" still cannot be read") != std::wstring::npos;
     }));
-    EXPECT_EQ(store().getCount(), 2) << "the change stays in view";
+    EXPECT_EQ(store().getCount(), 1) << "the changes stay in view";
 
     CloseHandle(held);
     ASSERT_TRUE(store().save());
@@ -403,6 +409,7 @@ TEST_F(AppStoreTest, AListHeldAtTheStartIsNotSavedOverAndTakesTheChangesMadeMean
         EXPECT_NE(saved.find(name), std::string::npos) << name;
     EXPECT_EQ(saved.find("edit.exe"), std::string::npos);
     EXPECT_EQ(text(L"AppsyncConfig.xml.bad"), "<missing>");
+    EXPECT_EQ(text(L"AppsyncConfig.xml.pending"), "<missing>") << "the write that took the changes removed it";
 
     // A new store reads it all back.
     AppSyncStore::destroy();

@@ -658,6 +658,18 @@ TEST_F(AppSyncPluginTest, WithoutACurrentDisplayOrAnApplicationKeyMonitorTheStor
     test::ModeRecordingDdc::appKeyMonitors = true;
 }
 
+// An application added without a save asked for (the interface's addApp stores it only): the
+// exit's last save writes it before the program ends, in the list itself.
+TEST_F(AppSyncPluginTest, TheExitsLastSaveWritesAChangeNoSaveWasAskedFor)
+{
+    start();
+    ASSERT_TRUE(plugin->addApp(L"Painter", test::kPainterImage));
+    stop();
+    const std::string list = test::fileText(test::appSyncListFile());
+    EXPECT_NE(list.find("painter.exe"), std::string::npos) << list;
+    EXPECT_FALSE(test::fileExists(test::appSyncListFile() + L".pending"));
+}
+
 // Without a current display or an application-key monitor no list is loaded: the exit's last
 // save has nothing read to write, and the person's list stays as it is.
 TEST_F(AppSyncPluginTest, AnExitBeforeAnyListWasLoadedLeavesThePersonsListAsItIs)

@@ -422,6 +422,56 @@ TEST_F(AppSyncPageControlsTest, AChangeWaitingForAHeldListIsSaidAndARefusedOneGi
     EXPECT_EQ(problems(), "");
 }
 
+// The person's list held by another program at the start: the page says that it will be shown
+// once the file is free, not that nothing is listed. A program added meanwhile, which the disk
+// cannot keep beside the list either, is said to wait in memory only. Once the file is free the
+// program's timer reads it: the person's list is shown with the program added, and nothing more
+// is said.
+TEST_F(AppSyncPageControlsTest, AListHeldAtTheStartIsShownOnceFreeAndAChangeKeptInMemoryOnlyIsSaid)
+{
+    const std::wstring listFile = appSyncListFile();
+    sim::Disk& disk = machine().component<sim::Disk>();
+    ASSERT_TRUE(disk.createFolders(listFile.substr(0, listFile.rfind(L'\\'))));
+    ASSERT_TRUE(writeFileText(listFile, "<?xml version=\"1.0\"?>\n<AppSync>\n"
+                                        "<App>\n<AppID>\n<name value=\"c:\\games\\racer\\racer.exe\" />\n"
+                                        "<description value=\"Racer\" />\n</AppID>\n<displayname value=\"Racer\" />\n"
+                                        "<preset value=\"Racing\" />\n</App>\n</AppSync>\n"));
+    const HANDLE holder = CreateFileW(listFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    const auto reads = [&](const std::string& id, const std::string& wanted) {
+        return chromium().waitFor("((e) => e.checkVisibility() && e.innerText === " + nlohmann::json(wanted).dump() +
+                                  ")(document.getElementById('" + id + "'))");
+    };
+    EXPECT_TRUE(reads("appsync-empty", "The file is in use by another program. The list will be shown when it is free."))
+        << text("appsync-empty");
+
+    disk.failWritesAfter(0);
+    machine().component<sim::FileDialogs>().answerNext(kPainterImage);
+    chromium().click("#appsync-browse");
+    ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+    EXPECT_TRUE(reads("appsync-save-answer",
+                      "The file is in use by another program, and the change could not be kept beside it: it waits in "
+                      "memory only and is lost if Monovue ends before the file is free."))
+        << text("appsync-save-answer");
+    EXPECT_TRUE(reads("appsync-empty", "The file is in use by another program. The list will be shown when it is free."));
+
+    disk.failWritesAfter(std::nullopt);
+    CloseHandle(holder);
+    EXPECT_TRUE(chromium().waitFor("!!" + row("Racer") + " && !!" + row("Maler"))) << text("appsync-list");
+    EXPECT_TRUE(chromium().waitFor("!document.getElementById('appsync-empty').checkVisibility() && "
+                                   "document.getElementById('appsync-save-answer').textContent === ''"))
+        << text("appsync-empty") << " / " << text("appsync-save-answer");
+    EXPECT_TRUE(settles([&] {
+        const std::string kept = fileText(listFile);
+        return kept.find("racer.exe") != std::string::npos && kept.find("painter.exe") != std::string::npos;
+    })) << fileText(listFile);
+    EXPECT_EQ(problems(), "");
+}
+
 // A program of the same file name from another folder is the same application by the identity
 // rule: nothing is added, and the page names the application it was taken as.
 TEST_F(AppSyncPageControlsTest, AProgramTakenAsOneAlreadyListedIsNamedOnThePage)

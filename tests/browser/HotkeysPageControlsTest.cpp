@@ -11,10 +11,12 @@
 #include <IDisplaySettings3.h>
 #include <IPlugin.h>
 #include <ProductKey.h>
+#include <hotkeys/HotkeySwitch.h>
 #include <presenter/CurrentProduct.h>
 
 #include <sim/Desktop.h>
 #include <sim/Registry.h>
+#include <sim/Text.h>
 
 namespace test {
 namespace {
@@ -42,6 +44,8 @@ protected:
                                   ") && e.textContent.trim() === " + nlohmann::json(wanted).dump() +
                                   ")(document.getElementById('" + id + "'))");
     }
+    // The switch of every hotkey, as the settings keep it.
+    bool hotkeysOn() { return VMK::ReadHotkeySwitch(); }
     bool switchedOn(int feature)
     {
         bool on = false;
@@ -214,6 +218,33 @@ TEST_F(HotkeysPageControlsTest, WhatTheSettingsDidNotKeepIsToldUntilAChangeIsKep
         EXPECT_TRUE(settles([&] { return switchedOn(1) == (refusing ? crosshairWasOn : !crosshairWasOn); }));
         EXPECT_TRUE(chromium().waitFor(std::string("document.getElementById('hotkey-enable-crosshair').checked === ") +
                                        (switchedOn(1) ? "true" : "false")));
+
+        // A value added to a feature's list, and the switch of every hotkey: refused, each stays as
+        // it was and the status line says which and why.
+        const std::string value = refusing ? "7" : "8";
+        typeInto("hotkey-value-darklift", value);
+        chromium().click("#hotkey-add-darklift");
+        EXPECT_TRUE(shows("status", refusing ? "Darklift value to add or remove was not changed: the settings could "
+                                               "not be stored."
+                                             : ""))
+            << text("status");
+        EXPECT_TRUE(settles([&] { return listHas(cycleList(3), L"8") == !refusing && !listHas(cycleList(3), L"7"); }))
+            << sim::toUtf8(cycleList(3));
+        EXPECT_TRUE(chromium().waitFor("document.getElementById('hotkey-list-darklift').textContent.includes('" + value +
+                                       "') === " + (refusing ? "false" : "true")))
+            << text("hotkey-list-darklift");
+
+        const bool allWereOn = hotkeysOn();
+        chromium().click("#hotkeys-enabled");
+        EXPECT_TRUE(shows("status", refusing ? "Hotkeys on was not changed: the settings could not be stored." : ""))
+            << text("status");
+        EXPECT_TRUE(settles([&] { return hotkeysOn() == (refusing ? allWereOn : !allWereOn); }));
+        EXPECT_TRUE(chromium().waitFor(std::string("document.getElementById('hotkeys-enabled').checked === ") +
+                                       (hotkeysOn() ? "true" : "false")));
+        if (!refusing) {
+            chromium().click("#hotkeys-enabled"); // back as it was for what follows
+            EXPECT_TRUE(settles([&] { return hotkeysOn() == allWereOn; }));
+        }
 
         chromium().click("#hotkey-change-sniper");
         ASSERT_TRUE(chromium().waitFor("document.getElementById('hotkeys-capturing').textContent !== ''"));

@@ -246,8 +246,9 @@ TEST_F(ProfilesPageControlsTest, ASaveOrDeleteTheRegistryRefusesIsToldUntilOneIs
     chromium().click("#profile-delete");
     EXPECT_TRUE(answerIs("\u201CMorning\u201D was not deleted: the settings could not be changed.")) << text("profile-answer");
     EXPECT_TRUE(chromium().waitFor(listed("Morning")));
+    // The list read again after the refusal keeps the person's tick: Delete again is all it takes.
+    EXPECT_TRUE(chromium().waitFor("document.querySelector('#profile-list input[value=Morning]').checked"));
     registry.refuseChanges(false);
-    chromium().click("#profile-list input[value=Morning]");
     chromium().click("#profile-delete");
     EXPECT_TRUE(answerIs("")) << text("profile-answer");
     EXPECT_TRUE(chromium().waitFor("!" + listed("Morning")));

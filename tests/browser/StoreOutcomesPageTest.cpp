@@ -178,6 +178,52 @@ TEST_F(StoreOutcomesPageTest, APresetSavedWhileTheFileIsHeldIsToldToWaitAndThenW
     EXPECT_EQ(problems(), "");
 }
 
+// Whatever became of a save, the list is read again and shows what the presets hold: refused,
+// what the file holds now (with a preset another hand added since the list was read); waiting,
+// beside the file or in memory only, the saved preset beside those listed before.
+TEST_F(StoreOutcomesPageTest, AfterEverySaveOutcomeTheListShowsWhatThePresetsHold)
+{
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    const std::wstring file = showPresets();
+    importKept(file, "Evening", 60);
+    ASSERT_TRUE(listShows({"Evening"}));
+    const std::string kept = onDisk(file);
+    const char* const byHand[] = {"Morning", "Night"};
+    size_t next = 0;
+    for (const Refusal& cause : refusals(file)) {
+        SCOPED_TRACE(cause.cause);
+        const std::string added = byHand[next++];
+        ASSERT_TRUE(writeFileText(file, kept + "<preset name=\"" + added +
+                                            "\"><pair><vcp value=\"16\"/><value value=\"30\"/></pair></preset>"));
+        cause.make();
+        savePreset("Quiet");
+        EXPECT_TRUE(reads("preset-answer", "The preset was not saved: " + cause.why)) << text("preset-answer");
+        EXPECT_TRUE(listShows({"Evening", added}));
+        cause.mend();
+        ASSERT_TRUE(writeFileText(file, kept));
+    }
+
+    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    savePreset("Quiet");
+    EXPECT_TRUE(reads("preset-answer", "The preset was not saved yet: waiting for the file.")) << text("preset-answer");
+    EXPECT_TRUE(reads("preset-file-waiting", kWaitingLine)) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({"Evening", "Night", "Quiet"}));
+    // Nor can the disk take the side file now.
+    sim::Disk& disk = machine().component<sim::Disk>();
+    disk.failWritesAfter(0);
+    savePreset("Late");
+    EXPECT_TRUE(reads("preset-file-waiting", kInMemoryLine)) << text("preset-file-waiting");
+    EXPECT_TRUE(listShows({"Evening", "Late", "Night", "Quiet"}));
+
+    disk.failWritesAfter(std::nullopt);
+    CloseHandle(held);
+    EXPECT_TRUE(hidden("preset-file-waiting"));
+    EXPECT_TRUE(settles([&] { return onDisk(file).find("\"Late\"") != std::string::npos; })) << onDisk(file);
+    EXPECT_EQ(problems(), "");
+}
+
 // Deleting and importing are told once the file has what became of them: refused, the list goes
 // back to what the file keeps; held, they wait beside the file, or in memory only when that cannot
 // be written either; a later write that works clears the line.

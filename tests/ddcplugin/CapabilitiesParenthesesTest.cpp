@@ -5,6 +5,8 @@
 #include "DdcPluginFixture.h"
 #include "support/BrandDesk.h"
 
+#include <SdkBackedBuilders.h>
+
 #include <DdcPlugin_Tavo.h>
 
 #include <algorithm>
@@ -37,25 +39,6 @@ std::string deskWith(const Edits& edits, bool gpuLibrary)
     return test::shippedMachineSteppedWith("real-monitors-nvidia", edits, gpuLibrary);
 }
 
-// The brand's plug-in on the display SDK's back end from the start.
-class SdkBackedDdcPlugin : public VMK::DdcPlugin_Tavo {
-public:
-    using DdcPlugin_Tavo::DdcPlugin_Tavo;
-    void init() override
-    {
-        useNativeDriver();
-        DdcPlugin_Tavo::init();
-    }
-};
-
-VMK::ProductBuilders buildersFor(bool sdkBackEnd)
-{
-    VMK::ProductBuilders builders = VMK::productBuilders();
-    if (sdkBackEnd)
-        builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<SdkBackedDdcPlugin>();
-    return builders;
-}
-
 struct Path {
     const char* name;
     bool gpuLibrary; // the machine has the NVIDIA library
@@ -85,7 +68,7 @@ struct Listed {
 class CapabilitiesParenthesesTest : public test::DdcPluginTest {
 protected:
     CapabilitiesParenthesesTest(const std::string& description, bool sdkBackEnd)
-        : DdcPluginTest(description, kFast, buildersFor(sdkBackEnd))
+        : DdcPluginTest(description, kFast, VMK::productBuildersOnTheSdk(sdkBackEnd))
     {
         clock().setStepped(true);
     }

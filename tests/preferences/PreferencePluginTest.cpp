@@ -291,36 +291,40 @@ TEST_F(Preferences, AShortcutThatCannotBeSavedLeavesThePreferenceOff)
     EXPECT_TRUE(events.keys.empty());
 }
 
-TEST_F(Preferences, AShortcutSwitchTheSettingsRefuseLeavesTheDesktopAsItWas)
+// The switch reads what the settings keep: a change they refuse leaves the Desktop as the switch
+// reads, with the settings' reason the thread's last error, so that the page's "not changed" is
+// true of the shortcut too.
+TEST_F(Preferences, AShortcutSwitchTheSettingsRefuseLeavesTheDesktopAsTheSwitchReads)
 {
     VMK::IPreference& preferences = start();
     const std::wstring path = std::wstring(kDesktop) + L"\\TAVO Monovue.lnk";
-    auto& disk = machine().component<sim::Disk>();
-    auto& registry = machine().component<sim::Registry>();
-    ASSERT_FALSE(preferences.getEnableShortcut());
+    sim::Registry& registry = machine().component<sim::Registry>();
 
     registry.refuseChanges(true);
+    SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(preferences.setEnableShortcut(true));
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(preferences.getEnableShortcut());
     EXPECT_FALSE(fileExists(path));
+    EXPECT_TRUE(events.keys.empty());
     // A file of the person's own in the shortcut's place stays theirs.
+    auto& disk = machine().component<sim::Disk>();
     ASSERT_TRUE(disk.writeFile(path, {'x'}));
     EXPECT_FALSE(preferences.setEnableShortcut(true));
     EXPECT_EQ(disk.readFile(path), std::vector<uint8_t>{'x'});
     EXPECT_FALSE(fileExists(path + L".previous"));
-    registry.refuseChanges(false);
-    EXPECT_FALSE(preferences.getEnableShortcut());
-    EXPECT_EQ(userValue(L"enable_shortcut"), L"0");
 
-    ASSERT_TRUE(preferences.setEnableShortcut(true));
-    const auto link = disk.readFile(path);
-    ASSERT_TRUE(link);
-    EXPECT_FALSE(fileExists(path + L".previous"));
-    registry.refuseChanges(true);
-    EXPECT_FALSE(preferences.setEnableShortcut(false));
-    EXPECT_EQ(disk.readFile(path), link);
     registry.refuseChanges(false);
+    ASSERT_TRUE(preferences.setEnableShortcut(true));
+    ASSERT_TRUE(fileExists(path));
+    events.keys.clear();
+    registry.refuseChanges(true);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(preferences.setEnableShortcut(false));
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_TRUE(preferences.getEnableShortcut());
-    EXPECT_EQ(events.keys, std::vector<std::wstring>{L"enable_shortcut"});
+    EXPECT_TRUE(fileExists(path));
+    EXPECT_TRUE(events.keys.empty());
 }
 
 } // namespace

@@ -276,6 +276,37 @@ TEST_F(PresetWaitingChangesTest, APresetWaitingForAFileWhoseMonitorIsAwayAtExitI
     EXPECT_FALSE(fileExists(sideFile()));
 }
 
+// Away and still held at the exit: what waits for the file is kept beside it, and the first start
+// that finds the monitor and the file free makes it there, once; a start between without the
+// monitor leaves it as it is.
+TEST_F(PresetWaitingChangesTest, APresetWaitingForAHeldFileWhoseMonitorIsAwayAtExitIsKeptForTheNextStart)
+{
+    startOnThePersonsFile();
+    hold();
+    savePreset(L"Quiet", 20);
+    deletePreset(L"Game");
+    ASSERT_TRUE(presets().isSaveWaiting(kHeldDell));
+    displays().setActive(aocAlone());
+    reloadAll();
+    stop();
+    EXPECT_EQ(onDisk(file_), kPersons);
+    ASSERT_TRUE(fileExists(sideFile()));
+    const std::string kept = onDisk(sideFile());
+    release();
+
+    startWithTimers(aocAlone());
+    stop();
+    EXPECT_EQ(onDisk(file_), kPersons);
+    EXPECT_EQ(onDisk(sideFile()), kept);
+
+    startWithTimers(dellAndAoc());
+    EXPECT_EQ(onDisk(file_), kDeclaration + presetText("Quiet", 16, 20));
+    EXPECT_FALSE(fileExists(sideFile()));
+    std::list<std::wstring> names;
+    presets().getUserPresetNames(kHeldDell, names);
+    EXPECT_EQ(names, std::list<std::wstring>{L"Quiet"});
+}
+
 // The side file cannot be written either: the page hears that the change waits in memory only,
 // and that it was written once the file and the disk take it.
 TEST_F(PresetWaitingChangesTest, AChangeTheSideFileCannotKeepWaitsInMemoryAndSaysSo)

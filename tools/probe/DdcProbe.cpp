@@ -1,6 +1,7 @@
 #include "DdcProbe.h"
 
 #include "JsonLine.h"
+#include "SdkBackedBuilders.h"
 
 #include <CurrentSdkApi.h>
 #include <DdcPlugin_Tavo.h>
@@ -16,28 +17,6 @@ namespace {
 
 // Enumerating reads every monitor's capabilities, which takes the better part of a second each.
 constexpr DWORD kEnumerationPatienceMs = 60000;
-
-// The brand's DDC/CI plug-in on the display SDK's back end from the start, as after the switch a
-// failing monitor makes.
-class SdkBackedDdcPlugin : public VMK::DdcPlugin_Tavo {
-public:
-    using DdcPlugin_Tavo::DdcPlugin_Tavo;
-
-    // The displays plug-in, which the SDK back end binds to, is built before this one.
-    void init() override
-    {
-        useNativeDriver();
-        DdcPlugin_Tavo::init();
-    }
-};
-
-VMK::ProductBuilders buildersFor(bool sdkBackEnd)
-{
-    VMK::ProductBuilders builders = VMK::productBuilders();
-    if (sdkBackEnd)
-        builders.plugins[VMK::kDdcPluginId] = VMK::pluginBuilderOf<SdkBackedDdcPlugin>();
-    return builders;
-}
 
 // Until the plug-in runs and every display's enumeration has ended: a display the display SDK
 // serves beside the others is read after the plug-in runs.
@@ -118,7 +97,7 @@ void printDisplay(VMK::DdcPlugin_Tavo& plugin, const VMK::DisplayInfo& record)
 
 int printDdc(bool sdkBackEnd)
 {
-    VMK::Product product(nullptr, nullptr, buildersFor(sdkBackEnd));
+    VMK::Product product(nullptr, nullptr, VMK::productBuildersOnTheSdk(sdkBackEnd));
     product.start();
     auto* plugin = dynamic_cast<VMK::DdcPlugin_Tavo*>(product.getPlugin(VMK::kDdcPluginId));
     auto* displays = dynamic_cast<VMK::IDisplay*>(product.getPlugin(VMK::kDisplaysPluginId));

@@ -14,6 +14,7 @@
 #include <DataEventArgs.h>
 #include <DebugPrint.h>
 #include <IAppSync.h>
+#include <IAppSyncFiles.h>
 #include <IExecute.h>
 #include <IPlugin.h>
 #include <IProduct.h>
@@ -324,15 +325,16 @@ bool AppSyncVM::tellSaveNotice(DataEventArgs* args)
         MapLock::Guard guard(m_saveLock);
         if (args->key == kSaveWrittenKey) {
             m_saved = 1;
-            m_waiting = false;
+            m_waiting = 0;
             m_refusal.clear();
         } else if (args->key == kSaveWaitingKey) {
+            const auto* waiting = dynamic_cast<SaveWaitingArgs*>(args);
             m_saved = 0;
-            m_waiting = true;
+            m_waiting = waiting != nullptr && waiting->inMemory ? 2 : 1;
             m_refusal.clear();
         } else if (auto* refused = dynamic_cast<SaveRefusedArgs*>(args)) {
             m_saved = 0;
-            m_waiting = false;
+            m_waiting = 0;
             m_refusal = refusalReason(refused->error);
         } else {
             return false;
@@ -346,10 +348,14 @@ bool AppSyncVM::tellSaveNotice(DataEventArgs* args)
 
 void AppSyncVM::fillSaveNotice(JsonHelper& json)
 {
+    // Asked each time: a list held at the start was told before any page listened.
+    auto* files = dynamic_cast<IAppSyncFiles*>(m_plugin);
+    const bool listHeld = files != nullptr && files->isListHeld();
     MapLock::Guard guard(m_saveLock);
     json.addInt(L"value", m_saved);
-    json.addInt(L"waiting", m_waiting ? 1 : 0);
+    json.addInt(L"waiting", m_waiting);
     json.AddValue(L"reason", m_refusal);
+    json.addInt(L"list_held", listHeld ? 1 : 0);
 }
 
 void AppSyncVM::onPluginEvent(int pluginId, int state)

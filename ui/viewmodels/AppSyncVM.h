@@ -68,7 +68,8 @@ private:
     // A switch or choice the settings did not keep, told under the page's setting.
     void tellSettingRefused(const SettingRefusedArgs& refused);
     // The plug-in's save outcomes and its "taken as listed" answer as the page's notices; the
-    // last save outcome is kept for a page that opens later ("appsync.save").
+    // last save outcome is kept for a page that opens later ("appsync.save"), which also says
+    // whether the list's file could not be read ("list_held").
     bool tellSaveNotice(DataEventArgs* args);
     void fillSaveNotice(JsonHelper& json);
     bool removeApp(const std::wstring& argument);
@@ -81,9 +82,10 @@ private:
     IStorage* m_storage = nullptr;  // not owned
     std::atomic<bool> m_ready{false};
     MapLock m_saveLock;
-    // The last save outcome: 1 saved, 0 not; waiting for a held file; the refusal's reason.
+    // The last save outcome: 1 saved, 0 not; waiting for a held file (1 kept beside it, 2 in
+    // memory only); the refusal's reason.
     int m_saved = 1;
-    bool m_waiting = false;
+    int m_waiting = 0;
     std::wstring m_refusal;
 };
 

@@ -5,7 +5,8 @@
 // the page tells the program for its own drop target, all through the "appsync" view model.
 // "appsync.config" notices update the list in place; "evt.appsync_ready" enables the controls;
 // "appsync.save" says what became of the last change (saved, waiting for a file another program
-// holds, or refused and why) and "appsync.taken" that an added program is one already listed.
+// holds, or refused and why) and whether the list's file could not be read, and "appsync.taken"
+// that an added program is one already listed.
 (function () {
   const parse = window.monovueShell.parse;
   const section = document.getElementById("page-appsync");
@@ -26,6 +27,8 @@
   let deleting = null;
   let deleteTimer = null;
   let refused = null; // the name of the application the program still lists after its Delete
+  let listHeld = false; // the program could not read the person's list: what it shows is not theirs
+  let shownCount = 0;
 
   function read(member) {
     return parse(window.external.getData("appsync." + member));
@@ -137,22 +140,41 @@
     if (named(configs, name) >= rows) tellRefused(name);
   }
 
+  // Under the list: that nothing is listed, or, while the program cannot read the person's list,
+  // that it will be shown once it can be (not that nothing is listed).
+  function showListLine() {
+    const line = document.getElementById("appsync-empty");
+    line.textContent = listHeld
+      ? "The file is in use by another program. The list will be shown when it is free."
+      : "No application is listed yet.";
+    line.hidden = !listHeld && shownCount > 0;
+  }
+
   function showConfig(config, told) {
     const configs = config && Array.isArray(config.configs) ? config.configs : [];
     inPlace.rows(list, configs, { key: rowKey, make: makeRow, update: updateRow });
-    document.getElementById("appsync-empty").hidden = configs.length > 0;
+    shownCount = configs.length;
+    showListLine();
     settleDelete(configs, told);
   }
 
   // The program's word on the list's file: nothing once a change is saved.
+  const waitingLines = {
+    1: "The file is in use by another program. The change will be saved when it is free.",
+    2: "The file is in use by another program, and the change could not be kept beside it: it waits in " +
+      "memory only and is lost if Monovue ends before the file is free."
+  };
   function showSave(save) {
     let text = "";
     if (save && Number(save.value) !== 1) {
-      text = Number(save.waiting) === 1
-        ? "The file is in use by another program. The change will be saved when it is free."
-        : "The change was not saved: " + String(save.reason || "Windows could not write the file") + ".";
+      text = waitingLines[Number(save.waiting)] ||
+        "The change was not saved: " + String(save.reason || "Windows could not write the file") + ".";
     }
     document.getElementById("appsync-save-answer").textContent = text;
+    if (save) {
+      listHeld = Number(save.list_held) === 1;
+      showListLine();
+    }
   }
 
   function showTaken(taken) {
@@ -274,6 +296,8 @@
       } else {
         showConfig(notice, true);
         pullFilter();
+        // A list told after the program read it again: whether it is the person's now.
+        showSave(read("save"));
       }
     },
     connected() {
