@@ -22,9 +22,8 @@ window.monovueInPlace = (function () {
   //
   // When the row the person works in goes (its entry is gone), the focus goes to the same
   // control of the row now in its place (the one after it, or the last), as a person works
-  // down a list; with no row left, to `spec.away()` when given. A row's button that is disabled
-  // as it is pressed (a Delete waiting for the program) loses the focus before its row goes:
-  // that row is the person's too.
+  // down a list. A row's button that is disabled as it is pressed (a Delete waiting for the
+  // program) loses the focus before its row goes: that row is the person's too.
   function rows(container, items, spec) {
     watchDrops(container);
     const rowKey = spec.rowKey || ((row) => row.dataset.key);
@@ -69,7 +68,7 @@ window.monovueInPlace = (function () {
       const place = lost.next || ordered[ordered.length - 1];
       const controls = place ? controlsOf(place) : [];
       const usable = (element) => !!element && !element.disabled && element.tabIndex >= 0 && element.checkVisibility();
-      const target = place ? [controls[lost.control]].concat(controls).find(usable) : spec.away ? spec.away() : null;
+      const target = [controls[lost.control]].concat(controls).find(usable);
       if (target) target.focus();
     }
   }
