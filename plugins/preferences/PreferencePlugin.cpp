@@ -255,14 +255,27 @@ bool PreferencePlugin::setEnableShortcut(bool on)
     if (on == getEnableShortcut())
         return writeSwitch(kEnableShortcut, on);
     if (on) {
-        if (!DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription))
+        // A file of the person's own in the shortcut's place is kept aside until the settings
+        // record the switch.
+        const std::wstring kept = m_shortcutPath + L".previous";
+        const bool hadFile = CopyFileW(m_shortcutPath.c_str(), kept.c_str(), FALSE) != FALSE;
+        if (!DesktopShortcut::save(m_shortcutPath, m_programPath, m_shortcutDescription)) {
+            if (hadFile)
+                DeleteFileW(kept.c_str());
             return false; // the preference stays off: there is no shortcut
-        if (writeSwitch(kEnableShortcut, true))
+        }
+        if (writeSwitch(kEnableShortcut, true)) {
+            if (hadFile)
+                DeleteFileW(kept.c_str());
             return true;
+        }
         // The switch reads off, as the settings keep it: so does the Desktop.
         const DWORD refusal = GetLastError();
-        if (!DeleteFileW(m_shortcutPath.c_str()))
-            DebugPrint(L"[PreferencePlugin] the shortcut the settings did not record was not deleted: %lu\n",
+        const bool restored = hadFile
+                                  ? MoveFileExW(kept.c_str(), m_shortcutPath.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE
+                                  : DeleteFileW(m_shortcutPath.c_str()) != FALSE;
+        if (!restored)
+            DebugPrint(L"[PreferencePlugin] the Desktop was not put back as the settings keep the switch: %lu\n",
                        GetLastError());
         SetLastError(refusal);
         return false;

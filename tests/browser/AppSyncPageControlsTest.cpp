@@ -91,6 +91,13 @@ protected:
                             "window.releaseLists = () => { window.update_Data = given; "
                             "window.heldLists.forEach(given); }");
     }
+    // The lists holding `name` the program tells the page from now on, counted in window.listsTold.
+    void countLists(const std::string& name)
+    {
+        chromium().evaluate("window.listsTold = 0; const shellUpdate = window.update_Data; window.update_Data = "
+                            "(text) => { shellUpdate(text); if (JSON.parse(text).name === 'appsync.config' && "
+                            "text.includes(" + nlohmann::json(name).dump() + ")) ++window.listsTold; }");
+    }
     // Calculator and Painter added with Add program…, in that order.
     void addCalculatorAndPainter()
     {
@@ -148,10 +155,12 @@ TEST_F(AppSyncPageControlsTest, EverySwitchListAndButtonReachesThePluginAndADrop
         return action == L"FPS";
     }));
 
-    // Refresh lists the running programs, Painter ("Maler") among them; its colour mode chosen
-    // with the keyboard reaches its record.
+    // Refresh lists the running programs, Painter ("Maler") among them, at once and again once the
+    // program has written their icons; its colour mode chosen with the keyboard in the list told
+    // last reaches its record.
+    countLists("Maler");
     chromium().click("#appsync-refresh");
-    ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+    ASSERT_TRUE(chromium().waitFor("window.listsTold > 0 && !!" + row("Maler"))) << text("appsync-list");
     ASSERT_TRUE(choose(modeList("Maler"), "Racing"));
     const auto painterAction = [&] { return actionOf(*appSync, L"Maler"); };
     EXPECT_TRUE(settles([&] { return painterAction() == L"Racing"; })) << painterAction().size();
@@ -273,6 +282,48 @@ TEST_F(AppSyncPageControlsTest, AListToldAgainLeavesTheModeAPersonChoosesWithThe
     EXPECT_EQ(chromium().evaluate("document.activeElement === " + shownMode), true);
     press("Tab", VK_TAB);
     EXPECT_TRUE(chromium().waitFor(shownChoice + " === 'Racing'")) << chromium().evaluate(shownChoice).dump();
+    EXPECT_EQ(problems(), "");
+}
+
+// Painter's colour mode list in the person's hands when another part of the program removes
+// Painter: its row goes, and the focus goes to the same list of the row in its place, where the
+// person's next key reaches the program. So does the focus of a Delete pressed.
+TEST_F(AppSyncPageControlsTest, TheFocusOfARowThatGoesGoesToTheSameListOfTheRowInItsPlace)
+{
+    OPEN_SHELL();
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(addCalculatorAndPainter());
+    const int painterId = std::stoi(chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>());
+    const std::string calculatorMode =
+        "document.querySelector(" + nlohmann::json(modeList("calculator.exe")).dump() + ")";
+    ASSERT_TRUE(choose(modeList("Maler"), "Racing"));
+    ASSERT_TRUE(settles([&] { return actionOf(*appSync, L"Maler") == L"Racing"; }));
+
+    ASSERT_TRUE(appSync->removeApp(painterId));
+    EXPECT_TRUE(chromium().waitFor("!" + row("Maler"))) << text("appsync-list");
+    ASSERT_TRUE(chromium().waitFor("document.activeElement === " + calculatorMode))
+        << chromium().evaluate("document.activeElement.outerHTML").dump();
+    const bool last = chromium().evaluate(calculatorMode + ".selectedIndex === " + calculatorMode + ".options.length - 1") == true;
+    press(last ? "ArrowUp" : "ArrowDown", last ? VK_UP : VK_DOWN);
+    const std::string chosen = chromium().evaluate(calculatorMode + ".selectedOptions[0].textContent").get<std::string>();
+    EXPECT_TRUE(settles([&] { return actionOf(*appSync, L"calculator") == std::wstring(chosen.begin(), chosen.end()); }))
+        << chosen;
+
+    // Painter added again, and Calculator's Delete pressed: the button waits for the program,
+    // and once Calculator's row goes the focus is on the Delete of Painter's, in its place.
+    machine().component<sim::FileDialogs>().answerNext(kPainterImage);
+    chromium().click("#appsync-browse");
+    ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
+    const std::string painterDelete =
+        "document.querySelector(" + nlohmann::json(modeList("Maler")).dump() + ").parentElement.querySelector('button')";
+    chromium().click(modeList("calculator.exe") + " ~ button");
+    EXPECT_TRUE(chromium().waitFor("!" + row("calculator.exe"))) << text("appsync-list");
+    EXPECT_TRUE(chromium().waitFor("document.activeElement === " + painterDelete))
+        << chromium().evaluate("document.activeElement.outerHTML").dump();
+    EXPECT_TRUE(settles([&] { return appSync->getAppCount() == 1; })) << appSync->getAppCount();
     EXPECT_EQ(problems(), "");
 }
 

@@ -266,9 +266,12 @@ TEST_F(MonitorControlsTest, TheAocIsSetThroughItsRampAndTheWokenDellOverDdcCiWit
                                    "document.getElementById('brightness-answer').textContent === '50'"))
         << chromium().evaluate("document.body.innerText").dump();
     EXPECT_EQ(displays().getCurrentDisplay(), kAoc);
-    EXPECT_EQ(text("contrast-answer"), "50");
-    EXPECT_EQ(text("colour-mode-value"), "User 1");
-    EXPECT_EQ(chosenText("colour-mode"), "User 1");
+    // Each value is read back on its own: the others may come a moment after the brightness.
+    EXPECT_TRUE(waitForText("contrast-answer", "50")) << text("contrast-answer");
+    EXPECT_TRUE(waitForText("colour-mode-value", "User 1")) << text("colour-mode-value");
+    EXPECT_TRUE(chromium().waitFor("((s) => s.selectedIndex >= 0 && s.options[s.selectedIndex].textContent === 'User 1')"
+                                   "(document.getElementById('colour-mode'))"))
+        << chosenText("colour-mode");
     // A change of the DELL's meanwhile is not the AOC's to show.
     ddc().setVcp(0x10001, 0x12, 33, nullptr);
     pressOn("brightness", "ArrowLeft", 0x25, 3);

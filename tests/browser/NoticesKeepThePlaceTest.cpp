@@ -4,10 +4,14 @@
 // change, the hotkeys' combinations) as the main dialog hands them to the page. The person's
 // place stays: the element they are at keeps the focus, what they chose, typed or ticked stays,
 // and the entries of the list they chose in are the very ones they saw (an open list stays open).
+// A change the settings refuse gives way to what the program keeps once the person leaves the
+// control; a choice that waits for its button stays after they leave it too.
 #include "PageControls.h"
 
 #include "support/AppSyncMachineDescription.h"
 #include "support/BrandDesk.h"
+
+#include <sim/Registry.h>
 
 #include <map>
 #include <vector>
@@ -20,9 +24,9 @@ class NoticesKeepThePlaceTest;
 // What the person does at the control.
 enum class Act {
     choose, // the entry named chosen with the arrow keys
-    step,   // the next entry (the one before at the end) taken with an arrow key
+    step,   // the next entry or value (the one before at the end) taken with an arrow key
     type,   // the field clicked and the text typed over what it held
-    click,  // clicked, as a tick is set
+    click,  // clicked, as a tick is set or a button pressed
 };
 
 struct Place {
@@ -32,8 +36,9 @@ struct Place {
     const char* control;                        // CSS selector of what the person is at
     Act act;
     const char* what;                           // the entry chosen, the text typed
-    bool moveOn;                                // the person tabs on before the notices come
+    int moveOn;                                 // Tabs the person presses before the notices come
     std::vector<WPARAM> notices;                // the main dialog's WM_COMMAND notices
+    bool refused = false;                       // the settings refuse every change meanwhile
 };
 
 // What the page is given for each notice of the main dialog: the page function it calls, or the
@@ -67,6 +72,21 @@ public:
             ASSERT_TRUE(chromium().waitFor("!!document.querySelector('#profile-list input[value=" + std::string(name) + "]')"));
         }
     }
+    // The Monitor page's question before its factory settings are restored, asked.
+    void askForFactorySettings()
+    {
+        ASSERT_TRUE(showPage("monitor"));
+        chromium().click("#monitor-reset-ask");
+        ASSERT_TRUE(chromium().waitFor("document.getElementById('monitor-reset-do').checkVisibility()"));
+    }
+    // The question before the preset Night is deleted, asked.
+    void askToDeleteAPreset()
+    {
+        savePresets();
+        ASSERT_TRUE(choose("#preset-list", "Night"));
+        chromium().click("#preset-delete");
+        ASSERT_TRUE(chromium().waitFor("document.getElementById('preset-delete-do').checkVisibility()"));
+    }
     // The brand's gaming monitor made the current one on the Display page.
     void chooseGamingMonitor()
     {
@@ -98,6 +118,13 @@ protected:
         const std::string control = "document.querySelector(" + nlohmann::json(place.control).dump() + ")";
         ASSERT_TRUE(chromium().waitFor("((e) => !!e && e.checkVisibility() && !e.disabled)(" + control + ")"))
             << chromium().evaluate("document.getElementById('page-" + std::string(place.page) + "').innerText").dump();
+        const nlohmann::json before = chromium().evaluate(control + ".value");
+        // Whatever ends the row, the settings take changes again for the next.
+        struct Refusal {
+            sim::Registry& registry;
+            ~Refusal() { registry.refuseChanges(false); }
+        } refusal{machine().component<sim::Registry>()};
+        refusal.registry.refuseChanges(place.refused);
 
         switch (place.act) {
         case Act::choose:
@@ -105,10 +132,14 @@ protected:
             break;
         case Act::step: {
             chromium().evaluate(control + ".focus()");
-            const int before = chromium().evaluate(control + ".selectedIndex").get<int>();
-            const bool last = chromium().evaluate(control + ".selectedIndex === " + control + ".options.length - 1") == true;
-            press(last ? "ArrowUp" : "ArrowDown", last ? VK_UP : VK_DOWN);
-            ASSERT_NE(chromium().evaluate(control + ".selectedIndex").get<int>(), before);
+            const bool slider = chromium().evaluate(control + ".type === 'range'") == true;
+            const bool last = chromium().evaluate("((e) => e.type === 'range' ? e.value === e.max : "
+                                                  "e.selectedIndex === e.options.length - 1)(" + control + ")") == true;
+            if (slider)
+                press(last ? "ArrowLeft" : "ArrowRight", last ? VK_LEFT : VK_RIGHT);
+            else
+                press(last ? "ArrowUp" : "ArrowDown", last ? VK_UP : VK_DOWN);
+            ASSERT_NE(chromium().evaluate(control + ".value"), before);
             break;
         }
         case Act::type:
@@ -119,11 +150,16 @@ protected:
             break;
         case Act::click:
             chromium().click(place.control);
-            ASSERT_EQ(chromium().evaluate(control + ".checked"), true);
+            if (chromium().evaluate(control + ".type === 'checkbox'") == true)
+                ASSERT_EQ(chromium().evaluate(control + ".checked"), true);
             break;
         }
-        if (place.moveOn)
+        for (int tab = 0; tab < place.moveOn; ++tab)
             press("Tab", VK_TAB);
+        // Refused, what the person set gives way to what the program kept as they leave.
+        if (place.refused)
+            ASSERT_TRUE(chromium().waitFor(control + ".value === " + before.dump()))
+                << chromium().evaluate(control + ".value").dump();
         // Where the person is, as they left it.
         chromium().evaluate("window.place = ((e) => ({control: e, focus: document.activeElement, value: e.value, "
                             "checked: e.checked, entry: e.selectedOptions ? e.selectedOptions[0] : null}))(" +
@@ -137,10 +173,11 @@ protected:
         }
         ASSERT_TRUE(chromium().waitFor(told)) << chromium().evaluate("window.toldPage").dump();
 
-        const nlohmann::json kept = {{"same element", true}, {"focus", true}, {"value", true}, {"tick", true},
-                                     {"same entry", true}};
+        const nlohmann::json kept = {{"same element", true}, {"focus", true}, {"focus somewhere", true},
+                                     {"value", true}, {"tick", true}, {"same entry", true}};
         EXPECT_EQ(chromium().evaluate("((e) => ({'same element': e === window.place.control, "
                                       "focus: document.activeElement === window.place.focus, "
+                                      "'focus somewhere': !!document.activeElement && document.activeElement !== document.body, "
                                       "value: e.value === window.place.value, tick: e.checked === window.place.checked, "
                                       "'same entry': !e.selectedOptions || e.selectedOptions[0] === window.place.entry}))(" +
                                       control + ")"),
@@ -150,19 +187,33 @@ protected:
 };
 
 const Place kDefaultMachinePlaces[] = {
-    {"a colour temperature being typed", "profiles", nullptr, "#colour-temperature", Act::type, "5100", false,
+    {"a colour temperature being typed", "profiles", nullptr, "#colour-temperature", Act::type, "5100", 0,
      {3252, 3253}},
     {"a profile ticked", "profiles", &NoticesKeepThePlaceTest::saveProfiles, "#profile-list input[value=Night]",
-     Act::click, "", false, {3253}},
-    {"a preset chosen", "monitor", &NoticesKeepThePlaceTest::savePresets, "#preset-list", Act::choose, "Night", false,
+     Act::click, "", 0, {3253}},
+    {"a preset chosen", "monitor", &NoticesKeepThePlaceTest::savePresets, "#preset-list", Act::choose, "Night", 0,
      {3254}},
-    {"a colour preset stepped", "monitor", nullptr, "#colour-mode", Act::step, "", false, {3254}},
+    {"a colour preset stepped", "monitor", nullptr, "#colour-mode", Act::step, "", 0, {3254}},
     {"a layout template chosen and not applied yet", "partition", nullptr, "#dp-template", Act::choose,
-     "Three columns", true, {3254}},
-    {"a hotkey's value being typed", "hotkeys", nullptr, "#hotkey-value-colormode", Act::type, "7", false,
+     "Three columns", 1, {3254}},
+    {"a hotkey's value being typed", "hotkeys", nullptr, "#hotkey-value-colormode", Act::type, "7", 0,
      {3263, 3252}},
-    {"a resolution chosen and not applied yet", "display", nullptr, "#display-resolution", Act::step, "", false,
+    {"a resolution chosen and not applied yet", "display", nullptr, "#display-resolution", Act::step, "", 0,
      {3254}},
+    // On past the refresh rate to Apply.
+    {"a resolution chosen, not applied yet and left", "display", nullptr, "#display-resolution", Act::step, "", 2,
+     {3254, 3252}},
+    {"a turn chosen, not applied yet and left", "display", nullptr, "#display-rotation", Act::step, "", 1,
+     {3254, 3252}},
+    {"an orientation chosen, not applied yet and left", "rotation", nullptr, "#pivot-orient", Act::step, "", 1,
+     {3254, 3252}},
+    {"a slider the settings refuse", "profiles", nullptr, "#profile-brightness", Act::step, "", 1, {3252, 3253},
+     true},
+    {"a preset deleted with the question's button", "monitor", &NoticesKeepThePlaceTest::askToDeleteAPreset,
+     "#preset-delete-do", Act::click, "", 0, {3254}},
+    // Last: the monitor's factory settings are restored.
+    {"the factory settings restored with the question's button", "monitor",
+     &NoticesKeepThePlaceTest::askForFactorySettings, "#monitor-reset-do", Act::click, "", 0, {3254}},
 };
 
 TEST_F(NoticesKeepThePlaceTest, OnTheMonitorProfilesPartitionHotkeysAndDisplayPages)
@@ -184,7 +235,9 @@ TEST_F(AppSyncNoticesKeepThePlaceTest, OnTheApplicationPage)
     OPEN_SHELL();
     recordNotices();
     keepsPlace({"the colour mode restored on the desktop chosen", "appsync", nullptr, "#appsync-restore-action",
-                Act::choose, "FPS", false, {3252, 3254}});
+                Act::choose, "FPS", 0, {3252, 3254}});
+    keepsPlace({"the colour mode restored on the desktop, refused", "appsync", nullptr, "#appsync-restore-action",
+                Act::step, "", 1, {3252, 3254}, true});
     EXPECT_EQ(problems(), "");
 }
 
@@ -198,7 +251,7 @@ TEST_F(BrandDeskNoticesKeepThePlaceTest, OnTheColourModeSettingsPage)
     OPEN_SHELL();
     recordNotices();
     keepsPlace({"a colour mode to reset chosen", "colourmodes", &NoticesKeepThePlaceTest::chooseGamingMonitor,
-                "#playtone-reset-mode", Act::choose, "Scenery", false, {3254, 3252}});
+                "#playtone-reset-mode", Act::choose, "Scenery", 0, {3254, 3252}});
     EXPECT_EQ(problems(), "");
 }
 

@@ -100,6 +100,15 @@ TEST_F(SettingsPagesControlsTest, EverySwitchSliderFieldAndButtonReachesWhatItCh
     EXPECT_NE(shortcut.find(std::string(reinterpret_cast<const char*>(std::u16string(description.begin(), description.end()).data()),
                                         description.size() * 2)),
               std::string::npos);
+    // Switched off while the settings refuse every change: the switch stays on, and so does the
+    // shortcut on the Desktop.
+    auto& registry = machine().component<sim::Registry>();
+    registry.refuseChanges(true);
+    chromium().click("#pref-enable_shortcut");
+    EXPECT_TRUE(chromium().waitFor("document.getElementById('pref-enable_shortcut').checked === true"));
+    EXPECT_EQ(fileText(std::wstring(desktop) + L"\\Monitors.lnk"), shortcut);
+    EXPECT_TRUE(preferences->getEnableShortcut());
+    registry.refuseChanges(false);
     // A name that would leave the Desktop folder is not taken.
     typeInto("pref-shortcut-name", "..\\elsewhere.lnk");
     chromium().click("#pref-shortcut-name-apply");

@@ -307,6 +307,12 @@ TEST_F(Preferences, AShortcutSwitchTheSettingsRefuseLeavesTheDesktopAsTheSwitchR
     EXPECT_FALSE(preferences.getEnableShortcut());
     EXPECT_FALSE(fileExists(path));
     EXPECT_TRUE(events.keys.empty());
+    // A file of the person's own in the shortcut's place stays theirs.
+    auto& disk = machine().component<sim::Disk>();
+    ASSERT_TRUE(disk.writeFile(path, {'x'}));
+    EXPECT_FALSE(preferences.setEnableShortcut(true));
+    EXPECT_EQ(disk.readFile(path), std::vector<uint8_t>{'x'});
+    EXPECT_FALSE(fileExists(path + L".previous"));
 
     registry.refuseChanges(false);
     ASSERT_TRUE(preferences.setEnableShortcut(true));

@@ -286,6 +286,8 @@
     notice(notice) {
       if (notice.name === "appsync.save") {
         showSave(notice);
+        // Clear forgets the removed applications on the program's own thread, then tells this.
+        pullFilter();
       } else if (notice.name === "appsync.taken") {
         showTaken(notice);
       } else if (notice.name === "evt.appsync_ready") {

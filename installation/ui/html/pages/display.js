@@ -73,14 +73,21 @@
     byId("display-is-native").textContent = !isNative ? "–" : Number(isNative.value) === 1 ? "yes" : "no";
   }
 
+  // The modes offered in place. The display's mode as the program holds it is shown when the
+  // program tells another one than before (of another display, or changed): a mode the person
+  // chose and has not applied yet stays until then, and while they are at the list.
   function pullModes() {
     const setting = read("setting");
     if (!setting) return;
     modes = setting.values || [];
     const index = modes.findIndex((m) => m.width === setting.width && m.height === setting.height);
-    const choosing = document.activeElement === resolution || document.activeElement === rate;
-    fill(resolution, modes.map((m, i) => [i, sizeText(m.width, m.height)]), choosing ? undefined : index);
-    showRates(choosing ? undefined : setting.freq);
+    fill(resolution, modes.map((m, i) => [i, sizeText(m.width, m.height)]));
+    showRates();
+    const held = [current.value, setting.width, setting.height, setting.freq].join(",");
+    window.monovueInPlace.offer(resolution, held, () => {
+      fill(resolution, modes.map((m, i) => [i, sizeText(m.width, m.height)]), index);
+      showRates(setting.freq);
+    });
   }
 
   function hotkeyText(reply) {
@@ -148,7 +155,8 @@
     pullFacts();
     pullModes();
     const turned = read("rotation");
-    if (turned && document.activeElement !== rotation) rotation.value = String(turned.values);
+    // A turn chosen and not applied yet stays until the program tells another.
+    if (turned) window.monovueInPlace.offer(rotation, String(turned.values));
     byId("display-hotkey-res").textContent = hotkeyText(read("hotkey_res"));
     byId("display-hotkey-freq").textContent = hotkeyText(read("hotkey_freq"));
     pullBrand();

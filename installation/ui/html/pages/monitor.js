@@ -358,12 +358,17 @@
     presetAnswer("Cancelling…");
   });
   // A preset is gone for good once deleted: asked first, with the focus on keeping it.
+  // The question going takes the focus from its buttons: it goes back to Delete, or to the
+  // list when no preset is left to delete.
   function showDeleteConfirmation(name) {
     deleteAsked = name;
     const asking = name !== null;
-    byId("preset-delete-confirm").hidden = !asking;
+    const question = byId("preset-delete-confirm");
+    const answering = question.contains(document.activeElement);
+    question.hidden = !asking;
     if (asking) setText("preset-delete-question", "Delete the preset \"" + name + "\"?");
     byId("preset-delete").disabled = asking || byId("preset-list").options.length === 0;
+    if (!asking && answering) (byId("preset-delete").disabled ? byId("preset-list") : byId("preset-delete")).focus();
   }
   byId("preset-delete").addEventListener("click", () => {
     leaveProgress();
@@ -372,7 +377,6 @@
   });
   byId("preset-delete-keep").addEventListener("click", () => {
     showDeleteConfirmation(null);
-    byId("preset-delete").focus();
   });
   byId("preset-delete-do").addEventListener("click", () => {
     const name = deleteAsked;
@@ -463,9 +467,12 @@
   };
 
   // Factory settings.
+  // Either answer hands the focus back to the factory-settings button, in the question's place.
   function showResetConfirmation(shown) {
+    const answering = byId("monitor-reset-confirm").contains(document.activeElement);
     byId("monitor-reset-confirm").hidden = !shown;
     byId("monitor-reset-ask").hidden = shown;
+    if (!shown && answering) byId("monitor-reset-ask").focus();
   }
   // The safe answer has the focus: one Enter keeps everything.
   byId("monitor-reset-ask").addEventListener("click", () => {

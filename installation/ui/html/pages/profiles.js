@@ -35,9 +35,12 @@
       label.htmlFor = input.id;
       label.textContent = name;
       output.htmlFor = input.id;
+      // The value the program kept read back: one the settings refused gives way to it as the
+      // person leaves the slider.
       input.addEventListener("input", () => {
         output.textContent = input.value;
         external().jsSetSliderValue(name, Number(input.value));
+        readSlider(name);
       });
       row.append(label, input, output);
       holder.appendChild(row);
@@ -46,17 +49,20 @@
   }
 
   // What the program holds, but a slider or the temperature the person is at stays theirs.
+  function readSlider(name) {
+    const slider = sliders[name];
+    const reply = parse(external().jsGetSlider(name));
+    if (!reply) return;
+    slider.input.min = String(reply.min);
+    slider.input.max = String(reply.max);
+    inPlace.show(slider.input, String(reply.value), (value) => {
+      slider.input.value = value;
+      slider.output.textContent = value;
+    });
+  }
+
   function readSliders() {
-    for (const [name, slider] of Object.entries(sliders)) {
-      const reply = parse(external().jsGetSlider(name));
-      if (!reply) continue;
-      slider.input.min = String(reply.min);
-      slider.input.max = String(reply.max);
-      inPlace.show(slider.input, String(reply.value), (value) => {
-        slider.input.value = value;
-        slider.output.textContent = value;
-      });
-    }
+    for (const name of Object.keys(sliders)) readSlider(name);
     inPlace.show(document.getElementById("colour-temperature"), String(external().jsGetColorTemperature()));
   }
 

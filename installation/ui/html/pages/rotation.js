@@ -19,15 +19,9 @@
     document.getElementById("pivot-osd_en_auto").textContent = text;
   }
 
+  // In place: the orientation a person chose stays chosen while it is offered.
   function fillAngles(values) {
-    if (orient.options.length === values.length) return;
-    orient.replaceChildren();
-    for (const value of values) {
-      const option = document.createElement("option");
-      option.value = String(value);
-      option.textContent = value + "°";
-      orient.appendChild(option);
-    }
+    window.monovueInPlace.options(orient, values.map((value) => [String(value), value + "°"]));
   }
 
   function pull() {
@@ -55,7 +49,8 @@
     if (quarter < 1 || quarter > 4) return;
     const angle = String((quarter - 1) * 90);
     document.getElementById("pivot-orient-value").textContent = angle + "°";
-    if (document.activeElement !== orient) orient.value = angle;
+    // An orientation chosen and not applied yet stays until the desktop shows another turn.
+    window.monovueInPlace.offer(orient, angle);
   }
 
   autoPivot.addEventListener("change", () => {
