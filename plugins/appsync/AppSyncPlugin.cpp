@@ -299,7 +299,11 @@ void AppSyncPlugin::writeList(bool onlyWhatChanged)
 
 void AppSyncPlugin::retryFilter()
 {
+    const bool wasHeld = isFilterHeld();
     const SaveAnswer answer = writeFilter();
+    // Read at last: the pages show what the person removed, and that a refresh works again.
+    if (wasHeld && !isFilterHeld() && !m_stopping.load())
+        publish(L"setting_changed");
     if (answer.outcome != m_filterAnswer.outcome)
         tellSave(SavedFile::Filter, answer);
 }
@@ -463,8 +467,10 @@ private:
 void AppSyncPlugin::readFilter()
 {
     const std::wstring path = getFilterPath();
-    if (path.empty())
+    if (path.empty()) {
+        m_filterState = FilterState::Known;
         return;
+    }
     m_filterChanges.setFile(path);
     m_filterChanges.acceptOlderForm(&TakeOlderFilterSideFile);
     size_t made = 0;
@@ -494,6 +500,7 @@ StoreFileRead AppSyncPlugin::loadFilter(size_t& made)
     FilterSetChanges target(m_filter);
     made = m_filterChanges.replay(target, read != StoreFileRead::Held);
     m_filterUnwritten = made != 0;
+    m_filterState = read == StoreFileRead::Held ? FilterState::Held : FilterState::Known;
     return read;
 }
 
@@ -630,6 +637,13 @@ bool AppSyncPlugin::refreshRunningApps()
     AppSyncStore* store = AppSyncStore::existing();
     if (store == nullptr)
         return false;
+    // Without the filter as read, the applications the person removed would be added back: the
+    // page says the refresh waits for the file.
+    if (m_filterState.load() != FilterState::Known) {
+        DebugPrint(L"AppSyncPlugin: the filter has not been read; the refresh adds nothing\n");
+        postIconsAndNotice();
+        return false;
+    }
     AppEnumerator enumerator;
     int added = 0;
     AppID id;

@@ -85,6 +85,7 @@ public:
 
     // IAppSyncFiles
     bool isListHeld() override;
+    bool isFilterHeld() override { return m_filterState.load() == FilterState::Held; }
 
     // "<common application data>\appsync_icons", where the pages find the icons; empty when the
     // product names no such folder.
@@ -178,6 +179,11 @@ protected:
     std::atomic<bool> m_stopping{false};
     AppIDSet m_systemSet;
     AppIDSet m_filter;
+    // Whether the filter set holds every application the person removed: not before the first
+    // load, nor while the filter's file could not be read; known once read (or missing, or when
+    // the program keeps no filter file). A refresh adds nothing until then.
+    enum class FilterState { NotRead, Held, Known };
+    std::atomic<FilterState> m_filterState{FilterState::NotRead};
     // The changes of the user filter set that wait for the filter file.
     WaitingChanges m_filterChanges{L"AppSyncFilter"};
     // On the plug-in's thread: changes of the filter wait that no write of its file holds yet, and

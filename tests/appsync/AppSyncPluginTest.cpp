@@ -452,9 +452,10 @@ TEST_F(AppSyncPluginTest, ListsHeldAtTheStartKeepWhatThePersonHadAndTakeTheChang
 
     CloseHandle(heldFilter);
     ASSERT_TRUE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(L"c:\\tools\\view.exe", L"View", L"", 0, 0), found));
-    told = events.count(L"setting_changed");
     plugin->removeApp(found.id);
-    ASSERT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > told; }));
+    // The filter's own retry may tell the pages of its reading first: the removal is awaited on
+    // the file.
+    ASSERT_TRUE(test::waitUntil([&] { return onDisk(filter).find("view.exe") != std::string::npos; })) << onDisk(filter);
     EXPECT_EQ(plugin->getFilterCount(), 3);
     const std::string kept = onDisk(filter);
     for (const char* name : {"notepad.exe", "painter.exe", "view.exe"})

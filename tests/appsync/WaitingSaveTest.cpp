@@ -548,6 +548,9 @@ TEST_F(WaitingChangesTest, AnApplicationAddedOnOneDisplayKeepsItsModeThereAfterA
 // The filter held by another program at the start, with nothing waiting for it: once the other
 // program lets go it is read within the retry interval, so that a refresh of the running
 // programs leaves out the one the person removed before; the file is left as it was.
+// The filter held at the start: which programs the person removed is not known, so a refresh
+// adds none of the running programs (and the page is told why) until the file is free and read;
+// then it adds the others and still leaves out what the filter holds.
 TEST_F(WaitingChangesTest, AFilterHeldAtTheStartIsReadOnceFreeAndARefreshLeavesOutWhatItHolds)
 {
     namePaths();
@@ -560,13 +563,26 @@ TEST_F(WaitingChangesTest, AFilterHeldAtTheStartIsReadOnceFreeAndARefreshLeavesO
     hold(Held::Filter);
     start();
     EXPECT_EQ(plugin->getFilterCount(), 0) << "not read while held";
+    EXPECT_TRUE(plugin->isFilterHeld()) << "the page says why a refresh adds nothing";
+    const VMK::AppID painter(test::kPainterImage, L"", L"", 0, 0);
+    const VMK::AppID calculator(VMK::LowerCaseCopy(test::kCalculatorImage), L"Contoso Calculator", L"", 0, 0);
+    VMK::AppTuningRecord record;
+    const int listed = plugin->getAppCount();
+    EXPECT_FALSE(plugin->refreshRunningApps());
+    EXPECT_EQ(plugin->getAppCount(), listed) << "nothing added while the removals are unknown";
+    EXPECT_FALSE(VMK::AppSyncStore::existing()->findRecord(painter, record)) << "the person removed it";
+    EXPECT_FALSE(VMK::AppSyncStore::existing()->findRecord(calculator, record));
+
+    const size_t notices = events.count(L"setting_changed");
     const uint64_t released = release();
     ASSERT_TRUE(test::waitUntil([&] { return plugin->getFilterCount() == 1; }, 2 * kRetryMs));
     EXPECT_LE(clock().nowMs() - released, kRetryMs + kLookMs);
-    plugin->refreshRunningApps();
-    VMK::AppTuningRecord record;
-    EXPECT_FALSE(VMK::AppSyncStore::existing()->findRecord(VMK::AppID(test::kPainterImage, L"", L"", 0, 0), record))
-        << "the person removed it";
+    EXPECT_FALSE(plugin->isFilterHeld());
+    EXPECT_TRUE(test::waitUntil([&] { return events.count(L"setting_changed") > notices; }))
+        << "the page hears that the filter was read";
+    EXPECT_TRUE(plugin->refreshRunningApps()) << "the other running programs are added now";
+    EXPECT_TRUE(VMK::AppSyncStore::existing()->findRecord(calculator, record));
+    EXPECT_FALSE(VMK::AppSyncStore::existing()->findRecord(painter, record)) << "the person removed it";
     EXPECT_EQ(entries(Held::Filter), std::vector<std::string>{kPainter});
     EXPECT_EQ(onDisk(side(filterFile)), "<missing>");
     EXPECT_EQ(events.count(VMK::kSaveWaitingKey), 0u) << "nothing the person changed waits";

@@ -20,6 +20,7 @@
 #include <sim/FileDialogs.h>
 
 #include <objbase.h>
+#include <shlobj.h>
 #include <gdiplus.h>
 
 #include <algorithm>
@@ -520,6 +521,52 @@ TEST_F(AppSyncPageControlsTest, AClearAndADeleteWaitingForAHeldFilterAreSaidUnti
     })) << fileText(filterFile);
     EXPECT_FALSE(fileExists(filterFile + L".pending"));
     EXPECT_EQ(appSync->getFilterCount(), 1);
+    EXPECT_EQ(problems(), "");
+}
+
+// The filter of removed programs held by another program at the start: which programs the person
+// removed is not known, so Refresh adds none and the page says it will work once the file is
+// free. Once the program's timer has read it, the line goes and Refresh adds the running programs
+// but Painter, which the person removed.
+TEST_F(AppSyncPageControlsTest, ARefreshWhileTheFilterIsHeldAddsNothingAndSaysWhy)
+{
+    wchar_t roaming[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, roaming);
+    const std::wstring filterFile = std::wstring(roaming) + L"\\Vellmark\\Lumeric\\2.0\\Tavo\\appsync\\appsync_filter.xml";
+    sim::Disk& disk = machine().component<sim::Disk>();
+    ASSERT_TRUE(disk.createFolders(filterFile.substr(0, filterFile.rfind(L'\\'))));
+    ASSERT_TRUE(writeFileText(filterFile, "<?xml version=\"1.0\"?>\n<AppSyncFilter>\n<AppID>\n"
+                                          "<name value=\"c:\\program files\\tintwell\\painter\\painter.exe\" />\n"
+                                          "<description value=\"Maler\" />\n<is_modern_app value=\"0\" />\n</AppID>\n"
+                                          "</AppSyncFilter>\n"));
+    const HANDLE holder = CreateFileW(filterFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    withHiddenWindow(); // its timer tries the file again
+    OPEN_SHELL();
+    ASSERT_TRUE(showPage("appsync"));
+    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-refresh').disabled"));
+    const std::string held = "The file is in use by another program. Refresh will work when it is free.";
+    EXPECT_TRUE(chromium().waitFor("((e) => e.checkVisibility() && e.innerText === " + nlohmann::json(held).dump() +
+                                   ")(document.getElementById('appsync-refresh-held'))"))
+        << text("appsync-refresh-held");
+
+    // The lists the program tells after the click are counted: one follows the Refresh.
+    chromium().evaluate("window.listsTold = 0; const shellUpdate = window.update_Data; window.update_Data = (text) => "
+                        "{ if (JSON.parse(text).name === 'appsync.config') ++window.listsTold; shellUpdate(text); }");
+    chromium().click("#appsync-refresh");
+    ASSERT_TRUE(chromium().waitFor("window.listsTold > 0"));
+    EXPECT_EQ(chromium().evaluate("document.querySelectorAll('#appsync-list li').length"), 0) << text("appsync-list");
+    auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
+    ASSERT_NE(appSync, nullptr);
+    EXPECT_EQ(appSync->getAppCount(), 0);
+
+    CloseHandle(holder);
+    EXPECT_TRUE(chromium().waitFor("!document.getElementById('appsync-refresh-held').checkVisibility() && "
+                                   "document.getElementById('appsync-filter').textContent === '1'"))
+        << text("appsync-refresh-held") << " / " << text("appsync-filter");
+    chromium().click("#appsync-refresh");
+    EXPECT_TRUE(chromium().waitFor("!!" + row("Photos"))) << text("appsync-list");
+    EXPECT_FALSE(listed("Maler")) << "the person removed it";
     EXPECT_EQ(problems(), "");
 }
 

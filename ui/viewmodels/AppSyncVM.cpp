@@ -351,11 +351,13 @@ void AppSyncVM::fillSaveNotice(JsonHelper& json)
     // Asked each time: a list held at the start was told before any page listened.
     auto* files = dynamic_cast<IAppSyncFiles*>(m_plugin);
     const bool listHeld = files != nullptr && files->isListHeld();
+    const bool filterHeld = files != nullptr && files->isFilterHeld();
     MapLock::Guard guard(m_saveLock);
     json.addInt(L"value", m_saved);
     json.addInt(L"waiting", m_waiting);
     json.AddValue(L"reason", m_refusal);
     json.addInt(L"list_held", listHeld ? 1 : 0);
+    json.addInt(L"filter_held", filterHeld ? 1 : 0);
 }
 
 void AppSyncVM::onPluginEvent(int pluginId, int state)

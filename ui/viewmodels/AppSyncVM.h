@@ -69,7 +69,8 @@ private:
     void tellSettingRefused(const SettingRefusedArgs& refused);
     // The plug-in's save outcomes and its "taken as listed" answer as the page's notices; the
     // last save outcome is kept for a page that opens later ("appsync.save"), which also says
-    // whether the list's file could not be read ("list_held").
+    // whether the list's file could not be read ("list_held"), and whether the filter's could
+    // not ("filter_held": a refresh adds nothing until it is read).
     bool tellSaveNotice(DataEventArgs* args);
     void fillSaveNotice(JsonHelper& json);
     bool removeApp(const std::wstring& argument);

@@ -5,8 +5,9 @@
 // the page tells the program for its own drop target, all through the "appsync" view model.
 // "appsync.config" notices update the list in place; "evt.appsync_ready" enables the controls;
 // "appsync.save" says what became of the last change (saved, waiting for a file another program
-// holds, or refused and why) and whether the list's file could not be read, and "appsync.taken"
-// that an added program is one already listed.
+// holds, or refused and why) and whether the list's or the filter's file could not be read (a
+// Refresh adds nothing until the filter is read), and "appsync.taken" that an added program is one
+// already listed.
 (function () {
   const parse = window.monovueShell.parse;
   const section = document.getElementById("page-appsync");
@@ -174,6 +175,8 @@
     if (save) {
       listHeld = Number(save.list_held) === 1;
       showListLine();
+      // The programs the person removed are not known yet: a Refresh would add them back.
+      document.getElementById("appsync-refresh-held").hidden = Number(save.filter_held) !== 1;
     }
   }
 
