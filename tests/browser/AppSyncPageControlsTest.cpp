@@ -100,6 +100,12 @@ protected:
                             "text.includes(" + nlohmann::json(name).dump() + ")) ++window.listsTold; }");
     }
     // Calculator and Painter added with Add program…, in that order.
+    // The Application page shown, once it can take a program.
+    void showApplicationPage()
+    {
+        ASSERT_TRUE(showPage("appsync"));
+        ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    }
     void addCalculatorAndPainter()
     {
         // The calculator's program file, without a version resource: listed under its file name.
@@ -234,8 +240,7 @@ TEST_F(AppSyncPageControlsTest, AListToldAgainLeavesTheModeAPersonChoosesWithThe
     OPEN_SHELL();
     auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
     ASSERT_NE(appSync, nullptr);
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     ASSERT_NO_FATAL_FAILURE(addCalculatorAndPainter());
     const int calculatorId = std::stoi(chromium().evaluate(row("calculator.exe") + ".dataset.id").get<std::string>());
     const std::string painterMode = modeList("Maler");
@@ -294,8 +299,7 @@ TEST_F(AppSyncPageControlsTest, TheFocusOfARowThatGoesGoesToTheSameListOfTheRowI
     OPEN_SHELL();
     auto* appSync = VMK::currentPlugin<VMK::IAppSync>(VMK::kAppSyncPluginId);
     ASSERT_NE(appSync, nullptr);
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     ASSERT_NO_FATAL_FAILURE(addCalculatorAndPainter());
     const int painterId = std::stoi(chromium().evaluate(row("Maler") + ".dataset.id").get<std::string>());
     const std::string calculatorMode =
@@ -338,8 +342,7 @@ TEST_F(AppSyncPageControlsTest, ADeletePressedAfterADisplayChangeRemovesTheAppli
     auto* displays = VMK::currentPlugin<VMK::IDisplay>(VMK::kDisplaysPluginId);
     ASSERT_NE(appSync, nullptr);
     ASSERT_NE(displays, nullptr);
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     ASSERT_NO_FATAL_FAILURE(addCalculatorAndPainter());
     const std::string calculatorId = chromium().evaluate(row("calculator.exe") + ".dataset.id").get<std::string>();
 
@@ -377,8 +380,7 @@ TEST_F(AppSyncPageControlsTest, ADeletePressedAfterADisplayChangeRemovesTheAppli
 TEST_F(AppSyncPageControlsTest, AChangeWaitingForAHeldListIsSaidAndARefusedOneGivesItsReason)
 {
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     machine().component<sim::FileDialogs>().answerNext(kPainterImage);
     chromium().click("#appsync-browse");
     ASSERT_TRUE(chromium().waitFor("!!" + row("Maler"))) << text("appsync-list");
@@ -442,8 +444,7 @@ TEST_F(AppSyncPageControlsTest, AListHeldAtTheStartIsShownOnceFreeAndAChangeKept
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     withHiddenWindow(); // its timer tries the file again
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     const auto reads = [&](const std::string& id, const std::string& wanted) {
         return chromium().waitFor("((e) => e.checkVisibility() && e.innerText === " + nlohmann::json(wanted).dump() +
                                   ")(document.getElementById('" + id + "'))");
@@ -487,8 +488,7 @@ TEST_F(AppSyncPageControlsTest, AClearAndADeleteWaitingForAHeldFilterAreSaidUnti
     VMK::currentStorage()->getFolder(VMK::IStorage::kUserDataFolder, folder);
     ASSERT_FALSE(folder.empty());
     const std::wstring filterFile = folder + L"\\appsync\\appsync_filter.xml";
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     addCalculatorAndPainter();
     chromium().click("#appsync-list li[data-id='" +
                      chromium().evaluate(row("calculator.exe") + ".dataset.id").get<std::string>() + "'] button");
@@ -577,8 +577,7 @@ TEST_F(AppSyncPageControlsTest, AChangeWaitingForAHeldListThatThenRefusesItIsSai
 {
     withHiddenWindow(); // its timer tries the file again
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     addCalculatorAndPainter();
     const std::wstring listFile = appSyncListFile();
     ASSERT_TRUE(settles([&] { return fileText(listFile).find("painter.exe") != std::string::npos; }));
@@ -614,8 +613,7 @@ TEST_F(AppSyncPageControlsTest, AChangeWaitingForAHeldListThatThenRefusesItIsSai
 TEST_F(AppSyncPageControlsTest, AProgramTakenAsOneAlreadyListedIsNamedOnThePage)
 {
     OPEN_SHELL();
-    ASSERT_TRUE(showPage("appsync"));
-    ASSERT_TRUE(chromium().waitFor("!document.getElementById('appsync-browse').disabled"));
+    ASSERT_NO_FATAL_FAILURE(showApplicationPage());
     for (const wchar_t* folder : {L"C:\\Tools", L"C:\\Tools\\A", L"C:\\Tools\\B"})
         CreateDirectoryW(folder, nullptr);
     ASSERT_TRUE(writeFileText(L"C:\\Tools\\A\\tool.exe", "MZ"));

@@ -63,6 +63,11 @@ protected:
         const auto bytes = machine().component<sim::Disk>().readFile(path);
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
+    // The file opened as another program holds it: shared with no one.
+    static HANDLE heldByAnotherProgram(const std::wstring& file)
+    {
+        return CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
     // The Monitor page shown with its presets; the DELL's preset file, once it is there.
     std::wstring showPresets()
     {
@@ -157,7 +162,7 @@ TEST_F(StoreOutcomesPageTest, APresetSavedWhileTheFileIsHeldIsToldToWaitAndThenW
     OPEN_SHELL();
     const std::wstring file = showPresets();
     importKept(file, "Evening", 60);
-    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held = heldByAnotherProgram(file);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     VMK::DataEventArgs changed(VMK::kConfigChangedKey); // the displays changed: the files are read again
     VMK::currentPlugin<VMK::PresetPlugin>(VMK::kPresetPluginId)->onDataEvent(VMK::kDisplaysPluginId, &changed);
@@ -187,7 +192,7 @@ TEST_F(StoreOutcomesPageTest, AFileLetGoReadOnlyWhileAPresetWaitsRefusesTheNextS
     OPEN_SHELL();
     const std::wstring file = showPresets();
     importKept(file, "Evening", 60);
-    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held = heldByAnotherProgram(file);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     savePreset("Quiet");
     EXPECT_TRUE(reads("preset-answer", "The preset was not saved yet: waiting for the file.")) << text("preset-answer");
@@ -239,7 +244,7 @@ TEST_F(StoreOutcomesPageTest, AfterEverySaveOutcomeTheListShowsWhatThePresetsHol
         ASSERT_TRUE(writeFileText(file, kept));
     }
 
-    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held = heldByAnotherProgram(file);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     savePreset("Quiet");
     EXPECT_TRUE(reads("preset-answer", "The preset was not saved yet: waiting for the file.")) << text("preset-answer");
@@ -284,7 +289,7 @@ TEST_F(StoreOutcomesPageTest, APresetDeletionOrImportTellsWhatBecameOfIt)
         EXPECT_EQ(onDisk(file), before);
     }
 
-    const HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held = heldByAnotherProgram(file);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     deleteShown();
     EXPECT_TRUE(reads("preset-answer", "Deleted \"Quiet\".")) << text("preset-answer");
