@@ -32,8 +32,13 @@ PresetPlugin::~PresetPlugin()
     cancelRunningJobs();
     m_jobs.stop(kThreadStopMs);
     // The keepers end their retries while the thread they post to is still there to refuse them.
-    std::lock_guard guard(m_filesLock);
-    m_files.clear();
+    // Each waits for a write under way, which takes the files' lock: they end outside it.
+    std::map<std::wstring, std::unique_ptr<PresetFile>> files;
+    {
+        std::lock_guard guard(m_filesLock);
+        files.swap(m_files);
+    }
+    files.clear();
 }
 
 void PresetPlugin::onPluginEvent(int pluginId, int state)
